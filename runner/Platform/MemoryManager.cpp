@@ -185,6 +185,12 @@ struct MemoryPool {
     }
 
     bool Free(void* block) {
+        // Blocks are aligned to their size: anything else is a pointer into a
+        // block, and pushing it would hand out overlapping memory later.
+        if (reinterpret_cast<uintptr_t>(block) & (blockSize - 1)) {
+            g_pDebugConsole->Output("MemoryManager: %p is not a block of the %zu-byte pool\n", block, blockSize);
+            __builtin_trap();
+        }
 #if VN_ASAN
         if (__asan_address_is_poisoned(block)) {
             g_pDebugConsole->Output("MemoryManager: pooled block %p freed twice or never handed out\n", block);

@@ -372,3 +372,10 @@ TEST_F(MemoryManagerTest, ReportTotalLogsTheGuardedBytes) {
     EXPECT_GE(total, 5000);
     VN_Free(p);
 }
+
+TEST_F(MemoryManagerTest, FreeingAPointerIntoAPooledBlockStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* p = static_cast<char*>(VN_Alloc(100));
+    EXPECT_DEATH(VN_Free(p + 8), "is not a block of the 128-byte pool");
+    VN_Free(p);
+}
