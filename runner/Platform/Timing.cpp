@@ -1,0 +1,71 @@
+#include "Platform/Timing.h"
+
+#include <time.h>
+
+namespace {
+// The monotonic clock counts nanoseconds, so microseconds are an exact division;
+// the zero point is in microseconds.
+int64_t s_zeroPoint;
+
+int64_t AbsoluteMicroseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void SleepMicroseconds(int64_t microseconds) {
+    timespec duration{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
+    nanosleep(&duration, nullptr);
+}
+}  // namespace
+
+void Timing_Init() { s_zeroPoint = AbsoluteMicroseconds(); }
+
+int64_t Timing_Time() { return AbsoluteMicroseconds() - s_zeroPoint; }
+
+void Timing_Sleep(int64_t microseconds) {
+    int64_t remaining = microseconds;
+    while (remaining > 0) {
+        int64_t start = Timing_Time();
+        SleepMicroseconds(remaining);
+        remaining -= Timing_Time() - start;
+    }
+}
+
+void Timing_SpinWait(int64_t microseconds) {
+    int64_t end = Timing_Time() + microseconds;
+    while (Timing_Time() < end) {
+    }
+}
+
+void SFrameTimer::Init(double rate) {
+    targetRate = rate;
+    Reset();
+}
+
+void SFrameTimer::Reset() {
+    elapsedTime = 0;
+    frameTime = 0;
+    paused = false;
+    // Measuring starts now, so the first frame is not the whole time since the clock's zero.
+    lastTime = Timing_Time();
+}
+
+void SFrameTimer::Tick() {
+    int64_t now;
+    if (targetRate > 0.0) {
+        frameTime = static_cast<int64_t>(1000000.0 / targetRate);
+        now = lastTime + frameTime;
+    } else {
+        now = Timing_Time();
+        frameTime = now - lastTime;
+    }
+    if (!paused) elapsedTime += frameTime;
+    lastTime = now;
+}
+
+double SFrameTimer::GetFPS() const {
+    if (targetRate > 0.0) return targetRate;
+    if (frameTime == 0) return 30.0;
+    return 1000000.0 / static_cast<double>(frameTime);
+}

@@ -1,0 +1,30 @@
+// Microsecond clock, accurate sleep and spin wait that pace the frame loop, and
+// the frame timer that measures or fixes the frame time.
+#pragma once
+#include <cstdint>
+
+// Sets the clock's zero point to now. Called once during runner initialisation.
+void Timing_Init();
+// Microseconds since Timing_Init (monotonic).
+int64_t Timing_Time();
+// Sleeps for the duration, sleeping again for whatever an early wake-up left;
+// a duration of 0 or less returns at once.
+void Timing_Sleep(int64_t microseconds);
+// Busy-waits on the clock for the duration (no sleep).
+void Timing_SpinWait(int64_t microseconds);
+
+struct SFrameTimer {
+    int64_t elapsedTime = 0;  // µs, sum of frame times while not paused
+    int64_t lastTime = 0;     // µs on the clock (or on the fixed-step count)
+    bool paused = false;
+    double targetRate = 0.0;  // frames per second; 0 or less measures the clock
+    int64_t frameTime = 0;    // µs, of the last tick
+
+    void Init(double rate);
+    void Reset();
+    // With a target rate the frame time is a fixed 1000000 / rate; otherwise
+    // it is the clock time since the previous tick (or Init/Reset).
+    void Tick();
+    // The target rate, else 30 before a frame time was measured, else 1000000 / frame time.
+    double GetFPS() const;
+};
