@@ -1,0 +1,40 @@
+// Conversions of values and texts, value text, string repetition and the
+// runtime's tracked allocation helpers. Every number is read and written with
+// the "C" numeric conventions whatever the process locale.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+
+class IBuffer;
+
+// Tracked allocation for runtime texts and scratch blocks.
+void* Code_Alloc(size_t size);  // not cleared
+void* Code_Realloc(void* block, size_t size);
+void Code_Free(void* block);
+
+// value := the string value's text repeated ToInt32(value) times; a count of 0
+// or less, or a right side that is not a string, gives the empty string.
+void Code_StringRepeat(SValue* value, const SValue* stringValue);
+
+// Writes the int32 in base 2..36 (digits 0-9a-z, leading "-"); other bases give
+// the empty text. out needs room for 34 bytes. Returns out.
+char* Code_IntToBase(int32_t value, char* out, int base);
+
+// Text readers: true when at least one character was consumed.
+bool Text_ToReal(const char* text, double* result);
+bool Text_ToInt32(const char* text, int32_t* result);
+bool Text_ToInt64(const char* text, int64_t* result);
+// A number reads as > 0.5; else "true"/"false" in any letter case; any other
+// text returns false and leaves the result unchanged.
+bool Text_ToBool(const char* text, bool* result);
+
+// As the Text_ readers; on failure failed is set and, with report, the error
+// "unable to convert string \"%s\" to float|bool|int64" is raised.
+double String_ToReal(const char* text, bool report, bool* failed);
+bool String_ToBool(const char* text, bool report, bool* failed);
+int64_t String_ToInt64(const char* text, bool report, bool* failed);
+
+// Writes the text's length + 1 as u32, then the text (null as "<null>").
+void Debug_WriteString(IBuffer* buffer, const char* text);
