@@ -77,6 +77,18 @@ extern SFailedRead g_FailedRead;
 inline int32_t Array_IndexRow(int32_t index) { return index / ARRAY_ROW_STRIDE; }
 inline int32_t Array_IndexColumn(int32_t index) { return index % ARRAY_ROW_STRIDE; }
 
+// The element at (row, column) for a write, growing the row table and the row
+// (new elements are reals 0); null for a negative row or column (the
+// out-of-range record is filled) or when memory ran out.
+SValue* Array_GrowToElement(SRefArray* array, int32_t row, int32_t column);
+
+// Grows the row table to at least rowCount rows (new rows empty); false when
+// memory ran out.
+bool Array_GrowRows(SRefArray* array, int32_t rowCount);
+
+// Owner of an array that no live value may write in place (see Code_SetIndexed).
+extern const SValue g_ArrayDetachedOwner;
+
 // Destroys an array record whose count has dropped: every element released and
 // set to undefined, then every row, the row table and the record freed.
 void Array_Destroy(SRefArray* array);

@@ -9,6 +9,28 @@
 
 class IBuffer;
 
+// Real to integer, truncating toward zero and saturating at the limits; NaN gives 0.
+inline int32_t Real_TruncToInt32(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return INT32_MAX;
+    if (d <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+inline int64_t Real_TruncToInt64(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 9223372036854775808.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+// The conversions of SValue::ToReal/ToInt32/ToInt64/ToBool that also tell
+// whether they succeeded: on failure the error has been raised, out holds the
+// default and the result is false.
+bool Value_ConvertToReal(const SValue& value, double* out);
+bool Value_ConvertToInt32(const SValue& value, int32_t* out);
+bool Value_ConvertToInt64(const SValue& value, int64_t* out);
+bool Value_ConvertToBool(const SValue& value, bool* out);
+
 // Tracked allocation for runtime texts and scratch blocks.
 void* Code_Alloc(size_t size);  // not cleared
 void* Code_Realloc(void* block, size_t size);

@@ -131,7 +131,9 @@ struct SValue {
     // ---- serialisation -----------------------------------------------------
     void WriteToBuffer(IBuffer* buffer) const;
     // Overwrites the value without releasing what it held (pass a fresh value).
-    void ReadFromBuffer(IBuffer* buffer);
+    // False when the buffer ran out or held a malformed value; the value is then
+    // left consistent (what could be read, or undefined).
+    bool ReadFromBuffer(IBuffer* buffer);
 
     // ---- element access ----------------------------------------------------
     // Read access of compiled code to element `index` (row * 32000 + column).
