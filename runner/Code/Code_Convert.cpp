@@ -329,6 +329,7 @@ void SValue::AppendText(char*& text, int& position, int& capacity) const {
         s_textOutermost = s_textPass;
     }
     if (!Ensure(text, position, capacity, 0)) return;
+    text[position] = '\0';
     ++s_textDepth;
     switch (Kind()) {
         case VALUE_REAL: PutReal(text, position, capacity, real); break;
