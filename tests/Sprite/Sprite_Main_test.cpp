@@ -131,9 +131,10 @@ TEST(SpriteStore, AddedImageIsCutIntoFrames) {
     EXPECT_EQ(e->tp, s->m_textures[2]);
     EXPECT_TRUE(GR_Texture_Get(s->m_textures[2])->loaded);
     // Precise from the image's own alpha: the transparent pixel does not collide.
-    const SRect box{-1, 0, 0, 1};
-    EXPECT_EQ(s->PointInMask(0, box, 1, 0, -1, 0, 1, 1, 0), 0);
-    EXPECT_EQ(s->PointInMask(0, box, 1, 0, 0, 0, 1, 1, 0), 1);
+    // At x = 1 with origin 1, room column 0 is frame column 0.
+    const SRect box{0, 0, 1, 1};
+    EXPECT_EQ(s->PointInMask(0, box, 1, 0, 0, 0, 1, 1, 0), 0);
+    EXPECT_EQ(s->PointInMask(0, box, 1, 0, 1, 0, 1, 1, 0), 1);
     // Deleting frees the sprite's textures and own entries.
     const int tex = s->m_textures[0];
     const TPE entry = s->m_frames[0];
