@@ -82,6 +82,18 @@ CBitmap32* GR_Bitmap32_FromPixels(const uint32_t* pixels, int width, int height,
     return b;
 }
 
+void GR_Bitmap32_AlphaFromBitmap(CBitmap32* bitmap, const CBitmap32* other) {
+    if (!bitmap || !other) return;
+    for (int y = 0; y < bitmap->height && y < other->height; ++y)
+        for (int x = 0; x < bitmap->width && x < other->width; ++x) {
+            uint32_t& p = bitmap->pixels[size_t(y) * bitmap->width + x];
+            const uint32_t o = other->pixels[size_t(y) * other->width + x];
+            const uint32_t brightness = ((o & 0xFF) + ((o >> 8) & 0xFF) + ((o >> 16) & 0xFF)) / 3;
+            const uint32_t alpha = p >> 24;
+            p = (p & 0x00FFFFFFu) | (alpha < brightness ? alpha : brightness) << 24;
+        }
+}
+
 bool GR_Bitmap32_FindBounds(const CBitmap32* bitmap, SRect& bounds) {
     bounds = SRect{0, 0, 0, 0};
     if (!bitmap) return false;

@@ -28,6 +28,8 @@ CBitmap32* GR_Bitmap32_CreateFromRegion(const CBitmap32* bitmap, int x, int y, i
 // Pixels as given (plain), or with every pixel of the bottom-left pixel's colour
 // made transparent when removeBack is set.
 CBitmap32* GR_Bitmap32_FromPixels(const uint32_t* pixels, int width, int height, bool removeBack, bool smooth);
+// Each pixel's alpha := min(its alpha, (r + g + b) / 3 of the other's pixel).
+void GR_Bitmap32_AlphaFromBitmap(CBitmap32* bitmap, const CBitmap32* other);
 // The rectangle of pixels with non-zero alpha; false when there is none.
 bool GR_Bitmap32_FindBounds(const CBitmap32* bitmap, SRect& bounds);
 

@@ -60,13 +60,17 @@ int ArchiveWriter::AddSprite(const SpriteDef& s) {
 }
 
 int ArchiveWriter::AddBackground(const BackgroundDef& g) {
-    return AddEntry("BGND", [g](ChunkBuilder& b) {
+    const ArchiveOptions o = m_options;
+    return AddEntry("BGND", [g, o](ChunkBuilder& b) {
         b.StringRef(g.name);
         b.U32(g.transparent);
         b.U32(g.smooth);
         b.U32(g.preload);
         b.TexturePageRef(g.texturePage);
-        if (!g.tiles) return;
+        if (!g.tiles) {
+            if (o.generation2) b.U32(0);  // tile data version: no tile set
+            return;
+        }
         const TileSetDef& t = *g.tiles;
         b.U32(t.version);
         b.I32(t.tileWidth);
