@@ -1,6 +1,7 @@
 #include "Graphics/Graphics_Stub.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Platform/MemoryManager.h"
 
@@ -11,8 +12,8 @@ int g_GRStubMaxTextureSize = 4096;
 int GR_FrameCount = 0;
 
 namespace {
-std::vector<STextureSlot*>& Textures() {
-    static std::vector<STextureSlot*> table;
+std::vector<std::unique_ptr<STextureSlot>>& Textures() {
+    static std::vector<std::unique_ptr<STextureSlot>> table;
     return table;
 }
 GRStubDecoder s_decoder;
@@ -21,10 +22,10 @@ int NewSlot(STextureSlot* slot) {
     auto& t = Textures();
     for (size_t i = 0; i < t.size(); ++i)
         if (!t[i]) {
-            t[i] = slot;
+            t[i].reset(slot);
             return static_cast<int>(i);
         }
-    t.push_back(slot);
+    t.emplace_back(slot);
     return static_cast<int>(t.size() - 1);
 }
 
@@ -131,15 +132,14 @@ int GR_Texture_CreateEmpty(int width, int height) {
 void GR_Texture_Free(int id) {
     auto& t = Textures();
     if (id < 0 || size_t(id) >= t.size()) return;
-    delete t[size_t(id)];
-    t[size_t(id)] = nullptr;
+    t[size_t(id)].reset();
 }
 
 bool GR_Texture_Exists(int id) { return GR_Texture_Get(id) != nullptr; }
 
 STextureSlot* GR_Texture_Get(int id) {
     auto& t = Textures();
-    return id >= 0 && size_t(id) < t.size() ? t[size_t(id)] : nullptr;
+    return id >= 0 && size_t(id) < t.size() ? t[size_t(id)].get() : nullptr;
 }
 
 void GR_Texture_Prefetch(int id) {

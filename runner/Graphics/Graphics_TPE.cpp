@@ -16,6 +16,10 @@ struct Table {
     std::vector<int32_t> freeSlots;
     std::unordered_map<const STexturePageEntry*, int32_t> archiveIndex;
     int live = 0;
+    ~Table() {
+        for (Slot& s : slots)
+            if (s.own) delete s.entry;
+    }
 };
 
 Table& Entries() {
