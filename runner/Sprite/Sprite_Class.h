@@ -1,0 +1,119 @@
+// CSprite: the image resource. A sequence of equally sized frames with an
+// origin, a bounding box and collision masks. Archive sprites point at texture-
+// page records and packed masks inside the archive; sprites made at run time own
+// one bitmap, one texture and one page entry per frame.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_TPE.h"
+
+class Base_Reader;
+class CSkeletonSpriteData;
+
+struct SSpriteMask {
+    std::vector<uint8_t> bytes;  // width x height, row by row, 1 where solid
+};
+
+enum : uint32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
+
+// n-wrap of a frame index: i mod n made non-negative; n = 0 leaves i.
+inline int Sprite_WrapIndex(int i, int n) {
+    if (n == 0) return i;
+    int r = i % n;
+    return r < 0 ? r + n : r;
+}
+// Fractional wrap of a frame position.
+float Sprite_WrapFrame(float position, int count);
+
+class CSprite {
+public:
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    void Clear();
+    // Fills the sprite from one SPRT entry at the reader's cursor (the name word
+    // already read; the name is for messages). False, with the reader failed, on
+    // a corrupt entry.
+    bool LoadFromChunk(Base_Reader& reader, const char* name = nullptr);
+
+    void ComputeBBox();
+    void SetBBoxMode(int mode);
+    void SetBBox(int left, int top, int right, int bottom);
+    int ComputeRadius() const;
+
+    void CreateTextures();
+    void CreateFrameEntries();
+    void FreeTextures();
+    bool ReadBackBitmaps();
+    // The frame's page entry, or its texture id when the sprite has no entries;
+    // none for a vector sprite or a sprite without frames.
+    TextureRef GetTexture(int frame) const;
+    bool HasArchiveEntries() const { return !m_frames.empty() && !m_ownEntries; }
+
+    // Collision masks.
+    void UnpackArchiveMasks();
+    void BuildPreciseMasks();
+    void SetPrecise(bool precise);
+    void SetCollisionMask(bool separate, int bboxMode, const SRect& rect, int kind, uint32_t toleranceShifted);
+    void BuildMask(const SSpriteMask* join, SSpriteMask& target, const CBitmap32* bitmap, int kind, uint32_t toleranceShifted) const;
+    void FreeMasks();
+
+    static int PreciseCollision(CSprite* a, int frameA, const SRect& boxA, int xA, int yA, CSprite* b, int frameB, const SRect& boxB, int xB,
+                                int yB, float xscaleA, float yscaleA, float angleA, float xscaleB, float yscaleB, float angleB);
+    int PointInMask(int frame, const SRect& box, int x, int y, float px, float py, float xscale, float yscale, float angle);
+    int RectInMask(int frame, const SRect& box, int x, int y, const SRect& rect, float xscale, float yscale, float angle);
+    int EllipseInMask(int frame, const SRect& box, int x, int y, const SRect& ellipse, float xscale, float yscale, float angle);
+    int LineInMask(int frame, const SRect& box, int x, int y, int x1, int y1, int x2, int y2, float xscale, float yscale, float angle);
+
+    // Run-time images; the loaders of image files and pixels attach here.
+    int LoadFromFile(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorig, int yorig, bool plain);
+    int LoadFromData(const uint8_t* data, size_t length, int frames, bool precise, bool transparent, bool smooth, int xorig, int yorig,
+                     bool plain);
+    int LoadFromPixels(const uint32_t* pixels, int width, int height, int frames, bool precise, bool transparent, bool smooth, int xorig,
+                       int yorig, bool plain);
+    void CopyFrom(const CSprite* source);
+
+    // Record fields, read directly by the sprite built-ins.
+    std::vector<SSpriteMask> m_masks;
+    std::vector<CBitmap32*> m_bitmaps;
+    std::vector<int> m_textures;  // -1 once freed
+    std::vector<TPE> m_frames;    // one entry per frame; archive records or own entries
+    CSkeletonSpriteData* m_skeleton = nullptr;
+    const uint8_t* m_packedMasks = nullptr;  // into the archive
+    const char* m_pName = nullptr;           // held by the sprite store
+    // Vector sprites: the vector data of the archive entry, for the vector loader.
+    const uint8_t* m_vectorData = nullptr;
+    size_t m_vectorDataLength = 0;
+    int m_bboxMode = 0;
+    SRect m_bbox{0, 0, 0, 0};  // left, top, right, bottom; inclusive frame pixels
+    int m_numFrames = 0;
+    int m_width = 1, m_height = 1;
+    int m_xOrigin = 0, m_yOrigin = 0;
+    int m_radius = 0;
+    int m_index = 0;
+    int m_packedMaskCount = 0;
+    float m_speed = 30.0f;
+    int m_speedType = 0;
+    uint32_t m_kind = SPRITE_BITMAP;
+    bool m_vectorFromArchive = false;
+    bool m_precise = true;
+    bool m_rotatedRect = false;
+    bool m_masksBuilt = false;
+    bool m_transparent = true;
+    bool m_smooth = false;
+    bool m_preload = true;
+    bool m_ownEntries = false;
+
+private:
+    void FreeFrames();
+    void FreeBitmaps();
+    bool LoadSkeletonPayload(Base_Reader& reader);
+    // Byte of the mask used for a frame at (u, v); 0 outside the frame.
+    int MaskPixel(int maskIndex, int u, int v) const;
+    int StartTest();
+};

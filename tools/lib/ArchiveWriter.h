@@ -1,0 +1,214 @@
+// Writes game archives: a "FORM" container of tagged chunks with its string table
+// (STRG) and texture-page records (TPAG), in the layouts the runner's chunk
+// readers expect. Used by tests to build fixture archives in memory and by the
+// game build.
+//
+// Usage: add resources (each Add... call appends one entry to its chunk), then
+// Finish() lays the chunks out in the order their tags were first used (TPAG and
+// STRG last unless placed earlier with PlaceChunk) and resolves every reference:
+// string references point at a string's first character (its u32 length word
+// just before, a NUL after), texture-page and entry references are absolute
+// offsets from the first byte of "FORM". Entries and chunks start on 4-byte
+// boundaries.
+//
+// A new chunk kind is one Add function that builds its entry with a ChunkBuilder
+// (see AddSprite for a list chunk, AddHeader for a single-record chunk).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Graphics/Graphics_TPE.h"
+
+namespace vntools {
+
+class ArchiveWriter;
+
+// The bytes of one chunk (or one entry) under construction. Values whose final
+// position is unknown while building are written as 0 and patched by Finish.
+class ChunkBuilder {
+public:
+    explicit ChunkBuilder(ArchiveWriter* writer) : m_writer(writer) {}
+
+    size_t Size() const { return m_bytes.size(); }
+    void U8(uint8_t v) { m_bytes.push_back(v); }
+    void U16(uint16_t v) { Raw(&v, 2); }
+    void I16(int16_t v) { Raw(&v, 2); }
+    void U32(uint32_t v) { Raw(&v, 4); }
+    void I32(int32_t v) { Raw(&v, 4); }
+    void F32(float v) { Raw(&v, 4); }
+    void U64(uint64_t v) { Raw(&v, 8); }
+    void I64(int64_t v) { Raw(&v, 8); }
+    void Raw(const void* data, size_t size);
+    void Align(size_t n);
+    void Put32At(size_t position, uint32_t v);
+
+    // u32 reference to a string of the string table (interned).
+    void StringRef(const std::string& text);
+    // u32 reference to a texture-page record of the writer; id < 0 writes 0.
+    void TexturePageRef(int id);
+    // u32 absolute offset of a position inside this chunk.
+    void LocalRef(size_t target);
+    void LocalRefAt(size_t position, size_t target);
+
+    // A list {u32 count, count u32 references}, each entry written by its
+    // function on a 4-byte boundary after the list; an empty function writes a 0
+    // reference. Answers the entries' positions (0 for empty slots).
+    std::vector<size_t> List(const std::vector<std::function<void(ChunkBuilder&)>>& entries);
+
+private:
+    friend class ArchiveWriter;
+    enum class FixKind { String, TexturePage, Local };
+    struct Fixup {
+        size_t position;
+        FixKind kind;
+        uint64_t target;
+    };
+    ArchiveWriter* m_writer;
+    std::vector<uint8_t> m_bytes;
+    std::vector<Fixup> m_fixups;
+};
+
+struct ArchiveOptions {
+    bool generation2 = true;  // written as major version 2; selects the newer entry layouts
+    int formatVersion = 17;   // header version byte
+};
+
+struct HeaderDef {
+    uint8_t debug = 0;
+    std::string fileName = "game", configName = "Default", projectName = "game", displayName = "game";
+    uint32_t lastInstanceId = 100000, lastTileId = 10000000, gameId = 0;
+    uint32_t windowWidth = 640, windowHeight = 480, infoFlags = 0;
+    std::vector<uint32_t> roomOrder;
+};
+
+struct SpriteDef {
+    std::string name;
+    int width = 16, height = 16;
+    int bboxLeft = 0, bboxTop = 0, bboxRight = 15, bboxBottom = 15;  // written in file order left, right, bottom, top
+    bool transparent = true, smooth = false, preload = true;
+    int bboxMode = 0;
+    int collisionKind = 1;  // 0 rectangle, 1 precise, 2 rotated rectangle
+    int xOrigin = 0, yOrigin = 0;
+    bool extended = true;  // frame-count word -1 and the kind/speed words
+    bool countInPayload = false;  // non-extended: frame-count word 0, count in the payload
+    int layoutVersion = 1, kind = 0;
+    float speed = 1.0f;
+    int speedType = 1;
+    std::vector<int> frames;  // texture-page record ids; -1 writes a null frame
+    // Collision masks, one byte per pixel (non-zero = solid), width x height
+    // each; packed by the writer, first pixel in the high bit.
+    std::vector<std::vector<uint8_t>> masks;
+    uint32_t vectorVersion = 8;     // kind 1: data version (> 7 writes the frames list)
+    std::vector<uint8_t> payload;   // kind 1 and 2: the bytes after the header words
+};
+
+struct TileSetDef {
+    uint32_t version = 2;
+    int tileWidth = 16, tileHeight = 16, borderX = 2, borderY = 2, columns = 5, framesPerTile = 1, tileCount = 0;
+    int64_t frameTime = 66666;
+    std::vector<uint32_t> tileIds;  // tileCount x framesPerTile
+};
+
+struct BackgroundDef {
+    std::string name;
+    bool transparent = false, smooth = false, preload = true;
+    int texturePage = -1;
+    std::optional<TileSetDef> tiles;
+};
+
+struct GlyphDef {
+    uint16_t character;
+    int16_t x, y, width, height, shift, offset;
+    std::vector<std::pair<int16_t, int16_t>> kerning;
+};
+
+struct FontDef {
+    std::string name, fontName;
+    float size = 12.0f;
+    bool sizeAsFloat = true;  // versions above 16: negated float bits, else a whole number
+    bool bold = false, italic = false;
+    uint16_t first = 32;
+    uint8_t charset = 0;
+    int antialias = -1;  // -1 stores 0 (not given); otherwise stored plus 1
+    uint32_t last = 127;
+    int texturePage = -1;
+    float xScale = 1.0f, yScale = 1.0f;
+    int32_t yOffset = 0;
+    std::vector<GlyphDef> glyphs;  // written in this order
+};
+
+struct PathPointDef {
+    float x, y, speed;
+};
+struct PathDef {
+    std::string name;
+    uint32_t kind = 0;
+    bool closed = false;
+    uint32_t precision = 4;
+    std::vector<PathPointDef> points;
+};
+
+class ArchiveWriter {
+public:
+    explicit ArchiveWriter(ArchiveOptions options = {});
+    const ArchiveOptions& Options() const { return m_options; }
+
+    int AddString(const std::string& text);  // interned; answers its id
+    int AddTexturePage(const STexturePageEntry& record);
+
+    void AddHeader(const HeaderDef& header);  // GEN8
+    int AddSprite(const SpriteDef& sprite);   // SPRT
+    int AddBackground(const BackgroundDef& background);  // BGND
+    int AddFont(const FontDef& font);         // FONT
+    int AddPath(const PathDef& path);         // PATH
+    // A 0 reference in a list chunk (an empty slot); answers the slot index.
+    int AddEmptySlot(const std::string& tag);
+    // A list chunk written even when nothing is added to it (count 0).
+    void UseListChunk(const std::string& tag);
+    // Puts a chunk that is built at the end (TPAG, STRG) at this point of the order.
+    void PlaceChunk(const std::string& tag);
+    // A chunk of given bytes, written as they are (zero-padded to 4 bytes).
+    void AddRawChunk(const std::string& tag, std::vector<uint8_t> bytes);
+
+    std::vector<uint8_t> Finish();
+
+    // Layout of the last Finish(), absolute offsets from "FORM".
+    uint32_t ChunkDataOffset(const std::string& tag) const;
+    uint32_t ChunkLength(const std::string& tag) const;
+    uint32_t EntryOffset(const std::string& tag, int index) const;
+    uint32_t TexturePageOffset(int id) const;
+    uint32_t StringOffset(const std::string& text) const;  // of the first character
+
+private:
+    friend class ChunkBuilder;
+    struct Chunk {
+        std::string tag;
+        bool isList = false;
+        std::vector<std::function<void(ChunkBuilder&)>> entries;  // list chunks
+        std::function<void(ChunkBuilder&)> body;                   // other chunks
+        std::vector<uint8_t> raw;
+        bool isRaw = false;
+        // Layout
+        uint32_t dataOffset = 0, length = 0;
+        std::vector<size_t> entryPositions;
+    };
+    Chunk& ChunkFor(const std::string& tag);
+    int AddEntry(const std::string& tag, std::function<void(ChunkBuilder&)> entry);
+
+    ArchiveOptions m_options;
+    std::vector<Chunk> m_chunks;
+    std::vector<std::string> m_strings;
+    std::map<std::string, int> m_stringIds;
+    std::vector<STexturePageEntry> m_pages;
+    std::vector<uint32_t> m_stringOffsets, m_pageOffsets;
+};
+
+// Packs a mask of one byte per pixel into rows of ceil(width / 8) bytes, first
+// pixel in the high bit.
+std::vector<uint8_t> PackMask(const std::vector<uint8_t>& pixels, int width, int height);
+
+}  // namespace vntools
