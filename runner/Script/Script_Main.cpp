@@ -1,0 +1,179 @@
+// The script store, the binding of scripts to compiled routines, the global
+// scripts and running a script by index.
+#include "Script/Script_Main.h"
+
+#include <alloca.h>
+#include <cstdio>
+#include <cstring>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Convert.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_Main.h"
+#include "Code/Code_String.h"
+#include "Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+int32_t s_count = 0;
+CScript** s_scripts = nullptr;
+char** s_names = nullptr;  // owned copies, parallel to s_scripts
+
+const int32_t* s_globalScripts = nullptr;
+int32_t s_globalCount = 0;
+
+void DestroyAll() {
+    for (int32_t i = 0; i < s_count; ++i) {
+        delete s_scripts[i];
+        Code_Free(s_names[i]);
+    }
+    MemoryManager::Free(s_scripts);
+    MemoryManager::Free(s_names);
+    s_scripts = nullptr;
+    s_names = nullptr;
+    s_count = 0;
+}
+
+}  // namespace
+
+// ---- CScript ----------------------------------------------------------------------
+
+CScript::CScript(const char* name, int32_t codeIndex)
+    : m_pCode(nullptr), m_pEntry(nullptr), m_codeIndex(codeIndex), m_pName(name) {}
+
+CScript::~CScript() { delete m_pCode; }
+
+bool CScript::Compile() {
+    if (Code_IsCompiled()) {
+        m_pEntry = Code_GetScriptEntry(m_codeIndex);
+        if (m_pEntry && m_pEntry->routine) return true;
+        m_pEntry = nullptr;
+        char text[128];
+        snprintf(text, sizeof text, "no compiled routine for code index %d (script table of %d entries)",
+                 m_codeIndex, Code_GetScriptTableCount());
+        Code_Error_SetText(text);
+        return false;
+    }
+    // Byte code needs the interpreter, which this runner does not carry.
+    Code_Error_SetText("the game has no compiled code");
+    return false;
+}
+
+// ---- the store --------------------------------------------------------------------
+
+void Script_Init() { DestroyAll(); }
+
+bool Script_Resize(int32_t count) {
+    DestroyAll();
+    if (count <= 0) return count == 0;
+    auto* scripts = static_cast<CScript**>(MemoryManager::Alloc(sizeof(CScript*) * static_cast<size_t>(count),
+                                                                __FILE__, __LINE__, true));
+    auto* names = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * static_cast<size_t>(count), __FILE__,
+                                                           __LINE__, true));
+    if (!scripts || !names) {
+        MemoryManager::Free(scripts);
+        MemoryManager::Free(names);
+        return false;
+    }
+    s_scripts = scripts;
+    s_names = names;
+    s_count = count;
+    return true;
+}
+
+bool Script_Set(int32_t index, const char* name, int32_t codeIndex) {
+    if (index < 0 || index >= s_count) return false;
+    char* copy = String_Dup(name ? name : "");
+    if (!copy) return false;
+    delete s_scripts[index];
+    Code_Free(s_names[index]);
+    s_names[index] = copy;
+    s_scripts[index] = new CScript(copy, codeIndex);
+    return true;
+}
+
+void Script_SetGlobalScripts(const int32_t* codeIndexes, int32_t count) {
+    s_globalScripts = codeIndexes;
+    s_globalCount = codeIndexes && count > 0 ? count : 0;
+}
+
+bool Script_Prepare() {
+    for (int32_t i = 0; i < s_count; ++i) {
+        CScript* script = s_scripts[i];
+        if (!script || script->Compile()) continue;
+        char text[1024];
+        snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", script->m_pName, Code_Error_LastText());
+        Code_Error_Show(text, true);
+        return false;
+    }
+    for (int32_t i = 0; i < s_globalCount; ++i) {
+        CCode unit(s_globalScripts[i], false);
+        SValue result;
+        Code_Run(g_pGlobal, g_pGlobal, &unit, &result, 0);
+    }
+    return true;
+}
+
+int32_t Script_Number() { return s_count; }
+
+CScript* Script_Data(int32_t index) { return (index >= 0 && index < s_count) ? s_scripts[index] : nullptr; }
+
+bool Script_Exists(int32_t index) { return Script_Data(index) != nullptr; }
+
+const char* Script_GetName(int32_t index) {
+    return Script_Exists(index) && s_names[index] ? s_names[index] : "<undefined>";
+}
+
+int32_t Script_Find(const char* name) {
+    if (!name) return -1;
+    for (int32_t i = s_count - 1; i >= 0; --i) {
+        if (s_scripts[i] && s_names[i] && strcmp(s_names[i], name) == 0) return i;
+    }
+    return -1;
+}
+
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, SValue* result, SValue* args) {
+    CScript* script = Script_Data(index);
+    if (!script) return false;
+    if (!args || argc < 0) argc = 0;
+
+    // Also when the routine unwinds: the arguments are consumed and the caller's
+    // argument globals come back.
+    struct SArgumentScope {
+        SValue* savedArguments = g_pCurrentArguments;
+        int savedCount = g_CurrentArgumentCount;
+        SValue* args;
+        int argc;
+        ~SArgumentScope() {
+            for (int i = 0; i < argc; ++i) args[i].SetUndefined();
+            g_pCurrentArguments = savedArguments;
+            g_CurrentArgumentCount = savedCount;
+        }
+    } scope{.args = args, .argc = argc};
+
+    if (script->m_pEntry && script->m_pEntry->routine) {
+        g_pCurrentArguments = args;
+        g_CurrentArgumentCount = argc;
+        auto** pointers = static_cast<SValue**>(alloca(sizeof(SValue*) * static_cast<size_t>(argc)));
+        for (int i = 0; i < argc; ++i) pointers[i] = &args[i];
+        SValue scratch;
+        reinterpret_cast<ScriptRoutine>(script->m_pEntry->routine)(self, other, result ? *result : scratch, argc,
+                                                                    pointers);
+    } else {
+        // Not bound (preparation failed or was not run): nothing can run.
+        char text[1024];
+        snprintf(text, sizeof text, "In script %s:\n%s", script->m_pName, "the script is not bound to compiled code");
+        Code_Error_SetText(text);
+        g_VMErrorRaised = true;
+        return false;
+    }
+    return true;
+}
+
+void Script_FreeAll() {
+    DestroyAll();
+    s_globalScripts = nullptr;
+    s_globalCount = 0;
+}
