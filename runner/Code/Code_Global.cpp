@@ -1,0 +1,3 @@
+#include "Code/Code_Global.h"
+
+CInstance* g_pGlobal = nullptr;

@@ -1,0 +1,4 @@
+#pragma once
+
+class CInstance;
+extern CInstance* g_pGlobal;
