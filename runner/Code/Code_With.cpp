@@ -67,6 +67,7 @@ SWithIterator::~SWithIterator() {
 int SWithIterator::Begin(CInstance** self, CInstance** other, int target) {
     savedSelf = *self;
     savedOther = *other;
+    if (list) MemoryManager::Free(list);
     list = nullptr;
     cursor = nullptr;
     pSelf = self;
