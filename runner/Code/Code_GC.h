@@ -1,10 +1,48 @@
-// The collector's hooks used by value copies. The object model is off in this
-// game, so no object is ever collected and the barrier has nothing to record.
+// The object table and the collector's hooks. Every script object is
+// registered in the object table whether or not the object model is on. The
+// object model is off in this game: the write barrier, the owner stack and the
+// collection entries then do nothing, and objects are freed by their owners.
 #pragma once
+#include <cstdint>
 
 class CScriptObject;
+
+// The archive's object-model flag (off in this game).
+extern bool g_ObjectModel;
+// Recycling a plain object calls its "dispose" method while this is on.
+extern bool g_GCDisposeOnRecycle;
 
 // Records that owner now refers to object (generational write barrier).
 void GC_WriteBarrier(CScriptObject* owner, CScriptObject* object);
 // The object whose slots are being written, or null.
 CScriptObject* GC_CurrentOwner();
+// Writers push the object they fill and pop it afterwards (object model only).
+void GC_PushOwner(CScriptObject* object);
+void GC_PopOwner();
+
+// ---- object table ---------------------------------------------------------------------
+// Enters the object at the first free entry from the hint (the table grows by
+// half when full) and sets its table index, generation 0 and creation stamp.
+void GC_RegisterObject(CScriptObject* object);
+// Clears the object's entry; its table index becomes -1.
+void GC_UnregisterObject(CScriptObject* object);
+int32_t GC_LiveObjectCount();
+int32_t GC_ObjectTableCapacity();
+CScriptObject* GC_ObjectTableEntry(int32_t index);
+// The collector's epoch (advanced by every collection).
+uint32_t GC_Epoch();
+
+// ---- generations ----------------------------------------------------------------------
+constexpr int32_t GC_GENERATIONS = 4;
+void GC_RememberObject(int32_t generation, CScriptObject* object);
+void GC_ForgetObject(int32_t generation, CScriptObject* object);
+bool GC_IsRemembered(int32_t generation, const CScriptObject* object);
+void GC_RemoveFromRememberedSets(CScriptObject* object);
+
+// ---- collection (dormant while the object model is off) --------------------------------
+void GC_Collect();
+void GC_CollectGeneration(int32_t generation, int32_t frame, bool withRoots);
+bool GC_FullCollect(CScriptObject* object);
+void GC_Reset();
+void GC_FreeAllObjects();
+void GC_StartThread();

@@ -14,6 +14,11 @@ bool JS_IsCallable(const SValue& value);
 // Calls the function value with self as this; result may be null.
 void JS_Call(CScriptObject* self, SValue* result, const SValue& function, int argc, SValue* args);
 
+// Calls the accessor's getter (slot 0) for self; its result goes to out.
+void JS_CallGetter(CScriptObject* self, SValue* out, const SValue& accessor);
+// Writes through the accessor held in cell (its setter, slot 1, called for self).
+void JS_CallSetter(CScriptObject* self, const SValue& value, SValue* cell);
+
 // Visit mark of the value-to-text cycle guard; 0 for objects never printed.
 int CScriptObject_GetVisitMark(const CScriptObject* object);
 void CScriptObject_SetVisitMark(CScriptObject* object, int mark);

@@ -1,0 +1,195 @@
+// Slot maps, value cells and pointer sets.
+#include "Code/Code_Slot.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// capacity x 0.6, computed in single precision and truncated.
+int32_t GrowthThreshold(int32_t capacity) { return static_cast<int32_t>(static_cast<float>(capacity) * 0.6f); }
+
+SValue* s_recycledCells = nullptr;
+int32_t s_recycledCellCount = 0;
+
+}  // namespace
+
+// ---- slot map -------------------------------------------------------------------------
+
+CSlotMap* CSlotMap::New(int32_t capacity) {
+    CSlotMap* map = static_cast<CSlotMap*>(VN_Alloc(sizeof(CSlotMap)));
+    map->capacity = capacity;
+    map->count = 0;
+    map->mask = capacity - 1;
+    map->threshold = GrowthThreshold(capacity);
+    map->buckets = static_cast<SSlotBucket*>(VN_AllocClear(sizeof(SSlotBucket) * static_cast<size_t>(capacity)));
+    return map;
+}
+
+void CSlotMap::Delete(CSlotMap* map) {
+    if (!map) return;
+    VN_Free(map->buckets);
+    VN_Free(map);
+}
+
+void CSlotMap::Place(SSlotBucket entry) {
+    const uint32_t m = static_cast<uint32_t>(mask);
+    uint32_t i = entry.hash & m;
+    for (uint32_t distance = 0;; ++distance) {
+        SSlotBucket& b = buckets[i];
+        if (b.hash == 0) {
+            b = entry;
+            return;
+        }
+        if (b.hash == entry.hash) {
+            // The same key: it takes the new cell and the entry count stays.
+            b.cell = entry.cell;
+            --count;
+            return;
+        }
+        const uint32_t own = (i - b.hash) & m;
+        if (own < distance) {
+            std::swap(b, entry);
+            distance = own;
+        }
+        i = (i + 1) & m;
+    }
+}
+
+void CSlotMap::Grow() {
+    SSlotBucket* old = buckets;
+    const int32_t oldCapacity = capacity;
+    capacity *= 2;
+    mask = capacity - 1;
+    threshold = GrowthThreshold(capacity);
+    buckets = static_cast<SSlotBucket*>(VN_AllocClear(sizeof(SSlotBucket) * static_cast<size_t>(capacity)));
+    for (int32_t i = 0; i < oldCapacity; ++i)
+        if (old[i].hash) Place(old[i]);
+    VN_Free(old);
+}
+
+void CSlotMap::Insert(int32_t key, SValue* cell) {
+    if (count > threshold) Grow();
+    ++count;
+    Place(SSlotBucket{cell, key, SlotMap_Hash(key)});
+}
+
+// ---- cells ----------------------------------------------------------------------------
+
+SValue* Slot_NewCell() {
+    SValue* cell = s_recycledCells;
+    if (cell) {
+        s_recycledCells = static_cast<SValue*>(cell->ptr);
+        --s_recycledCellCount;
+        return cell;
+    }
+    return static_cast<SValue*>(VN_Alloc(sizeof(SValue)));
+}
+
+void Slot_RecycleCell(SValue* cell) {
+    cell->ptr = s_recycledCells;
+    s_recycledCells = cell;
+    ++s_recycledCellCount;
+}
+
+void Slot_RecycleCellList(SValue* head, SValue* tail) {
+    if (!head || !tail) return;
+    int32_t n = 0;
+    for (SValue* c = head; c; c = (c == tail) ? nullptr : static_cast<SValue*>(c->ptr)) ++n;
+    tail->ptr = s_recycledCells;
+    s_recycledCells = head;
+    s_recycledCellCount += n;
+}
+
+int32_t Slot_RecycledCellCount() { return s_recycledCellCount; }
+
+// ---- pointer set ----------------------------------------------------------------------
+
+CPointerSet::CPointerSet() : capacity(8), count(0), mask(7), threshold(GrowthThreshold(8)) {
+    buckets = static_cast<SPointerBucket*>(VN_AllocClear(sizeof(SPointerBucket) * 8));
+}
+
+CPointerSet::~CPointerSet() { VN_Free(buckets); }
+
+int32_t CPointerSet::FindIndex(const void* key) const {
+    const uint32_t h = Hash(key);
+    const uint32_t m = static_cast<uint32_t>(mask);
+    uint32_t i = h & m;
+    for (uint32_t distance = 0;; ++distance) {
+        const SPointerBucket& b = buckets[i];
+        if (b.hash == 0) return -1;
+        // Pointers that share a hash (the low 8 bits are dropped) are told
+        // apart by the pointer itself.
+        if (b.hash == h && b.key == key) return static_cast<int32_t>(i);
+        if (((i - b.hash) & m) < distance) return -1;
+        i = (i + 1) & m;
+    }
+}
+
+void CPointerSet::Place(SPointerBucket entry) {
+    const uint32_t m = static_cast<uint32_t>(mask);
+    uint32_t i = entry.hash & m;
+    for (uint32_t distance = 0;; ++distance) {
+        SPointerBucket& b = buckets[i];
+        if (b.hash == 0) {
+            b = entry;
+            return;
+        }
+        const uint32_t own = (i - b.hash) & m;
+        if (b.hash == entry.hash && own == distance && b.key == entry.key) {
+            b.value = entry.value;
+            --count;
+            return;
+        }
+        if (own < distance) {
+            std::swap(b, entry);
+            distance = own;
+        }
+        i = (i + 1) & m;
+    }
+}
+
+void CPointerSet::Grow() {
+    SPointerBucket* old = buckets;
+    const int32_t oldCapacity = capacity;
+    capacity *= 2;
+    mask = capacity - 1;
+    threshold = GrowthThreshold(capacity);
+    buckets = static_cast<SPointerBucket*>(VN_AllocClear(sizeof(SPointerBucket) * static_cast<size_t>(capacity)));
+    for (int32_t i = 0; i < oldCapacity; ++i)
+        if (old[i].hash) Place(old[i]);
+    VN_Free(old);
+}
+
+void CPointerSet::Insert(const void* key, void* value) {
+    if (count > threshold) Grow();
+    ++count;
+    Place(SPointerBucket{value, key, Hash(key)});
+}
+
+void CPointerSet::Remove(const void* key) {
+    int32_t index = FindIndex(key);
+    if (index < 0) return;
+    const uint32_t m = static_cast<uint32_t>(mask);
+    uint32_t hole = static_cast<uint32_t>(index);
+    // Backward shift: each following entry that is away from its home moves
+    // one bucket closer, so no tombstone is needed.
+    for (;;) {
+        const uint32_t next = (hole + 1) & m;
+        const SPointerBucket& b = buckets[next];
+        if (b.hash == 0 || ((next - b.hash) & m) == 0) break;
+        buckets[hole] = b;
+        hole = next;
+    }
+    buckets[hole] = SPointerBucket{nullptr, nullptr, 0};
+    --count;
+}
+
+void CPointerSet::Clear() {
+    memset(buckets, 0, sizeof(SPointerBucket) * static_cast<size_t>(capacity));
+    count = 0;
+    threshold = GrowthThreshold(capacity);
+}

@@ -1,0 +1,61 @@
+#include "InstanceWorld.h"
+
+#include "Code/Code_Convert.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_ScriptObject.h"
+#include "Code/Code_String.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
+#include "Run/Run_Lists.h"
+#include "Variable/Variable_Main.h"
+#include "Variable/Variable_Names.h"
+
+CInstanceWorld::CInstanceWorld(int32_t globalCount, int32_t instanceCount) {
+    Code_Error_Reset();
+    Code_Variable_Init(globalCount, instanceCount);
+    Variable_BuiltIn_Init();
+    Variable_CreateGlobalInstance(globalCount, instanceCount);
+    Object_Init();
+}
+
+CInstanceWorld::~CInstanceWorld() {
+    Run_RoomActive.Clear();
+    Run_PendingActivations.Free();
+    Run_PendingObjectChanges.Free();
+    Instance_IdMap.Clear();
+    for (CInstance* instance : m_instances) delete instance;
+    Object_Init();
+    Variable_FreeGlobalInstance();
+    Variable_BuiltIn_Free();
+    Code_Variable_Free();
+    CScriptObject::FreeRecycled();
+}
+
+int32_t CInstanceWorld::AddObject(const char* name, int32_t parent) {
+    int32_t index = Object_Add();
+    CObject* object = Object_Map.Find(index);
+    Code_Free(object->name);
+    object->name = String_Dup(name);
+    object->parentIndex = parent;
+    object->pParent = parent >= 0 ? Object_Map.Find(parent) : nullptr;
+    return index;
+}
+
+CInstance* CInstanceWorld::Create(int32_t objectIndex, float x, float y) {
+    CInstance* instance = new CInstance(x, y, ++Instance_IdCounter, objectIndex, true);
+    m_instances.push_back(instance);
+    Instance_IdMap.Insert(instance->id, instance);
+    Run_RoomActive.Append(instance);
+    for (CObject* object = Object_Map.Find(objectIndex); object; object = object->pParent) object->AddInstance(instance);
+    return instance;
+}
+
+CInstance* CInstanceWorld::Loose(int32_t objectIndex) {
+    CInstance* instance = new CInstance(0.0f, 0.0f, ++Instance_IdCounter, objectIndex, true);
+    m_instances.push_back(instance);
+    return instance;
+}
+
+void CInstanceWorld::Destroy(CInstance* instance) { instance->flags |= INSTANCE_DELETED; }
+void CInstanceWorld::Deactivate(CInstance* instance) { instance->flags |= INSTANCE_DEACTIVATED; }
