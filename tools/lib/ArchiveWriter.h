@@ -152,6 +152,40 @@ struct PathDef {
     std::vector<PathPointDef> points;
 };
 
+// ---- code chunks (ArchiveWriter_Code.cpp) ----------------------------------------
+struct ScriptDef {
+    std::string name;
+    int32_t codeIndex = 0;
+};
+
+struct TimeLineMomentDef {
+    int32_t time = 0;
+    int32_t codeIndex = -1;  // written in the moment's one action record
+};
+struct TimeLineDef {
+    std::string name;
+    std::vector<TimeLineMomentDef> moments;  // written in this order
+};
+
+struct ExtensionFunctionDef {
+    std::string name;
+    int32_t id = 1;
+    int32_t kind = 11;
+    int32_t resultType = 2;  // 1 string, 2 real
+    std::string externalName;
+    std::vector<int32_t> argumentTypes;  // 1 string, 2 real; their count is the argument count
+};
+struct ExtensionFileDef {
+    std::string fileName;
+    std::optional<std::string> initName, finalName;  // nullopt writes a 0 reference
+    int32_t kind = 4;
+    std::vector<std::optional<ExtensionFunctionDef>> functions;  // nullopt writes a 0 offset
+};
+struct ExtensionDef {
+    std::string folderName, name, className;
+    std::vector<std::optional<ExtensionFileDef>> files;  // nullopt writes a 0 offset
+};
+
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(ArchiveOptions options = {});
@@ -165,6 +199,9 @@ public:
     int AddBackground(const BackgroundDef& background);  // BGND
     int AddFont(const FontDef& font);         // FONT
     int AddPath(const PathDef& path);         // PATH
+    int AddScript(const ScriptDef& script);   // SCPT
+    int AddTimeLine(const TimeLineDef& timeline);     // TMLN: moments, their events and actions
+    int AddExtension(const ExtensionDef& extension);  // EXTN: the package, its files and functions
     // A 0 reference in a list chunk (an empty slot); answers the slot index.
     int AddEmptySlot(const std::string& tag);
     // A list chunk written even when nothing is added to it (count 0).
