@@ -16,15 +16,7 @@
 #include "Platform/DebugConsole.h"
 #include "Script/Script_Main.h"
 
-// The passes run their functions with a throwaway instance as self and other.
-// The instance record belongs to the object area; a build without it runs the
-// passes with no self.
-#if __has_include("Object/Object_Instance.h")
 #include "Object/Object_Instance.h"
-#define EXTENSION_HAS_INSTANCE 1
-#else
-#define EXTENSION_HAS_INSTANCE 0
-#endif
 
 namespace {
 
@@ -106,12 +98,8 @@ bool InTables(int32_t id) { return id >= 0 && size_t(id) < s_callKindOfId.size()
 // The instance the passes use as self and other.
 class CPassInstance {
 public:
-#if EXTENSION_HAS_INSTANCE
     CPassInstance() : m_instance(new CInstance(0.0f, 0.0f, 0, 0, false)) {}
     ~CPassInstance() { delete m_instance; }
-#else
-    CPassInstance() = default;
-#endif
     CPassInstance(const CPassInstance&) = delete;
     CPassInstance& operator=(const CPassInstance&) = delete;
     CInstance* Get() const { return m_instance; }
