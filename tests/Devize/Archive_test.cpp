@@ -11,6 +11,9 @@
 #include "Background/Background_Main.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_Header.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_TPE.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
 #include "Sprite/Sprite_Main.h"
@@ -48,7 +51,17 @@ protected:
         g_ArchiveServices.PrepareGlobals = [] { g_calls.push_back("PrepareGlobals"); };
         g_ArchiveServices.Room_Init = [] { g_calls.push_back("Room_Init"); };
     }
-    void TearDown() override { g_ArchiveServices = SArchiveServices{}; }
+    void TearDown() override {
+        g_ArchiveServices = SArchiveServices{};
+        // Game end: the stores hold what the pass read until they are freed.
+        Sprite_Free();
+        Background_Free();
+        Path_FreeAll();
+        Font_FreeAll();
+        TPE_FreeAll();
+        TexturePages_FreeAll();
+        Archive_Free();
+    }
 
     static bool Pass(std::vector<uint8_t>& bytes) { return Archive_ProcessChunks(bytes.data(), bytes.size()); }
 };
