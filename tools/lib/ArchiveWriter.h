@@ -186,6 +186,42 @@ struct ExtensionDef {
     std::vector<std::optional<ExtensionFileDef>> files;  // nullopt writes a 0 offset
 };
 
+// OPTN. The same definition writes either form: the current one (first word
+// negative, then the layout number and a 64-bit flag word) or the older one
+// (a sequence of int32 words, one per flag or number).
+struct OptionsDef {
+    bool currentForm = true;
+    int32_t layout = 2;  // the current form's layout number
+    uint64_t flags = 0;  // bit n as the current form stores it
+    int32_t scale = 100;
+    uint32_t windowColour = 0xFFFFFF;
+    uint32_t number24 = 0, number28 = 0, number32 = 0, number36 = 0, number40 = 0, flag56 = 0;
+    std::vector<std::pair<std::string, std::string>> constants;  // {name, value}
+};
+
+// LANG. A text left empty (nullopt) is written as a 0 reference.
+struct LanguageDef {
+    std::string name, region;
+    std::vector<std::optional<std::string>> texts;  // one per key
+};
+struct LanguagesDef {
+    uint32_t version = 1;
+    std::vector<std::string> keys;
+    std::vector<LanguageDef> languages;
+};
+
+// TXTR entry. The image bytes follow the entry inside the chunk; noData writes
+// a 0 data offset.
+struct TextureDef {
+    uint32_t flags = 0;
+    uint32_t levels = 0;  // second-generation archives only
+    std::vector<uint8_t> image;
+    bool noData = false;
+};
+
+// A PNG file of width x height 32-bit pixels (bytes R, G, B, A in memory).
+std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint32_t>& pixels);
+
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(ArchiveOptions options = {});
@@ -202,6 +238,12 @@ public:
     int AddScript(const ScriptDef& script);   // SCPT
     int AddTimeLine(const TimeLineDef& timeline);     // TMLN: moments, their events and actions
     int AddExtension(const ExtensionDef& extension);  // EXTN: the package, its files and functions
+    // Game chunks (ArchiveWriter_Game.cpp).
+    void AddOptions(const OptionsDef& options);       // OPTN
+    void AddLanguages(const LanguagesDef& languages); // LANG
+    int AddTexture(const TextureDef& texture);        // TXTR
+    // GLOB, GMEN: {u32 count, count code indices}.
+    void AddCodeIndexList(const std::string& tag, const std::vector<int32_t>& codes);
     // A 0 reference in a list chunk (an empty slot); answers the slot index.
     int AddEmptySlot(const std::string& tag);
     // A list chunk written even when nothing is added to it (count 0).
