@@ -2,7 +2,9 @@
 // inheritance and the instance lists.
 #include "Object/Object_Class.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Base/Base_Reader.h"
 #include "Code/Code_Convert.h"
@@ -188,12 +190,18 @@ CObject::~CObject() {
 }
 
 void CObject::DeleteOwnEvents() {
-    // Inherited entries point at the ancestors' events: only the own ones are freed.
+    // Inherited entries point at the ancestors' events, and widened collision
+    // entries share this object's own event under several keys: each own
+    // event is freed once.
+    std::vector<CEvent*> own;
     for (int32_t i = 0; i < events.Capacity(); ++i) {
         const CEventMap::Slot& s = events.SlotAt(i);
-        if (s.hash != 0 && s.value && s.value->owner == index) delete s.value;
+        if (s.hash != 0 && s.value && s.value->owner == index) own.push_back(s.value);
     }
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
     events.Clear();
+    for (CEvent* event : own) delete event;
 }
 
 void CObject::Reset() {
@@ -241,16 +249,31 @@ void CObject::InheritEvents() {
     }
 }
 
-void CObject::RemoveInheritedEvents() {
-    // Removing shifts later entries back, so restart the scan at the same slot.
+namespace {
+
+// Removes every entry the predicate picks. Removing shifts later entries back
+// (possibly one from the front of the array into the last slot), so the scan
+// looks at the same slot again after each removal.
+template <class Pick>
+void RemoveWhere(CEventMap& events, Pick&& pick) {
     for (int32_t i = 0; i < events.Capacity();) {
         const CEventMap::Slot& s = events.SlotAt(i);
-        if (s.hash != 0 && (!s.value || s.value->owner != index)) {
+        if (s.hash != 0 && pick(s.value)) {
             events.Remove(s.key);
             continue;
         }
         ++i;
     }
+}
+
+}  // namespace
+
+void CObject::RemoveInheritedEvents() {
+    RemoveWhere(events, [this](const CEvent* event) { return !event || event->owner != index; });
+}
+
+void CObject::RemoveEventsOwnedBy(int32_t owner) {
+    RemoveWhere(events, [owner](const CEvent* event) { return event && event->owner == owner; });
 }
 
 namespace {

@@ -194,6 +194,8 @@ public:
     bool IsDescendantOf(int32_t index) const;
     void InheritEvents();
     void RemoveInheritedEvents();
+    // Removes every entry whose event the object of that index defined.
+    void RemoveEventsOwnedBy(int32_t owner);
     void ExpandCollisionEvents();
 
     // Appends to this object's own list, then to the family list of this

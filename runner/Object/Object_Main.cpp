@@ -80,7 +80,18 @@ void Unhook(CObject* object) {
     object->pParent = nullptr;
 }
 
+// Drops every map entry, in every object, that points at an event the object
+// of that index defined (all of them for -1), so no map keeps a pointer to an
+// event about to be freed.
+void ForgetEventsOf(int32_t owner) {
+    Object_Map.ForEach([owner](int32_t, CObject* object) {
+        if (owner < 0) object->RemoveInheritedEvents();
+        else if (object->index != owner) object->RemoveEventsOwnedBy(owner);
+    });
+}
+
 void FreeAllObjects() {
+    ForgetEventsOf(-1);
     for (int32_t b = 0; b < CObjectMap::kBuckets; ++b) {
         CObjectMap::SNode* node = Object_Map.buckets[b];
         while (node) {
@@ -122,7 +133,10 @@ int32_t Object_Add() {
     const int32_t index = s_objectCount;
     char name[32];
     snprintf(name, sizeof name, "__newobject%d", index);
-    if (CObject* old = Object_Map.Find(index)) Unhook(old);
+    if (CObject* old = Object_Map.Find(index)) {
+        ForgetEventsOf(index);
+        Unhook(old);
+    }
     Object_Map.Insert(index, new CObject(index, name));
     ++s_objectCount;
     return index;
@@ -132,6 +146,7 @@ bool Object_Delete(int32_t index) {
     CObject* object = Object_Map.Find(index);
     if (!object) return true;
     Object_Map.Remove(index);
+    ForgetEventsOf(index);
     Unhook(object);
     delete object;
     return true;
