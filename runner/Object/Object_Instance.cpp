@@ -241,9 +241,10 @@ CInstance::~CInstance() {
     Run_PendingActivations.Remove(this);
     Run_DepthChangedList.Remove(this);
     Run_PendingObjectChanges.Remove(this);
-    // A freed instance must not stay reachable from the room's lists, whoever
-    // frees it.
+    // A freed instance must not stay reachable from the room's lists or the id
+    // map, whoever frees it.
     Run_RoomUnlinkInstance(this);
+    Instance_IdMap.RemoveInstance(id, this);
     if (pPhysicsObject) {
         Physics_DestroyBody(Run_CurrentRoom ? Run_CurrentRoom->physicsWorld : nullptr, pPhysicsObject);
         pPhysicsObject = nullptr;
@@ -323,6 +324,15 @@ void CInstanceIdMap::Remove(int32_t id) {
     SIdBucket& bucket = s_idBuckets[id & (kIdBuckets - 1)];
     for (SIdNode* node = bucket.first; node; node = node->next) {
         if (node->id != id) continue;
+        UnlinkNode(bucket, node);
+        return;
+    }
+}
+
+void CInstanceIdMap::RemoveInstance(int32_t id, const CInstance* instance) {
+    SIdBucket& bucket = s_idBuckets[id & (kIdBuckets - 1)];
+    for (SIdNode* node = bucket.first; node; node = node->next) {
+        if (node->id != id || node->instance != instance) continue;
         UnlinkNode(bucket, node);
         return;
     }

@@ -214,6 +214,8 @@ public:
     CInstance* Find(int32_t id) const;
     void Insert(int32_t id, CInstance* instance);
     void Remove(int32_t id);  // the first node of the id
+    // Removes the node of the id only when it holds this instance.
+    void RemoveInstance(int32_t id, const CInstance* instance);
     void Clear();             // frees the nodes; the instances are the caller's
     int32_t Count() const;
 };
