@@ -92,6 +92,7 @@ void ForgetEventsOf(int32_t owner) {
 
 void FreeAllObjects() {
     ForgetEventsOf(-1);
+    Object_DropCollisionPairs(-1);
     for (int32_t b = 0; b < CObjectMap::kBuckets; ++b) {
         CObjectMap::SNode* node = Object_Map.buckets[b];
         while (node) {
@@ -147,6 +148,7 @@ bool Object_Delete(int32_t index) {
     if (!object) return true;
     Object_Map.Remove(index);
     ForgetEventsOf(index);
+    Object_DropCollisionPairs(index);
     Unhook(object);
     delete object;
     return true;
