@@ -212,7 +212,12 @@ std::vector<uint8_t> ArchiveWriter::Finish() {
         put32(uint32_t(b.Size()));
         out.insert(out.end(), b.m_bytes.begin(), b.m_bytes.end());
     }
+    for (const Finisher& finisher : m_finishers) finisher(*this, out);
     return out;
+}
+
+void ArchiveWriter::AddFinisher(Finisher finisher) {
+    m_finishers.push_back(std::move(finisher));
 }
 
 uint32_t ArchiveWriter::ChunkDataOffset(const std::string& tag) const {

@@ -246,6 +246,44 @@ struct ObjectDef {
     std::vector<ObjectEventDef> events;
 };
 
+// ---- byte-code chunks (ArchiveWriter_Load.cpp) --------------------------------------
+// VARI, FUNC and CODE of an archive that carries byte code, in the layout of the
+// format version (above 14: the newer one). A code entry's body is its words as
+// given; an occurrence names an instruction of a body (entry, word index) whose
+// next word is the operand the loader patches. The writer links each name's
+// occurrences into their chain: every operand's chain bits hold the distance to
+// the next occurrence (the low 28 bits for variables, 29 in the older layout,
+// the whole word for functions; a variable operand's top 4 bits are kept).
+struct CodeOccurrenceDef {
+    int entry = 0;
+    int word = 0;
+};
+struct CodeEntryDef {
+    std::string name;
+    std::vector<uint32_t> body;
+    uint32_t locals = 0;  // the newer layout's word read by the code units
+};
+struct VariableRefDef {
+    std::string name;
+    int32_t scope = -1, id = 0;  // newer layout only
+    std::vector<CodeOccurrenceDef> occurrences;
+};
+struct FunctionRefDef {
+    std::string name;
+    std::vector<CodeOccurrenceDef> occurrences;
+};
+struct LocalNamesDef {
+    std::string codeName;
+    std::vector<std::string> names;
+};
+struct ByteCodeDef {
+    uint32_t globalCount = 0, instanceCount = 0, localCount = 0;  // the newer VARI header
+    std::vector<VariableRefDef> variables;
+    std::vector<FunctionRefDef> functions;
+    std::vector<LocalNamesDef> locals;  // newer FUNC only
+    std::vector<CodeEntryDef> code;
+};
+
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(ArchiveOptions options = {});
@@ -277,6 +315,13 @@ public:
     void PlaceChunk(const std::string& tag);
     // A chunk of given bytes, written as they are (zero-padded to 4 bytes).
     void AddRawChunk(const std::string& tag, std::vector<uint8_t> bytes);
+    // VARI, FUNC and CODE (each written only when it has something to hold).
+    void AddByteCode(const ByteCodeDef& code);
+    // Absolute offset of an occurrence's instruction in the last Finish().
+    uint32_t CodeOccurrenceOffset(const CodeOccurrenceDef& at) const;
+    // Runs at the end of Finish() on the finished bytes, with the layout known.
+    using Finisher = std::function<void(const ArchiveWriter& writer, std::vector<uint8_t>& bytes)>;
+    void AddFinisher(Finisher finisher);
 
     std::vector<uint8_t> Finish();
 
@@ -309,6 +354,7 @@ private:
     std::map<std::string, int> m_stringIds;
     std::vector<STexturePageEntry> m_pages;
     std::vector<uint32_t> m_stringOffsets, m_pageOffsets;
+    std::vector<Finisher> m_finishers;
 };
 
 // Packs a mask of one byte per pixel into rows of ceil(width / 8) bytes, first
