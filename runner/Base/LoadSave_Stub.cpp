@@ -25,7 +25,10 @@ std::vector<std::vector<SDsMapStubEntry>>& Maps() {
     return maps;
 }
 
-std::string Join(const std::string& dir, const char* name) { return dir.empty() ? std::string(name) : dir + "/" + name; }
+std::string Join(const std::string& dir, const char* name) {
+    if (dir.empty() || name[0] == '/') return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
 
 bool Readable(const std::string& path) {
     FILE* f = fopen(path.c_str(), "rb");
@@ -42,6 +45,8 @@ void LoadSave_SetDirectories(const char* saveArea, const char* bundle) {
 
 bool LoadSave_SaveFileExists(const char* name) { return name && Readable(Join(s_saveArea, name)); }
 bool LoadSave_BundleFileExists(const char* name, int) { return name && Readable(Join(s_bundle, name)); }
+
+bool LoadSave_FileExists(const char* path) { return LoadSave_SaveFileExists(path) || LoadSave_BundleFileExists(path); }
 
 void LoadSave_MakeSavePath(char* out, size_t size, const char* name) { snprintf(out, size, "%s", Join(s_saveArea, name).c_str()); }
 void LoadSave_MakeBundlePath(char* out, size_t size, const char* name) { snprintf(out, size, "%s", Join(s_bundle, name).c_str()); }

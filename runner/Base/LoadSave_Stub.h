@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+// A name that is a full path (starting with '/') is taken as it is.
 void LoadSave_SetDirectories(const char* saveArea, const char* bundle);
 
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name, int flags = 0);
+// A full path, or a name in the save area, else in the bundle.
+bool LoadSave_FileExists(const char* path);
 // Full path of the name in the save area or the bundle (at most size - 1 bytes).
 void LoadSave_MakeSavePath(char* out, size_t size, const char* name);
 void LoadSave_MakeBundlePath(char* out, size_t size, const char* name);

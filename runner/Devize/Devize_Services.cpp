@@ -1,0 +1,335 @@
+// Minimal bodies of the services start-up, load and shutdown call of subsystems
+// that are not built yet. Each does the least its callers rely on.
+#include "Devize/Devize_Services.h"
+
+#include <cstring>
+
+#include "Code/Code_Value.h"
+#include "Devize/Devize_CommandLine.h"
+#include "Devize/Vornic.h"
+#include "Extension/Extension_Main.h"
+#include "Base/LoadSave_Stub.h"
+#include "Object/Object_Main.h"
+#include "Platform/DebugConsole.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+#include "Run/Run_Score.h"
+#include "Run/Run_State.h"
+#include "Variable/Variable_Main.h"
+
+// ---- instances, events and the frame loop --------------------------------------------
+
+bool Run_GameRunning = false;
+int32_t Run_GameSpeed = 60;
+
+namespace {
+SFrameTimer s_frameTimer;
+bool s_roomStarted = false;
+}  // namespace
+
+void Run_StateInit() {
+    // A new run: the previous game's end request and exit code are spent.
+    Run_PendingRoom = ROOM_NONE;
+    Run_ExitCode = 0;
+    Run_GameRunning = false;
+    s_roomStarted = false;
+}
+
+void Run_FreeAll() {
+    Run_GameRunning = false;
+    s_roomStarted = false;
+}
+
+void Run_EnterMainLoop() {
+    Run_GameStarted = true;
+    Run_GameRunning = true;
+    Extension_CallInitFunctions();
+    Object_BuildEventLists();
+    Run_RoomStart();
+    s_frameTimer.Init(Run_GameSpeed);
+    g_pDebugConsole->Output("**********************************\n");
+    g_pDebugConsole->Output("Entering main loop.\n");
+    g_pDebugConsole->Output("**********************************\n");
+    MemoryManager::MarkStart(1);
+}
+
+void Run_RoomStart() {
+    const bool first = !s_roomStarted;
+    s_roomStarted = true;
+    if (first && g_RunnerOptions.headless) game_end_native(0, nullptr);
+}
+
+int32_t Run_Frame() {
+    if (!Run_GameRunning) return 0;
+    s_frameTimer.Tick();
+    // The step and draw phases are not there: nothing can advance, so the game
+    // ends; a pending end (or a fatal error) ends it the same way.
+    if (Run_PendingRoom != ROOM_ENDGAME && Run_PendingRoom != ROOM_ABORTGAME)
+        g_pDebugConsole->Output("No frame loop: the game ends after its start\n");
+    Run_GameRunning = false;
+    return 1;
+}
+
+void Run_GameEnd() {
+    if (Run_GameStarted) Extension_CallFinalFunctions();
+    Run_GameStarted = false;
+    Run_GameRunning = false;
+}
+
+void HighScore_Init() {}
+void HighScore_Save() {}
+void HighScore_RegisterFunctions() {}
+void RegisterGameFunctions() {}
+void ScoreForm_Create() {}
+
+// ---- rooms and cameras ----------------------------------------------------------------
+
+void RegisterCameraFunctions() {}
+
+// ---- graphics --------------------------------------------------------------------------
+
+bool GR_ClearWorkaround = false;
+int32_t GR_ImageScaleDivisor = 1;
+
+namespace {
+int32_t s_windowWidth = 0, s_windowHeight = 0;
+}
+
+void GR_InitCircleTable() {}
+void GR_TextState_Init() {}
+void GR_Text_Reset() {}
+bool GR_D3D_Init(void*, int, int, uint32_t) { return true; }
+void GR_ReleaseGL() {}
+void GR_Shutdown() {}
+void Window_SetSize(int width, int height) {
+    s_windowWidth = width;
+    s_windowHeight = height;
+}
+void Window_FreeTexture() {}
+void Display_SetSize(int, int, int, int) {}
+void Sprite_InitTexturesDone() {}
+void Start_Frame() {}
+void VertexBuffer_FreeAll() {}
+int32_t Window_Width() { return s_windowWidth; }
+int32_t Window_Height() { return s_windowHeight; }
+void Graphics_RegisterFunctions() {}
+void D3D_RegisterFunctions() {}
+void Vertex_RegisterFunctions() {}
+void Vertex_RegisterFastFunctions(bool) {}
+void Shader_RegisterFunctions() {}
+void VertexFormat_RegisterFunctions() {}
+
+// ---- input -------------------------------------------------------------------------------
+
+std::string IO_RecordFileName;
+bool IO_Recording = false;
+bool IO_Playback = false;
+
+void IO_Init() {}
+void IO_Shutdown() {}
+void IO_FreeEventLists() {}
+void IO_ReadOptions(IniFile*) {}
+void Interaction_RegisterFunctions() {}
+void Gamepad_RegisterFunctions() {}
+
+// ---- audio -------------------------------------------------------------------------------
+
+bool Audio_Off = false;
+
+void SoundSystem_Init() {}
+void SoundHardware_Init() {}
+void SoundHardware_ReadOptions(IniFile*, int) {}
+bool Sound_Prepare() { return true; }
+void Audio_Prepare(int) {}
+void Sound_Shutdown() {}
+void Sound_FreeAll() {}
+void Audio_PostSystemStatus() {}
+void Audio_PauseAll() {}
+void Audio_ResumeAll() {}
+void Audio_Suspend() {}
+void Audio_Resume() {}
+void Audio_SuspendLegacy() {}
+void Audio_ResumeLegacy() {}
+void Sound_RegisterFunctions() {}
+
+// ---- data structures, buffers and files ------------------------------------------------
+
+void CRC32_InitTable() {}
+void FileName_Init() {}
+void FileName_Shutdown() {}
+void Ds_FreeAll() {}
+void File_CloseAll() {}
+void Buffer_FreeAll() {}
+void DsGrid_SelectAccessors(bool) {}
+void LoadSave_ReadOptions(IniFile*) {}
+void InitFileFunctions() {}
+void InitDSFunctions() {}
+void InitBufferFunctions() {}
+
+namespace {
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string Trim(const char* begin, const char* end) {
+    while (begin < end && IsBlank(*begin)) ++begin;
+    while (end > begin && IsBlank(end[-1])) --end;
+    return std::string(begin, end);
+}
+}  // namespace
+
+IniFile::SSection* IniFile::Section(const std::string& name, bool create) {
+    for (SSection& section : m_sections)
+        if (section.name == name) return &section;
+    if (!create) return nullptr;
+    m_sections.push_back(SSection{name, {}});
+    return &m_sections.back();
+}
+
+void IniFile::Parse(const char* text, size_t length) {
+    m_sections.clear();
+    if (!text) return;
+    std::string current;
+    const char* end = text + length;
+    for (const char* line = text; line < end;) {
+        const char* lineEnd = static_cast<const char*>(memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd) lineEnd = end;
+        const std::string content = Trim(line, lineEnd);
+        line = lineEnd < end ? lineEnd + 1 : end;
+        if (content.empty() || content[0] == ';' || content[0] == '#') continue;
+        if (content[0] == '[') {
+            const size_t close = content.find(']');
+            current = Trim(content.c_str() + 1, content.c_str() + (close == std::string::npos ? content.size() : close));
+            Section(current, true);
+            continue;
+        }
+        const size_t equals = content.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = Trim(content.c_str(), content.c_str() + equals);
+        std::string value = Trim(content.c_str() + equals + 1, content.c_str() + content.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (!key.empty()) SetKey(current.c_str(), key.c_str(), value.c_str());
+    }
+}
+
+const char* IniFile::FindKey(const char* section, const char* key) const {
+    if (!section || !key) return nullptr;
+    for (const SSection& s : m_sections)
+        if (s.name == section)
+            for (const SKey& k : s.keys)
+                if (k.name == key) return k.value.c_str();
+    return nullptr;
+}
+
+void IniFile::SetKey(const char* section, const char* key, const char* value) {
+    if (!section || !key) return;
+    SSection* s = Section(section, true);
+    for (SKey& k : s->keys)
+        if (k.name == key) {
+            k.value = value ? value : "";
+            return;
+        }
+    s->keys.push_back(SKey{key, value ? value : ""});
+}
+
+bool IniFile_Open(IniFile* ini, const char* path, int) {
+    size_t size = 0;
+    uint8_t* bytes = LoadSave_ReadFile(path, &size);
+    if (!bytes) return false;
+    ini->Parse(reinterpret_cast<const char*>(bytes), size);
+    VN_Free(bytes);
+    return true;
+}
+
+// ---- general built-ins -------------------------------------------------------------------
+
+void InitMathFunctions() {}
+void InitActionFunctions() {}
+void InitMiscFunctions() {}
+void InitSteamFunctions() {}
+void InitWin8Functions() {}
+void InitResourceFunctions() {}
+
+// ---- interpreter -------------------------------------------------------------------------
+
+void VM_Init() {}
+void VM_Shutdown() {}
+
+// ---- platform shell ----------------------------------------------------------------------
+
+int64_t Shell_SplashTime = 500000;
+
+namespace {
+int32_t s_orientations = 15;
+
+constexpr double kOsTypePhone = 3;  // os_ios
+constexpr double kBrowserNone = -1;
+
+bool GV_OsType(CInstance*, int32_t, SValue* out) {
+    out->SetReal(kOsTypePhone);
+    return true;
+}
+bool GV_OsDevice(CInstance*, int32_t, SValue* out) {
+    out->SetReal(IOS_DeviceCode());
+    return true;
+}
+bool GV_OsVersion(CInstance*, int32_t, SValue* out) {
+    out->SetReal(0);
+    return true;
+}
+bool GV_OsBrowser(CInstance*, int32_t, SValue* out) {
+    out->SetReal(kBrowserNone);
+    return true;
+}
+bool GV_BrowserWidth(CInstance*, int32_t, SValue* out) {
+    out->SetReal(Runner_DisplayWidth());
+    return true;
+}
+bool GV_BrowserHeight(CInstance*, int32_t, SValue* out) {
+    out->SetReal(Runner_DisplayHeight());
+    return true;
+}
+}  // namespace
+
+int32_t IOS_DeviceCode() { return 1; }
+void IOS_LoadExtensionClasses() {}
+int32_t IOS_SetAllowedOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped) {
+    s_orientations = (landscape ? 1 : 0) | (landscapeFlipped ? 2 : 0) | (portrait ? 4 : 0) | (portraitFlipped ? 8 : 0);
+    return s_orientations;
+}
+void IOS_ApplyOrientations(int32_t) {}
+int32_t IOS_AllowedOrientations() { return s_orientations; }
+void IOS_SetHomeIndicatorDefer(bool) {}
+void IOS_SetupPushNotifications() {}
+void Platform_FreeState() {}
+
+void Kalto_RegisterVariables() {
+    Variable_BuiltIn_Add("os_type", GV_OsType, nullptr, false);
+    Variable_BuiltIn_Add("os_device", GV_OsDevice, nullptr, false);
+    Variable_BuiltIn_Add("os_version", GV_OsVersion, nullptr, false);
+    Variable_BuiltIn_Add("os_browser", GV_OsBrowser, nullptr, false);
+    Variable_BuiltIn_Add("browser_width", GV_BrowserWidth, nullptr, false);
+    Variable_BuiltIn_Add("browser_height", GV_BrowserHeight, nullptr, false);
+}
+void Kalto_RegisterFunctions() {}
+
+// ---- particles, physics, skeletons, motion planning ---------------------------------------
+
+SSkeletonErrorState Skeleton_ErrorState;
+
+void Particle_Init() {}
+void Particle_CreateTextures() {}
+void Particle_FreeAll() {}
+void MotionGrid_FreeAll() {}
+void InitParticleFunctions() {}
+void InitPhysicsFunctions() {}
+void Physics_InstallAssertHandler() {}
+
+// ---- networking and debugger link -------------------------------------------------------
+
+bool Network_DebugFlag = false;
+
+void Debug_InitRemoteInterface() {}
+void Network_CloseAllSockets() {}
+void Profiler_Shutdown() {}
+void Profiler_Free() {}
+void Network_RegisterFunctions() {}
+void InitPushFunctions() {}

@@ -1,0 +1,186 @@
+// The least of other subsystems that start-up, load and shutdown call, where
+// those subsystems are not built yet: audio, input, the frame loop, particles,
+// physics, the debugger link and profiler, the GPU, data structures and files,
+// the platform shell's services and the built-in registrars. Each name is the
+// one its owner will define; the owner replaces the body here with its own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- instances, events and the frame loop --------------------------------------------
+// Set when the main loop is entered; cleared when the game has ended (pending
+// room -100 or -400). The shell resets the runner when it finds it clear.
+extern bool Run_GameRunning;
+// The game speed in frames per second that paces the frame. The archive has no
+// field for it yet (neither the header nor the options carry one): 60.
+extern int32_t Run_GameSpeed;
+void Run_StateInit();
+void Run_FreeAll();
+// Game start (extension initialisation, cursor, draw colour), the event lists,
+// the first room, then "Entering main loop.".
+void Run_EnterMainLoop();
+// Starts a room. With "-headless" the game ends once the first room has started
+// (the runner never ends the process itself: the shell exits with the code).
+void Run_RoomStart();
+// One frame. Until the step and draw phases exist the game cannot advance: a
+// running game ends at its first frame.
+int32_t Run_Frame();
+// Room End, extension finalisation, GPU state and audio stopped.
+void Run_GameEnd();
+void HighScore_Init();
+void HighScore_Save();
+void HighScore_RegisterFunctions();
+void RegisterGameFunctions();
+void ScoreForm_Create();
+
+// ---- rooms and cameras ------------------------------------------------------------------
+void RegisterCameraFunctions();
+
+// ---- graphics ----------------------------------------------------------------------------
+extern bool GR_ClearWorkaround;  // "-intel", read by GR_Clear
+extern int32_t GR_ImageScaleDivisor;  // 1; 2 with "halfipad1Textures" on the devices it names
+void GR_InitCircleTable();
+void GR_TextState_Init();
+void GR_Text_Reset();
+// Creates the graphics device for the window; the shell has made its GL context current.
+bool GR_D3D_Init(void* window, int width, int height, uint32_t infoFlags);
+void GR_ReleaseGL();
+void GR_Shutdown();
+void Window_SetSize(int width, int height);
+void Window_FreeTexture();
+void Display_SetSize(int a, int b, int c, int d);
+void Sprite_InitTexturesDone();
+void Start_Frame();
+void VertexBuffer_FreeAll();
+int32_t Window_Width();
+int32_t Window_Height();
+void Graphics_RegisterFunctions();
+void D3D_RegisterFunctions();
+void Vertex_RegisterFunctions();
+void Vertex_RegisterFastFunctions(bool release);
+void Shader_RegisterFunctions();
+void VertexFormat_RegisterFunctions();
+
+// ---- input --------------------------------------------------------------------------------
+extern std::string IO_RecordFileName;  // "-record" or "-playback"
+extern bool IO_Recording;
+extern bool IO_Playback;
+class IniFile;
+void IO_Init();
+void IO_Shutdown();
+void IO_FreeEventLists();
+void IO_ReadOptions(IniFile* ini);
+void Interaction_RegisterFunctions();
+void Gamepad_RegisterFunctions();
+
+// ---- audio --------------------------------------------------------------------------------
+extern bool Audio_Off;  // "-noaudio": every audio operation returns at once
+void SoundSystem_Init();
+void SoundHardware_Init();
+void SoundHardware_ReadOptions(IniFile* ini, int value);
+bool Sound_Prepare();
+void Audio_Prepare(int value);
+void Sound_Shutdown();
+void Sound_FreeAll();
+void Audio_PostSystemStatus();
+void Audio_PauseAll();
+void Audio_ResumeAll();
+void Audio_Suspend();
+void Audio_Resume();
+void Audio_SuspendLegacy();
+void Audio_ResumeLegacy();
+void Sound_RegisterFunctions();
+
+// ---- data structures, buffers and files ---------------------------------------------------
+void CRC32_InitTable();
+void FileName_Init();
+void FileName_Shutdown();
+void Ds_FreeAll();
+void File_CloseAll();
+void Buffer_FreeAll();
+void DsGrid_SelectAccessors(bool release);
+void LoadSave_ReadOptions(IniFile* ini);
+void InitFileFunctions();
+void InitDSFunctions();
+void InitBufferFunctions();
+
+// INI text: "[section]" lines open a section, "key=value" lines set a key of the
+// current one; ';' or '#' begins a comment line; names and values are trimmed of
+// blanks and a value's enclosing double quotes are dropped. Keys compare exactly.
+class IniFile {
+public:
+    void Parse(const char* text, size_t length);
+    // The value, null when the section or key is absent.
+    const char* FindKey(const char* section, const char* key) const;
+    void SetKey(const char* section, const char* key, const char* value);
+
+private:
+    struct SKey {
+        std::string name, value;
+    };
+    struct SSection {
+        std::string name;
+        std::vector<SKey> keys;
+    };
+    SSection* Section(const std::string& name, bool create);
+    std::vector<SSection> m_sections;
+};
+// Reads the file at a full path into the INI object; false when it cannot be read.
+bool IniFile_Open(IniFile* ini, const char* path, int flags);
+
+// ---- general built-ins --------------------------------------------------------------------
+void InitMathFunctions();
+void InitActionFunctions();
+void InitMiscFunctions();
+void InitSteamFunctions();
+void InitWin8Functions();
+void InitResourceFunctions();
+
+// ---- the script runtime's interpreter ----------------------------------------------------
+void VM_Init();
+void VM_Shutdown();
+
+// ---- platform shell -----------------------------------------------------------------------
+// The device model code of the device table; 1 when the model is not listed.
+int32_t IOS_DeviceCode();
+void IOS_LoadExtensionClasses();
+// Orientation mask: 1 landscape right, 2 landscape left, 4 portrait, 8 portrait
+// upside down. Setting records the allowed mask; applying turns the display now.
+int32_t IOS_SetAllowedOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
+void IOS_ApplyOrientations(int32_t mask);
+int32_t IOS_AllowedOrientations();
+void IOS_SetHomeIndicatorDefer(bool defer);
+void IOS_SetupPushNotifications();
+void Platform_FreeState();
+// The splash time in microseconds (500000 unless "options.ini" gives another), read by the shell.
+extern int64_t Shell_SplashTime;
+// The platform's read-only built-in variables: os_type (3, the phone platform),
+// os_device, os_version, os_browser (-1), browser_width and browser_height.
+void Kalto_RegisterVariables();
+void Kalto_RegisterFunctions();
+
+// ---- particles, physics, skeletons, motion planning ---------------------------------------
+void Particle_Init();
+void Particle_CreateTextures();
+void Particle_FreeAll();
+void MotionGrid_FreeAll();
+void InitParticleFunctions();
+void InitPhysicsFunctions();
+void Physics_InstallAssertHandler();
+// The skeletal-animation kit's error count and last error text, read after the game is prepared.
+struct SSkeletonErrorState {
+    int32_t count = 0;
+    std::string lastError;
+};
+extern SSkeletonErrorState Skeleton_ErrorState;
+
+// ---- networking and debugger link ----------------------------------------------------------
+extern bool Network_DebugFlag;  // "-networkdebug"
+void Debug_InitRemoteInterface();
+void Network_CloseAllSockets();
+void Profiler_Shutdown();
+void Profiler_Free();
+void Network_RegisterFunctions();
+void InitPushFunctions();

@@ -1,0 +1,380 @@
+// The runner's start-up, frame entry, shutdown and next run.
+#include "Devize/Vornic.h"
+
+#include <ctime>
+#include <string>
+
+#include "Background/Background_Main.h"
+#include "Base/LoadSave_Stub.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_Load.h"
+#include "Code/Code_Main.h"
+#include "Code/Code_ScriptObject.h"
+#include "Devize/Devize_Archive.h"
+#include "Devize/Devize_CommandLine.h"
+#include "Devize/Devize_Header.h"
+#include "Devize/Devize_Load.h"
+#include "Devize/Devize_Services.h"
+#include "Devize/Devize_Splash.h"
+#include "Extension/Extension_Main.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_TPE.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Language/Language_Manager.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
+#include "Option/Option_Main.h"
+#include "Path/Path_Main.h"
+#include "Platform/DebugConsole.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+#include "Run/Run_Score.h"
+#include "Run/Run_State.h"
+#include "Script/Script_Main.h"
+#include "Sprite/Sprite_Main.h"
+#include "TimeLine/TimeLine_Main.h"
+#include "Variable/Variable_Main.h"
+#include "Variable/Variable_Names.h"
+
+namespace {
+
+int32_t s_tickDepth = 0;
+bool s_exitRequested = false;
+int s_exitCode = 0;
+bool s_nextRunPending = false;
+bool s_releaseMode = false;
+std::string s_shellCommandLine;
+std::string s_shellBundle, s_shellSave;  // as the shell gave them
+std::string s_gameDirectory;             // a launched game's folder, "" otherwise
+int s_displayWidth = 0, s_displayHeight = 0;
+
+std::string WithSlash(const char* directory) {
+    std::string d = directory ? directory : "";
+    if (!d.empty() && d.back() != '/') d += '/';
+    return d;
+}
+
+void ApplyDirectories() { LoadSave_SetDirectories(GetSaveDirectory(), GetBundleDirectory()); }
+
+// The chunk readers and steps of the chunk pass that exist in this runner.
+void InstallArchiveServices() {
+    SArchiveServices& s = g_ArchiveServices;
+    s.Script_Init = Script_Init;
+    s.TimeLine_Init = TimeLine_Init;
+    s.Object_Init = Object_Init;
+    s.PrepareGlobals = Code_PrepareGlobals;
+    s.ResolveSlots = Code_ResolveSlots;
+    s.Extension_Load = Extension_Load;
+    s.Script_Load = Script_Load;
+    s.TimeLine_Load = TimeLine_Load;
+    s.Object_Load = Object_Load;
+    s.Code_LoadChunk = Code_LoadChunk;
+    s.Code_LoadFunctions = Code_LoadFunctions;
+    g_OptionTargets.EnableErrorDialogs = [] { g_ErrorDialogsOn = true; };
+}
+
+void Log(const char* text) { g_pSilentConsole->Output("%s", text); }
+
+}  // namespace
+
+// ---- shell interface ---------------------------------------------------------------------
+
+void Runner_SetDirectories(const char* bundle, const char* save) {
+    s_shellBundle = WithSlash(bundle);
+    s_shellSave = WithSlash(save);
+    ApplyDirectories();
+}
+
+const char* GetBundleDirectory() { return s_gameDirectory.empty() ? s_shellBundle.c_str() : s_gameDirectory.c_str(); }
+const char* GetSaveDirectory() { return s_gameDirectory.empty() ? s_shellSave.c_str() : s_gameDirectory.c_str(); }
+
+void Runner_UseGameDirectories(const char* gamePath) {
+    std::string path = gamePath ? gamePath : "";
+    const size_t slash = path.rfind('/');
+    s_gameDirectory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    ApplyDirectories();
+}
+
+void Runner_ForgetGameDirectories() {
+    s_gameDirectory.clear();
+    ApplyDirectories();
+}
+
+void Runner_SetCommandLine(const char* commandLine) { s_shellCommandLine = commandLine ? commandLine : ""; }
+
+void Runner_SetDisplaySize(int width, int height) {
+    s_displayWidth = width;
+    s_displayHeight = height;
+}
+int Runner_DisplayWidth() { return s_displayWidth; }
+int Runner_DisplayHeight() { return s_displayHeight; }
+
+bool Runner_GameRunning() { return Run_GameRunning; }
+
+void Runner_RequestExit(int code) {
+    s_exitRequested = true;
+    s_exitCode = code;
+}
+
+bool Runner_ExitRequested(int* code) {
+    if (code) *code = s_exitCode;
+    return s_exitRequested;
+}
+
+void Runner_StartFailed() {
+    Run_ExitCode = 1;
+    game_end_native(0, nullptr);
+    Run_GameRunning = false;
+    if (!g_Startup.launchedGame && !g_RunnerOptions.headless) Runner_RequestExit(1);
+}
+
+bool Runner_NextRunPending() { return s_nextRunPending; }
+void Runner_ClearFirstRun() { g_Startup.firstRun = false; }
+
+uint8_t* Runner_ReadBundleFile(const char* name, size_t* size) { return LoadSave_ReadBundleFile(name, size); }
+uint8_t* Runner_ReadFile(const char* path, size_t* size) { return LoadSave_ReadFile(path, size); }
+
+void AudioPauseAll(bool suspend) {
+    Audio_PauseAll();
+    Audio_SuspendLegacy();
+    if (suspend) Audio_Suspend();
+}
+
+void AudioResumeAll() {
+    Audio_Resume();
+    Audio_ResumeAll();
+    Audio_ResumeLegacy();
+}
+
+int ProcessMessages(int value) { return value; }
+int ReportErrorToPlatform(int value) { return value; }
+
+void Runner_MemoryFailHandler(const char* text, int) { VM_Error("%s", text ? text : ""); }
+
+void vnx_release_mode_native(bool release) {
+    s_releaseMode = release;
+    DsGrid_SelectAccessors(release);
+    Vertex_RegisterFastFunctions(release);
+}
+bool Runner_ReleaseMode() { return s_releaseMode; }
+
+// ---- start ---------------------------------------------------------------------------------
+
+void InitRunner() {
+    g_pDebugConsole->Output(
+        "\n***************************************\n*     Kalto Games iPad Devize V0.1      *\n***************************************\t \n");
+    s_exitRequested = false;
+    s_exitCode = 0;
+    s_nextRunPending = false;
+    if (g_Startup.firstRun)
+        g_Startup.commandLine = !s_shellCommandLine.empty() ? s_shellCommandLine
+                                                            : "-game \"" + std::string(GetBundleDirectory()) + "games/game.ios\"";
+    g_pDebugConsole->Output("CommandLine: %s\n", g_Startup.commandLine.c_str());
+    MemoryManager::Init();
+    g_pDebugConsole->Output("MemoryManager allocated: %d\n", int(MemoryManager::TotalBytes()));
+    ParseCommandLine(g_Startup.commandLine.c_str());
+    if (Runner_InitSubsystems()) StartRunner();
+}
+
+bool Runner_InitSubsystems() {
+    MemoryManager::SetFailureHandler(Runner_MemoryFailHandler);
+    size_t tableSize = 0;
+    const uint8_t* table = EmbeddedImage_BuiltinTable(&tableSize);
+    EmbeddedImage_Init(table, tableSize);
+    Timing_Init();
+    CRC32_InitTable();
+    ProcessMessages(0);  // the platform's initialisation hook
+    FileName_Init();
+    GR_InitCircleTable();
+    Code_Constant_RegisterBuiltins();
+    GR_TextState_Init();
+    Particle_Init();
+    Run_InitCaptionStrings();
+    SoundSystem_Init();
+    Variable_BuiltIn_Init();
+    // The platform's variables close the global group; until that group registers
+    // them itself they are added here.
+    if (Variable_BuiltIn_Find("os_type") < 0) Kalto_RegisterVariables();
+    Path_Init();
+    HighScore_Init();
+    Run_StateInit();
+    RegisterCameraFunctions();
+    InstallArchiveServices();
+    ProcessMessages(0);
+    return true;
+}
+
+void StartRunner() {
+    Log("Create Error Form\n");
+    Code_Error_CreateForm();
+    g_pSilentConsole->Output(
+        "\n***************************************\n*     Kalto Games Devize v%d.%d(%d)[r%d]    *\n***************************************\t \n",
+        1, 0, 378, 32908);
+    RuntimeLock_Init();
+    // A missing game has been reported and the game ended: nothing else starts.
+    if (RunnerLoadGame() != 0) return;
+
+    Log("Get Resolution\n");
+    size_t size = 0;
+    uint8_t* archive = RunnerLoadGame_Archive(&size);
+    if (!Code_Load(archive, size)) {
+        g_pDebugConsole->Output("Failed to load the game\n");
+        Runner_StartFailed();
+        return;
+    }
+    Log("Create Window\n");
+    Window_SetSize(int(g_GameHeader.windowWidth), int(g_GameHeader.windowHeight));
+    Log("Init Graphics\n");
+    if (!Runner_GraphicsInit()) {
+        g_pDebugConsole->Output("Graphics initialisation failed\n");
+        Runner_StartFailed();
+        return;
+    }
+    Log("IO Init\n");
+    IO_Init();
+    Log("Process Messages\n");
+    ProcessMessages(0);
+    Log("Splash!\n");
+    Runner_SplashFrames();
+    Log("Start Frame\n");
+    Start_Frame();
+    Log("Part Create Textures\n");
+    Particle_CreateTextures();
+    Log("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
+    Log("VM Init\n");
+    VM_Init();
+    Log("Create Score Form\n");
+    ScoreForm_Create();
+    Log("Create Load Form\n");
+    Log("Do The Work\n");
+    if (!PrepareGame()) {
+        Runner_StartFailed();
+        return;
+    }
+    if (Skeleton_ErrorState.count >= 1) {
+        const std::string text = "Spine Errors Detected: " + std::to_string(Skeleton_ErrorState.count) +
+                                 " errors found - last error:\n" + Skeleton_ErrorState.lastError +
+                                 "\n see console output for further errors";
+        Code_Error_Show(text.c_str(), true);
+    }
+}
+
+void InitVNXFunctions() {
+    struct SGroup {
+        const char* label;
+        void (*registrars[4])();
+    };
+    static const SGroup kGroups[] = {
+        {"HighScore..", {HighScore_RegisterFunctions}},
+        {"Game..", {RegisterGameFunctions}},
+        {"Math..", {InitMathFunctions}},
+        {"Graphic..", {Graphics_RegisterFunctions}},
+        {"Action..", {InitActionFunctions}},
+        {"File..", {InitFileFunctions}},
+        {"Resource..", {InitResourceFunctions}},
+        {"Interaction..", {Interaction_RegisterFunctions}},
+        {"3D..", {D3D_RegisterFunctions}},
+        {"Particle..", {InitParticleFunctions}},
+        {"Misc..", {InitMiscFunctions}},
+        {"DS..", {InitDSFunctions}},
+        {"Sound..", {Sound_RegisterFunctions}},
+        {"Physics..", {InitPhysicsFunctions}},
+        {"Gamepad..", {Gamepad_RegisterFunctions}},
+        {"Buffers..", {InitBufferFunctions, Vertex_RegisterFunctions}},
+        {"Networking..", {Network_RegisterFunctions}},
+        {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, InitSteamFunctions, InitPushFunctions}},
+        {"Kalto..", {Kalto_RegisterFunctions, InitWin8Functions}},
+    };
+    for (const SGroup& group : kGroups) {
+        g_pSilentConsole->Output("%s", group.label);
+        for (void (*registrar)() : group.registrars)
+            if (registrar) registrar();
+    }
+    g_pSilentConsole->Output("Fini\n");
+}
+
+// ---- frame -----------------------------------------------------------------------------------
+
+int32_t Runner_Tick() {
+    if (s_tickDepth != 0) return 60;
+    s_tickDepth = 1;
+    const int32_t result = Run_Frame();
+    --s_tickDepth;
+    return result;
+}
+
+// ---- end -------------------------------------------------------------------------------------
+
+void Runner_ShutdownServices() {
+    IO_Shutdown();
+    Sound_Shutdown();
+    Profiler_Shutdown();
+}
+
+void Runner_EndAndReset() {
+    Run_GameEnd();
+    Runner_ShutdownServices();
+    Runner_FreeAll();
+    s_nextRunPending = Runner_BuildRestartCommandLine();
+    Run_FreeCaptionStrings();
+    g_Startup.gamePath.clear();
+    Window_SetSize(0, 0);
+    // The next run starts with no error shown and nothing pending.
+    Code_Error_Reset();
+}
+
+void Runner_FreeAll() {
+    IO_FreeEventLists();
+    GC_FreeAllObjects();
+    GC_Reset();
+    Ds_FreeAll();
+    Platform_FreeState();
+    Network_CloseAllSockets();
+    HighScore_Save();
+    Code_Constant_Free();
+    Function_Free();
+    Code_Main_End();
+    Code_Variable_End();
+    MotionGrid_FreeAll();
+    Instance_FreeAll();
+    Run_FreeAll();
+    Object_FreeInstanceLists();
+    Object_FreeHash();
+    Particle_FreeAll();
+    Sprite_Free();
+    FileName_Shutdown();
+    VertexBuffer_FreeAll();
+    GR_ReleaseGL();
+    Background_Free();
+    TexturePages_FreeAll();
+    Script_FreeAll();
+    Variable_BuiltIn_Free();
+    Font_FreeAll();
+    GR_Text_Reset();
+    Event_FreeAll();
+    File_CloseAll();
+    TimeLine_Free();
+    RunnerLoadGame_Free();
+    Sound_FreeAll();
+    Profiler_Free();
+    GR_Shutdown();
+    Window_FreeTexture();
+    VM_Shutdown();
+    Buffer_FreeAll();
+    // Besides the frees above: every other holder of archive pointers, the
+    // global instance and the variable names, so the next run (possibly another
+    // game) starts from nothing.
+    Extension_FreeAll();
+    Language_Free();
+    TPE_FreeAll();
+    Archive_Free();
+    Variable_FreeGlobalInstance();
+    Code_Variable_Free();
+    g_GameHeader = SGameHeader{};
+    g_Options.archivePointer = nullptr;
+    RunnerLoadGame_ReleaseArchive();
+}

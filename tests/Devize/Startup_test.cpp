@@ -1,0 +1,284 @@
+// The whole start sequence with a compiled game: load, preparation, the global
+// scripts, the slot tables, the end and a second start in the same process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ArchiveFixture.h"
+#include "Devize/Devize_Archive.h"
+#include "Devize/Devize_Header.h"
+#include "Devize/Devize_Load.h"
+#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_TPE.h"
+#include "Script/Script_Main.h"
+#include "StartupFixture.h"
+#include "Variable/Variable_Main.h"
+#include "Variable/Variable_Names.h"
+
+using namespace vntools;
+
+namespace {
+
+// Labels the start sequence logs; "-debugoutput" prints them.
+std::vector<std::string> Steps(const std::vector<std::string>& wanted) {
+    std::vector<std::string> seen;
+    for (const std::string& line : LogLines::Lines())
+        for (const std::string& w : wanted)
+            if (line == w) seen.push_back(line);
+    return seen;
+}
+
+double ReadGlobal(int32_t id) {
+    SValue v;
+    Variable_GetOnInstance(g_pGlobal, id, ARRAY_INDEX_NONE, &v);
+    return v.Kind() == VALUE_REAL ? v.real : -999;
+}
+
+}  // namespace
+
+TEST_F(RunnerStart, AGameFileLoadsPreparesStartsAndEnds) {
+    ArchiveWriter w = SmallCompiledGame();
+    const std::string path = Write("game.ios", w.Finish());
+    LogLines log;
+    Start("-game \"" + path + "\" -debugoutput log");
+
+    EXPECT_TRUE(Runner_GameRunning());
+    EXPECT_EQ(g_game.globalScriptRuns, 1);
+    EXPECT_EQ(g_game.globalSelf, g_pGlobal);
+    EXPECT_STREQ(g_game.traceName, "vnx_GlobalScript_0");
+    EXPECT_EQ(Script_Find("scrNothing"), 0);
+    EXPECT_STREQ(RunnerLoadGame_Path(), path.c_str());
+    const std::vector<std::string> order = {"Create Error Form", "Get Header Information", "InitVNXFunctions", "Fini",
+                                            "Create Window",     "Init Graphics",          "LoadGameData()",   "PrepareGame()",
+                                            "Script_Prepare() ", "Run_Start",              "Entering main loop."};
+    EXPECT_EQ(Steps(order), order);
+    // The built-in groups are registered in their order, each label first.
+    const std::string all = log.All();
+    EXPECT_LT(all.find("HighScore.."), all.find("Kalto.."));
+
+    RunToEnd();
+    EXPECT_FALSE(Runner_GameRunning());
+    int code = -1;
+    EXPECT_FALSE(Runner_ExitRequested(&code));
+    EXPECT_FALSE(Runner_NextRunPending());
+    // Everything the run made is gone.
+    EXPECT_EQ(g_pGlobal, nullptr);
+    EXPECT_EQ(g_FunctionCount, 0);
+    EXPECT_EQ(Script_Number(), 0);
+    EXPECT_EQ(Code_CompiledGame(), nullptr);
+    EXPECT_FALSE(Code_IsCompiled());
+}
+
+TEST_F(RunnerStart, SlotTablesResolveByNameAndOsTypeIsThePhone) {
+    ArchiveWriter w = SmallCompiledGame();
+    g_embeddedArchive = w.Finish();
+    Start("-game \"games/game.ios\"");
+    ASSERT_TRUE(Runner_GameRunning());
+    // Game names keep their slots; built-in references take the built-in ids;
+    // a reference that names no built-in becomes one more slot.
+    EXPECT_EQ(g_gameVariables[0].id, 100000);
+    EXPECT_EQ(g_gameVariables[1].id, 100001);
+    EXPECT_EQ(g_gameVariables[3].id, Variable_BuiltIn_Find("os_type"));
+    EXPECT_EQ(g_gameVariables[4].id, Variable_BuiltIn_Find("x"));
+    EXPECT_GE(g_gameVariables[3].id, 0);
+    EXPECT_EQ(g_gameVariables[5].id, 100002);
+    EXPECT_EQ(ReadGlobal(g_gameVariables[3].id), 3.0);  // os_ios
+    EXPECT_EQ(g_gameFunctions[0].index, 0);
+    EXPECT_EQ(g_gameFunctions[1].index, -1);
+    EXPECT_EQ(ReadGlobal(100000), 1.0);  // the global script's write, through the slot id
+}
+
+// A restart is a full shutdown and start-up in the same process: the second
+// start sees the game's original data, not what the first start wrote.
+TEST_F(RunnerStart, ASecondStartInTheSameProcessBehavesAsTheFirst) {
+    ArchiveWriter w = SmallCompiledGame();
+    g_embeddedArchive = w.Finish();
+
+    struct SRun {
+        int32_t counterId, layersId, functionIndex;
+        bool counterWasUnset;
+    };
+    std::vector<SRun> runs;
+    for (int run = 0; run < 2; ++run) {
+        g_game = SGameRecord{};
+        Start("-game \"games/game.ios\"");
+        ASSERT_TRUE(Runner_GameRunning()) << "run " << run;
+        EXPECT_EQ(g_game.globalScriptRuns, 1);
+        runs.push_back(SRun{g_gameVariables[0].id, g_gameVariables[5].id, g_gameFunctions[0].index,
+                            g_game.counterWasUnset});
+        RunToEnd();
+    }
+    EXPECT_EQ(runs[0].counterId, runs[1].counterId);
+    EXPECT_EQ(runs[0].layersId, runs[1].layersId);
+    EXPECT_EQ(runs[0].functionIndex, runs[1].functionIndex);
+    // The global instance of the second run is a new one: nothing of the first run's globals.
+    EXPECT_TRUE(runs[0].counterWasUnset);
+    EXPECT_TRUE(runs[1].counterWasUnset);
+}
+
+TEST_F(RunnerStart, AMissingGameIsReportedAndNothingElseStarts) {
+    const std::string missing = (m_folder / "nothere.ios").string();
+    LogLines log;
+    Start("-game \"" + missing + "\" -debugoutput log");
+    EXPECT_EQ(std::string(Platform_LastMessage()), "Unable to find game!!: " + missing);
+    EXPECT_FALSE(Runner_GameRunning());
+    EXPECT_EQ(g_game.globalScriptRuns, 0);
+    for (const char* step : {"Get Resolution", "InitVNXFunctions", "Init Graphics", "LoadGameData()", "Entering main loop."})
+        EXPECT_EQ(log.Count(step), 0) << step;
+    int code = 0;
+    EXPECT_TRUE(Runner_ExitRequested(&code));
+    EXPECT_EQ(code, 1);
+    End();
+    EXPECT_FALSE(Runner_NextRunPending());
+}
+
+// A launched game that cannot load ends, and the runner goes back to the game
+// that launched it instead of stopping.
+TEST_F(RunnerStart, ALaunchedGameThatCannotLoadReturnsToItsLauncher) {
+    ArchiveWriter w = SmallCompiledGame();
+    const std::string launcher = Write("launcher.ios", w.Finish());
+    const std::string missing = (m_folder / "other" / "missing.ios").string();
+    Start("-game \"" + launcher + "\"");
+    ASSERT_TRUE(Runner_GameRunning());
+    klg_player_run(missing.c_str(), launcher.c_str());
+    RunToEnd();
+    ASSERT_TRUE(Runner_NextRunPending());
+    EXPECT_EQ(g_Startup.commandLine, "-game \"" + missing + "\" -exit \"" + launcher + "\"");
+    EXPECT_STREQ(GetSaveDirectory(), (m_folder / "other").string().append("/").c_str());
+
+    Start(g_Startup.commandLine);
+    EXPECT_FALSE(Runner_GameRunning());
+    int code = 0;
+    EXPECT_FALSE(Runner_ExitRequested(&code));
+    End();
+    ASSERT_TRUE(Runner_NextRunPending());
+    EXPECT_EQ(g_Startup.commandLine, "-game \"" + launcher + "\"");
+    EXPECT_STREQ(GetSaveDirectory(), (m_folder.string() + "/").c_str());
+
+    g_game = SGameRecord{};
+    Start(g_Startup.commandLine);
+    EXPECT_TRUE(Runner_GameRunning());
+    EXPECT_EQ(g_game.globalScriptRuns, 1);
+}
+
+TEST_F(RunnerStart, HeadlessRunsEndAfterTheFirstRoomWithTheGamesCode) {
+    ArchiveWriter w = SmallCompiledGame();
+    const std::string path = Write("game.ios", w.Finish());
+    Start("-game \"" + path + "\" -headless");
+    EXPECT_TRUE(g_ErrorHeadless);
+    EXPECT_EQ(g_game.globalScriptRuns, 1);
+    Runner_Tick();
+    EXPECT_FALSE(Runner_GameRunning());
+    EXPECT_EQ(Run_ExitCode, 0);
+    int code = 0;
+    EXPECT_FALSE(Runner_ExitRequested(&code));
+}
+
+TEST_F(RunnerStart, TheGamesEndCodeIsTheExitCode) {
+    ArchiveWriter w = SmallCompiledGame();
+    g_embeddedArchive = w.Finish();
+    g_globalScriptEndsWith = 3;
+    Start("-game \"games/game.ios\"");
+    Runner_Tick();
+    EXPECT_FALSE(Runner_GameRunning());
+    EXPECT_EQ(Run_ExitCode, 3);
+    int code = 0;
+    EXPECT_FALSE(Runner_ExitRequested(&code));
+}
+
+TEST_F(RunnerStart, AFailingPrepareStepShowsItsMessageAndTheLoopIsNotEntered) {
+    ArchiveWriter w = SmallCompiledGame();
+    w.AddScript(ScriptDef{"scrUnbound", 40});  // no routine at code index 40
+    const std::string path = Write("game.ios", w.Finish());
+    LogLines log;
+    Start("-game \"" + path + "\"");
+    EXPECT_STREQ(Platform_LastMessage(), "Failed to compile the scripts.");
+    EXPECT_EQ(log.Count("Entering main loop."), 0);
+    EXPECT_FALSE(Runner_GameRunning());
+    int code = 0;
+    EXPECT_TRUE(Runner_ExitRequested(&code));
+    EXPECT_EQ(code, 1);
+}
+
+TEST_F(RunnerStart, OptionsBesideTheGameAreRead) {
+    ArchiveWriter w = SmallCompiledGame();
+    const std::string path = Write("game.ios", w.Finish());
+    const std::string ini =
+        "[iOS]\nOrientLandscape=False\nOrientLandscapeFlipped=0\nOrientPortrait=True\nOrientPortraitFlipped=maybe\n"
+        "iosSplashTime=2\nDebug=1\nTrace=1\n";
+    Write("options.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+    Start("-game \"" + path + "\"");
+    ASSERT_NE(RunnerLoadGame_Options(), nullptr);
+    EXPECT_EQ(IOS_AllowedOrientations(), 4);  // portrait only
+    EXPECT_EQ(Shell_SplashTime, 2000000);
+    EXPECT_TRUE(g_RunnerOptions.debugMode);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask, 2);
+    EXPECT_TRUE(g_RunnerOptions.scriptTrace);
+}
+
+TEST_F(RunnerStart, ALaunchedGameOnlyAddsItsOrientationsToTheFirstOptions) {
+    ArchiveWriter w = SmallCompiledGame();
+    const std::string launcher = Write("game.ios", w.Finish());
+    const std::string first = "[iOS]\nOrientLandscape=True\nDebug=0\nKeep=first\n";
+    Write("options.ini", std::vector<uint8_t>(first.begin(), first.end()));
+    const std::string launched = Write("other/game.ios", w.Finish());
+    const std::string second = "[iOS]\nOrientLandscape=False\nKeep=second\n";
+    Write("other/options.ini", std::vector<uint8_t>(second.begin(), second.end()));
+
+    Start("-game \"" + launcher + "\"");
+    klg_player_run(launched.c_str(), launcher.c_str());
+    RunToEnd();
+    Start(g_Startup.commandLine);
+    ASSERT_TRUE(Runner_GameRunning());
+    IniFile* options = RunnerLoadGame_Options();
+    ASSERT_NE(options, nullptr);
+    EXPECT_STREQ(options->FindKey("iOS", "OrientLandscape"), "False");
+    EXPECT_STREQ(options->FindKey("iOS", "Keep"), "first");
+}
+
+TEST_F(RunnerStart, TheDebugSideFileBesideTheGameIsKept) {
+    ArchiveWriter w = SmallCompiledGame();
+    const std::string path = Write("game.ios", w.Finish());
+    ArchiveWriter side;
+    side.AddRawChunk("DBGI", {1, 2, 3, 4});
+    side.AddRawChunk("INST", {2, 0, 0, 0, 9, 9, 9, 9});
+    side.AddRawChunk("SCPT", {5, 6, 7, 8});
+    side.AddRawChunk("JUNK", {0, 0, 0, 0});
+    Write("game.kldebug", side.Finish());
+    Start("-game \"" + path + "\"");
+    const SDebugSideFile& debug = RunnerLoadGame_DebugFile();
+    ASSERT_NE(debug.dbgi, nullptr);
+    EXPECT_EQ(debug.dbgi[0], 1);
+    EXPECT_EQ(debug.instCount, 2u);
+    ASSERT_NE(debug.inst, nullptr);
+    EXPECT_EQ(debug.inst[0], 9);
+    ASSERT_NE(debug.scpt, nullptr);
+    EXPECT_EQ(debug.scpt[0], 5);
+    End();
+    EXPECT_EQ(RunnerLoadGame_DebugFile().dbgi, nullptr);
+}
+
+// A path without a folder reads no options file; a file name without an
+// extension looks for no debug side file.
+TEST_F(RunnerStart, PathsWithoutFolderOrExtensionLookForNoSideFiles) {
+    // No bundle folder: the path stays as given, read from the working directory.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder);
+    Runner_SetDirectories("", "");
+    struct SBack {
+        std::filesystem::path folder;
+        ~SBack() { std::filesystem::current_path(folder); }
+    } back{before};
+    ArchiveWriter w = SmallCompiledGame();
+    Write("game", w.Finish());
+    const std::string ini = "[iOS]\nDebug=1\n";
+    Write("options.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+    Write("game.kldebug", std::vector<uint8_t>{'F', 'O', 'R', 'M', 0, 0, 0, 0});
+    LogLines log;
+    Start("-game game -debugoutput log");
+    ASSERT_TRUE(Runner_GameRunning());
+    EXPECT_EQ(RunnerLoadGame_Options(), nullptr);
+    EXPECT_FALSE(g_RunnerOptions.debugMode);
+    EXPECT_EQ(log.Count("Checking if INIFile exists"), 0);
+    EXPECT_EQ(RunnerLoadGame_DebugFile().size, 0u);
+}
