@@ -1,0 +1,112 @@
+// The shell's drive of the runner: the start-up states of the first refreshes,
+// then one game frame per refresh, and a full shutdown and start-up in the same
+// process whenever a game ends with a next run waiting.
+#include <string>
+
+#include "Devize/Devize_Splash.h"
+#include "Devize/Vornic.h"
+#include "Platform/DebugConsole.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Message.h"
+#include "Run/Run_State.h"
+#include "Shell.h"
+
+namespace {
+
+// Start-up states, numbered as the renderer's.
+enum EStartupState {
+    STARTUP_MEASURING = 1,
+    STARTUP_SPLASH = 2,
+    STARTUP_SPLASH_SHOWN = 3,
+    STARTUP_START_RUNNER = 4,
+    STARTUP_STARTING = 5,
+    STARTUP_RUNNING = 7,
+};
+
+const SShell* s_shell = nullptr;
+
+void ShowMessage(const char* text) {
+    if (s_shell && s_shell->ShowMessage) s_shell->ShowMessage(text);
+}
+
+// The launch splash: the bundle's "games/splash" image for the display's orientation.
+uint8_t* ShowSplash(int width, int height) {
+    size_t size = 0;
+    uint8_t* image = Runner_ReadBundleFile(height > width ? "games/splash_portrait.png" : "games/splash.png", &size);
+    if (image) DrawSplashScreen(image, size);
+    return image;
+}
+
+}  // namespace
+
+int Shell_Run(const SShell& shell, const SShellConfig& config) {
+    if (!shell.Open(config)) {
+        g_pDebugConsole->Output("The %s shell could not open its display\n", shell.name);
+        return 2;
+    }
+    s_shell = &shell;
+    Platform_SetMessageHandler(ShowMessage);
+    Runner_SetDirectories(shell.BundleDirectory(), shell.SaveDirectory());
+    int width = 0, height = 0;
+    shell.DisplaySize(&width, &height);
+    Runner_SetDisplaySize(width, height);
+
+    int state = STARTUP_SPLASH;
+    uint8_t* splash = nullptr;
+    int exitCode = 0;
+    bool done = false;
+    while (!done) {
+        SShellInputEvent event;
+        while (shell.PollInput(&event)) {
+            // The input module takes these once it exists.
+        }
+        shell.MakeCurrent();
+        switch (state) {
+            case STARTUP_SPLASH:
+                splash = ShowSplash(width, height);
+                state = STARTUP_SPLASH_SHOWN;
+                break;
+            case STARTUP_SPLASH_SHOWN:
+                state = STARTUP_MEASURING;
+                break;
+            case STARTUP_MEASURING:
+                // Without a display link there is no refresh rate to measure: the
+                // game's own speed paces the frames.
+                state = STARTUP_START_RUNNER;
+                break;
+            case STARTUP_START_RUNNER:
+                state = STARTUP_STARTING;
+                FreeSplash(splash);
+                splash = nullptr;
+                InitRunner();
+                state = STARTUP_RUNNING;
+                [[fallthrough]];
+            case STARTUP_RUNNING: {
+                Runner_Tick();
+                const bool quit = shell.QuitRequested();
+                if (Runner_GameRunning() && !quit) break;
+                exitCode = Run_ExitCode;
+                Runner_EndAndReset();
+                Runner_ClearFirstRun();
+                int requested = 0;
+                if (Runner_ExitRequested(&requested)) {
+                    exitCode = requested;
+                    done = true;
+                } else if (quit || !Runner_NextRunPending()) {
+                    done = true;
+                } else {
+                    state = STARTUP_START_RUNNER;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        shell.Present();
+    }
+    FreeSplash(splash);
+    Platform_SetMessageHandler(nullptr);
+    s_shell = nullptr;
+    shell.Close();
+    return exitCode;
+}

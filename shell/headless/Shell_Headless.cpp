@@ -1,0 +1,82 @@
+// The headless shell: no window, no sound card, no input device. Frames are
+// drawn into an off-screen surface of the display's size.
+#include "headless/Shell_Headless.h"
+
+#include <GLES2/gl2.h>
+
+#include <ctime>
+#include <memory>
+
+#include "Platform/DebugConsole.h"
+#include "headless/Headless_EGL.h"
+
+namespace {
+
+struct SHeadlessState {
+    SShellConfig config;
+    CHeadlessContext context;
+    // The null audio device: the mixer's pull routine is held and never called.
+    ShellAudioRender render = nullptr;
+    void* renderUser = nullptr;
+};
+std::unique_ptr<SHeadlessState> s_state;
+
+bool Open(const SShellConfig& config) {
+    auto state = std::make_unique<SHeadlessState>();
+    state->config = config;
+    if (!state->context.Open(config.displayWidth, config.displayHeight)) return false;
+    // The recorded input is played by the input module; the shell only keeps where it is.
+    if (!config.inputRecording.empty())
+        g_pSilentConsole->Output("Headless shell: input from %s\n", config.inputRecording.c_str());
+    s_state = std::move(state);
+    return true;
+}
+
+void Close() { s_state.reset(); }
+
+void DisplaySize(int* width, int* height) {
+    *width = s_state ? s_state->config.displayWidth : 0;
+    *height = s_state ? s_state->config.displayHeight : 0;
+}
+
+bool MakeCurrent() { return s_state && s_state->context.MakeCurrent(); }
+
+void Present() {
+    // A pbuffer has nothing to swap: the frame is complete once the GPU has it.
+    if (s_state) glFlush();
+}
+
+bool PollInput(SShellInputEvent*) { return false; }
+bool QuitRequested() { return false; }
+const char* BundleDirectory() { return s_state ? s_state->config.bundleDirectory.c_str() : ""; }
+const char* SaveDirectory() { return s_state ? s_state->config.saveDirectory.c_str() : ""; }
+
+void ShowMessage(const char* text) { g_pDebugConsole->Output("Vornic: %s\n", text ? text : ""); }
+
+int64_t Microseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+bool AudioStart(int, int, ShellAudioRender render, void* user) {
+    if (!s_state) return false;
+    s_state->render = render;
+    s_state->renderUser = user;
+    return true;
+}
+
+void AudioStop() {
+    if (!s_state) return;
+    s_state->render = nullptr;
+    s_state->renderUser = nullptr;
+}
+
+const SShell kHeadless = {
+    "headless", Open, Close, DisplaySize, MakeCurrent, Present, PollInput, QuitRequested,
+    BundleDirectory, SaveDirectory, ShowMessage, Microseconds, AudioStart, AudioStop,
+};
+
+}  // namespace
+
+const SShell& Shell_Headless() { return kHeadless; }

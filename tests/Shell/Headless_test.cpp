@@ -1,0 +1,63 @@
+// The headless shell: an off-screen GL ES 2 context of the phone display's size.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include "Shell.h"
+#include "headless/Headless_EGL.h"
+#include "headless/Shell_Headless.h"
+
+namespace {
+
+// The colour of one pixel after clearing to the given colour.
+uint32_t ClearAndRead(float r, float g, float b) {
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint8_t pixel[4] = {};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16 | uint32_t(pixel[3]) << 24;
+}
+
+}  // namespace
+
+TEST(HeadlessShell, OpensAPortraitPhoneDisplayWithAGLContext) {
+    const SShell& shell = Shell_Headless();
+    SShellConfig config;
+    config.bundleDirectory = "/bundle/";
+    config.saveDirectory = "/save/";
+    config.inputRecording = "input.rec";
+    ASSERT_TRUE(shell.Open(config));
+    int width = 0, height = 0;
+    shell.DisplaySize(&width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 568);
+    ASSERT_TRUE(shell.MakeCurrent());
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 568);
+    EXPECT_EQ(ClearAndRead(1, 0, 0), 0xFF0000FFu);
+    shell.Present();
+    EXPECT_STREQ(shell.BundleDirectory(), "/bundle/");
+    EXPECT_STREQ(shell.SaveDirectory(), "/save/");
+    SShellInputEvent event;
+    EXPECT_FALSE(shell.PollInput(&event));  // the recording is the input module's to play
+    EXPECT_TRUE(shell.AudioStart(44100, 2, [](int16_t*, int, void*) {}, nullptr));
+    shell.AudioStop();
+    EXPECT_GT(shell.Microseconds(), 0);
+    shell.Close();
+    EXPECT_FALSE(shell.MakeCurrent());
+    shell.Close();  // closing twice is harmless
+}
+
+TEST(HeadlessShell, ContextsOpenAgainAfterClosing) {
+    for (int i = 0; i < 3; ++i) {
+        CHeadlessContext context;
+        ASSERT_TRUE(context.Open(64, 32)) << i;
+        EXPECT_TRUE(context.IsOpen());
+        EXPECT_EQ(ClearAndRead(0, 1, 0), 0xFF00FF00u);
+        context.Close();
+        EXPECT_FALSE(context.IsOpen());
+        EXPECT_FALSE(context.MakeCurrent());
+    }
+}

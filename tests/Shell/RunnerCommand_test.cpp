@@ -1,0 +1,121 @@
+// The runner command on small archives written to temporary files: its exit
+// code and what it logs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+
+namespace {
+
+struct SRun {
+    int exitCode = -1;
+    std::string log;
+};
+
+class RunnerCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("vn_runner_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    std::string WriteGame(vntools::ArchiveWriter& writer, const std::string& name) {
+        const std::vector<uint8_t> bytes = writer.Finish();
+        const std::filesystem::path path = m_folder / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
+    }
+
+    // Runs the command in the test folder with stdout and stderr in one log.
+    SRun Run(const std::vector<std::string>& arguments) {
+        const std::filesystem::path logPath = m_folder / "log.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (chdir(m_folder.c_str()) != 0) _exit(126);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(VN_RUNNER_PATH));
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(VN_RUNNER_PATH, argv.data());
+            _exit(127);
+        }
+        SRun run;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        std::stringstream text;
+        text << std::ifstream(logPath).rdbuf();
+        run.log = text.str();
+        return run;
+    }
+
+    std::filesystem::path m_folder;
+};
+
+vntools::ArchiveWriter SmallGame() {
+    vntools::ArchiveWriter w;
+    vntools::HeaderDef header;
+    header.windowWidth = 320;
+    header.windowHeight = 568;
+    w.AddHeader(header);
+    w.AddOptions(vntools::OptionsDef{});
+    vntools::PathDef path;
+    path.name = "pthDrop";
+    path.points = {{0, 0, 100}, {0, 100, 100}};
+    w.AddPath(path);
+    return w;
+}
+
+}  // namespace
+
+TEST_F(RunnerCommand, RunsAGameFileToItsEnd) {
+    vntools::ArchiveWriter w = SmallGame();
+    const std::string game = WriteGame(w, "my game.ios");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-game", game}, std::vector<std::string>{"-game", "my game.ios", "-headless"}}) {
+        const SRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_NE(run.log.find("Entering main loop."), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Unable to find game"), std::string::npos) << run.log;
+    }
+}
+
+TEST_F(RunnerCommand, AMissingGameEndsWithAnErrorCodeAndNothingStarted) {
+    const std::string missing = (m_folder / "missing.ios").string();
+    const SRun run = Run({"-game", missing, "-headless"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.log.find("Unable to find game!!: " + missing), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
+}
+
+TEST_F(RunnerCommand, ABrokenArchiveEndsWithAnErrorCode) {
+    // The length word says 16 bytes follow; 4 do.
+    const char bytes[] = {'F', 'O', 'R', 'M', 16, 0, 0, 0, 'G', 'E', 'N', '8'};
+    std::ofstream(m_folder / "broken.ios", std::ios::binary).write(bytes, sizeof bytes);
+    const SRun run = Run({"-game", "broken.ios"});
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_NE(run.log.find("Failed to load the game"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
+}
+
+TEST_F(RunnerCommand, AnArgumentWithADoubleQuoteIsRefused) {
+    const SRun run = Run({"-game", "say \"hi\".ios"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.log.find("double quote"), std::string::npos) << run.log;
+}
