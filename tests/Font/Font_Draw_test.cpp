@@ -21,12 +21,14 @@
 using namespace vntools;
 
 // Counts operator new while a drawing loop runs, to show that drawing text
-// takes no heap memory per glyph.
+// takes no heap memory per glyph (not under the address sanitizer, which owns
+// the allocation functions).
 namespace {
 bool s_countNew = false;
 long s_newCalls = 0;
 }  // namespace
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The replacement pair allocates with malloc and frees with free.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -38,6 +40,7 @@ void* operator new(size_t size) {
 void operator delete(void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 std::vector<uint32_t> Text(const char* ascii) {
@@ -277,6 +280,9 @@ TEST(FontDraw, BatchWithoutRoomEndsTheLine) {
 }
 
 TEST(FontDraw, DrawingTakesNoHeapMemoryPerGlyph) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocation counting needs the plain allocator";
+#endif
     SheetFont f;
     std::vector<uint32_t> line;
     for (int i = 0; i < 200; ++i) line.push_back(i % 3 ? 'A' : 'B');
