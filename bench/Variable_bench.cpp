@@ -10,6 +10,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Lists.h"
+#include "Run/Run_Room.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
 
@@ -51,23 +52,24 @@ BENCHMARK(BM_GetOnInstance_Slot);
 struct SRoom {
     int32_t object = -1;
     std::vector<CInstance*> instances;
+    SRunRoom runRoom;
 
     explicit SRoom(int n) {
         Code_Variable_Init(64, 64);
         Object_Init();
         object = Object_Add();
-        CObject* definition = Object_Map.Find(object);
+        Run_SetCurrentRoom(&runRoom);
         for (int i = 0; i < n; ++i) {
             CInstance* instance = new CInstance(0, 0, ++Instance_IdCounter, object, true);
             instances.push_back(instance);
-            Run_RoomActive.Append(instance);
-            definition->AddInstance(instance);
+            runRoom.active.Append(instance);
         }
     }
     ~SRoom() {
-        Run_RoomActive.Clear();
-        Object_Init();
+        runRoom.active.Clear();
+        Run_SetCurrentRoom(nullptr);
         for (CInstance* i : instances) delete i;
+        Object_Init();
         Code_Variable_Free();
     }
 };

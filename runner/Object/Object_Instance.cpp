@@ -1,44 +1,365 @@
-// Minimal instance record: construction and the id map.
+// The instance record: construction, ties to objects, copying, object
+// changes, deactivation, the destructor and the id map.
 #include "Object/Object_Instance.h"
 
-#include <unordered_map>
+#include <algorithm>
 
+#include "Code/Code_GC.h"
+#include "Code/Code_Value.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Collision.h"
 #include "Object/Object_Main.h"
+#include "Object/Object_Physics.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_Lists.h"
+#include "Run/Run_Room.h"
 #include "Variable/Variable_Names.h"
 
 int32_t Instance_IdCounter = 100000;
 CInstanceIdMap Instance_IdMap;
 
-namespace {
-std::unordered_map<int32_t, CInstance*>& IdTable() {
-    static std::unordered_map<int32_t, CInstance*>* table = new std::unordered_map<int32_t, CInstance*>();
-    return *table;
-}
-}  // namespace
+// ---- construction ----------------------------------------------------------------------
 
-CInstance::CInstance(float x_, float y_, int32_t id_, int32_t objectIndex_, bool /*run*/)
-    : CScriptObject(Code_Variable_InstanceCount(), VALUE_UNSET),
-      flags(INSTANCE_VISIBLE),
+CInstance::CInstance(float x_, float y_, int32_t id_, int32_t objectIndex_, bool addToLists)
+    : CScriptObject(std::max(Code_Variable_InstanceCount(), 2), VALUE_UNSET),
+      creationSerial(Run_PassCounter),
+      pObject(nullptr),
+      pPhysicsObject(nullptr),
+      pSkeletonAnimation(nullptr),
+      flags(0),
       id(id_),
-      objectIndex(objectIndex_),
-      pObject(Object_Map.Find(objectIndex_)),
+      objectIndex(0),
+      spriteIndex(-1),
+      imageIndex(0.0f),
+      imageSpeed(1.0f),
+      imageXScale(1.0f),
+      imageYScale(1.0f),
+      imageAngle(0.0f),
+      imageAlpha(1.0f),
+      imageBlend(0xFFFFFF),
       x(x_),
       y(y_),
       xstart(x_),
       ystart(y_),
       xprevious(x_),
       yprevious(y_),
+      direction(0.0f),
+      speed(0.0f),
+      friction(0.0f),
+      gravityDirection(270.0f),
+      gravity(0.0f),
+      hspeed(0.0f),
+      vspeed(0.0f),
+      bbox{0, 0, 0, 0},
+      alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+      pPathAndTimeline(nullptr),
+      pCreationCode(nullptr),
+      pPreCreationCode(nullptr),
+      pPreviousObject(nullptr),
+      layerId(-1),
+      maskIndex(-1),
+      mouseOverState(INSTANCE_MOUSE_NOT_OVER),
       pNext(nullptr),
-      withLink{nullptr, nullptr, nullptr} {}
-
-CInstance::~CInstance() = default;
-
-CInstance* CInstanceIdMap::Find(int32_t id) const {
-    auto it = IdTable().find(id);
-    return it == IdTable().end() ? nullptr : it->second;
+      pPrev(nullptr),
+      collisionEventLink{nullptr, nullptr, nullptr},
+      movedLink{nullptr, nullptr, nullptr},
+      withLink{nullptr, nullptr, nullptr},
+      depth(0.0f),
+      sortedDepth(0.0f),
+      lastFrameCount(-1.0f),
+      collisionPassMark(-1) {
+    SetObjectIndex(objectIndex_, addToLists);
+    // The object's sprite may have reset the image; the constructor's own
+    // values win (the object only supplies sprite, mask, depth and flags).
+    imageIndex = 0.0f;
+    if (g_ObjectModel) GC_RememberObject(0, this);
+    classKind = OBJECT_KIND_INSTANCE;
 }
 
-void CInstanceIdMap::Insert(int32_t id, CInstance* instance) { IdTable()[id] = instance; }
-void CInstanceIdMap::Remove(int32_t id) { IdTable().erase(id); }
-void CInstanceIdMap::Clear() { IdTable().clear(); }
-int32_t CInstanceIdMap::Count() const { return static_cast<int32_t>(IdTable().size()); }
+void CInstance::MarkMoved() {
+    flags |= INSTANCE_BBOX_DIRTY;
+    CollisionTree_MarkMoved(this);
+}
+
+namespace {
+
+// Solid and collision-index membership from the object (flags 0x01, 0x08, 0x20).
+void TakeSolidFromObject(CInstance* instance, const CObject* object) {
+    if (object->flags & OBJECT_SOLID) {
+        instance->flags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
+        CollisionTree_MarkMoved(instance);
+    } else {
+        instance->flags &= ~INSTANCE_SOLID;
+        if (!(object->flags & (OBJECT_COLLISION_EVENT | OBJECT_IN_COLLISION_INDEX)) && !CollisionTree_AllInstances)
+            CollisionTree_RemoveInstance(instance);
+    }
+}
+
+void TakeVisibleAndPersistent(CInstance* instance, const CObject* object) {
+    if (object->flags & OBJECT_VISIBLE) instance->flags |= INSTANCE_VISIBLE;
+    else instance->flags &= ~INSTANCE_VISIBLE;
+    if (object->flags & OBJECT_PERSISTENT) instance->flags |= INSTANCE_PERSISTENT;
+    else instance->flags &= ~INSTANCE_PERSISTENT;
+}
+
+}  // namespace
+
+void CInstance::SetObjectIndex(int32_t index, bool addToLists) {
+    objectIndex = index == -1 ? 0 : index;
+    if (pObject) {
+        pObject->RemoveInstance(this);
+        pObject = nullptr;
+    }
+    CObject* object = Object_Map.Find(index);
+    if (!object) return;
+    pObject = object;
+    if (addToLists) object->AddInstance(this);
+    maskIndex = object->maskIndex;
+    depth = static_cast<float>(object->depth);
+    TakeSolidFromObject(this, object);
+    TakeVisibleAndPersistent(this, object);
+    SetSpriteIndex(object->spriteIndex);
+    MarkMoved();
+}
+
+// ---- copy ------------------------------------------------------------------------------
+
+void CInstance::CopyFrom(const CInstance* source, bool addToLists) {
+    if (!source || source == this) return;
+    if (pObject) pObject->RemoveInstance(this);
+    lastFrameCount = -1.0f;
+    id = source->id;
+    spriteIndex = source->spriteIndex;
+    imageIndex = source->imageIndex;
+    imageSpeed = source->imageSpeed;
+    imageXScale = source->imageXScale;
+    imageYScale = source->imageYScale;
+    imageAngle = source->imageAngle;
+    imageAlpha = source->imageAlpha;
+    imageBlend = source->imageBlend;
+    maskIndex = source->maskIndex;
+    depth = source->depth;
+    x = source->x;
+    y = source->y;
+    xstart = source->xstart;
+    ystart = source->ystart;
+    xprevious = source->xprevious;
+    yprevious = source->yprevious;
+    direction = source->direction;
+    speed = source->speed;
+    friction = source->friction;
+    gravityDirection = source->gravityDirection;
+    gravity = source->gravity;
+    hspeed = source->hspeed;
+    vspeed = source->vspeed;
+    if (source->flags & INSTANCE_BBOX_DIRTY) MarkMoved();
+    bbox = source->bbox;
+    objectIndex = source->objectIndex;
+    pObject = source->pObject;
+    if (pObject && addToLists) pObject->AddInstance(this);
+    for (int i = 0; i < INSTANCE_ALARM_COUNT; ++i) alarm[i] = source->alarm[i];
+    if (source->slotMap) CopySlotsFrom(source);
+    flags = source->flags;
+    if (const SPathAndTimeline* p = source->pPathAndTimeline) {
+        SPathAndTimeline* own = PathAndTimeline();
+        // The start point stays this instance's own.
+        const float startX = own->pathStartX, startY = own->pathStartY;
+        *own = *p;
+        own->pathPosition = std::clamp(p->pathPosition, 0.0f, 1.0f);
+        own->pathStartX = startX;
+        own->pathStartY = startY;
+    }
+    pCreationCode = source->pCreationCode;
+    pPreCreationCode = source->pPreCreationCode;
+    if (source->pSkeletonAnimation) {
+        Skeleton_Delete(pSkeletonAnimation);
+        pSkeletonAnimation = Skeleton_Copy(source->pSkeletonAnimation);
+    }
+    layerId = source->layerId;
+}
+
+// ---- object change ---------------------------------------------------------------------
+
+void CInstance::ChangeObject(int32_t index) {
+    Run_PendingObjectChanges.AddOnce(this);
+    objectIndex = index;
+    if (!pPreviousObject) pPreviousObject = pObject;
+    CObject* object = Object_Map.Find(index);
+    if (!object) {
+        pObject = nullptr;
+        return;
+    }
+    pObject = object;
+    maskIndex = object->maskIndex;
+    if (!Run_NewFormat) depth = static_cast<float>(object->depth);
+    TakeSolidFromObject(this, object);
+    TakeVisibleAndPersistent(this, object);
+    SetSpriteIndex(object->spriteIndex);
+    if (!Run_NewFormat) Run_DepthChangedList.AddOnce(this);
+    SRunRoom* room = Run_CurrentRoom;
+    if (pPhysicsObject) {
+        Physics_DestroyBody(room ? room->physicsWorld : nullptr, pPhysicsObject);
+        pPhysicsObject = nullptr;
+    }
+    if (object->usesPhysics) BuildPhysicsFixture(room);
+    MarkMoved();
+}
+
+void CInstance::FinishObjectChange() {
+    if (pPreviousObject) {
+        pPreviousObject->RemoveInstance(this);
+        pPreviousObject = nullptr;
+    }
+    if (pObject) pObject->AddInstance(this);
+    if (flags & INSTANCE_DEACTIVATED) return;
+    if (SRunRoom* room = Run_CurrentRoom) {
+        if (room->active.Remove(this)) room->active.InsertByDepth(this);
+    }
+}
+
+// ---- activation ------------------------------------------------------------------------
+
+void CInstance::SetDeactivated(bool deactivated) {
+    if (g_UseCollisionTree && !deactivated && (flags & INSTANCE_DEACTIVATED)) CollisionTree_MarkMoved(this);
+    const uint32_t before = flags;
+    if (deactivated) flags |= INSTANCE_DEACTIVATED;
+    else flags &= ~INSTANCE_DEACTIVATED;
+    if (flags != before) Run_RoomMarkListsChanged();
+}
+
+void CInstance::RebuildPhysicsBody(SRunRoom* room) {
+    if (pPhysicsObject) {
+        Physics_DestroyBody(room ? room->physicsWorld : nullptr, pPhysicsObject);
+        pPhysicsObject = nullptr;
+    }
+    if (pObject && pObject->usesPhysics) BuildPhysicsFixture(room);
+}
+
+// ---- destruction -----------------------------------------------------------------------
+
+CInstance::~CInstance() {
+    Run_PendingActivations.Remove(this);
+    Run_DepthChangedList.Remove(this);
+    Run_PendingObjectChanges.Remove(this);
+    // A freed instance must not stay reachable from the room's lists or the id
+    // map, whoever frees it.
+    Run_RoomUnlinkInstance(this);
+    Instance_IdMap.RemoveInstance(id, this);
+    if (pPhysicsObject) {
+        Physics_DestroyBody(Run_CurrentRoom ? Run_CurrentRoom->physicsWorld : nullptr, pPhysicsObject);
+        pPhysicsObject = nullptr;
+    }
+    delete pPathAndTimeline;
+    pPathAndTimeline = nullptr;
+    CollisionTree_RemoveInstance(this);
+    if (pObject) {
+        pObject->RemoveInstance(this);
+        pObject = nullptr;
+    }
+    if (pPreviousObject) {
+        pPreviousObject->RemoveInstance(this);
+        pPreviousObject = nullptr;
+    }
+    Skeleton_Delete(pSkeletonAnimation);
+    pSkeletonAnimation = nullptr;
+    // The script-object table entry and the slot map go with the base.
+}
+
+// ---- id map ----------------------------------------------------------------------------
+
+namespace {
+
+struct SIdNode {
+    SIdNode* previous;
+    SIdNode* next;
+    int32_t id;
+    CInstance* instance;
+};
+
+constexpr int32_t kIdBuckets = 512;
+struct SIdBucket {
+    SIdNode* first;
+    SIdNode* last;
+};
+SIdBucket s_idBuckets[kIdBuckets];
+int32_t s_idCount = 0;
+
+void UnlinkNode(SIdBucket& bucket, SIdNode* node) {
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        bucket.first = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else
+        bucket.last = node->previous;
+    VN_Free(node);
+    --s_idCount;
+}
+
+}  // namespace
+
+CInstance* CInstanceIdMap::Find(int32_t id) const {
+    for (const SIdNode* node = s_idBuckets[id & (kIdBuckets - 1)].first; node; node = node->next)
+        if (node->id == id) return node->instance;
+    return nullptr;
+}
+
+void CInstanceIdMap::Insert(int32_t id, CInstance* instance) {
+    SIdBucket& bucket = s_idBuckets[id & (kIdBuckets - 1)];
+    auto* node = static_cast<SIdNode*>(VN_Alloc(sizeof(SIdNode)));
+    node->previous = bucket.last;
+    node->next = nullptr;
+    node->id = id;
+    node->instance = instance;
+    if (bucket.last)
+        bucket.last->next = node;
+    else
+        bucket.first = node;
+    bucket.last = node;
+    ++s_idCount;
+}
+
+void CInstanceIdMap::Remove(int32_t id) {
+    SIdBucket& bucket = s_idBuckets[id & (kIdBuckets - 1)];
+    for (SIdNode* node = bucket.first; node; node = node->next) {
+        if (node->id != id) continue;
+        UnlinkNode(bucket, node);
+        return;
+    }
+}
+
+void CInstanceIdMap::RemoveInstance(int32_t id, const CInstance* instance) {
+    SIdBucket& bucket = s_idBuckets[id & (kIdBuckets - 1)];
+    for (SIdNode* node = bucket.first; node; node = node->next) {
+        if (node->id != id || node->instance != instance) continue;
+        UnlinkNode(bucket, node);
+        return;
+    }
+}
+
+void CInstanceIdMap::Clear() {
+    for (SIdBucket& bucket : s_idBuckets) {
+        while (SIdNode* node = bucket.first) {
+            bucket.first = node->next;
+            VN_Free(node);
+        }
+        bucket.last = nullptr;
+    }
+    s_idCount = 0;
+}
+
+int32_t CInstanceIdMap::Count() const { return s_idCount; }
+
+void Instance_DestroyAll() {
+    for (SIdBucket& bucket : s_idBuckets) {
+        while (SIdNode* node = bucket.first) {
+            CInstance* instance = node->instance;
+            UnlinkNode(bucket, node);
+            delete instance;
+        }
+    }
+    s_idCount = 0;
+}
+
+void Instance_FreeAll() { Instance_DestroyAll(); }

@@ -2,17 +2,36 @@
 
 #include "Object/Object_Instance.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Room.h"
+
+int64_t Run_PassCounter = 0;
+int32_t Run_DeletedInstanceCount = 0;
+bool Run_NewFormat = true;
 
 SInstanceArray Run_PendingActivations;
 SInstanceArray Run_PendingObjectChanges;
-SRoomInstanceList Run_RoomActive;
+SInstanceArray Run_DepthChangedList;
+
+CInstance* Run_FirstActiveInstance() { return Run_CurrentRoom ? Run_CurrentRoom->active.first : nullptr; }
+
+// ---- arrays ----------------------------------------------------------------------------
 
 void SInstanceArray::Add(CInstance* instance) {
     if (count == capacity) {
-        capacity = capacity ? capacity * 2 : 16;
+        capacity = capacity ? capacity * 2 : 32;
         MemoryManager::SetLength(&items, sizeof(CInstance*) * static_cast<size_t>(capacity), __FILE__, __LINE__);
     }
     items[count++] = instance;
+}
+
+bool SInstanceArray::Contains(const CInstance* instance) const {
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] == instance) return true;
+    return false;
+}
+
+void SInstanceArray::AddOnce(CInstance* instance) {
+    if (!Contains(instance)) Add(instance);
 }
 
 void SInstanceArray::Remove(CInstance* instance) {
@@ -28,8 +47,11 @@ void SInstanceArray::Free() {
     count = capacity = 0;
 }
 
+// ---- room lists ------------------------------------------------------------------------
+
 void SRoomInstanceList::Append(CInstance* instance) {
     instance->pNext = nullptr;
+    instance->pPrev = last;
     if (last)
         last->pNext = instance;
     else
@@ -38,22 +60,54 @@ void SRoomInstanceList::Append(CInstance* instance) {
     ++count;
 }
 
-void SRoomInstanceList::Remove(CInstance* instance) {
-    CInstance* previous = nullptr;
-    for (CInstance* i = first; i; previous = i, i = i->pNext) {
-        if (i != instance) continue;
-        if (previous)
-            previous->pNext = i->pNext;
-        else
-            first = i->pNext;
-        if (last == i) last = previous;
-        i->pNext = nullptr;
-        --count;
-        return;
-    }
+void SRoomInstanceList::InsertByDepth(CInstance* instance) {
+    CInstance* after = last;
+    while (after && after->sortedDepth > instance->depth) after = after->pPrev;
+    instance->pPrev = after;
+    instance->pNext = after ? after->pNext : first;
+    if (instance->pNext)
+        instance->pNext->pPrev = instance;
+    else
+        last = instance;
+    if (after)
+        after->pNext = instance;
+    else
+        first = instance;
+    instance->sortedDepth = instance->depth;
+    ++count;
+}
+
+bool SRoomInstanceList::Contains(const CInstance* instance) const {
+    // Linked instances have a neighbour, or are this list's only member.
+    if (!instance) return false;
+    if (first == instance) return true;
+    if (!instance->pPrev) return false;
+    for (const CInstance* i = first; i; i = i->pNext)
+        if (i == instance) return true;
+    return false;
+}
+
+bool SRoomInstanceList::Remove(CInstance* instance) {
+    if (!Contains(instance)) return false;
+    if (instance->pPrev)
+        instance->pPrev->pNext = instance->pNext;
+    else
+        first = instance->pNext;
+    if (instance->pNext)
+        instance->pNext->pPrev = instance->pPrev;
+    else
+        last = instance->pPrev;
+    instance->pNext = instance->pPrev = nullptr;
+    --count;
+    return true;
 }
 
 void SRoomInstanceList::Clear() {
+    for (CInstance* i = first; i;) {
+        CInstance* next = i->pNext;
+        i->pNext = i->pPrev = nullptr;
+        i = next;
+    }
     first = last = nullptr;
     count = 0;
 }

@@ -35,7 +35,7 @@ TEST_F(ErrorRoad, FatalErrorInAnEventFramesHeaderAndCallTrace) {
     VM_Error("%s went %d", "hp", -3);
 
     const std::string expected = kHashes +
-                                 "FATAL ERROR in\naction number 1\nof Step Event\nfor object <undefined>:\n\n\n"
+                                 "FATAL ERROR in\naction number 1\nof  Step Event0\nfor object <undefined>:\n\n\n"
                                  "hp went -3\n" +
                                  kHashes + kDashes +
                                  "called from - vnx_Script_scrHurt (line 7)\n"
@@ -59,7 +59,7 @@ TEST_F(ErrorRoad, HeaderFollowsTheCurrentEventKind) {
     };
     const Case cases[] = {
         {"object event, not fatal", {0, 2, 4, 1, -1, nullptr, false}, false,
-         "ERROR in\naction number 2\nof Alarm Event\nfor object <undefined>:\n\n\nmsg"},
+         "ERROR in\naction number 2\nof Alarm Event for alarm 4\nfor object <undefined>:\n\n\nmsg"},
         {"timeline moment", {5, EVENT_TIMELINE, 30, 0, -1, nullptr, false}, true,
          "FATAL ERROR in\naction number 1\nat time step30\nof time line <undefined>:\n\n\nmsg"},
         {"room creation code", {0, EVENT_ROOMCREATION, 0, 0, 3, nullptr, false}, true,

@@ -5,6 +5,7 @@
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_String.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Collision.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Lists.h"
@@ -17,14 +18,19 @@ CInstanceWorld::CInstanceWorld(int32_t globalCount, int32_t instanceCount) {
     Variable_BuiltIn_Init();
     Variable_CreateGlobalInstance(globalCount, instanceCount);
     Object_Init();
+    Run_SetCurrentRoom(&room);
 }
 
 CInstanceWorld::~CInstanceWorld() {
-    Run_RoomActive.Clear();
+    room.active.Clear();
+    room.deactivated.Clear();
+    Run_SetCurrentRoom(nullptr);
     Run_PendingActivations.Free();
     Run_PendingObjectChanges.Free();
+    Run_DepthChangedList.Free();
     Instance_IdMap.Clear();
     for (CInstance* instance : m_instances) delete instance;
+    CollisionTree_Reset();
     Object_Init();
     Variable_FreeGlobalInstance();
     Variable_BuiltIn_Free();
@@ -38,21 +44,22 @@ int32_t CInstanceWorld::AddObject(const char* name, int32_t parent) {
     Code_Free(object->name);
     object->name = String_Dup(name);
     object->parentIndex = parent;
-    object->pParent = parent >= 0 ? Object_Map.Find(parent) : nullptr;
+    if (CObject* p = parent >= 0 ? Object_Map.Find(parent) : nullptr) {
+        object->pParent = p;
+        p->children.Insert(index, object);
+    }
     return index;
 }
 
 CInstance* CInstanceWorld::Create(int32_t objectIndex, float x, float y) {
     CInstance* instance = new CInstance(x, y, ++Instance_IdCounter, objectIndex, true);
     m_instances.push_back(instance);
-    Instance_IdMap.Insert(instance->id, instance);
-    Run_RoomActive.Append(instance);
-    for (CObject* object = Object_Map.Find(objectIndex); object; object = object->pParent) object->AddInstance(instance);
+    Run_RoomAddInstance(instance);
     return instance;
 }
 
 CInstance* CInstanceWorld::Loose(int32_t objectIndex) {
-    CInstance* instance = new CInstance(0.0f, 0.0f, ++Instance_IdCounter, objectIndex, true);
+    CInstance* instance = new CInstance(0.0f, 0.0f, ++Instance_IdCounter, objectIndex, false);
     m_instances.push_back(instance);
     return instance;
 }

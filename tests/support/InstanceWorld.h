@@ -1,9 +1,12 @@
 // A small world of objects and instances for runtime tests: the variable
-// tables, the global instance, objects with parents, and instances entered in
-// the id map, the room's active list and their objects' instance lists.
+// tables, the global instance, a current room, objects with parents, and
+// instances entered in the id map, the room's active list and their objects'
+// instance lists.
 #pragma once
 #include <cstdint>
 #include <vector>
+
+#include "Run/Run_Room.h"
 
 class CInstance;
 
@@ -18,8 +21,8 @@ public:
 
     // A new object (parent -100 for none); returns its index.
     int32_t AddObject(const char* name, int32_t parent = -100);
-    // A new instance of the object with the next id, appended to the room list
-    // and to the instance lists of its object and of every ancestor.
+    // A new instance of the object with the next id, placed in the room list
+    // and the id map, and in the instance lists of its object and ancestors.
     CInstance* Create(int32_t objectIndex, float x = 0.0f, float y = 0.0f);
     // An instance in no list or map, as the caller of a with-statement.
     CInstance* Loose(int32_t objectIndex = -1);
@@ -27,6 +30,8 @@ public:
     // as it does until the end of the step phase.
     static void Destroy(CInstance* instance);
     static void Deactivate(CInstance* instance);
+
+    SRunRoom room;
 
 private:
     std::vector<CInstance*> m_instances;

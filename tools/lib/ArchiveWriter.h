@@ -231,6 +231,30 @@ struct PathDef {
     std::vector<PathPointDef> points;
 };
 
+// OBJT entries. Events are written per type in the order given; each action
+// record is 36 bytes with its code index at byte 32 (the runner reads only the
+// first action).
+struct ObjectEventDef {
+    int type = 0;
+    uint32_t subtype = 0;
+    std::vector<int32_t> codeIndices;  // one action record each
+};
+struct ObjectDef {
+    std::string name;  // empty writes a 0 reference
+    uint32_t sprite = 0xFFFFFFFFu;
+    bool visible = true, solid = false, persistent = false;
+    int32_t depth = 0, parent = -100, mask = -1;
+    // Physics block (format version 6 and later; friction, awake, kinematic
+    // and the points from version 9).
+    bool usesPhysics = false, sensor = false;
+    int32_t shapeKind = 1, collisionGroup = 0;
+    float density = 0.5f, restitution = 0.1f, linearDamping = 0.1f, angularDamping = 0.1f, friction = 0.2f;
+    bool awake = true, kinematic = false;
+    std::vector<std::pair<float, float>> points;
+    uint32_t eventTypeCount = 15;  // length of the event-type table
+    std::vector<ObjectEventDef> events;
+};
+
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(ArchiveOptions options = {});
@@ -244,6 +268,7 @@ public:
     int AddBackground(const BackgroundDef& background);  // BGND
     int AddFont(const FontDef& font);         // FONT
     int AddPath(const PathDef& path);         // PATH
+    int AddObject(const ObjectDef& object);   // OBJT
     // A 0 reference in a list chunk (an empty slot); answers the slot index.
     int AddEmptySlot(const std::string& tag);
     // A list chunk written even when nothing is added to it (count 0).

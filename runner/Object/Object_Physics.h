@@ -1,0 +1,47 @@
+// What the instance model needs of the skeletal animation kit and of the
+// physics world: the per-instance skeleton state and an instance's body. Both
+// kits are optional in a build; until one is linked in, the entries below
+// answer "none" (no skeleton state is ever made, no body is ever bound), which
+// is what a game without skeleton sprites or physics rooms sees anyway.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+class CSkeletonAnimation;
+class CSprite;
+
+// ---- skeleton state ---------------------------------------------------------------
+// A new state for a skeleton sprite; null when the sprite carries no skeleton.
+CSkeletonAnimation* Skeleton_Create(const CSprite* sprite);
+CSkeletonAnimation* Skeleton_Copy(const CSkeletonAnimation* source);
+void Skeleton_Delete(CSkeletonAnimation* state);
+// Frame count of track 0's current animation.
+int32_t Skeleton_GetTrackFrameCount(CSkeletonAnimation* state, const CSprite* sprite);
+// The state's frame counter (rescaled with the image index).
+float Skeleton_GetFrame(const CSkeletonAnimation* state);
+void Skeleton_SetFrame(CSkeletonAnimation* state, float frame);
+// Writes the box of the skeleton's box attachments; false when it has none.
+// The instance is the skeleton code's current instance for the call.
+bool Skeleton_GetBoundingBox(CSkeletonAnimation* state, CInstance* instance, int32_t box[4]);
+
+// ---- physics ----------------------------------------------------------------------
+// A fixture definition as an instance fills it from its object.
+struct SPhysicsFixtureDef {
+    int32_t shape = -1;          // 0 circle, 1 box, 2 polygon, -1 none
+    float radius = 0.0f;         // circle
+    int32_t pointCount = 0;      // polygon points, metres
+    const float* points = nullptr;  // pointCount (x, y) pairs
+    float linearDamping = 0.0f, angularDamping = 0.0f;
+    bool sensor = false;
+    int32_t collisionGroup = 0;
+    float density = 0.0f, restitution = 0.0f, friction = 0.0f;
+    bool awake = true;
+    bool kinematic = false;
+};
+
+// Pixel-to-metre scale of a world.
+float Physics_WorldScale(void* world);
+// Binds the fixture to the instance in the world with the body offset (pixels);
+// answers the instance's body, null when no body was made.
+void* Physics_BindFixture(void* world, CInstance* instance, const SPhysicsFixtureDef& fixture, float offsetX, float offsetY);
+void Physics_DestroyBody(void* world, void* body);
