@@ -49,3 +49,26 @@ void BM_RoomMap_FindSame(benchmark::State& state) {
 BENCHMARK(BM_RoomMap_FindSame);
 
 }  // namespace
+
+#include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
+
+namespace {
+
+// Adding a sprite element to a layer and removing it again after warm-up:
+// records come from the pools, the maps keep their capacity. "refills" counts
+// pool refills during the measured loop (0 expected).
+void BM_Layer_AddRemoveElement(benchmark::State& state) {
+    CRoom room;
+    CLayer* layer = CLayerManager::AddLayer(&room, 0, "Bench");
+    for (int i = 0; i < 64; ++i) CLayerManager::AddElement(&room, layer, CLayerManager::AllocElement(eLayerElement_Sprite), true);
+    const int32_t refillBefore = CLayerManager::PoolRefillSize(eLayerElement_Sprite);
+    for (auto _ : state) {
+        const int32_t id = CLayerManager::AddElement(&room, layer, CLayerManager::AllocElement(eLayerElement_Sprite), true);
+        CLayerManager::RemoveElement(&room, id, false, false);
+    }
+    state.counters["refills"] = double(CLayerManager::PoolRefillSize(eLayerElement_Sprite) != refillBefore);
+}
+BENCHMARK(BM_Layer_AddRemoveElement);
+
+}  // namespace

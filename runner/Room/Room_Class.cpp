@@ -12,10 +12,12 @@
 #include "Graphics/Graphics_Camera.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Layers.h"
-#include "Room/Room_Instance.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Collision.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Instance.h"
+#include "Run/Run_State.h"
 #include "Room/Room_Main.h"
-
-int32_t Room_DeletedCount = 0;
 
 // ---- the loaded archive -------------------------------------------------------------------
 
@@ -160,7 +162,6 @@ CRoom::CRoom()
       m_pCreatedIDs(nullptr),
       m_createdCount(0),
       m_pEntry(nullptr),
-      m_pPhysicsWorldObject(nullptr),
       m_tileCount(0),
       m_tileCapacity(0),
       m_pTiles(nullptr),
@@ -212,7 +213,7 @@ void CRoom::Clear() {
     m_speed = 30;
     m_width = 640;
     m_height = 480;
-    m_persistent = false;
+    persistent = false;
     m_colour = 0xC0C0C0;
     m_showColour = true;
     m_enableViews = false;
@@ -239,14 +240,22 @@ void CRoom::Clear() {
 }
 
 CRoom::~CRoom() {
-    CRoom* previous = Room_Current;
-    Room_Current = this;
+    // Current for the duration: the CleanUp events and the instances' own
+    // clean-up act on this room.
+    CRoom* const previous = Room_Current;
+    SRunRoom* const previousRun = Run_CurrentRoom;
+    Room_SetCurrent(this);
     PerformCleanUpEvents();
     Clear();
     SetText(m_pName, nullptr);
     for (SRoomBackground* b : m_pBackgrounds) VN_Free(b);
     for (SRoomView* v : m_pViews) VN_Free(v);
-    Room_Current = previous == this ? nullptr : previous;
+    if (previous && previous != this) {
+        Room_SetCurrent(previous);
+    } else {
+        Room_SetCurrent(nullptr);
+        Run_SetCurrentRoom(previousRun == this ? nullptr : previousRun);
+    }
 }
 
 // ---- the ROOM entry -----------------------------------------------------------------------
@@ -306,7 +315,7 @@ bool CRoom::LoadFromChunk(Base_Reader& r, uint32_t entryOffset) {
     m_width = r.I32();
     m_height = r.I32();
     m_speed = r.I32();
-    m_persistent = r.I32() != 0;
+    persistent = r.I32() != 0;
     m_colour = int32_t(r.U32());
     m_showColour = r.I32() != 0;
     m_creationCodeIndex = r.I32();
@@ -477,7 +486,7 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool createInstances) {
     m_width = source->m_width;
     m_height = source->m_height;
     m_speed = source->m_speed;
-    m_persistent = source->m_persistent;
+    persistent = source->persistent;
     m_colour = source->m_colour;
     m_showColour = source->m_showColour;
     SetText(m_pCode, source->m_pCode);
@@ -529,27 +538,233 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool createInstances) {
                 m_tileCount = m_tileCapacity = source->m_tileCount;
             }
         }
+    } else {
+        CreatePlacedInstances(source);
     }
+    CopyInstancesFrom(source);
 }
 
 // ---- live instances ------------------------------------------------------------------------
 
-void CRoom::PerformCleanUpEvents() {
-    if (!g_LayerModel) return;
-    for (CInstance* i = m_active.first; i; i = i->pNext)
-        if ((i->flags & (INSTANCE_DELETED | INSTANCE_DEACTIVATED | INSTANCE_PERSISTENT)) == 0) RoomInstance_CleanUp(i);
+namespace {
+constexpr uint32_t kCollisionIndexFlags = OBJECT_COLLISION_EVENT | OBJECT_IN_COLLISION_INDEX;
+
+// An object not marked for the collision index takes the mark of an ancestor.
+void InheritCollisionIndexMark(CObject* object) {
+    if (!object || (object->flags & kCollisionIndexFlags)) return;
+    for (const CObject* a = object->pParent; a; a = a->pParent)
+        if (a->flags & kCollisionIndexFlags) {
+            object->flags |= OBJECT_IN_COLLISION_INDEX;
+            return;
+        }
 }
 
-namespace {
+void SetPlainDraw(CInstance* i) {
+    if (i->imageXScale == 1.0f && i->imageYScale == 1.0f && i->imageBlend == 0xFFFFFF && i->imageAlpha == 1.0f && i->imageAngle == 0.0f)
+        i->flags |= INSTANCE_PLAIN_DRAW;
+    else
+        i->flags &= ~INSTANCE_PLAIN_DRAW;
+}
+
+// Destroys an instance that is out of every list of this room.
+void FreeInstance(CRoom* room, CInstance* instance) {
+    CLayerManager::RemoveInstance(room, instance);
+    Instance_IdMap.RemoveInstance(instance->id, instance);
+    delete instance;
+}
+
 void FreeList(CRoom* room, SRoomInstanceList& list) {
     while (CInstance* i = list.first) {
-        CLayerManager::RemoveInstance(room, i);
         list.Remove(i);
-        RoomInstance_Free(i);
+        FreeInstance(room, i);
     }
     list.Clear();
 }
 }  // namespace
 
-void CRoom::ClearInstances() { FreeList(this, m_active); }
-void CRoom::ClearDeactivatedInstances() { FreeList(this, m_deactive); }
+void CRoom::PlaceInstance(CInstance* instance) {
+    active.InsertByDepth(instance);
+    Instance_IdMap.Insert(instance->id, instance);
+    CLayerManager::AddInstance(this, instance);
+}
+
+CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y) {
+    CInstance* instance = new CInstance(x, y, ++Instance_IdCounter, objectIndex, true);
+    instance->BuildPhysicsFixture(this);
+    PlaceInstance(instance);
+    InheritCollisionIndexMark(instance->pObject);
+    CollisionTree_AddInstance(instance);
+    return instance;
+}
+
+CInstance* CRoom::AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y) {
+    CInstance* instance = new CInstance(x, y, ++Instance_IdCounter, objectIndex, true);
+    instance->depth = depth;
+    instance->BuildPhysicsFixture(this);
+    PlaceInstance(instance);
+    InheritCollisionIndexMark(instance->pObject);
+    CollisionTree_AddInstance(instance);
+    return instance;
+}
+
+CInstance* CRoom::AddInstanceToLayer(CLayer* layer, int32_t objectIndex, float x, float y) {
+    if (!layer) return nullptr;
+    CInstance* instance = new CInstance(x, y, ++Instance_IdCounter, objectIndex, true);
+    instance->depth = float(layer->m_depth);
+    instance->BuildPhysicsFixture(this);
+    active.InsertByDepth(instance);
+    Instance_IdMap.Insert(instance->id, instance);
+    CLayerManager::AddInstanceToLayer(this, layer, instance);
+    InheritCollisionIndexMark(instance->pObject);
+    CollisionTree_AddInstance(instance);
+    return instance;
+}
+
+void CRoom::AddExistingInstance(CInstance* instance) {
+    if (!instance) return;
+    PlaceInstance(instance);
+    InheritCollisionIndexMark(instance->pObject);
+    instance->ComputeBoundingBox(false);
+    CollisionTree_MarkMoved(instance);
+}
+
+void CRoom::UnlinkInstance(CInstance* instance) {
+    if (!active.Remove(instance)) deactivated.Remove(instance);
+}
+
+void CRoom::RemoveDeadInstances() {
+    if (Run_DeletedInstanceCount > 0) {
+        for (CInstance* i = active.first; i;) {
+            CInstance* next = i->pNext;
+            if (i->flags & INSTANCE_DELETED) {
+                active.Remove(i);
+                FreeInstance(this, i);
+            }
+            i = next;
+        }
+    }
+    Run_DeletedInstanceCount = 0;
+}
+
+void CRoom::PerformCleanUpPersistent() {
+    for (CInstance* i = active.first; i; i = i->pNext)
+        if (i->flags & INSTANCE_PERSISTENT) PerformInstanceEvent(i, i, EVENT_CLEANUP, 0);
+}
+
+void CRoom::PerformCleanUpEvents() {
+    if (!g_LayerModel) return;
+    for (CInstance* i = active.first; i; i = i->pNext)
+        if ((i->flags & (INSTANCE_DELETED | INSTANCE_DEACTIVATED | INSTANCE_PERSISTENT)) == 0) PerformInstanceEvent(i, i, EVENT_CLEANUP, 0);
+}
+
+void CRoom::UpdateActiveLists() {
+    for (CInstance* i = deactivated.first; i;) {
+        CInstance* next = i->pNext;
+        if (!(i->flags & INSTANCE_DEACTIVATED)) {
+            deactivated.Remove(i);
+            active.InsertByDepth(i);
+            if (i->pObject) i->pObject->AddInstance(i);
+            CLayerManager::UpdateInstanceElementOrder(this, i);
+        }
+        i = next;
+    }
+    for (CInstance* i = active.first; i;) {
+        CInstance* next = i->pNext;
+        if (i->flags & INSTANCE_DEACTIVATED) {
+            active.Remove(i);
+            deactivated.Append(i);
+            if (i->pObject) i->pObject->RemoveInstance(i);
+            CLayerManager::UpdateInstanceElementOrder(this, i);
+        }
+        i = next;
+    }
+}
+
+void CRoom::ClearInstances() {
+    for (CInstance* i = active.first; i; i = i->pNext) {
+        Run_PendingActivations.Remove(i);
+        Run_PendingObjectChanges.Remove(i);
+        Run_DepthChangedList.Remove(i);
+    }
+    FreeList(this, active);
+}
+
+void CRoom::ClearDeactivatedInstances() { FreeList(this, deactivated); }
+
+void CRoom::CreatePlacedInstances(const CRoom* source) {
+    m_tileCount = source->TileRecordCount();
+    const int32_t records = source->InstanceRecordCount();
+    VN_Free(m_pCreatedIDs);
+    m_pCreatedIDs = records > 0 ? static_cast<int32_t*>(VN_Alloc(sizeof(int32_t) * size_t(records))) : nullptr;
+    m_createdCount = 0;
+    for (int32_t n = 0; n < records; ++n) {
+        const SRoomInstanceRecord* r = source->InstanceRecord(n);
+        if (!r || r->objectIndex < 0) continue;
+        // Record ids lie at or below the id counter: it is not touched.
+        CInstance* instance = new CInstance(float(r->x), float(r->y), r->id, r->objectIndex, true);
+        instance->pCreationCode = Code_Get(r->creationCode);
+        instance->pPreCreationCode = Code_Get(r->preCreationCode);
+        instance->SetImageXScale(r->xscale);
+        instance->SetImageYScale(r->yscale);
+        instance->imageSpeed = r->imageSpeed;
+        instance->imageIndex = float(r->imageIndex);
+        instance->imageBlend = r->colour & 0xFFFFFF;
+        instance->imageAlpha = float(r->colour >> 24) * (1.0f / 255.0f);
+        SetPlainDraw(instance);
+        instance->SetImageAngle(r->rotation);
+        Run_CurrentEvent.objectIndex = instance->objectIndex;
+        instance->BuildPhysicsFixture(this);
+        // The layer the room's layer records give its id, else one of its depth.
+        if (SLayerElement* e = m_instanceElementLookup.Find(r->id); e && e->layer)
+            CLayerManager::AddInstanceToLayer(this, e->layer, instance);
+        else
+            CLayerManager::AddInstance(this, instance);
+        active.InsertByDepth(instance);
+        Instance_IdMap.Insert(instance->id, instance);
+        InheritCollisionIndexMark(instance->pObject);
+        CollisionTree_AddInstance(instance);
+        m_pCreatedIDs[m_createdCount++] = r->id;
+    }
+    const int32_t tiles = source->TileRecordCount();
+    VN_Free(m_pTiles);
+    m_pTiles = tiles > 0 ? static_cast<SRoomTile*>(VN_Alloc(sizeof(SRoomTile) * size_t(tiles))) : nullptr;
+    m_tileCapacity = tiles;
+    m_tileCount = 0;
+    for (int32_t n = 0; n < tiles; ++n) {
+        const SRoomTileRecord* r = source->TileRecord(n);
+        if (!r) continue;
+        SRoomTile& t = m_pTiles[m_tileCount++];
+        t.x = float(r->x);
+        t.y = float(r->y);
+        t.backgroundIndex = r->backgroundIndex;
+        t.sourceLeft = r->sourceLeft;
+        t.sourceTop = r->sourceTop;
+        t.width = r->width;
+        t.height = r->height;
+        t.depth = float(r->depth);
+        t.id = r->id;
+        t.xscale = r->xscale;
+        t.yscale = r->yscale;
+        t.blend = int32_t(r->colour & 0xFFFFFF);
+        t.alpha = float(r->colour >> 24) * (1.0f / 255.0f);
+        t.visible = true;
+    }
+}
+
+void CRoom::CopyInstancesFrom(const CRoom* source) {
+    for (const CInstance* s = source->active.first; s; s = s->pNext) {
+        CInstance* copy = new CInstance(s->x, s->y, s->id, s->objectIndex, false);
+        copy->CopyFrom(s, true);
+        // The copy is on no layer yet; room start puts it on one.
+        copy->flags &= ~INSTANCE_ON_LAYER;
+        active.InsertByDepth(copy);
+        Instance_IdMap.Insert(copy->id, copy);
+    }
+    for (const CInstance* s = source->deactivated.first; s; s = s->pNext) {
+        CInstance* copy = new CInstance(s->x, s->y, s->id, s->objectIndex, false);
+        copy->CopyFrom(s, true);
+        copy->flags &= ~INSTANCE_ON_LAYER;
+        deactivated.Append(copy);
+        Instance_IdMap.Insert(copy->id, copy);
+    }
+}

@@ -3,11 +3,14 @@
 // played. Its size, speed and flags, eight legacy backgrounds, eight views, its
 // creation code, the placed-instance and legacy tile records of its
 // definition, its live instance lists, its run-time legacy tiles and its layers.
+//
+// A room is the instance model's SRunRoom: its active list (by depth), its
+// deactivated list, its persistent flag and its physics world are the base's.
 #pragma once
 #include <cstdint>
 
 #include "Room/Room_HashMap.h"
-#include "Run/Run_Lists.h"
+#include "Run/Run_Room.h"
 
 class Base_Reader;
 class CCode;
@@ -103,13 +106,12 @@ using SRoomTileList_Records = SRoomRecordList<SRoomTileRecord>;
 // Size of the in-memory entry of a room made at run time.
 constexpr int32_t ROOM_BLANK_ENTRY_SIZE = 104;
 
-class CRoom {
+class CRoom : public SRunRoom {
 public:
     int32_t m_lastTile;        // index of the tile FindTile found last, -1 none
     char* m_pCaption;          // owned, null when none
     int32_t m_speed;
     int32_t m_width, m_height;
-    bool m_persistent;
     int32_t m_colour;          // blue << 16 | green << 8 | red
     bool m_showColour;
     SRoomBackground* m_pBackgrounds[ROOM_BACKGROUND_COUNT];
@@ -122,12 +124,9 @@ public:
     bool m_physicsWorld;
     int32_t m_physicsGravityX, m_physicsGravityY;
     float m_physicsPixToMeters;
-    SRoomInstanceList m_active;      // by depth
-    SRoomInstanceList m_deactive;    // in the order deactivated
     int32_t* m_pCreatedIDs;          // ids of the instances made from the records, in creation order
     int32_t m_createdCount;
     uint8_t* m_pEntry;               // ROOM entry in the archive, or an in-memory entry
-    void* m_pPhysicsWorldObject;     // owned physics world, null without one
     int32_t m_tileCount;
     int32_t m_tileCapacity;
     SRoomTile* m_pTiles;             // owned run-time tiles
@@ -171,7 +170,26 @@ public:
     int32_t TileRecordCount() const { return m_pTileRecords ? int32_t(m_pTileRecords->count) : 0; }
     const SRoomTileRecord* TileRecord(int32_t i) const;
 
-    // Live instances.
+    // ---- live instances ----
+    // A new instance of the object with the next instance id, placed in the
+    // active list by depth, the id map, its layer (its layer id's, else a
+    // dynamic layer of its depth) and the collision index.
+    CInstance* AddInstance(int32_t objectIndex, float x, float y);
+    CInstance* AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y);
+    // On the given layer at its depth; null (nothing made) for a null layer.
+    CInstance* AddInstanceToLayer(CLayer* layer, int32_t objectIndex, float x, float y);
+    // Places an instance constructed elsewhere (instance_copy).
+    void AddExistingInstance(CInstance* instance);
+    // Places an instance in the active list by depth, the id map and on its layer.
+    void PlaceInstance(CInstance* instance);
+    // Frees every instance of the active list marked deleted.
+    void RemoveDeadInstances();
+    void PerformCleanUpPersistent();
+    // Moves instances between the active and the deactivated list after
+    // activation changes.
+    void UpdateActiveLists();
+    // Out of whichever list holds it, not destroyed.
+    void UnlinkInstance(CInstance* instance);
     // Takes every instance of the list off its layer and out of the id map,
     // and destroys it; the list ends empty.
     void ClearInstances();
@@ -179,6 +197,8 @@ public:
 
 private:
     void PerformCleanUpEvents();
+    void CreatePlacedInstances(const CRoom* source);
+    void CopyInstancesFrom(const CRoom* source);
     void ResetViewsAndBackgrounds();
     void FreeRecordLists();
 
@@ -194,6 +214,3 @@ bool Archive_Contains(const void* pointer);
 // The archive the room store reads (Room_Load sets it).
 void Archive_SetLoaded(const uint8_t* data, uint64_t size);
 void Archive_GetLoaded(const uint8_t*& data, uint64_t& size);
-
-// Instances freed since the last RemoveDeadInstances.
-extern int32_t Room_DeletedCount;

@@ -10,7 +10,8 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
-#include "Room/Room_Instance.h"
+#include "Object/Object_Instance.h"
+#include "Run/Run_Command.h"
 #include "Room/Room_Main.h"
 
 bool g_LayerModel = false;
@@ -19,6 +20,16 @@ int32_t g_LayerTargetRoom = -1;
 CInstance* Layer_SpareInstance = nullptr;
 
 namespace {
+
+// ---- instances ----------------------------------------------------------------------------
+bool OnLayer(const CInstance* instance) { return (instance->flags & INSTANCE_ON_LAYER) != 0; }
+bool IsDeactivated(const CInstance* instance) { return (instance->flags & INSTANCE_DEACTIVATED) != 0; }
+// On the layer with that id (on-layer flag set), or off every layer for -1.
+void SetLayer(CInstance* instance, int32_t layerID) {
+    instance->layerId = layerID;
+    if (layerID == -1) instance->flags &= ~INSTANCE_ON_LAYER;
+    else instance->flags |= INSTANCE_ON_LAYER;
+}
 
 // ---- pools ------------------------------------------------------------------------------
 // One free list per record kind: pool 0 layers, 1 to 7 the element kinds, 8 the
@@ -250,7 +261,7 @@ void UnlinkElement(SLayerElementList& list, SLayerElement* element) {
 bool IsDeactivatedInstanceElement(const SLayerElement* e) {
     if (e->kind != eLayerElement_Instance) return false;
     const CInstance* instance = static_cast<const SLayerInstanceElement*>(e)->instance;
-    return instance && RoomInstance_IsDeactivated(instance);
+    return instance && IsDeactivated(instance);
 }
 
 // Walking from the end toward the front, every element of a deactivated
@@ -405,7 +416,7 @@ void CLayerManager::SetLayerDepth(CRoom* room, CLayer* layer, int32_t depth, boo
                 e->layer = target;
                 if (e->kind == eLayerElement_Instance) {
                     CInstance* instance = static_cast<SLayerInstanceElement*>(e)->instance;
-                    if (instance) RoomInstance_SetLayer(instance, target->m_id);
+                    if (instance) SetLayer(instance, target->m_id);
                 }
             }
             if (layer->m_elements.first) {
@@ -447,7 +458,7 @@ void CLayerManager::InsertElement(CRoom* room, CLayer* layer, SLayerElement* ele
         SLayerElement* after = nullptr;
         for (SLayerElement* e = list.first; e && e->kind == eLayerElement_Instance; e = e->next) {
             const CInstance* instance = static_cast<SLayerInstanceElement*>(e)->instance;
-            if (!instance || RoomInstance_IsDeactivated(instance)) break;
+            if (!instance || IsDeactivated(instance)) break;
             after = e;
         }
         LinkElementAfter(list, element, after);
@@ -538,7 +549,7 @@ void CLayerManager::RemoveElementFromLayer(CRoom* room, CLayer* layer, SLayerEle
         default: break;
     }
     FreeElement(element);
-    if (destroyID != -1) RoomInstance_Destroy(destroyID);
+    if (destroyID != -1) Command_DestroyInstance(Instance_IdMap.Find(destroyID));
 }
 
 void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamicLayer, bool destroyInstance) {
@@ -574,8 +585,8 @@ void CLayerManager::CleanElementRuntimeData(SLayerElement* element) {
         // The instance this element holds is the one that leaves the layer: a
         // live instance of the same id on another room's layer keeps its place.
         auto* i = static_cast<SLayerInstanceElement*>(element);
-        if (i->instance && RoomInstance_LayerID(i->instance) == (element->layer ? element->layer->m_id : -1))
-            RoomInstance_SetLayer(i->instance, -1);
+        if (i->instance && i->instance->layerId == (element->layer ? element->layer->m_id : -1))
+            SetLayer(i->instance, -1);
         i->instance = nullptr;
     }
     element->initialised = false;
@@ -982,12 +993,12 @@ bool CLayerManager::BuildRoomLayers(CRoom* room, Base_Reader& r, uint32_t listRe
 // ---- instances on layers --------------------------------------------------------------------
 
 void CLayerManager::AddInstance(CRoom* room, CInstance* instance) {
-    if (!room || !instance || !g_LayerModel || RoomInstance_OnLayer(instance)) return;
+    if (!room || !instance || !g_LayerModel || OnLayer(instance)) return;
     CLayer* target = nullptr;
-    const int32_t layerID = RoomInstance_LayerID(instance);
+    const int32_t layerID = instance->layerId;
     if (layerID != -1) target = room->m_layerLookup.Find(layerID);
     if (!target) {
-        const auto depth = int32_t(RoomInstance_Depth(instance));
+        const auto depth = int32_t(instance->depth);
         for (CLayer* l = room->m_pFirstLayer; l && l->m_depth <= depth; l = l->m_pNext)
             if (l->m_depth == depth && l->m_dynamic) {
                 target = l;
@@ -999,7 +1010,7 @@ void CLayerManager::AddInstance(CRoom* room, CInstance* instance) {
 }
 
 void CLayerManager::AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance) {
-    if (!room || !layer || !instance || RoomInstance_OnLayer(instance)) return;
+    if (!room || !layer || !instance || OnLayer(instance)) return;
     auto* element = static_cast<SLayerInstanceElement*>(room->m_instanceElementLookup.Find(instance->id));
     if (element && element->instance) {
         g_pDebugConsole->Output("Attempting to add instance %d multiple times to a layer\n", instance->id);
@@ -1016,28 +1027,28 @@ void CLayerManager::AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* in
         element->instanceID = instance->id;
     }
     element->instance = instance;
-    RoomInstance_SetLayer(instance, layer->m_id);
-    RoomInstance_SetDepth(instance, float(layer->m_depth));
+    SetLayer(instance, layer->m_id);
+    instance->depth = float(layer->m_depth);
     element->initialised = true;
-    if (!reused) InsertElement(room, layer, element, RoomInstance_IsDeactivated(instance));
-    else if (RoomInstance_IsDeactivated(instance)) UpdateInstanceElementOrder(room, instance);
+    if (!reused) InsertElement(room, layer, element, IsDeactivated(instance));
+    else if (IsDeactivated(instance)) UpdateInstanceElementOrder(room, instance);
 }
 
 void CLayerManager::UpdateInstanceElementOrder(CRoom* room, CInstance* instance) {
-    if (!room || !instance || !g_LayerModel || !RoomInstance_OnLayer(instance)) return;
-    CLayer* layer = room->m_layerLookup.Find(RoomInstance_LayerID(instance));
+    if (!room || !instance || !g_LayerModel || !OnLayer(instance)) return;
+    CLayer* layer = room->m_layerLookup.Find(instance->layerId);
     SLayerElement* element = room->m_instanceElementLookup.Find(instance->id);
     if (!layer || !element || !element->layer) return;
     SLayerElementList& list = element->layer->m_elements;
     UnlinkElement(list, element);
-    LinkElementAfter(list, element, RoomInstance_IsDeactivated(instance) ? list.last : nullptr);
+    LinkElementAfter(list, element, IsDeactivated(instance) ? list.last : nullptr);
 }
 
 void CLayerManager::RemoveInstance(CRoom* room, CInstance* instance) {
-    if (!room || !instance || !RoomInstance_OnLayer(instance)) return;
-    CLayer* layer = room->m_layerLookup.Find(RoomInstance_LayerID(instance));
+    if (!room || !instance || !OnLayer(instance)) return;
+    CLayer* layer = room->m_layerLookup.Find(instance->layerId);
     if (!layer) {
-        RoomInstance_SetLayer(instance, -1);
+        SetLayer(instance, -1);
         return;
     }
     RemoveInstanceFromLayer(room, layer, instance);
@@ -1066,10 +1077,10 @@ bool TakeInstanceElement(CRoom* room, CLayer* layer, int32_t instanceID) {
 }  // namespace
 
 void CLayerManager::RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance) {
-    if (!room || !layer || !instance || !RoomInstance_OnLayer(instance)) return;
+    if (!room || !layer || !instance || !OnLayer(instance)) return;
     SLayerElement* element = room->m_instanceElementLookup.Find(instance->id);
     if (!element || !element->layer) return;
-    if (element->layer == layer) RoomInstance_SetLayer(instance, -1);
+    if (element->layer == layer) SetLayer(instance, -1);
     TakeInstanceElement(room, layer, instance->id);
 }
 
@@ -1079,10 +1090,10 @@ void CLayerManager::RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_
 }
 
 void CLayerManager::UpdateInstanceDepth(CRoom* room, CInstance* instance) {
-    if (!room || !instance || !RoomInstance_OnLayer(instance)) return;
-    CLayer* layer = room->m_layerLookup.Find(RoomInstance_LayerID(instance));
+    if (!room || !instance || !OnLayer(instance)) return;
+    CLayer* layer = room->m_layerLookup.Find(instance->layerId);
     if (!layer) return;
-    const float depth = RoomInstance_Depth(instance);
+    const float depth = instance->depth;
     const auto newDepth = int32_t(depth);
     if (newDepth == layer->m_depth) return;
     const float jump = depth - float(layer->m_depth);
@@ -1091,7 +1102,7 @@ void CLayerManager::UpdateInstanceDepth(CRoom* room, CInstance* instance) {
         return;
     }
     RemoveInstanceFromLayer(room, layer, instance);
-    RoomInstance_SetLayer(instance, -1);
+    SetLayer(instance, -1);
     AddInstance(room, instance);
 }
 
@@ -1103,10 +1114,10 @@ int32_t CLayerManager::GetInstanceLayerID(CRoom* room, int32_t instanceID) {
 
 void CLayerManager::InitInstanceElement(CRoom* room, CLayer* layer, SLayerInstanceElement* element) {
     if (!room || !layer || !element) return;
-    CInstance* instance = RoomInstance_Find(element->instanceID);
+    CInstance* instance = Instance_IdMap.Find(element->instanceID);
     if (!instance) return;
-    const int32_t oldLayerID = RoomInstance_LayerID(instance);
-    if (RoomInstance_OnLayer(instance) && oldLayerID != -1) {
+    const int32_t oldLayerID = instance->layerId;
+    if (OnLayer(instance) && oldLayerID != -1) {
         CLayer* old = room->m_pFirstLayer;
         while (old && old->m_id != oldLayerID) old = old->m_pNext;
         SLayerElement* previous = nullptr;
@@ -1123,7 +1134,7 @@ void CLayerManager::InitInstanceElement(CRoom* room, CLayer* layer, SLayerInstan
     element->instance = instance;
     // This element is the instance's from now on, whatever the map held.
     room->m_instanceElementLookup.Insert(element->instanceID, element);
-    RoomInstance_SetLayer(instance, layer->m_id);
+    SetLayer(instance, layer->m_id);
     element->initialised = true;
 }
 
@@ -1141,8 +1152,8 @@ void CLayerManager::BuildRoomLayerRuntimeData(CRoom* room) {
         }
     // Only this room's own instances: a kept persistent room's instances are
     // in the id map too, and must not be drawn here.
-    for (CInstance* i = room->m_active.first; i; i = i->pNext) AddInstance(room, i);
-    for (CInstance* i = room->m_deactive.first; i; i = i->pNext) AddInstance(room, i);
+    for (CInstance* i = room->active.first; i; i = i->pNext) AddInstance(room, i);
+    for (CInstance* i = room->deactivated.first; i; i = i->pNext) AddInstance(room, i);
     for (CLayer* l = room->m_pFirstLayer; l; l = l->m_pNext) MoveDeactivatedToEnd(l->m_elements);
 }
 

@@ -50,6 +50,11 @@ void SetRoomName(CRoom* room, const char* name) {
 }
 }  // namespace
 
+void Room_SetCurrent(CRoom* room) {
+    Room_Current = room;
+    Run_SetCurrentRoom(room);
+}
+
 void Room_Init() {
     Room_FreeAll();
     Room_DrawState = SRoomDrawState{1.0f, 1.0f, -1, -1, false, 2147483648.0, 2147483648.0, 1.0f, 1.0f, false};
@@ -239,7 +244,7 @@ int32_t Room_Next(int32_t index) {
 }
 
 void Room_FreeAll() {
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     for (CRoom* room : s_runRooms) delete room;
     s_runRooms.clear();
     for (CRoom* room : s_rooms) delete room;

@@ -70,7 +70,9 @@ CRoom* Room_GetRunRoom(int32_t index);
 void Room_SetRunRoom(int32_t index, CRoom* room);
 
 // The room being played and its index (null and -1 before the first room).
+// Room_SetCurrent makes a room current for the instance model too.
 extern CRoom* Room_Current;
+void Room_SetCurrent(CRoom* room);
 extern int32_t Room_CurrentIndex;
 extern int32_t Room_CurrentView;   // view_current
 extern int32_t Room_CursorSprite;

@@ -2,6 +2,8 @@
 // from them, their order, and the ids of layers made later.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RoomFixture.h"
 
 using namespace vntools;
@@ -224,7 +226,9 @@ TEST(LayerRecords, LayersMadeLaterTakeIdsAboveEveryArchiveLayer) {
     a.writer.AddRoom(r);
     ASSERT_TRUE(a.Load());
     EXPECT_GE(CLayerManager::HighestArchiveLayerID(), 300);
+    const int32_t last = CLayerManager::LastLayerID();
     CLayer* made = CLayerManager::AddLayer(Room_Get(0), 5, "Made");
-    EXPECT_EQ(made->m_id, CLayerManager::HighestArchiveLayerID() + 1);
+    EXPECT_GT(made->m_id, 300);
+    EXPECT_EQ(made->m_id, std::max(last, CLayerManager::HighestArchiveLayerID()) + 1);
     EXPECT_EQ(CLayerManager::AddDynamicLayer(Room_Get(0), 5)->m_id, made->m_id + 1);
 }

@@ -42,7 +42,7 @@ TEST(RoomRecord, EntryFieldsBecomeTheRoomsValues) {
     EXPECT_EQ(room->m_width, 320);
     EXPECT_EQ(room->m_height, 960);
     EXPECT_EQ(room->m_speed, 60);
-    EXPECT_TRUE(room->m_persistent);
+    EXPECT_TRUE(room->persistent);
     EXPECT_EQ(room->m_colour, 0x123456);
     EXPECT_FALSE(room->m_showColour);
     EXPECT_TRUE(room->m_enableViews);

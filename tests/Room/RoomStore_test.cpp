@@ -175,7 +175,7 @@ TEST(RoomStore, AssignMakesAnOwningCopyAndSelfAssignmentChangesNothing) {
     EXPECT_FALSE(Archive_Contains(target->InstanceRecord(0)));
     // The placed instance stays a record: nothing live was made.
     EXPECT_EQ(Instance_IdMap.Count(), liveBefore);
-    EXPECT_EQ(target->m_active.count, 0);
+    EXPECT_EQ(target->active.count, 0);
     ASSERT_EQ(target->m_layerCount, 1);
     const auto* element = static_cast<SLayerInstanceElement*>(target->m_pFirstLayer->m_elements.first);
     EXPECT_EQ(element->instanceID, 100007);
