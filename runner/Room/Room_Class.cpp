@@ -586,13 +586,13 @@ void CRoom::PlaceInstance(CInstance* instance) {
     active.InsertByDepth(instance);
     Instance_IdMap.Insert(instance->id, instance);
     CLayerManager::AddInstance(this, instance);
+    InheritCollisionIndexMark(instance->pObject);
 }
 
 CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y) {
     CInstance* instance = new CInstance(x, y, ++Instance_IdCounter, objectIndex, true);
     instance->BuildPhysicsFixture(this);
     PlaceInstance(instance);
-    InheritCollisionIndexMark(instance->pObject);
     CollisionTree_AddInstance(instance);
     return instance;
 }
@@ -602,7 +602,6 @@ CInstance* CRoom::AddInstanceAtDepth(float depth, int32_t objectIndex, float x, 
     instance->depth = depth;
     instance->BuildPhysicsFixture(this);
     PlaceInstance(instance);
-    InheritCollisionIndexMark(instance->pObject);
     CollisionTree_AddInstance(instance);
     return instance;
 }
@@ -623,7 +622,6 @@ CInstance* CRoom::AddInstanceToLayer(CLayer* layer, int32_t objectIndex, float x
 void CRoom::AddExistingInstance(CInstance* instance) {
     if (!instance) return;
     PlaceInstance(instance);
-    InheritCollisionIndexMark(instance->pObject);
     instance->ComputeBoundingBox(false);
     CollisionTree_MarkMoved(instance);
 }

@@ -180,7 +180,8 @@ public:
     CInstance* AddInstanceToLayer(CLayer* layer, int32_t objectIndex, float x, float y);
     // Places an instance constructed elsewhere (instance_copy).
     void AddExistingInstance(CInstance* instance);
-    // Places an instance in the active list by depth, the id map and on its layer.
+    // Places an instance in the active list by depth, the id map and on its
+    // layer; its object takes an ancestor's collision-index mark.
     void PlaceInstance(CInstance* instance);
     // Frees every instance of the active list marked deleted.
     void RemoveDeadInstances();

@@ -170,9 +170,20 @@ void PushFree(int32_t pool, void* record) {
 void* PopFree(int32_t pool) {
     SPool& p = s_pools[pool];
     void* record = p.first;
-    if (pool == POOL_LAYER) p.first = static_cast<CLayer*>(record)->m_pNext;
-    else if (pool == POOL_TILE_BLOCK) p.first = static_cast<SLayerTileBlock*>(record)->next;
-    else p.first = static_cast<SLayerElement*>(record)->next;
+    // Handed out unlinked: the free-list link is not the record's.
+    if (pool == POOL_LAYER) {
+        auto* l = static_cast<CLayer*>(record);
+        p.first = l->m_pNext;
+        l->m_pNext = nullptr;
+    } else if (pool == POOL_TILE_BLOCK) {
+        auto* b = static_cast<SLayerTileBlock*>(record);
+        p.first = b->next;
+        b->next = nullptr;
+    } else {
+        auto* e = static_cast<SLayerElement*>(record);
+        p.first = e->next;
+        e->next = nullptr;
+    }
     --p.freeCount;
     return record;
 }

@@ -196,6 +196,9 @@ CRoom* OwningCopy(const CRoom* source) {
     CRoom* room = new CRoom;
     room->m_ownsEntryCopies = true;
     room->CopyFrom(source, false, false);
+    // The view cameras belong to a stored room now: room end must keep them.
+    for (const SRoomView* v : room->m_pViews)
+        if (CCamera* camera = g_CameraManager.GetCamera(v->cameraID)) camera->m_clone = false;
     return room;
 }
 }  // namespace

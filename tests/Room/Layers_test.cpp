@@ -227,3 +227,59 @@ TEST(Layers, ARunningCopyKeepsIdsAndNamesAndOwnsItsTilemapCells) {
     EXPECT_EQ(run.m_layerCount, 0);
     EXPECT_EQ(CLayerManager::GetElementFromID(&run, sourceAssets[0]->id, nullptr), nullptr);
 }
+
+TEST(Layers, AnOldTileListExpandsIntoBlocksOfThirtyTwoAndCopiesWithThem) {
+    CRoom room;
+    CLayer* layer = CLayerManager::AddLayer(&room, 0, "Old");
+    auto* list = static_cast<SLayerOldTilemapElement*>(CLayerManager::AllocElement(eLayerElement_OldTilemap));
+    SRoomTileList_Records* records = SRoomTileList_Records::New(40, true);
+    for (uint32_t n = 0; n < 40; ++n) {
+        SRoomTileRecord* r = records->Items()[n];
+        r->x = int32_t(n);
+        r->depth = 5;
+        r->id = 10000000 + int32_t(n);
+        r->colour = 0x80FFFFFFu;
+        r->xscale = r->yscale = 1.0f;
+    }
+    list->tileRecords = reinterpret_cast<uint8_t*>(records);
+    const int32_t blocksFree = CLayerManager::PoolFreeCount(8);
+    CLayerManager::AddElement(&room, layer, list, true);
+    EXPECT_TRUE(list->initialised);
+    EXPECT_EQ(list->tileCount, 40);
+    ASSERT_EQ(list->blocks.count, 2);
+    EXPECT_EQ(list->blocks.first->count, 32);
+    EXPECT_EQ(list->blocks.last->count, 8);
+    EXPECT_EQ(list->blocks.last->tiles[7].x, 39.0f);
+    EXPECT_EQ(list->blocks.first->tiles[0].alpha, 128.0f / 255.0f);
+    EXPECT_EQ(CLayerManager::PoolFreeCount(8), blocksFree - 2);
+
+    CRoom copy;
+    CLayerManager::CopyRoomLayers(&copy, &room);
+    const auto* copied = static_cast<SLayerOldTilemapElement*>(CLayerManager::GetElementFromID(&copy, list->id, nullptr));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->initialised);
+    EXPECT_EQ(copied->blocks.count, 2);
+    EXPECT_NE(copied->tileRecords, list->tileRecords);
+    EXPECT_EQ(CLayerManager::PoolFreeCount(8), blocksFree - 4);
+    CLayerManager::CleanRoomLayerRuntimeData(&copy);
+    EXPECT_EQ(copied->blocks.count, 0);
+    EXPECT_FALSE(copied->initialised);
+    EXPECT_EQ(CLayerManager::PoolFreeCount(8), blocksFree - 2);
+}
+
+TEST(Layers, TheLayerBuiltInsTargetTheRoomOfTheTargetIndexElseTheRunningRoom) {
+    RoomArchive a;
+    a.writer.AddRoom(NamedRoom("rm0"));
+    a.writer.AddRoom(NamedRoom("rm1"));
+    ASSERT_TRUE(a.Load());
+    CRoom running;
+    Room_SetCurrent(&running);
+    g_LayerTargetRoom = -1;
+    EXPECT_EQ(CLayerManager::GetTargetRoom(), &running);
+    g_LayerTargetRoom = 1;
+    EXPECT_EQ(CLayerManager::GetTargetRoom(), Room_Get(1));
+    g_LayerTargetRoom = 5;
+    EXPECT_EQ(CLayerManager::GetTargetRoom(), &running);
+    g_LayerTargetRoom = -1;
+    Room_SetCurrent(nullptr);
+}

@@ -117,9 +117,16 @@ TEST(RoomRecord, EveryViewRecordGetsACameraAndACopyClonesThem) {
     }
     EXPECT_EQ(g_CameraManager.GetCamera(run.m_pViews[0]->cameraID)->m_viewWidth, 160.0f);
     EXPECT_EQ(run.m_pViews[0]->followObject, 7);
+    // A duplicate's cameras are its own: room end keeps them.
+    const CRoom* duplicate = Room_Get(Room_Duplicate(0));
+    const int32_t duplicateCamera = duplicate->m_pViews[0]->cameraID;
+    EXPECT_NE(duplicateCamera, run.m_pViews[0]->cameraID);
+    EXPECT_NE(duplicateCamera, room->m_pViews[0]->cameraID);
     g_CameraManager.EndRoom();
     EXPECT_EQ(g_CameraManager.GetCamera(run.m_pViews[0]->cameraID), nullptr);
     EXPECT_NE(g_CameraManager.GetCamera(room->m_pViews[0]->cameraID), nullptr);
+    ASSERT_NE(g_CameraManager.GetCamera(duplicateCamera), nullptr);
+    EXPECT_EQ(g_CameraManager.GetCamera(duplicateCamera)->m_viewWidth, 160.0f);
 }
 
 namespace {
