@@ -195,8 +195,8 @@ void CRoom::ResetViewsAndBackgrounds() {
 
 void CRoom::FreeRecordLists() {
     if (m_ownsRecordLists) {
-        SRoomInstanceList_Records::Free(m_pInstanceRecords);
-        SRoomTileList_Records::Free(m_pTileRecords);
+        SRoomInstanceRecords::Free(m_pInstanceRecords);
+        SRoomTileRecords::Free(m_pTileRecords);
     }
     if (m_ownsEntry) VN_Free(m_pEntry);
     m_pInstanceRecords = nullptr;
@@ -399,11 +399,11 @@ bool CRoom::LoadFromChunk(Base_Reader& r, uint32_t entryOffset) {
     m_ownsRecordLists = true;
     if (!ReadRecordList(r, instanceList, "placed-instance", m_pInstanceRecords)) return false;
     if (m_pInstanceRecords && m_pInstanceRecords->count == 0) {
-        SRoomInstanceList_Records::Free(m_pInstanceRecords);
+        SRoomInstanceRecords::Free(m_pInstanceRecords);
         m_pInstanceRecords = nullptr;
     }
     if (!ReadRecordList(r, tileList, "tile", m_pTileRecords)) return false;
-    if (!m_pTileRecords) m_pTileRecords = SRoomTileList_Records::New(0, false);
+    if (!m_pTileRecords) m_pTileRecords = SRoomTileRecords::New(0, false);
     m_tileCount = int32_t(m_pTileRecords->count);
 
     if (flags >= 0x20000 && !CLayerManager::BuildRoomLayers(this, r, layerList)) return false;
@@ -436,8 +436,8 @@ void CRoom::FinishLoad() {
 
 void CRoom::CreateBlankEntry() {
     FreeRecordLists();
-    m_pInstanceRecords = SRoomInstanceList_Records::New(0, false);
-    m_pTileRecords = SRoomTileList_Records::New(0, false);
+    m_pInstanceRecords = SRoomInstanceRecords::New(0, false);
+    m_pTileRecords = SRoomTileRecords::New(0, false);
     m_pEntry = NewMemoryEntry(30, m_pInstanceRecords, m_pTileRecords);
     m_ownsEntry = true;
     m_ownsRecordLists = true;
@@ -456,7 +456,7 @@ const SRoomTileRecord* CRoom::TileRecord(int32_t i) const {
 
 int32_t CRoom::AddInstanceRecord(float x, float y, int32_t objectIndex) {
     const int32_t id = ++Instance_IdCounter;
-    SRoomInstanceList_Records* grown = SRoomInstanceList_Records::Copy(m_pInstanceRecords, 1);
+    SRoomInstanceRecords* grown = SRoomInstanceRecords::Copy(m_pInstanceRecords, 1);
     SRoomInstanceRecord* r = grown->Items()[grown->count - 1];
     r->x = int32_t(x);
     r->y = int32_t(y);
@@ -469,10 +469,10 @@ int32_t CRoom::AddInstanceRecord(float x, float y, int32_t objectIndex) {
     r->imageIndex = 0;
     r->colour = 0xFFFFFFFFu;
     r->rotation = 0.0f;
-    if (m_ownsRecordLists) SRoomInstanceList_Records::Free(m_pInstanceRecords);
+    if (m_ownsRecordLists) SRoomInstanceRecords::Free(m_pInstanceRecords);
     m_pInstanceRecords = grown;
     m_ownsRecordLists = true;
-    if (!m_pTileRecords) m_pTileRecords = SRoomTileList_Records::New(0, false);
+    if (!m_pTileRecords) m_pTileRecords = SRoomTileRecords::New(0, false);
     if (m_ownsEntry) memcpy(m_pEntry + 88, &m_pInstanceRecords, sizeof(void*));
     return id;
 }
@@ -519,8 +519,8 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool createInstances) {
         m_pEntry = source->m_pEntry;
         m_pInstanceRecords = source->m_pInstanceRecords;
     } else {
-        m_pInstanceRecords = source->m_pInstanceRecords ? SRoomInstanceList_Records::Copy(source->m_pInstanceRecords, 0) : nullptr;
-        m_pTileRecords = SRoomTileList_Records::Copy(source->m_pTileRecords, 0);
+        m_pInstanceRecords = source->m_pInstanceRecords ? SRoomInstanceRecords::Copy(source->m_pInstanceRecords, 0) : nullptr;
+        m_pTileRecords = SRoomTileRecords::Copy(source->m_pTileRecords, 0);
         m_pEntry = NewMemoryEntry(source->m_speed, m_pInstanceRecords, m_pTileRecords);
         m_ownsEntry = true;
         m_ownsRecordLists = true;

@@ -100,8 +100,8 @@ struct alignas(8) SRoomRecordList {
     static SRoomRecordList* Copy(const SRoomRecordList* source, uint32_t extra);
     static void Free(SRoomRecordList* list);
 };
-using SRoomInstanceList_Records = SRoomRecordList<SRoomInstanceRecord>;
-using SRoomTileList_Records = SRoomRecordList<SRoomTileRecord>;
+using SRoomInstanceRecords = SRoomRecordList<SRoomInstanceRecord>;
+using SRoomTileRecords = SRoomRecordList<SRoomTileRecord>;
 
 // Size of the in-memory entry of a room made at run time.
 constexpr int32_t ROOM_BLANK_ENTRY_SIZE = 104;
@@ -130,8 +130,8 @@ public:
     int32_t m_tileCount;
     int32_t m_tileCapacity;
     SRoomTile* m_pTiles;             // owned run-time tiles
-    SRoomTileList_Records* m_pTileRecords;          // owned list; records in the archive or in the list block
-    SRoomInstanceList_Records* m_pInstanceRecords;  // owned list, null when none
+    SRoomTileRecords* m_pTileRecords;          // owned list; records in the archive or in the list block
+    SRoomInstanceRecords* m_pInstanceRecords;  // owned list, null when none
     char* m_pName;                   // owned
     bool m_ownsEntryCopies;          // entry and record lists are this room's own copies
 

@@ -609,7 +609,7 @@ void CLayerManager::InitOldTileElement(SLayerOldTilemapElement* element) {
     int32_t count = 0;
     if (element->tileRecords) memcpy(&count, element->tileRecords, 4);
     element->tileCount = count;
-    const auto* list = reinterpret_cast<const SRoomTileList_Records*>(element->tileRecords);
+    const auto* list = reinterpret_cast<const SRoomTileRecords*>(element->tileRecords);
     SLayerTileBlock* block = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         if (!block || block->count == LAYER_TILE_BLOCK_SIZE) {
@@ -683,7 +683,7 @@ SLayerElement* CopyElement(const SLayerElement* s) {
             auto* c = static_cast<SLayerOldTilemapElement*>(CLayerManager::AllocElement(s->kind));
             if (t->tileRecords) {
                 c->tileRecords = reinterpret_cast<uint8_t*>(
-                    SRoomTileList_Records::Copy(reinterpret_cast<const SRoomTileList_Records*>(t->tileRecords), 0));
+                    SRoomTileRecords::Copy(reinterpret_cast<const SRoomTileRecords*>(t->tileRecords), 0));
             }
             c->tileCount = t->tileCount;
             for (const SLayerTileBlock* b = t->blocks.first; b; b = b->next) {

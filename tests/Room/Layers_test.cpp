@@ -232,7 +232,7 @@ TEST(Layers, AnOldTileListExpandsIntoBlocksOfThirtyTwoAndCopiesWithThem) {
     CRoom room;
     CLayer* layer = CLayerManager::AddLayer(&room, 0, "Old");
     auto* list = static_cast<SLayerOldTilemapElement*>(CLayerManager::AllocElement(eLayerElement_OldTilemap));
-    SRoomTileList_Records* records = SRoomTileList_Records::New(40, true);
+    SRoomTileRecords* records = SRoomTileRecords::New(40, true);
     for (uint32_t n = 0; n < 40; ++n) {
         SRoomTileRecord* r = records->Items()[n];
         r->x = int32_t(n);
