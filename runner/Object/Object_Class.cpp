@@ -11,8 +11,10 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_Slot.h"
 #include "Code/Code_String.h"
+#include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Lists.h"
 
 // ---- maps ------------------------------------------------------------------------------
 
@@ -183,6 +185,25 @@ CObject::CObject(int32_t index_, const char* name_)
       index(index_) {}
 
 CObject::~CObject() {
+    // Instances normally go before their objects; one that outlives its object
+    // leaves the lists up the parent chain and keeps no pointer to it.
+    while (SObjectInstanceNode* node = ownInstances.head) {
+        CInstance* instance = node->instance;
+        RemoveInstance(instance);
+        if (instance && instance->pObject == this) instance->pObject = nullptr;
+        if (instance && instance->pPreviousObject == this) instance->pPreviousObject = nullptr;
+    }
+    for (int32_t i = 0; i < Run_PendingObjectChanges.count; ++i) {
+        CInstance* instance = Run_PendingObjectChanges.items[i];
+        if (instance && instance->pObject == this) instance->pObject = nullptr;
+        if (instance && instance->pPreviousObject == this) instance->pPreviousObject = nullptr;
+    }
+    // No parent or child keeps a pointer to this object.
+    if (pParent) pParent->children.Remove(index);
+    for (int32_t i = 0; i < children.Capacity(); ++i) {
+        const CObjectChildMap::Slot& s = children.SlotAt(i);
+        if (s.hash != 0 && s.value && s.value->pParent == this) s.value->pParent = nullptr;
+    }
     ClearInstanceLists();
     DeleteOwnEvents();
     Code_Free(name);

@@ -193,6 +193,7 @@ public:
     // looked up in the store); the object itself does not count.
     bool IsDescendantOf(int32_t index) const;
     void InheritEvents();
+    void MergeParentEvents() { InheritEvents(); }
     void RemoveInheritedEvents();
     // Removes every entry whose event the object of that index defined.
     void RemoveEventsOwnedBy(int32_t owner);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Code/Code_GC.h"
 #include "Code/Code_Value.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
@@ -13,6 +12,7 @@
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Room.h"
+#include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Names.h"
 
 int32_t Instance_IdCounter = 100000;
@@ -72,7 +72,8 @@ CInstance::CInstance(float x_, float y_, int32_t id_, int32_t objectIndex_, bool
     // The object's sprite may have reset the image; the constructor's own
     // values win (the object only supplies sprite, mask, depth and flags).
     imageIndex = 0.0f;
-    if (g_ObjectModel) GC_RememberObject(0, this);
+    // The base registered the instance in the object table in generation 0,
+    // which is all the collector needs of a new instance.
     classKind = OBJECT_KIND_INSTANCE;
 }
 
@@ -363,3 +364,22 @@ void Instance_DestroyAll() {
 }
 
 void Instance_FreeAll() { Instance_DestroyAll(); }
+
+// ---- sprite changes --------------------------------------------------------------------
+
+void Instance_RefreshSpriteUsers(int32_t spriteIndex) {
+    SRunRoom* room = Run_CurrentRoom;
+    if (!room) return;
+    for (SRoomInstanceList* list : {&room->active, &room->deactivated})
+        for (CInstance* i = list->first; i; i = i->pNext)
+            if (i->spriteIndex == spriteIndex) i->MarkMoved();
+}
+
+namespace {
+// The sprite store reaches the room's instances through its hook as soon as
+// the instance model is linked in.
+const bool s_spriteHookInstalled = [] {
+    g_pSpriteRefreshInstances = [](int index) { Instance_RefreshSpriteUsers(index); };
+    return true;
+}();
+}  // namespace

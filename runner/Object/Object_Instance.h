@@ -221,6 +221,11 @@ public:
 };
 extern CInstanceIdMap Instance_IdMap;
 
+// Every instance of the current room (active list, then deactivated list)
+// whose sprite is the index gets its box marked dirty and is marked moved. The
+// sprite store calls it through its refresh hook after a sprite changes.
+void Instance_RefreshSpriteUsers(int32_t spriteIndex);
+
 // Destroys every instance found in the id map and empties it (runner shutdown).
 void Instance_DestroyAll();
 void Instance_FreeAll();

@@ -108,5 +108,12 @@ const SEventList& Object_EventList(int32_t type, int32_t subtype) {
     return s_lists[type][subtype];
 }
 
+void Object_DropCollisionPairs(int32_t objectIndex) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < s_pairCount; ++i)
+        if (objectIndex >= 0 && s_pairs[i].a != objectIndex && s_pairs[i].b != objectIndex) s_pairs[kept++] = s_pairs[i];
+    s_pairCount = kept;
+}
+
 int32_t Object_CollisionPairCount() { return s_pairCount; }
 const SCollisionPairRecord* Object_CollisionPairs() { return s_pairs; }

@@ -68,18 +68,6 @@ int32_t CObjectMap::Count() const { return count; }
 
 namespace {
 
-// Unhooks an object that is about to be deleted from its parent's children map
-// and from its children, so no pointer is left to it.
-void Unhook(CObject* object) {
-    if (object->pParent) object->pParent->children.Remove(object->index);
-    for (int32_t i = 0; i < object->children.Capacity(); ++i) {
-        const CObjectChildMap::Slot& s = object->children.SlotAt(i);
-        if (s.hash != 0 && s.value && s.value->pParent == object) s.value->pParent = nullptr;
-    }
-    object->children.Clear();
-    object->pParent = nullptr;
-}
-
 // Drops every map entry, in every object, that points at an event the object
 // of that index defined (all of them for -1), so no map keeps a pointer to an
 // event about to be freed.
@@ -92,6 +80,7 @@ void ForgetEventsOf(int32_t owner) {
 
 void FreeAllObjects() {
     ForgetEventsOf(-1);
+    Object_DropCollisionPairs(-1);
     for (int32_t b = 0; b < CObjectMap::kBuckets; ++b) {
         CObjectMap::SNode* node = Object_Map.buckets[b];
         while (node) {
@@ -133,10 +122,7 @@ int32_t Object_Add() {
     const int32_t index = s_objectCount;
     char name[32];
     snprintf(name, sizeof name, "__newobject%d", index);
-    if (CObject* old = Object_Map.Find(index)) {
-        ForgetEventsOf(index);
-        Unhook(old);
-    }
+    if (Object_Map.Find(index)) ForgetEventsOf(index);
     Object_Map.Insert(index, new CObject(index, name));
     ++s_objectCount;
     return index;
@@ -147,7 +133,7 @@ bool Object_Delete(int32_t index) {
     if (!object) return true;
     Object_Map.Remove(index);
     ForgetEventsOf(index);
-    Unhook(object);
+    Object_DropCollisionPairs(index);
     delete object;
     return true;
 }

@@ -46,6 +46,9 @@ void CObjectMap::ForEach(Visit&& visit) const {
 void Object_Init();
 void Object_CreateStore();
 void Object_FreeAll();
+inline void Object_FreeHash() { Object_FreeAll(); }
+// The event module keeps no table of its own: nothing to free.
+inline void Event_FreeAll() {}
 // Reads the OBJT chunk into an emptied store and prepares the events. A corrupt
 // chunk loads nothing, reports on the debug console and answers false.
 bool Object_Load(const SChunk& chunk);
@@ -95,6 +98,9 @@ struct SCollisionPairRecord {
     CObject* objectB;
     uint8_t active;
 };
+// Drops the pairs naming the object (every pair for -1), so no pair keeps a
+// pointer to a deleted object until the lists are next rebuilt.
+void Object_DropCollisionPairs(int32_t objectIndex);
 int32_t Object_CollisionPairCount();
 const SCollisionPairRecord* Object_CollisionPairs();
 

@@ -264,6 +264,24 @@ TEST_F(InstanceLife, AFreedInstanceLeavesNoListBehind) {
     EXPECT_NE(CollisionTree_FirstMoved(), i);
 }
 
+TEST_F(InstanceLife, AnInstanceOutlivingItsObjectForgetsIt) {
+    const int32_t parent = world.AddObject("parent");
+    const int32_t object = world.AddObject("o", parent);
+    const int32_t next = world.AddObject("next");
+    CInstance* i = Make(object);
+    CInstance* changing = Make(object);
+    changing->ChangeObject(next);
+    Object_Delete(object);
+    EXPECT_EQ(i->pObject, nullptr);
+    EXPECT_EQ(changing->pPreviousObject, nullptr);
+    EXPECT_EQ(Object_Get(parent)->instanceCount, 0);  // gone from the family up the chain
+    Object_Delete(next);
+    EXPECT_EQ(changing->pObject, nullptr);
+    PerformInstanceEvent(i, i, EVENT_STEP, 0);
+    i->FinishObjectChange();
+    changing->FinishObjectChange();
+}
+
 TEST(InstanceIdMap, FindsByIdAcrossSharedBucketsAndFreesEverythingAtShutdown) {
     CInstanceWorld world;
     const int32_t object = world.AddObject("o");

@@ -323,6 +323,23 @@ TEST_F(Motion, WithoutACollisionSpriteTheBoxIsOnePoint) {
     EXPECT_TRUE(precise->flags & INSTANCE_PRECISE);
 }
 
+TEST_F(Motion, ASpriteChangeMarksTheBoxesOfItsUsersInBothRoomLists) {
+    CInstance* user = Make();
+    user->SetSpriteIndex(1);
+    CInstance* asleep = Make();
+    asleep->SetSpriteIndex(1);
+    ASSERT_TRUE(world.room.active.Remove(asleep));
+    world.room.deactivated.Append(asleep);
+    CInstance* bystander = Make();
+    bystander->SetSpriteIndex(0);
+    for (CInstance* i : {user, asleep, bystander}) i->GetBoundingBox();
+    ASSERT_NE(g_pSpriteRefreshInstances, nullptr);
+    g_pSpriteRefreshInstances(1);
+    EXPECT_TRUE(user->flags & INSTANCE_BBOX_DIRTY);
+    EXPECT_TRUE(asleep->flags & INSTANCE_BBOX_DIRTY);
+    EXPECT_FALSE(bystander->flags & INSTANCE_BBOX_DIRTY);
+}
+
 TEST_F(Motion, RotatedCornersRunAroundTheRectangle) {
     CInstance* i = Make(100, 50);
     i->SetSpriteIndex(0);

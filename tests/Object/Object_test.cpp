@@ -311,6 +311,32 @@ TEST_F(ObjectStore, DamagedEventAndActionRecordsAreCleanLoadErrors) {
     }
 }
 
+TEST_F(ObjectStore, DeletingAnObjectLeavesNoPointerToItOrItsEvents) {
+    ArchiveWriter w;
+    ObjectDef parent = Obj("parent");
+    parent.events = {Ev(EVENT_STEP, 0), Ev(EVENT_COLLISION, 2)};
+    ObjectDef child = Obj("child", 0);
+    child.events = {Ev(EVENT_DRAW, 0)};
+    w.AddObject(parent);
+    w.AddObject(child);
+    w.AddObject(Obj("target"));
+    ASSERT_TRUE(Load(w));
+    Object_RecordPairsFlag = true;
+    Object_BuildEventLists();
+    ASSERT_TRUE(Object_Get(1)->HasEvent(EVENT_STEP, 0));
+    ASSERT_EQ(Object_CollisionPairCount(), 2);
+
+    EXPECT_TRUE(Object_Delete(0));
+    const CObject* c = Object_Get(1);
+    EXPECT_EQ(c->pParent, nullptr);
+    EXPECT_FALSE(c->HasEvent(EVENT_STEP, 0));
+    EXPECT_FALSE(c->HasEvent(EVENT_COLLISION, 2));
+    EXPECT_TRUE(c->HasEvent(EVENT_DRAW, 0));
+    ASSERT_EQ(Object_CollisionPairCount(), 1);  // until the lists are rebuilt
+    EXPECT_EQ(Object_CollisionPairs()[0].a, 1);
+    Object_FreeEventLists();
+}
+
 TEST_F(ObjectStore, RunTimeParentCyclesEndEveryWalk) {
     CInstanceWorld world;
     const int32_t a = world.AddObject("a");
