@@ -1,4 +1,4 @@
-// Font measuring and the glyph cache's miss path.
+// Font measuring, drawing a line of text and the glyph cache's miss path.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "Base/LoadSave_Stub.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
+#include "Graphics/Graphics_Stub.h"
 
 namespace {
 // An archive font of the printable ASCII range, 96 glyphs.
@@ -19,6 +20,21 @@ CFont* ArchiveFont(std::vector<uint8_t>& bytes, SArchive& archive) {
     d.name = "fntBench";
     d.xScale = 1.25f;
     for (uint16_t c = 32; c < 128; ++c) d.glyphs.push_back(vntools::GlyphDef{c, 0, 0, 6, 11, int16_t(6 + c % 3), 0, {}});
+    w.AddFont(d);
+    bytes = w.Finish();
+    archive = SArchive{bytes.data(), bytes.size(), true, 17};
+    Font_Init();
+    Font_Load(SChunk{&archive, w.ChunkDataOffset("FONT"), w.ChunkLength("FONT")});
+    return Font_Get(0);
+}
+
+// The same font on a 256 x 128 texture page, so that it draws.
+CFont* PagedFont(std::vector<uint8_t>& bytes, SArchive& archive, int page) {
+    vntools::ArchiveWriter w;
+    vntools::FontDef d;
+    d.name = "fntBench";
+    d.texturePage = w.AddTexturePage(STexturePageEntry{0, 0, 256, 128, 0, 0, 256, 128, 256, 128, int16_t(page)});
+    for (uint16_t c = 32; c < 128; ++c) d.glyphs.push_back(vntools::GlyphDef{c, int16_t(c % 32 * 8), int16_t(c / 32 * 16), 6, 11, 7, 0, {}});
     w.AddFont(d);
     bytes = w.Finish();
     archive = SArchive{bytes.data(), bytes.size(), true, 17};
@@ -44,6 +60,42 @@ static void BM_TextWidth100(benchmark::State& state) {
     Font_FreeAll();
 }
 BENCHMARK(BM_TextWidth100);
+
+// One line of 100 glyphs into the vertex batch (600 vertices), flushed each time.
+static void BM_DrawString100(benchmark::State& state) {
+    std::vector<uint8_t> bytes;
+    SArchive archive;
+    const int page = GR_Texture_CreateEmpty(256, 128);
+    CFont* font = PagedFont(bytes, archive, page);
+    const std::vector<uint32_t> text = HundredCharacters();
+    g_GRStubRecordCalls = false;
+    for (auto _ : state) {
+        font->Draw_String(text.data(), 0xFFFFFF, 10, 20, 1);
+        GR_Batch_Flush();
+    }
+    g_GRStubRecordCalls = true;
+    Font_FreeAll();
+    GR_Texture_Free(page);
+}
+BENCHMARK(BM_DrawString100);
+
+// The same line rotated by 30 degrees.
+static void BM_DrawString100Rotated(benchmark::State& state) {
+    std::vector<uint8_t> bytes;
+    SArchive archive;
+    const int page = GR_Texture_CreateEmpty(256, 128);
+    CFont* font = PagedFont(bytes, archive, page);
+    const std::vector<uint32_t> text = HundredCharacters();
+    g_GRStubRecordCalls = false;
+    for (auto _ : state) {
+        font->Draw_String_Transformed(text.data(), 0xFFFFFF, 10, 20, 2, 2, 30, 1);
+        GR_Batch_Flush();
+    }
+    g_GRStubRecordCalls = true;
+    Font_FreeAll();
+    GR_Texture_Free(page);
+}
+BENCHMARK(BM_DrawString100Rotated);
 
 static void BM_TextWidth100FreeType(benchmark::State& state) {
     struct stat st;

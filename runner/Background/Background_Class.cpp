@@ -9,7 +9,16 @@
 
 namespace {
 constexpr float kDegToRad = 0.017453294f;
+enum class ImageKind { None, JPEG, GIF, PNG };
+
+ImageKind KindOf(const uint8_t* data, size_t length) {
+    if (!data) return ImageKind::None;
+    if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return ImageKind::JPEG;
+    if (length >= 4 && memcmp(data, "GIF8", 4) == 0) return ImageKind::GIF;
+    if (length >= 4 && data[0] == 0x89 && memcmp(data + 1, "PNG", 3) == 0) return ImageKind::PNG;
+    return ImageKind::None;
 }
+}  // namespace
 
 CBackground::~CBackground() {
     delete m_bitmap;
@@ -72,46 +81,55 @@ void CBackground::CreateFromPixels(const uint32_t* pixels, int width, int height
     m_transparent = removeBack;
     m_smooth = smooth;
     m_preload = preload;
-    m_width = width;
-    m_height = height;
-    const int maximum = GR_GetMaxTextureSize();
-    if (width > maximum || height > maximum) {
-        g_pDebugConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n", maximum);
-        m_width = width > maximum ? maximum : width;
-        m_height = height > maximum ? maximum : height;
-        m_bitmap = GR_Bitmap32_CreateFilled(m_width, m_height, 0x0000FF);  // opaque red
+    SetMadeSize(width, height);
+    if (m_width != width || m_height != height) {
+        AdoptBitmap(GR_Bitmap32_CreateFilled(m_width, m_height, 0x0000FF));  // opaque red
     } else {
         // Both conversions take the pixels as opaque unless background removal
         // makes the bottom-left colour transparent.
-        m_bitmap = GR_Bitmap32_FromPixels(pixels, width, height, removeBack, smooth);
+        AdoptBitmap(GR_Bitmap32_FromPixels(pixels, width, height, removeBack, smooth));
     }
-    m_texture = GR_Texture_CreateFromBitmap(m_bitmap);
-    if (m_preload) GR_Texture_Prefetch(m_texture);
-    MakePageEntry();
+}
+
+int CBackground::LoadFromJPEG(const uint8_t* data, size_t length, bool removeBack, bool smooth, bool preload, bool convert) {
+    int w = 0, h = 0;
+    uint32_t* pixels = JPEG_Decode(data, length, &w, &h, 0);
+    const bool ok = pixels && w > 0 && h > 0;
+    if (ok) CreateFromPixels(pixels, w, h, removeBack, smooth, preload, convert);
+    VN_Free(pixels);
+    return ok ? 1 : 0;
+}
+
+int CBackground::LoadFromGIF(const uint8_t* data, size_t length, bool removeBack, bool smooth, bool preload, bool convert) {
+    int w = 0, h = 0;
+    uint32_t* pixels = GIF_Decode(data, length, &w, &h, 0);
+    const bool ok = pixels && w > 0 && h > 0;
+    if (ok) CreateFromPixels(pixels, w, h, removeBack, smooth, preload, convert);
+    VN_Free(pixels);
+    return ok ? 1 : 0;
+}
+
+int CBackground::LoadFromPNG(const uint8_t* data, size_t length, bool removeBack, bool smooth, bool preload, bool convert) {
+    // A PNG that does not decode is a failure like any other: the background
+    // keeps its image instead of being rebuilt from no pixels.
+    int w = 0, h = 0;
+    uint32_t* pixels = LoadPNGToBitmap32(data, length, &w, &h, 0);
+    const bool ok = pixels && w > 0 && h > 0;
+    if (ok) CreateFromPixels(pixels, w, h, removeBack, smooth, preload, convert);
+    FreeLoadedPNG(pixels);
+    return ok ? 1 : 0;
 }
 
 int CBackground::LoadFromData(const char* name, const uint8_t* data, size_t length, bool removeBack, bool smooth, bool preload, bool convert) {
-    int w = 0, h = 0;
-    uint32_t* pixels = nullptr;
-    bool png = false;
-    if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-        pixels = JPEG_Decode(data, length, &w, &h, 0);
-    } else if (length >= 4 && memcmp(data, "GIF8", 4) == 0) {
-        pixels = GIF_Decode(data, length, &w, &h, 0);
-    } else if (length >= 4 && data[0] == 0x89 && memcmp(data + 1, "PNG", 3) == 0) {
-        pixels = LoadPNGToBitmap32(data, length, &w, &h, 0);
-        png = true;
+    int loaded = 0;
+    switch (KindOf(data, length)) {
+    case ImageKind::JPEG: loaded = LoadFromJPEG(data, length, removeBack, smooth, preload, convert); break;
+    case ImageKind::GIF: loaded = LoadFromGIF(data, length, removeBack, smooth, preload, convert); break;
+    case ImageKind::PNG: loaded = LoadFromPNG(data, length, removeBack, smooth, preload, convert); break;
+    case ImageKind::None: break;
     }
-    if (!pixels || w <= 0 || h <= 0) {
-        if (png) FreeLoadedPNG(pixels);
-        else VN_Free(pixels);
-        g_pDebugConsole->Output("Failed to decode background data in %s\n", name ? name : "");
-        return 0;
-    }
-    CreateFromPixels(pixels, w, h, removeBack, smooth, preload, convert);
-    if (png) FreeLoadedPNG(pixels);
-    else VN_Free(pixels);
-    return 1;
+    if (!loaded) g_pDebugConsole->Output("Failed to decode background data in %s\n", name ? name : "");
+    return loaded;
 }
 
 int CBackground::LoadFromFile(const char* path, bool removeBack, bool smooth, bool preload, bool convert) {
@@ -123,15 +141,36 @@ int CBackground::LoadFromFile(const char* path, bool removeBack, bool smooth, bo
     return loaded;
 }
 
-void CBackground::CreateColour(int width, int height, uint32_t colour, bool preload) {
-    Release();
-    m_preload = preload;
+void CBackground::SetMadeSize(int width, int height) {
+    const int maximum = GR_GetMaxTextureSize();
+    if (width > maximum || height > maximum) {
+        g_pDebugConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n", maximum);
+        width = width > maximum ? maximum : width;
+        height = height > maximum ? maximum : height;
+    }
     m_width = width;
     m_height = height;
-    m_bitmap = GR_Bitmap32_CreateFilled(width, height, colour);
+}
+
+void CBackground::AdoptBitmap(CBitmap32* bitmap) {
+    m_bitmap = bitmap;
     m_texture = GR_Texture_CreateFromBitmap(m_bitmap);
     if (m_preload) GR_Texture_Prefetch(m_texture);
     MakePageEntry();
+}
+
+void CBackground::CreateColour(int width, int height, uint32_t colour, bool preload) {
+    Release();
+    m_preload = preload;
+    SetMadeSize(width, height);
+    AdoptBitmap(GR_Bitmap32_CreateFilled(m_width, m_height, colour));
+}
+
+void CBackground::CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind, bool preload) {
+    Release();
+    m_preload = preload;
+    SetMadeSize(width, height);
+    AdoptBitmap(GR_Bitmap32_CreateGradient(m_width, m_height, colour1, colour2, kind));
 }
 
 void CBackground::SetAlphaFrom(const CBackground* other) {

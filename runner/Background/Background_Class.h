@@ -23,9 +23,18 @@ public:
     // image. Nothing changes when the file is missing or does not decode: 0.
     int LoadFromFile(const char* path, bool removeBack, bool smooth, bool preload, bool convert);
     int LoadFromData(const char* name, const uint8_t* data, size_t length, bool removeBack, bool smooth, bool preload, bool convert);
+    // One decoder each; 0, with the background unchanged, when it gives no pixels.
+    int LoadFromJPEG(const uint8_t* data, size_t length, bool removeBack, bool smooth, bool preload, bool convert);
+    int LoadFromGIF(const uint8_t* data, size_t length, bool removeBack, bool smooth, bool preload, bool convert);
+    int LoadFromPNG(const uint8_t* data, size_t length, bool removeBack, bool smooth, bool preload, bool convert);
     // Replaces the image with decoded pixels.
     void CreateFromPixels(const uint32_t* pixels, int width, int height, bool removeBack, bool smooth, bool preload, bool convert);
+    // Images made from nothing. A size above the maximum texture size is clamped
+    // to it (with the message of an oversized image).
     void CreateColour(int width, int height, uint32_t colour, bool preload);
+    // Kinds: 0 horizontal, 1 vertical, 2 rectangle, 3 ellipse, 4 double
+    // horizontal, 5 double vertical (GR_Bitmap32_CreateGradient).
+    void CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind, bool preload);
     void SetAlphaFrom(const CBackground* other);
     void Assign(const CBackground* source);
     int DetachFromPage();
@@ -64,4 +73,8 @@ public:
 
 private:
     void Release();
+    // Sets the size, clamped to the maximum texture size.
+    void SetMadeSize(int width, int height);
+    // Texture and own page entry for a new CPU bitmap.
+    void AdoptBitmap(CBitmap32* bitmap);
 };

@@ -27,6 +27,8 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Message.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_State.h"
 #include "Script/Script_Main.h"
@@ -264,6 +266,8 @@ bool PrepareGame() {
     srand(unsigned(time(nullptr)));
     CRC32_InitTable();
     if (!LoadGameData(s_archive, s_archiveSize)) return false;
+    // Reading the rooms empties the room order the header gave before them.
+    Runner_SetRoomOrder(g_GameHeader);
     // Switches the archive decides for the instance model.
     g_UseCollisionTree = g_Options.collisionTree || g_ArchiveGeneration2;
     g_BoxRounding = g_Options.roundBoundingBoxes || g_ArchiveGeneration2;
@@ -298,6 +302,7 @@ bool Runner_PrepareSteps() {
          "Failed to compile the scripts."},
         {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
         {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
+        {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
         {"Sound_Prepare() \n",
          [] {
              SoundHardware_Init();
@@ -333,6 +338,10 @@ void RunnerLoadGame_Free() {
 
 void RunnerLoadGame_ReleaseArchive() {
     if (!s_ownedArchive) return;
+    const uint8_t* roomArchive = nullptr;
+    uint64_t roomArchiveSize = 0;
+    Archive_GetLoaded(roomArchive, roomArchiveSize);
+    if (roomArchive == s_ownedArchive) Archive_SetLoaded(nullptr, 0);
     Code_ForgetArchive(s_ownedArchive);
     VN_Free(s_ownedArchive);
     s_ownedArchive = nullptr;

@@ -13,6 +13,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_State.h"
 #include "Variable/Variable_Main.h"
@@ -71,6 +72,7 @@ int32_t Run_Frame() {
 }
 
 void Run_GameEnd() {
+    Room_End();
     if (Run_GameStarted) Extension_CallFinalFunctions();
     Run_GameStarted = false;
     Run_GameRunning = false;

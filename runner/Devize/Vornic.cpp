@@ -1,8 +1,10 @@
 // The runner's start-up, frame entry, shutdown and next run.
 #include "Devize/Vornic.h"
 
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "Background/Background_Main.h"
 #include "Base/LoadSave_Stub.h"
@@ -21,6 +23,7 @@
 #include "Devize/Devize_Splash.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
+#include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_TPE.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Language/Language_Manager.h"
@@ -31,6 +34,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_State.h"
 #include "Script/Script_Main.h"
@@ -65,16 +69,34 @@ void InstallArchiveServices() {
     s.Script_Init = Script_Init;
     s.TimeLine_Init = TimeLine_Init;
     s.Object_Init = Object_Init;
+    s.Room_Init = Room_Init;
+    s.CameraManager_Reset = [] { g_CameraManager.Reset(); };
+    s.Room_ResetLayers = Room_ResetLayers;
     s.PrepareGlobals = Code_PrepareGlobals;
     s.ResolveSlots = Code_ResolveSlots;
     s.Extension_Load = Extension_Load;
     s.Script_Load = Script_Load;
     s.TimeLine_Load = TimeLine_Load;
     s.Object_Load = Object_Load;
+    s.Room_Load = Room_Load;
+    s.Room_SetLastInstanceId = Room_SetLastInstanceId;
+    s.Room_SetLastTileId = Room_SetLastTileId;
+    s.Room_SetOrder = Runner_SetRoomOrder;
     s.Code_LoadChunk = Code_LoadChunk;
     s.Code_LoadFunctions = Code_LoadFunctions;
     g_OptionTargets.EnableErrorDialogs = [] { g_ErrorDialogsOn = true; };
 }
+
+}  // namespace
+
+void Runner_SetRoomOrder(const SGameHeader& header) {
+    // The header's list is not aligned inside the archive.
+    std::vector<uint32_t> order(header.roomOrderCount);
+    if (header.roomOrder && !order.empty()) memcpy(order.data(), header.roomOrder, order.size() * 4);
+    Room_SetOrder(order.data(), uint32_t(order.size()));
+}
+
+namespace {
 
 void Log(const char* text) { g_pSilentConsole->Output("%s", text); }
 
@@ -340,6 +362,7 @@ void Runner_FreeAll() {
     Code_Main_End();
     Code_Variable_End();
     MotionGrid_FreeAll();
+    Room_FreeAll();
     Instance_FreeAll();
     Run_FreeAll();
     Object_FreeInstanceLists();
@@ -369,6 +392,7 @@ void Runner_FreeAll() {
     // global instance and the variable names, so the next run (possibly another
     // game) starts from nothing.
     Extension_FreeAll();
+    g_CameraManager.Reset();
     Language_Free();
     TPE_FreeAll();
     Archive_Free();

@@ -60,6 +60,9 @@ void Runner_ForgetGameDirectories();
 bool Runner_InitSubsystems();
 // Load, graphics, input, preparation and the main-loop entry.
 void StartRunner();
+// Hands the header's room order to the room store.
+struct SGameHeader;
+void Runner_SetRoomOrder(const SGameHeader& header);
 // Registers every built-in group (called by Code_Load when it meets the header).
 void InitVNXFunctions();
 void Runner_FreeAll();

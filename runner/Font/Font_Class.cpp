@@ -69,6 +69,8 @@ void CFont::Clear() {
     m_fontFile.clear();
     m_glyphs.clear();
     m_ownGlyphs.clear();
+    m_glyphBlock.clear();
+    m_imageData.clear();
     m_cachedSlots.clear();
     FreeTexture();
     if (m_pageEntry && TPE_IsOwn(m_pageEntry)) TPE_Free(m_pageEntry);
@@ -393,4 +395,71 @@ void CFont::ConstructFromSprite(int spriteIndex, const char* map, bool proportio
     for (SFontGlyph& g : m_ownGlyphs) m_glyphs.push_back(&g);
     m_first = m_glyphs.empty() ? 0 : m_glyphs[0]->character;
     m_last = m_first + count;
+}
+
+void CFont::ConstructDefault(const uint8_t* table, int first, int last, int texture) {
+    Clear();
+    m_name = CopyText("debug");
+    m_size = 10.0f;
+    m_charset = 0;
+    m_antialias = 3;
+    m_first = first;
+    m_last = last;
+    m_texelInset = 0.5f;
+    // Characters are 16-bit in the glyph record.
+    const int low = std::max(first, 0), high = std::min(last, 0xFFFF);
+    const int count = table && high >= low ? high - low + 1 : 0;
+    m_ownGlyphs.assign(size_t(count), SFontGlyph{});
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* row = table + 4 * size_t(low - first + i);
+        SFontGlyph& g = m_ownGlyphs[size_t(i)];
+        g = SFontGlyph{uint16_t(low + i), int16_t(row[0]), int16_t(row[1]), int16_t(row[2]), int16_t(row[3]), int16_t(row[2]), 0, 0};
+        m_lineHeight = std::max(m_lineHeight, int(g.height));
+        m_glyphs.push_back(&g);
+    }
+    m_pageEntry = TPE_CreateOwn(STexturePageEntry{0, 0, 256, 128, 0, 0, 256, 128, 256, 128, int16_t(texture)});
+}
+
+void CFont::ConstructDefaultFromPNG(const SDefaultFontRecord& record) {
+    Clear();
+    if (record.png && record.pngSize > 0) {
+        m_imageData.assign(record.png, record.png + record.pngSize);
+        m_texture = GR_Texture_CreateFromPNG(m_imageData.data(), m_imageData.size());
+    }
+    if (const STextureSlot* t = GR_Texture_Get(m_texture)) {
+        m_textureWidth = t->width;
+        m_textureHeight = t->height;
+        const int16_t w = int16_t(t->width), h = int16_t(t->height);
+        m_pageEntry = TPE_CreateOwn(STexturePageEntry{0, 0, w, h, 0, 0, w, h, w, h, int16_t(m_texture)});
+    }
+    m_size = float(record.size);
+    m_bold = record.bold != 0;
+    m_italic = record.italic != 0;
+    m_first = int(record.range & 0xFFFF);
+    if ((record.range >> 16) & 0xFF) m_charset = int((record.range >> 16) & 0xFF);
+    if (record.range >> 24) m_antialias = int(record.range >> 24) - 1;
+    m_last = record.last;
+    m_xScale = record.xScale;
+    m_yScale = record.yScale;
+    // One block: each record followed by its pairs, 4 bytes per pair.
+    const int count = record.glyphs ? std::max(record.glyphCount, 0) : 0;
+    size_t words = 0;
+    for (int i = 0; i < count; ++i) {
+        const SDefaultFontGlyph& src = record.glyphs[i];
+        words += sizeof(SFontGlyph) / 4 + (src.pairs ? size_t(std::max<int16_t>(src.glyph.kerningCount, 0)) : 0);
+    }
+    m_glyphBlock.assign(words, 0);
+    auto* at = reinterpret_cast<uint8_t*>(m_glyphBlock.data());
+    for (int i = 0; i < count; ++i) {
+        const SDefaultFontGlyph& src = record.glyphs[i];
+        auto* g = reinterpret_cast<SFontGlyph*>(at);
+        *g = src.glyph;
+        g->kerningCount = src.pairs ? std::max<int16_t>(src.glyph.kerningCount, 0) : 0;
+        if (g->kerningCount) memcpy(at + sizeof(SFontGlyph), src.pairs, size_t(g->kerningCount) * 4);
+        at += sizeof(SFontGlyph) + size_t(g->kerningCount) * 4;
+        m_lineHeight = std::max(m_lineHeight, int(g->height));
+        m_glyphs.push_back(g);
+    }
+    std::stable_sort(m_glyphs.begin(), m_glyphs.end(), [](const SFontGlyph* a, const SFontGlyph* b) { return a->character < b->character; });
+    m_name = CopyText(record.fontName ? record.fontName : "");
 }

@@ -26,6 +26,27 @@ struct SFontGlyph {
 };
 static_assert(sizeof(SFontGlyph) == 16, "archive record layout");
 
+// The built-in default font of second-generation archives: glyph records with
+// their kerning pairs and the PNG image the glyphs lie on.
+struct SDefaultFontGlyph {
+    SFontGlyph glyph;
+    const int16_t* pairs;  // glyph.kerningCount x {other character, amount}
+};
+struct SDefaultFontRecord {
+    const char* resourceName;  // "builtin"
+    const char* fontName;
+    int size;
+    int bold, italic;
+    uint32_t range;  // bits 0-15 first character, 16-23 charset, 24-31 antialias + 1
+    int last;
+    float xScale, yScale;
+    int glyphCount;
+    const SDefaultFontGlyph* glyphs;
+    int kerningPairCount;
+    int pngSize;
+    const uint8_t* png;
+};
+
 struct SGlyphCacheSlot {
     int lessRecent = -1, moreRecent = -1;  // slot indices
     SFontGlyph* glyph = nullptr;
@@ -70,6 +91,12 @@ public:
     void ConstructFreeType(const char* fileName, bool bold, bool italic, int first, int last, float size);
     // A sprite font over the characters of a UTF-8 map.
     void ConstructFromSprite(int sprite, const char* map, bool proportional, int separation);
+    // The legacy default font: one 4-byte row {x, y, width, height} per character
+    // first .. last, on a 256 x 128 image held by the texture (not owned).
+    void ConstructDefault(const uint8_t* table, int first, int last, int texture);
+    // The default font of second-generation archives; the font owns the texture
+    // it makes from the record's PNG.
+    void ConstructDefaultFromPNG(const SDefaultFontRecord& record);
     void FreeTexture();
 
     // The glyph of the character, else of 0x25AF, else null. FreeType glyphs are
@@ -81,6 +108,19 @@ public:
     int TextWidth(const uint32_t* text) const;
     int TextHeight() const { return int(m_lineHeight * m_yScale); }
     TextureRef GetTexture() const;
+
+    // One line of text at (x, y): the pen starts at x, y is the top of the line.
+    // Colours are 0xBBGGRR, alpha 0 to 1, angles in degrees (counter-clockwise on
+    // screen). The gradient variants take the colours of the line's top-left,
+    // top-right, bottom-right and bottom-left corners and put each glyph where
+    // their single-colour twins put it; at scale 1 and angle 0 all four agree.
+    // Glyph quads go into the vertex batch; a batch without room ends the line.
+    void Draw_String(const uint32_t* text, uint32_t colour, float x, float y, float alpha);
+    // The given scales replace the font's own.
+    void Draw_String_Transformed(const uint32_t* text, uint32_t colour, float x, float y, float xscale, float yscale, float angle, float alpha);
+    void Draw_String_Color(const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x, float y, float alpha);
+    void Draw_String_Color_Transformed(const uint32_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x, float y, float xscale,
+                                       float yscale, float angle, float alpha);
 
     const char* GetName() const { return m_name ? m_name : ""; }
     float GetSize() const { return m_size; }
@@ -111,7 +151,9 @@ private:
     bool LoadFreeTypeFace();
 
     std::vector<SFontGlyph*> m_glyphs;       // sorted by character
-    std::vector<SFontGlyph> m_ownGlyphs;     // FreeType and sprite fonts
+    std::vector<SFontGlyph> m_ownGlyphs;     // FreeType, sprite and legacy default fonts
+    std::vector<uint32_t> m_glyphBlock;      // default font from a PNG: records, each followed by its pairs
+    std::vector<uint8_t> m_imageData;        // default font from a PNG: the image, kept for its texture
     std::vector<uint8_t> m_fontFile;         // FreeType fonts: kept for the face's life
     struct FaceDeleter {
         void operator()(FT_FaceRec_* face) const;

@@ -1,5 +1,7 @@
 #include "Graphics/Graphics_Stub.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -12,6 +14,13 @@ int g_GRStubFlushCount = 0;
 int g_GRStubUploadCount = 0;
 int g_GRStubMaxTextureSize = 4096;
 int GR_FrameCount = 0;
+int GR_BlankTexture = -2;
+float GR_Depth = 0.0f;
+uint32_t GR_DrawColour = 0xFFFFFFFFu;
+bool GR_CornerIdEnabled = false;
+std::vector<SGRStubCall> g_GRStubCalls;
+bool g_GRStubRecordCalls = true;
+int g_GRStubBatchGrants = -1;
 
 namespace {
 std::vector<std::unique_ptr<STextureSlot>>& Textures() {
@@ -36,7 +45,21 @@ uint32_t* Decode(const uint8_t* data, size_t length, int* width, int* height) {
     return s_decoder && data ? s_decoder(data, length, width, height) : nullptr;
 }
 
-int Record(const char* call, TPE entry, int texture, std::initializer_list<float> args) {
+constexpr int kMaxBatchVerts = 16384;
+
+// The pending vertex batch: one block for the largest batch of the largest
+// layout, taken once.
+struct SBatch {
+    int primitive = -1;
+    int texture = -1;
+    int vertexSize = 0;
+    int count = 0;
+    std::vector<uint8_t> memory;
+};
+SBatch s_batch;
+
+int Record(const char* call, TPE entry, int texture, std::initializer_list<float> args, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+           float alpha) {
     if (entry ? !TPE_Get(entry) : !GR_Texture_Exists(texture)) return 0;
     g_GRStubDraw.call = call;
     g_GRStubDraw.entry = entry;
@@ -45,7 +68,32 @@ int Record(const char* call, TPE entry, int texture, std::initializer_list<float
     for (float a : args)
         if (i < 12) g_GRStubDraw.args[i++] = a;
     ++g_GRStubDraw.count;
+    if (g_GRStubRecordCalls) {
+        SGRStubCall& r = g_GRStubCalls.emplace_back();
+        r.call = call;
+        r.entry = entry;
+        r.texture = texture;
+        r.colours[0] = c1;
+        r.colours[1] = c2;
+        r.colours[2] = c3;
+        r.colours[3] = c4;
+        r.alpha = alpha;
+        std::copy_n(g_GRStubDraw.args, 12, r.args);
+    }
     return 1;
+}
+
+int Record(const char* call, TPE entry, int texture, std::initializer_list<float> args, uint32_t colour, float alpha) {
+    return Record(call, entry, texture, args, colour, colour, colour, colour, alpha);
+}
+
+uint8_t ChannelMix(uint32_t c1, uint32_t c2, int shift, double f) {
+    const double a = double((c1 >> shift) & 0xFF), b = double((c2 >> shift) & 0xFF);
+    return uint8_t(lrint((1.0 - f) * a + f * b));
+}
+
+uint32_t Mix(uint32_t c1, uint32_t c2, double f) {
+    return uint32_t(ChannelMix(c1, c2, 0, f)) | uint32_t(ChannelMix(c1, c2, 8, f)) << 8 | uint32_t(ChannelMix(c1, c2, 16, f)) << 16 | 0xFF000000u;
 }
 }  // namespace
 
@@ -62,6 +110,43 @@ CBitmap32* GR_Bitmap32_Copy(const CBitmap32* bitmap) { return bitmap ? new CBitm
 CBitmap32* GR_Bitmap32_CreateFilled(int width, int height, uint32_t colour) {
     CBitmap32* b = GR_Bitmap32_Create(width < 1 ? 1 : width, height < 1 ? 1 : height);
     for (uint32_t& p : b->pixels) p = colour | 0xFF000000u;
+    return b;
+}
+
+CBitmap32* GR_Bitmap32_CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind) {
+    const int w = std::max(width, 1), h = std::max(height, 1);
+    CBitmap32* b = GR_Bitmap32_Create(w, h);
+    for (uint32_t& p : b->pixels) p = 0xFF000000u;  // undrawn pixels are black
+    if (width < 1 || height < 1) return b;
+    auto at = [b, w](int x, int y) -> uint32_t& { return b->pixels[size_t(y) * size_t(w) + size_t(x)]; };
+    const int shorter = std::min(w, h);
+    if (kind == 3) {
+        for (uint32_t& p : b->pixels) p = Mix(colour1, colour2, 0.0);
+        // Rings from the outside in; each inner ring overwrites the last.
+        for (int l = 0; l < shorter / 2; ++l) {
+            const uint32_t c = Mix(colour1, colour2, 2.0 * l / shorter);
+            const double rx = (w - 2.0 * l) / 2.0, ry = (h - 2.0 * l) / 2.0;
+            for (int y = l; y < h - l; ++y)
+                for (int x = l; x < w - l; ++x) {
+                    const double dx = x - w / 2.0, dy = y - h / 2.0;
+                    if (dx * dx / (rx * rx) + dy * dy / (ry * ry) <= 1.0) at(x, y) = c;
+                }
+        }
+        return b;
+    }
+    if (kind < 0 || kind > 5) return b;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double f = 0;
+            switch (kind) {
+            case 0: f = double(x) / w; break;
+            case 1: f = double(y) / h; break;
+            case 2: f = 2.0 / shorter * std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y)); break;
+            case 4: f = 2.0 / w * std::min(x, w - 1 - x); break;
+            case 5: f = 2.0 / h * std::min(y, h - 1 - y); break;
+            }
+            at(x, y) = Mix(colour1, colour2, f);
+        }
     return b;
 }
 
@@ -131,6 +216,18 @@ int GR_Texture_CreateEmpty(int width, int height) {
     return NewSlot(slot);
 }
 
+int GR_Texture_CreateFromPNG(const uint8_t* data, size_t length) {
+    int w = 0, h = 0;
+    uint32_t* pixels = data ? LoadPNGToBitmap32(data, length, &w, &h, 0) : nullptr;
+    if (!pixels) return -1;
+    auto* slot = new STextureSlot;
+    slot->width = w;
+    slot->height = h;
+    slot->pixels.assign(pixels, pixels + size_t(w) * size_t(h));
+    FreeLoadedPNG(pixels);
+    return NewSlot(slot);
+}
+
 int GR_Texture_CreateOver(const uint8_t* data, size_t size, uint32_t flags) {
     auto* slot = new STextureSlot;
     if (data && Texture_ReadImageSize(data, size, &slot->width, &slot->height)) {
@@ -190,7 +287,50 @@ uint32_t* Graphics_ReadTexturePixels(int id, int x, int y, int width, int height
     return out;
 }
 
-void GR_Batch_Flush() { ++g_GRStubFlushCount; }
+void GR_Batch_Flush() {
+    ++g_GRStubFlushCount;
+    if (s_batch.count > 0 && g_GRStubRecordCalls) {
+        SGRStubCall& r = g_GRStubCalls.emplace_back();
+        r.call = "GR_Batch_Flush";
+        r.texture = s_batch.texture;
+        r.primitive = s_batch.primitive;
+        r.vertexSize = s_batch.vertexSize;
+        r.vertices.resize(size_t(s_batch.count));
+        for (int i = 0; i < s_batch.count; ++i) {
+            const uint8_t* v = s_batch.memory.data() + size_t(i) * size_t(s_batch.vertexSize);
+            SVertexPosColourTex& out = r.vertices[size_t(i)];
+            out = SVertexPosColourTex{};
+            memcpy(&out, v, s_batch.vertexSize == 24 ? 24 : 16);
+        }
+    }
+    s_batch.primitive = -1;
+    s_batch.count = 0;
+}
+
+void* GR_Batch_AllocVerts(int primitive, int texture, int vertexSize, int count) {
+    if (count <= 0 || count > kMaxBatchVerts || (vertexSize != 16 && vertexSize != 24)) return nullptr;
+    if (g_GRStubBatchGrants == 0) return nullptr;
+    if (g_GRStubBatchGrants > 0) --g_GRStubBatchGrants;
+    if (s_batch.memory.empty()) s_batch.memory.resize(size_t(kMaxBatchVerts) * 24);
+    if (primitive != s_batch.primitive || texture != s_batch.texture || vertexSize != s_batch.vertexSize || primitive == GR_PRIM_LINESTRIP ||
+        primitive == GR_PRIM_TRIANGLEFAN || s_batch.count + count > kMaxBatchVerts) {
+        GR_Batch_Flush();
+        s_batch.primitive = primitive;
+        s_batch.texture = texture;
+        s_batch.vertexSize = vertexSize;
+    }
+    void* at = s_batch.memory.data() + size_t(s_batch.count) * size_t(vertexSize);
+    s_batch.count += count;
+    return at;
+}
+
+int GR_GetMaxBatchVerts() { return kMaxBatchVerts; }
+
+void GR_Stub_ResetCalls() {
+    s_batch.primitive = -1;
+    s_batch.count = 0;
+    g_GRStubCalls.clear();
+}
 
 uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
 uint32_t* GIF_Decode(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
@@ -200,33 +340,37 @@ uint32_t* LoadPNGToBitmap32(const uint8_t* data, size_t length, int* width, int*
 void FreeLoadedPNG(uint32_t* pixels) { VN_Free(pixels); }
 void GR_Stub_SetDecoder(GRStubDecoder decoder) { s_decoder = decoder; }
 
-int GR_TPE_DrawSimple(TPE e, float x, float y) { return Record("GR_TPE_DrawSimple", e, -1, {x, y}); }
-int GR_Texture_DrawSimple(int t, float x, float y) { return Record("GR_Texture_DrawSimple", TPE{}, t, {x, y}); }
-int GR_TPE_Draw(TPE e, uint32_t, float xo, float yo, float x, float y, float xs, float ys, float a, float alpha) {
-    return Record("GR_TPE_Draw", e, -1, {xo, yo, x, y, xs, ys, a, alpha});
+int GR_TPE_DrawSimple(TPE e, float x, float y) {
+    return Record("GR_TPE_DrawSimple", e, -1, {x, y}, GR_DrawColour & 0xFFFFFFu, float(GR_DrawColour >> 24) / 255.0f);
 }
-int GR_Texture_Draw(int t, uint32_t, float xo, float yo, float x, float y, float xs, float ys, float a, float alpha) {
-    return Record("GR_Texture_Draw", TPE{}, t, {xo, yo, x, y, xs, ys, a, alpha});
+int GR_Texture_DrawSimple(int t, float x, float y) {
+    return Record("GR_Texture_DrawSimple", TPE{}, t, {x, y}, GR_DrawColour & 0xFFFFFFu, float(GR_DrawColour >> 24) / 255.0f);
 }
-int GR_TPE_DrawPart(TPE e, uint32_t, float l, float t, float w, float h, float x, float y, float xs, float ys, float a, float alpha) {
-    return Record("GR_TPE_DrawPart", e, -1, {l, t, w, h, x, y, xs, ys, a, alpha});
+int GR_TPE_Draw(TPE e, uint32_t c, float xo, float yo, float x, float y, float xs, float ys, float a, float alpha) {
+    return Record("GR_TPE_Draw", e, -1, {xo, yo, x, y, xs, ys, a, alpha}, c, alpha);
 }
-int GR_Texture_DrawPart(int tex, uint32_t, float l, float t, float w, float h, float x, float y, float xs, float ys, float a, float alpha) {
-    return Record("GR_Texture_DrawPart", TPE{}, tex, {l, t, w, h, x, y, xs, ys, a, alpha});
+int GR_Texture_Draw(int t, uint32_t c, float xo, float yo, float x, float y, float xs, float ys, float a, float alpha) {
+    return Record("GR_Texture_Draw", TPE{}, t, {xo, yo, x, y, xs, ys, a, alpha}, c, alpha);
 }
-int GR_TPE_DrawGeneral(TPE e, uint32_t, uint32_t, uint32_t, uint32_t, float l, float t, float w, float h, float x, float y, float xs, float ys,
-                       float a, float alpha) {
-    return Record("GR_TPE_DrawGeneral", e, -1, {l, t, w, h, x, y, xs, ys, a, alpha});
+int GR_TPE_DrawPart(TPE e, uint32_t c, float l, float t, float w, float h, float x, float y, float xs, float ys, float a, float alpha) {
+    return Record("GR_TPE_DrawPart", e, -1, {l, t, w, h, x, y, xs, ys, a, alpha}, c, alpha);
 }
-int GR_Texture_DrawGeneral(int tex, uint32_t, uint32_t, uint32_t, uint32_t, float l, float t, float w, float h, float x, float y, float xs,
-                           float ys, float a, float alpha) {
-    return Record("GR_Texture_DrawGeneral", TPE{}, tex, {l, t, w, h, x, y, xs, ys, a, alpha});
+int GR_Texture_DrawPart(int tex, uint32_t c, float l, float t, float w, float h, float x, float y, float xs, float ys, float a, float alpha) {
+    return Record("GR_Texture_DrawPart", TPE{}, tex, {l, t, w, h, x, y, xs, ys, a, alpha}, c, alpha);
 }
-int GR_TPE_DrawTiled(TPE e, bool, bool, uint32_t, float, float, float x, float y, float xs, float ys, float al, float at, float aw, float ah,
+int GR_TPE_DrawGeneral(TPE e, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float l, float t, float w, float h, float x, float y, float xs,
+                       float ys, float a, float alpha) {
+    return Record("GR_TPE_DrawGeneral", e, -1, {l, t, w, h, x, y, xs, ys, a, alpha}, c1, c2, c3, c4, alpha);
+}
+int GR_Texture_DrawGeneral(int tex, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float l, float t, float w, float h, float x, float y,
+                           float xs, float ys, float a, float alpha) {
+    return Record("GR_Texture_DrawGeneral", TPE{}, tex, {l, t, w, h, x, y, xs, ys, a, alpha}, c1, c2, c3, c4, alpha);
+}
+int GR_TPE_DrawTiled(TPE e, bool, bool, uint32_t c, float, float, float x, float y, float xs, float ys, float al, float at, float aw, float ah,
                      float alpha) {
-    return Record("GR_TPE_DrawTiled", e, -1, {x, y, xs, ys, al, at, aw, ah, alpha});
+    return Record("GR_TPE_DrawTiled", e, -1, {x, y, xs, ys, al, at, aw, ah, alpha}, c, alpha);
 }
-int GR_Texture_DrawTiled(int t, bool, bool, uint32_t, float, float, float x, float y, float xs, float ys, float al, float at, float aw,
+int GR_Texture_DrawTiled(int t, bool, bool, uint32_t c, float, float, float x, float y, float xs, float ys, float al, float at, float aw,
                          float ah, float alpha) {
-    return Record("GR_Texture_DrawTiled", TPE{}, t, {x, y, xs, ys, al, at, aw, ah, alpha});
+    return Record("GR_Texture_DrawTiled", TPE{}, t, {x, y, xs, ys, al, at, aw, ah, alpha}, c, alpha);
 }

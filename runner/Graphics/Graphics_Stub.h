@@ -24,6 +24,10 @@ struct SRect {
 CBitmap32* GR_Bitmap32_Create(int width, int height);  // cleared to 0
 CBitmap32* GR_Bitmap32_Copy(const CBitmap32* bitmap);
 CBitmap32* GR_Bitmap32_CreateFilled(int width, int height, uint32_t colour);
+// A gradient from colour 1 to colour 2 (0xBBGGRR), opaque, at least 1 x 1.
+// Kinds: 0 horizontal, 1 vertical, 2 rectangle, 3 ellipse, 4 double horizontal,
+// 5 double vertical; any other kind leaves the image black.
+CBitmap32* GR_Bitmap32_CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind);
 CBitmap32* GR_Bitmap32_CreateFromRegion(const CBitmap32* bitmap, int x, int y, int width, int height);
 // Pixels as given (plain), or with every pixel of the bottom-left pixel's colour
 // made transparent when removeBack is set.
@@ -49,6 +53,8 @@ struct STextureSlot {
 };
 int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);  // -1 for null
 int GR_Texture_CreateEmpty(int width, int height);
+// A texture holding the decoded PNG; -1 when the bytes do not decode.
+int GR_Texture_CreateFromPNG(const uint8_t* data, size_t length);
 // A texture over encoded image data, sized from the image header only.
 int GR_Texture_CreateOver(const uint8_t* data, size_t size, uint32_t flags);
 void GR_Texture_Free(int id);
@@ -65,6 +71,39 @@ uint32_t* Graphics_ReadTexturePixels(int id, int x, int y, int width, int height
 
 void GR_Batch_Flush();
 extern int GR_FrameCount;  // frames displayed so far
+
+// The vertex batch. Vertices are written in place into the memory a reservation
+// answers, valid until the next batch call.
+struct SVertexPosColour {
+    float x, y, z;
+    uint32_t colour;  // alpha << 24 | 0xBBGGRR
+};
+struct SVertexPosColourTex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(SVertexPosColour) == 16 && sizeof(SVertexPosColourTex) == 24, "vertex layouts");
+enum : int {
+    GR_PRIM_POINTLIST = 1,
+    GR_PRIM_LINELIST = 2,
+    GR_PRIM_LINESTRIP = 3,
+    GR_PRIM_TRIANGLELIST = 4,
+    GR_PRIM_TRIANGLESTRIP = 5,
+    GR_PRIM_TRIANGLEFAN = 6,
+};
+// Room for count vertices of vertexSize bytes (16 or 24) drawn as primitive with
+// the texture; the pending batch is flushed first when the primitive, texture or
+// vertex size changes, for strips and fans, or when it is full. Null when no room
+// can be had (count above GR_GetMaxBatchVerts, or count 0).
+void* GR_Batch_AllocVerts(int primitive, int texture, int vertexSize, int count);
+int GR_GetMaxBatchVerts();  // 16384
+// Texture of untextured lines: plain white. The stand-in has no texture object
+// for it, only this id, which names no slot of the texture table.
+extern int GR_BlankTexture;
+extern float GR_Depth;           // z of every 2-D vertex
+extern uint32_t GR_DrawColour;   // draw colour | draw alpha << 24
+extern bool GR_CornerIdEnabled;  // text quads carry their corner number in red and blue bit 0
 
 // Image decoders: a new block of 32-bit pixels (MemoryManager) or null.
 uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* height, int flags);
@@ -97,6 +136,27 @@ extern SGRStubDraw g_GRStubDraw;
 extern int g_GRStubFlushCount;
 extern int g_GRStubUploadCount;
 extern int g_GRStubMaxTextureSize;
+// Every draw the stand-in received, in order, while g_GRStubRecordCalls is set:
+// the textured-quad entry points as they were called, and each vertex batch as
+// it was flushed ("GR_Batch_Flush", its vertices in the 24-byte layout; 16-byte
+// vertices get u and v 0).
+struct SGRStubCall {
+    const char* call = nullptr;
+    TPE entry;
+    int texture = -1;
+    uint32_t colours[4] = {};  // corner colours (top-left, top-right, bottom-right, bottom-left)
+    float alpha = 0;
+    float args[12] = {};  // as in g_GRStubDraw: the float arguments after the colours, in order
+    int primitive = 0;    // batches
+    int vertexSize = 0;   // batches
+    std::vector<SVertexPosColourTex> vertices;
+};
+extern std::vector<SGRStubCall> g_GRStubCalls;
+extern bool g_GRStubRecordCalls;  // on at start
+// Reservations still granted before GR_Batch_AllocVerts answers null; -1 for no limit.
+extern int g_GRStubBatchGrants;
+// Forgets the recorded calls and drops the pending batch without recording it.
+void GR_Stub_ResetCalls();
 using GRStubDecoder = uint32_t* (*)(const uint8_t* data, size_t length, int* width, int* height);
 // Installs one decoder used by all three formats (null: nothing decodes).
 void GR_Stub_SetDecoder(GRStubDecoder decoder);

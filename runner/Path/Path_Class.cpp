@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/Base_Reader.h"
+#include "Graphics/Graphics_Stub.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -174,6 +175,11 @@ void CPath::Compute() {
 }
 
 SPathPoint CPath::GetPosition(float t) const {
+    int cursor = 1;
+    return PositionFrom(t, cursor);
+}
+
+SPathPoint CPath::PositionFrom(float t, int& cursor) const {
     SPathPoint r{0, 0, 100};
     if (m_polyCount == 0) return r;
     if (!(t >= 0)) t = 0;  // NaN too
@@ -183,8 +189,9 @@ SPathPoint CPath::GetPosition(float t) const {
     const SPathPolyPoint& lastPoint = m_poly[m_polyCount - 1];
     if (t == 1) return SPathPoint{lastPoint.x, lastPoint.y, lastPoint.speed};
     const float d = m_length * t;
-    int i = 1;
+    int i = cursor < 1 ? 1 : cursor;
     while (i < m_polyCount - 1 && d >= m_poly[i].distance) ++i;
+    cursor = i;
     const SPathPolyPoint& q = m_poly[i - 1];
     const SPathPolyPoint& p = m_poly[i];
     if (p.distance == q.distance) return SPathPoint{q.x, q.y, q.speed};
@@ -265,21 +272,50 @@ void CPath::Append(const CPath* other) {
     Compute();
 }
 
+int CPath::StripVertexCount() const {
+    // A length beyond any room would ask for more vertices than a batch holds
+    // (or overflow the count): such paths get one batch, spaced more widely.
+    if (!std::isfinite(m_length)) return 0;
+    const float rounded = nearbyintf(m_length * 0.25f);  // ties to even
+    const int most = GR_GetMaxBatchVerts() - 1;
+    const int n = rounded > float(most) ? most : int(rounded);
+    if (n <= 0) return 0;
+    return m_closed ? n + 1 : n;
+}
+
 int CPath::DrawPoints(bool absolute, float x, float y, SPathPoint* out, int capacity) const {
+    const int k = StripVertexCount();
+    if (k == 0) return 0;
     const SPathPoint s = GetPosition(0);
     const float ox = absolute ? x : x - s.x;
     const float oy = absolute ? y : y - s.y;
-    const int n = int(nearbyintf(m_length * 0.25f));  // ties to even
-    if (n <= 0) return 0;
-    const int k = m_closed ? n + 1 : n;
     const float step = 1.0f / float(k);
     float t = 0;
-    for (int j = 0; j < k; ++j) {
-        if (j < capacity && out) {
-            SPathPoint p = GetPosition(t);
-            out[j] = SPathPoint{p.x + ox, p.y + oy, p.speed};
-        }
+    int cursor = 1;
+    for (int j = 0; j < k && j < capacity && out; ++j) {
+        const SPathPoint p = PositionFrom(t, cursor);
+        out[j] = SPathPoint{p.x + ox, p.y + oy, p.speed};
         t += step;
     }
     return k;
+}
+
+void CPath::Draw(bool absolute, float x, float y) const {
+    const int k = StripVertexCount();
+    if (k == 0) return;
+    auto* v = static_cast<SVertexPosColour*>(GR_Batch_AllocVerts(GR_PRIM_LINESTRIP, GR_BlankTexture, int(sizeof(SVertexPosColour)), k));
+    if (!v) return;
+    const SPathPoint s = GetPosition(0);
+    const float ox = absolute ? x : x - s.x;
+    const float oy = absolute ? y : y - s.y;
+    const float step = 1.0f / float(k);
+    const float z = GR_Depth;
+    const uint32_t colour = GR_DrawColour;
+    float t = 0;
+    int cursor = 1;
+    for (int j = 0; j < k; ++j) {
+        const SPathPoint p = PositionFrom(t, cursor);
+        v[j] = SVertexPosColour{p.x + ox, p.y + oy, z, colour};
+        t += step;
+    }
 }

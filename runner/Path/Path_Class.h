@@ -53,10 +53,14 @@ public:
     void Reverse();
     void Append(const CPath* other);
 
-    // The vertices a line strip of the path has: n + 1 for a closed path, n for
-    // an open one, n the length / 4 rounded to even; written to out (up to
-    // capacity) offset by (x, y), or so that the start lies at (x, y) when
-    // absolute is clear. Answers the vertex count.
+    // Draws the path into the vertex batch as a line strip in the current draw
+    // colour and alpha: one vertex every 1 / k of the length from the start, k
+    // being the length / 4 rounded to even (plus one for a closed path), at most
+    // one batch of vertices. Offset by (x, y) when absolute is set, else moved so
+    // that the start lies at (x, y).
+    void Draw(bool absolute, float x, float y) const;
+    // The vertices Draw writes, up to capacity of them into out (speed in the
+    // third field); answers their count.
     int DrawPoints(bool absolute, float x, float y, SPathPoint* out, int capacity) const;
 
     // The computed polyline (read-only).
@@ -65,6 +69,10 @@ public:
 
 private:
     void Compute();
+    // GetPosition with the polyline walk starting at the cursor, which is left on
+    // the segment found: positions for growing t cost one walk in all.
+    SPathPoint PositionFrom(float t, int& cursor) const;
+    int StripVertexCount() const;
     void ComputeStraight();
     void ComputeSmooth();
     void SubdivideCurve(int depth, SPathPoint p0, SPathPoint p1, SPathPoint p2);

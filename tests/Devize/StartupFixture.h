@@ -94,16 +94,31 @@ inline void FillTestGame(SCompiledGameDesc& desc) {
     Code_RegisterBuiltin("test_builtin", TestBuiltin, 0);
 }
 
-// The small complete game: header, options, one script, the global script.
+// The small complete game: header with the room order, options, a script, a
+// timeline, an object, two rooms and the global script.
 inline vntools::ArchiveWriter SmallCompiledGame() {
     vntools::ArchiveWriter w;
     vntools::HeaderDef header;
     header.windowWidth = 320;
     header.windowHeight = 568;
+    header.roomOrder = {1, 0};
     w.AddHeader(header);
     w.AddOptions(vntools::OptionsDef{});
     w.AddScript(vntools::ScriptDef{"scrNothing", 0});
     w.AddCodeIndexList("GLOB", {1});
+    vntools::TimeLineDef timeline;
+    timeline.name = "tlIntro";
+    timeline.moments = {{0, 0}};
+    w.AddTimeLine(timeline);
+    vntools::ObjectDef object;
+    object.name = "objBoot";
+    w.AddObject(object);
+    vntools::RoomDef second;
+    second.name = "rmPlay";
+    vntools::RoomDef first;
+    first.name = "rmBoot";
+    w.AddRoom(second);
+    w.AddRoom(first);
     return w;
 }
 

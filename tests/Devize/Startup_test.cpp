@@ -10,7 +10,10 @@
 #include "Devize/Devize_Load.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_TPE.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "StartupFixture.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
@@ -47,6 +50,11 @@ TEST_F(RunnerStart, AGameFileLoadsPreparesStartsAndEnds) {
     EXPECT_EQ(g_game.globalSelf, g_pGlobal);
     EXPECT_STREQ(g_game.traceName, "vnx_GlobalScript_0");
     EXPECT_EQ(Script_Find("scrNothing"), 0);
+    EXPECT_EQ(TimeLine_Find("tlIntro"), 0);
+    EXPECT_EQ(Object_Find("objBoot"), 0);
+    EXPECT_EQ(Room_Find("rmBoot"), 1);
+    EXPECT_EQ(Room_First(), 1);
+    EXPECT_EQ(Room_Last(), 0);
     EXPECT_STREQ(RunnerLoadGame_Path(), path.c_str());
     const std::vector<std::string> order = {"Create Error Form", "Get Header Information", "InitVNXFunctions", "Fini",
                                             "Create Window",     "Init Graphics",          "LoadGameData()",   "PrepareGame()",
@@ -65,6 +73,9 @@ TEST_F(RunnerStart, AGameFileLoadsPreparesStartsAndEnds) {
     EXPECT_EQ(g_pGlobal, nullptr);
     EXPECT_EQ(g_FunctionCount, 0);
     EXPECT_EQ(Script_Number(), 0);
+    EXPECT_EQ(Room_Number(), 0);
+    EXPECT_EQ(Object_Count(), 0);
+    EXPECT_EQ(TimeLine_Number(), 0);
     EXPECT_EQ(Code_CompiledGame(), nullptr);
     EXPECT_FALSE(Code_IsCompiled());
 }

@@ -85,6 +85,85 @@ struct HeaderDef {
     std::vector<uint32_t> roomOrder;
 };
 
+// ROOM (ArchiveWriter_Rooms.cpp). Lists are always written (an empty list has
+// count 0); the layer list only when hasLayers is set, which also sets the
+// entry's layer flag (0x20000).
+struct RoomBackgroundDef {
+    bool visible = false, foreground = false;
+    int32_t index = -1, x = 0, y = 0;
+    bool htiled = true, vtiled = true;
+    int32_t hspeed = 0, vspeed = 0;
+    bool stretch = false;
+};
+struct RoomViewDef {
+    bool enabled = false;
+    int32_t x = 0, y = 0, width = 640, height = 480;
+    int32_t portX = 0, portY = 0, portWidth = 640, portHeight = 480;
+    int32_t borderH = 32, borderV = 32, speedH = -1, speedV = -1, follow = -1;
+};
+struct RoomInstanceDef {
+    int32_t x = 0, y = 0, objectIndex = 0, id = 0, creationCode = -1;
+    float xscale = 1.0f, yscale = 1.0f, imageSpeed = 1.0f;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFF;
+    float rotation = 0.0f;
+    int32_t preCreationCode = -1;
+};
+struct RoomTileDef {
+    int32_t x = 0, y = 0, background = -1, sourceLeft = 0, sourceTop = 0, width = 16, height = 16, depth = 0, id = 0;
+    float xscale = 1.0f, yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+};
+struct RoomSpriteAssetDef {
+    std::string name;
+    int32_t sprite = -1, x = 0, y = 0;
+    float xscale = 1.0f, yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageSpeed = 1.0f;
+    int32_t speedType = 0;
+    float imageIndex = 0.0f, rotation = 0.0f;
+};
+struct RoomLayerDef {
+    std::string name;  // empty writes a 0 reference
+    int32_t id = 0, type = 2, depth = 0;
+    float x = 0.0f, y = 0.0f, hspeed = 0.0f, vspeed = 0.0f;
+    bool visible = true;
+    // Type 1, background.
+    bool bgVisible = true, bgForeground = false;
+    int32_t bgSprite = -1;
+    bool bgHtiled = false, bgVtiled = false, bgStretch = false;
+    uint32_t bgColour = 0xFFFFFFFF;
+    float bgImageIndex = 0.0f, bgImageSpeed = 1.0f;
+    int32_t bgSpeedType = 0;
+    // Type 2, instances: their ids.
+    std::vector<int32_t> instances;
+    // Type 3, assets; a list left out writes a 0 reference.
+    std::vector<RoomTileDef> tiles;
+    std::vector<RoomSpriteAssetDef> sprites;
+    bool writeTiles = true, writeSprites = true;
+    // Type 4, tilemap: width x height cells follow.
+    int32_t tileset = -1, width = 0, height = 0;
+    std::vector<uint32_t> cells;
+};
+struct RoomDef {
+    std::string name;
+    std::optional<std::string> caption;
+    int32_t width = 640, height = 480, speed = 30;
+    bool persistent = false;
+    uint32_t colour = 0xC0C0C0;
+    bool showColour = true;
+    int32_t creationCode = -1;
+    uint32_t flags = 0;  // bit 0 views enabled, 1 clear view background, 2 do not clear the display
+    std::vector<RoomBackgroundDef> backgrounds;
+    std::vector<RoomViewDef> views;
+    std::vector<RoomInstanceDef> instances;
+    std::vector<RoomTileDef> tiles;
+    bool physics = false;
+    float gravityX = 0.0f, gravityY = 10.0f, pixelsToMetres = 0.1f;
+    bool hasLayers = true;
+    std::vector<RoomLayerDef> layers;
+};
+
 struct SpriteDef {
     std::string name;
     int width = 16, height = 16;
@@ -315,6 +394,7 @@ public:
     void PlaceChunk(const std::string& tag);
     // A chunk of given bytes, written as they are (zero-padded to 4 bytes).
     void AddRawChunk(const std::string& tag, std::vector<uint8_t> bytes);
+    int AddRoom(const RoomDef& room);         // ROOM
     // VARI, FUNC and CODE (each written only when it has something to hold).
     void AddByteCode(const ByteCodeDef& code);
     // Absolute offset of an occurrence's instruction in the last Finish().
