@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/Base_Reader.h"
@@ -26,15 +27,9 @@ namespace {
 CompiledGameFillRoutine s_fill = nullptr;
 SCompiledGameDesc* s_desc = nullptr;
 
-// The id fields of the compiled game's two lists as the game's data held them
-// before any start wrote them.
-struct SOriginalIds {
-    const void* variables = nullptr;
-    const void* functions = nullptr;
-    std::vector<int32_t> variableIds;
-    std::vector<int32_t> functionIndexes;
-};
-SOriginalIds s_original;
+// The id fields of the compiled game's list entries as the game's data held
+// them before any start wrote them, by entry.
+std::unordered_map<const void*, int32_t> s_originalIds;
 
 // Counts of the variable store; a count below 1 in the descriptor keeps the last one.
 int32_t s_globalCount = 0;
@@ -125,27 +120,17 @@ void ReportUnresolved(const char* what, const char* name) {
     VM_Error("Error on load\nUnable to find %s %s\n", what, name ? name : "");
 }
 
-void RememberOriginalIds(SCompiledGameDesc& desc) {
-    if (desc.variables != s_original.variables) {
-        s_original.variables = desc.variables;
-        s_original.variableIds.clear();
-        if (desc.variables)
-            for (SCompiledVariable** v = desc.variables; *v; ++v) s_original.variableIds.push_back((*v)->id);
-    } else if (desc.variables) {
-        size_t i = 0;
-        for (SCompiledVariable** v = desc.variables; *v && i < s_original.variableIds.size(); ++v, ++i)
-            (*v)->id = s_original.variableIds[i];
-    }
-    if (desc.functions != s_original.functions) {
-        s_original.functions = desc.functions;
-        s_original.functionIndexes.clear();
-        if (desc.functions)
-            for (SCompiledFunctionRef** f = desc.functions; *f; ++f) s_original.functionIndexes.push_back((*f)->index);
-    } else if (desc.functions) {
-        size_t i = 0;
-        for (SCompiledFunctionRef** f = desc.functions; *f && i < s_original.functionIndexes.size(); ++f, ++i)
-            (*f)->index = s_original.functionIndexes[i];
-    }
+// The first time an entry is seen its id is the game's own; later starts put
+// that value back before anything reads it.
+void RestoreOriginalIds(SCompiledGameDesc& desc) {
+    auto restore = [](const void* entry, int32_t& id) {
+        auto [it, fresh] = s_originalIds.try_emplace(entry, id);
+        if (!fresh) id = it->second;
+    };
+    if (desc.variables)
+        for (SCompiledVariable** v = desc.variables; *v; ++v) restore(*v, (*v)->id);
+    if (desc.functions)
+        for (SCompiledFunctionRef** f = desc.functions; *f; ++f) restore(*f, (*f)->index);
 }
 
 bool LoadVariablesOld(const SChunk& chunk) {
@@ -212,7 +197,7 @@ void Code_FillCompiledGame() {
     Code_FreeCompiledGame();
     s_desc = static_cast<SCompiledGameDesc*>(VN_AllocClear(sizeof(SCompiledGameDesc)));
     if (s_fill) s_fill(*s_desc);
-    RememberOriginalIds(*s_desc);
+    RestoreOriginalIds(*s_desc);
     Code_SetScriptTable(s_desc->scripts, s_desc->scriptCount);
     Code_Error_SetCallTraceHead(s_desc->callTraceHead);
 }

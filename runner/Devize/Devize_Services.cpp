@@ -87,6 +87,7 @@ void ScoreForm_Create() {}
 // ---- rooms and cameras ----------------------------------------------------------------
 
 void RegisterCameraFunctions() {}
+void Room_RegisterFunctions() {}
 
 // ---- graphics --------------------------------------------------------------------------
 

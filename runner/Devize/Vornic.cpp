@@ -309,7 +309,7 @@ void InitVNXFunctions() {
         {"Buffers..", {InitBufferFunctions, Vertex_RegisterFunctions}},
         {"Networking..", {Network_RegisterFunctions}},
         {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, InitSteamFunctions, InitPushFunctions}},
-        {"Kalto..", {Kalto_RegisterFunctions, InitWin8Functions}},
+        {"Kalto..", {Kalto_RegisterFunctions, InitWin8Functions, Room_RegisterFunctions}},
     };
     for (const SGroup& group : kGroups) {
         g_pSilentConsole->Output("%s", group.label);
