@@ -87,6 +87,8 @@ void InstallArchiveServices() {
     g_OptionTargets.EnableErrorDialogs = [] { g_ErrorDialogsOn = true; };
 }
 
+void Log(const char* text) { g_pSilentConsole->Output("%s", text); }
+
 }  // namespace
 
 void Runner_SetRoomOrder(const SGameHeader& header) {
@@ -95,12 +97,6 @@ void Runner_SetRoomOrder(const SGameHeader& header) {
     if (header.roomOrder && !order.empty()) memcpy(order.data(), header.roomOrder, order.size() * 4);
     Room_SetOrder(order.data(), uint32_t(order.size()));
 }
-
-namespace {
-
-void Log(const char* text) { g_pSilentConsole->Output("%s", text); }
-
-}  // namespace
 
 // ---- shell interface ---------------------------------------------------------------------
 
