@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
+#include "Extension/Extension_Main.h"
 #include "Script/Script_Main.h"
 
 SValue* g_pCurrentArguments = nullptr;
@@ -65,17 +66,30 @@ private:
 };
 
 // A function index that is not a built-in: a script runs on counted copies of
-// the arguments (the script consumes them); anything else is an error.
+// the arguments (the script consumes them); an extension function reads bitwise
+// copies and answers real 0 unless it writes a result; anything else is an
+// error. The copies are taken before the result is cleared: an argument may be
+// the result itself.
 __attribute__((noinline)) SValue& CallNonBuiltin(CInstance* self, CInstance* other, SValue& result, int argc,
                                                  int index, SValue** args) {
-    COldResult old(result);
     const int script = index - FUNCTION_SCRIPT_BASE;
     if (index >= FUNCTION_SCRIPT_BASE && index < FUNCTION_SCRIPT_EXECUTE && Script_Exists(script)) {
         auto* copies = static_cast<SValue*>(alloca(sizeof(SValue) * static_cast<size_t>(argc)));
         for (int i = 0; i < argc; ++i) new (&copies[i]) SValue(*args[i]);
+        COldResult old(result);
         Script_Perform(script, self, other, argc, &result, copies);
         return result;
     }
+    const int extension = index - FUNCTION_EXTENSION_BASE;
+    if (index >= FUNCTION_EXTENSION_BASE && Extension_GetCallKind(extension) != EXTENSION_CALL_NONE) {
+        auto* copies = static_cast<SValue*>(alloca(sizeof(SValue) * static_cast<size_t>(argc)));
+        for (int i = 0; i < argc; ++i) memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(SValue));
+        COldResult old(result);
+        result.SetReal(0.0);
+        Extension_Call(extension, argc, copies, result);
+        return result;
+    }
+    COldResult old(result);
     VM_Error("call to non-existent function index %d", index);
     return result;
 }

@@ -11,7 +11,10 @@ class CInstance;
 // what the result held before is released after the routine returns, so the
 // result may be one of the arguments (s = f(s)). A built-in index is the fast
 // road; a script index (100000 + n) runs script n on copies of the arguments;
-// any other index is a runtime error and the result stays undefined.
+// an extension index (500000 + id) calls extension function id on bitwise
+// copies, the result real 0 unless the function answers; any other index (an
+// extension id no function has included) is a runtime error and the result
+// stays undefined.
 SValue& VM_CallBuiltin(CInstance* self, CInstance* other, SValue& result, int argc, int index, SValue** args);
 
 // The arguments of the running script level (read by argument_count and

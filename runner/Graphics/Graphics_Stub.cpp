@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Graphics/Graphics_PNG.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/MemoryManager.h"
 
 SGRStubDraw g_GRStubDraw;
@@ -129,17 +131,44 @@ int GR_Texture_CreateEmpty(int width, int height) {
     return NewSlot(slot);
 }
 
+int GR_Texture_CreateOver(const uint8_t* data, size_t size, uint32_t flags) {
+    auto* slot = new STextureSlot;
+    if (data && Texture_ReadImageSize(data, size, &slot->width, &slot->height)) {
+        slot->source = data;
+        slot->sourceSize = size;
+        slot->decoded = false;
+    }
+    slot->flags = flags;
+    return NewSlot(slot);
+}
+
 void GR_Texture_Free(int id) {
     auto& t = Textures();
     if (id < 0 || size_t(id) >= t.size()) return;
     t[size_t(id)].reset();
 }
 
-bool GR_Texture_Exists(int id) { return GR_Texture_Get(id) != nullptr; }
+bool GR_Texture_Exists(int id) { return GR_Texture_Peek(id) != nullptr; }
 
-STextureSlot* GR_Texture_Get(int id) {
+STextureSlot* GR_Texture_Peek(int id) {
     auto& t = Textures();
     return id >= 0 && size_t(id) < t.size() ? t[size_t(id)].get() : nullptr;
+}
+
+STextureSlot* GR_Texture_Get(int id) {
+    STextureSlot* s = GR_Texture_Peek(id);
+    if (s && !s->decoded) {
+        s->decoded = true;
+        int w = 0, h = 0;
+        uint32_t* pixels = Texture_DecodeImage(s->source, s->sourceSize, &w, &h);
+        if (pixels) {
+            s->pixels.assign(pixels, pixels + size_t(w) * size_t(h));
+            VN_Free(pixels);
+        }
+        s->width = w;
+        s->height = h;
+    }
+    return s;
 }
 
 void GR_Texture_Prefetch(int id) {
@@ -165,7 +194,9 @@ void GR_Batch_Flush() { ++g_GRStubFlushCount; }
 
 uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
 uint32_t* GIF_Decode(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
-uint32_t* LoadPNGToBitmap32(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
+uint32_t* LoadPNGToBitmap32(const uint8_t* data, size_t length, int* width, int* height, int) {
+    return s_decoder ? Decode(data, length, width, height) : PNG_Decode(data, length, width, height);
+}
 void FreeLoadedPNG(uint32_t* pixels) { VN_Free(pixels); }
 void GR_Stub_SetDecoder(GRStubDecoder decoder) { s_decoder = decoder; }
 

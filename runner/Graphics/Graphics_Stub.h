@@ -33,18 +33,29 @@ void GR_Bitmap32_AlphaFromBitmap(CBitmap32* bitmap, const CBitmap32* other);
 // The rectangle of pixels with non-zero alpha; false when there is none.
 bool GR_Bitmap32_FindBounds(const CBitmap32* bitmap, SRect& bounds);
 
-// Texture table. Every texture keeps its pixels on the CPU.
+// Texture table. Every texture keeps its pixels on the CPU. A texture made over
+// encoded image data (source) holds no pixels until its first use: looking it up
+// decodes it once; a failed decode leaves it at size 0.
 struct STextureSlot {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
     bool loaded = false;
+    const uint8_t* source = nullptr;  // encoded image, not owned
+    size_t sourceSize = 0;
+    bool decoded = true;  // false while the source waits to be decoded
+    uint32_t flags = 0;   // TEXTURE_FLAG_* (Graphics_Texture.h)
+    int levels = 0;       // mip level count given by the archive
 };
 int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);  // -1 for null
 int GR_Texture_CreateEmpty(int width, int height);
+// A texture over encoded image data, sized from the image header only.
+int GR_Texture_CreateOver(const uint8_t* data, size_t size, uint32_t flags);
 void GR_Texture_Free(int id);
 bool GR_Texture_Exists(int id);
-STextureSlot* GR_Texture_Get(int id);  // null for a bad or free id
+STextureSlot* GR_Texture_Get(int id);  // null for a bad or free id; decodes a pending source
+// The slot without decoding a pending source.
+STextureSlot* GR_Texture_Peek(int id);
 void GR_Texture_Prefetch(int id);
 void GR_Texture_UploadRect(int id, int x, int y, int width, int height);
 int GR_GetMaxTextureSize();
@@ -58,6 +69,7 @@ extern int GR_FrameCount;  // frames displayed so far
 // Image decoders: a new block of 32-bit pixels (MemoryManager) or null.
 uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* height, int flags);
 uint32_t* GIF_Decode(const uint8_t* data, size_t length, int* width, int* height, int flags);
+// PNG through libpng unless a test decoder is installed.
 uint32_t* LoadPNGToBitmap32(const uint8_t* data, size_t length, int* width, int* height, int flags);
 void FreeLoadedPNG(uint32_t* pixels);
 

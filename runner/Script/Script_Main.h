@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+struct SChunk;
 struct SValue;
 struct SScriptTableEntry;
 class CCode;
@@ -28,6 +29,10 @@ public:
 
 // Destroys every script and empties the store (before the chunks are read).
 void Script_Init();
+// Reads the SCPT chunk {u32 count, count u32 entry offsets (0: empty slot)},
+// entries {u32 name, u32 code index}, into the store. A corrupt chunk changes
+// nothing, reports on the debug console and answers false.
+bool Script_Load(const SChunk& chunk);
 // Sizes the store to count empty slots, dropping what it held (the first step
 // of reading the scripts of an archive).
 bool Script_Resize(int32_t count);

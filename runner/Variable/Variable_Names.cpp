@@ -15,7 +15,7 @@
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Main.h"
 
-bool g_CodeNewLayout = true;
+// g_NewCodeLayout is set by the header reader (Devize_Header.cpp).
 const char* (*Code_Variable_RunningCode)() = nullptr;
 
 namespace {
@@ -300,7 +300,7 @@ const char* Code_Variable_NameOf(const char* codeName, int32_t scope, int32_t id
     const SNameTables& t = Tables();
     const int32_t n = id - VARIABLE_SLOT_BASE;
     const char* name = nullptr;
-    if (!g_CodeNewLayout) {
+    if (!g_NewCodeLayout) {
         if (n < static_cast<int32_t>(t.resolution.size())) name = t.resolution[n];
     } else if (scope == VARIABLE_SCOPE_LOCAL || scope == VARIABLE_SCOPE_LOCAL_ALT) {
         const SLocalNames* list = FindLocals(codeName);

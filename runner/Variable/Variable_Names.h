@@ -58,7 +58,7 @@ private:
 };
 
 // The game's text of the new code layout (archive format above 14).
-extern bool g_CodeNewLayout;
+extern bool g_NewCodeLayout;
 
 // Name of the code unit the interpreter is running, or null; set by the
 // interpreter for the debugger's local-variable lookups.

@@ -63,7 +63,7 @@ TEST_F(CodeUnits, ACompiledUnitRunsTheRoutineOfItsCodeIndex) {
 }
 
 TEST_F(CodeUnits, IndexesOutsideTheTableOrWithoutRoutineRunNothing) {
-    LogCapture log;
+    LogLines log;
     CCode beyond(3, false);
     CCode unbound(2, false);
     CCode none(-1, false);

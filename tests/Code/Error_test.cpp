@@ -18,7 +18,7 @@ class ErrorRoad : public testing::Test {
 protected:
     void SetUp() override { ResetErrorRoad(); }
     void TearDown() override { ResetErrorRoad(); }
-    LogCapture log;
+    LogLines log;
 };
 
 TEST_F(ErrorRoad, FatalErrorInAnEventFramesHeaderAndCallTrace) {

@@ -28,9 +28,9 @@ TEST_F(NamesTest, FindOrAddIsIdempotentAndKnowsBuiltins) {
     EXPECT_EQ(Code_Variable_FindOrAdd("score_total"), first);
     EXPECT_EQ(Code_Variable_FindOrAdd("another"), second + 1) << "the list grew once per new name";
     EXPECT_EQ(Code_Variable_FindOrAdd("x"), Variable_BuiltIn_Find("x"));
-    g_CodeNewLayout = false;
+    g_NewCodeLayout = false;
     EXPECT_STREQ(Code_Variable_NameOf(nullptr, 0, first), "score_total");
-    g_CodeNewLayout = true;
+    g_NewCodeLayout = true;
 }
 
 TEST_F(NamesTest, SetNameAndNameOfByScope) {

@@ -9,15 +9,15 @@
 #include "Run/Run_State.h"
 
 // Collects every platform log output while it lives.
-class LogCapture {
+class LogLines {
 public:
-    LogCapture() {
+    LogLines() {
         Lines().clear();
         Platform_SetLogSink([](const char* text) { Lines().push_back(text); });
     }
-    ~LogCapture() { Platform_SetLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    ~LogLines() { Platform_SetLogSink(nullptr); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
 
     static std::vector<std::string>& Lines() {
         static std::vector<std::string> lines;

@@ -176,6 +176,76 @@ struct ObjectDef {
     std::vector<ObjectEventDef> events;
 };
 
+// ---- code chunks (ArchiveWriter_Code.cpp) ----------------------------------------
+struct ScriptDef {
+    std::string name;
+    int32_t codeIndex = 0;
+};
+
+struct TimeLineMomentDef {
+    int32_t time = 0;
+    int32_t codeIndex = -1;  // written in the moment's one action record
+};
+struct TimeLineDef {
+    std::string name;
+    std::vector<TimeLineMomentDef> moments;  // written in this order
+};
+
+struct ExtensionFunctionDef {
+    std::string name;
+    int32_t id = 1;
+    int32_t kind = 11;
+    int32_t resultType = 2;  // 1 string, 2 real
+    std::string externalName;
+    std::vector<int32_t> argumentTypes;  // 1 string, 2 real; their count is the argument count
+};
+struct ExtensionFileDef {
+    std::string fileName;
+    std::optional<std::string> initName, finalName;  // nullopt writes a 0 reference
+    int32_t kind = 4;
+    std::vector<std::optional<ExtensionFunctionDef>> functions;  // nullopt writes a 0 offset
+};
+struct ExtensionDef {
+    std::string folderName, name, className;
+    std::vector<std::optional<ExtensionFileDef>> files;  // nullopt writes a 0 offset
+};
+
+// OPTN. The same definition writes either form: the current one (first word
+// negative, then the layout number and a 64-bit flag word) or the older one
+// (a sequence of int32 words, one per flag or number).
+struct OptionsDef {
+    bool currentForm = true;
+    int32_t layout = 2;  // the current form's layout number
+    uint64_t flags = 0;  // bit n as the current form stores it
+    int32_t scale = 100;
+    uint32_t windowColour = 0xFFFFFF;
+    uint32_t number24 = 0, number28 = 0, number32 = 0, number36 = 0, number40 = 0, flag56 = 0;
+    std::vector<std::pair<std::string, std::string>> constants;  // {name, value}
+};
+
+// LANG. A text left empty (nullopt) is written as a 0 reference.
+struct LanguageDef {
+    std::string name, region;
+    std::vector<std::optional<std::string>> texts;  // one per key
+};
+struct LanguagesDef {
+    uint32_t version = 1;
+    std::vector<std::string> keys;
+    std::vector<LanguageDef> languages;
+};
+
+// TXTR entry. The image bytes follow the entry inside the chunk; noData writes
+// a 0 data offset.
+struct TextureDef {
+    uint32_t flags = 0;
+    uint32_t levels = 0;  // second-generation archives only
+    std::vector<uint8_t> image;
+    bool noData = false;
+};
+
+// A PNG file of width x height 32-bit pixels (bytes R, G, B, A in memory).
+std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint32_t>& pixels);
+
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(ArchiveOptions options = {});
@@ -190,6 +260,15 @@ public:
     int AddFont(const FontDef& font);         // FONT
     int AddPath(const PathDef& path);         // PATH
     int AddObject(const ObjectDef& object);   // OBJT
+    int AddScript(const ScriptDef& script);   // SCPT
+    int AddTimeLine(const TimeLineDef& timeline);     // TMLN: moments, their events and actions
+    int AddExtension(const ExtensionDef& extension);  // EXTN: the package, its files and functions
+    // Game chunks (ArchiveWriter_Game.cpp).
+    void AddOptions(const OptionsDef& options);       // OPTN
+    void AddLanguages(const LanguagesDef& languages); // LANG
+    int AddTexture(const TextureDef& texture);        // TXTR
+    // GLOB, GMEN: {u32 count, count code indices}.
+    void AddCodeIndexList(const std::string& tag, const std::vector<int32_t>& codes);
     // A 0 reference in a list chunk (an empty slot); answers the slot index.
     int AddEmptySlot(const std::string& tag);
     // A list chunk written even when nothing is added to it (count 0).
