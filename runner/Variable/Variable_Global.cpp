@@ -518,11 +518,11 @@ bool SV_KeyboardString(CInstance*, int32_t, const SValue* value) {
 // ---- cursor, score display and captions --------------------------------------------
 
 bool GV_CursorSprite(CInstance*, int32_t, SValue* out) {
-    out->SetReal(Run_CursorSprite);
+    out->SetReal(Room_CursorSprite);
     return true;
 }
 bool SV_CursorSprite(CInstance*, int32_t, const SValue* value) {
-    Run_CursorSprite = Lrint32(AsReal(value));
+    Room_CursorSprite = Lrint32(AsReal(value));
     return true;
 }
 

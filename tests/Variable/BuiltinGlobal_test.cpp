@@ -328,7 +328,7 @@ TEST_F(GlobalVariables, CaptionsShareTheAssignedString) {
     EXPECT_TRUE(Set("show_health", 1.0));
     EXPECT_EQ(Real("show_health"), 1.0);
     EXPECT_TRUE(Set("cursor_sprite", 4.0));
-    EXPECT_EQ(Run_CursorSprite, 4);
+    EXPECT_EQ(Room_CursorSprite, 4);
     Run_FreeCaptionStrings();
 }
 
