@@ -3,6 +3,7 @@
 #include "Code/Code_Array.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
+#include "Room/Room_Main.h"
 
 int32_t Run_Score = 0;
 int32_t Run_Lives = -1;
@@ -15,7 +16,6 @@ SRefString* Run_CaptionScore = nullptr;
 SRefString* Run_CaptionLives = nullptr;
 SRefString* Run_CaptionHealth = nullptr;
 int32_t Run_TransitionKind = 0;
-int32_t Run_CursorSprite = -1;
 int32_t Run_FrameCounter = 0;
 bool Run_DrawingEnabled = true;
 bool Run_GameStarted = false;
@@ -61,7 +61,7 @@ void Run_InitGameState() {
     Run_ShowHealth = false;
     Run_InitCaptionStrings();
     Run_TransitionKind = 0;
-    Run_CursorSprite = -1;
+    Room_CursorSprite = -1;
     Run_FrameCounter = 0;
     Run_DrawingEnabled = true;
     Run_GameStarted = false;

@@ -18,13 +18,13 @@ extern SRefString* Run_CaptionScore;
 extern SRefString* Run_CaptionLives;
 extern SRefString* Run_CaptionHealth;
 extern int32_t Run_TransitionKind;
-extern int32_t Run_CursorSprite;
 extern int32_t Run_FrameCounter;    // image index of the cursor sprite, raised once per frame
 extern bool Run_DrawingEnabled;
 extern bool Run_GameStarted;        // set when the main loop is entered
 extern bool Run_WaitingForDebugger;
 
-// Sets every value above to its start value (the runner's initialisation).
+// Sets every value above, and the room area's cursor sprite (cursor_sprite),
+// to its start value (the runner's initialisation).
 void Run_InitGameState();
 // Game end: releases the captions. Score, lives and health stay until the
 // next start-up sets them.

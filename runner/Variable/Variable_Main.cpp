@@ -20,6 +20,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Lists.h"
+#include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
 
 int32_t Variable_BuiltIn_FirstGlobal = 0;
@@ -182,6 +183,7 @@ void Variable_BuiltIn_Free() {
     s_builtinCount = 0;
     s_builtinIndex.Free();
     Variable_GlobalFlags_Free();
+    Variable_Global_Free();
 }
 
 int32_t Variable_BuiltIn_Count() { return s_builtinCount; }

@@ -7,6 +7,7 @@
 #include "EventRecorder.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_State.h"
 
@@ -17,7 +18,7 @@ TEST(RunScore, AFreshRunStartsWithTheDefaults) {
     Run_Lives = 3;
     Run_Health = 2;
     Run_ShowLives = true;
-    Run_CursorSprite = 4;
+    Room_CursorSprite = 4;
     Run_InitGameState();
     EXPECT_EQ(Run_Score, 0);
     EXPECT_EQ(Run_Lives, -1);
@@ -27,7 +28,7 @@ TEST(RunScore, AFreshRunStartsWithTheDefaults) {
     EXPECT_FALSE(Run_ShowLives);
     EXPECT_FALSE(Run_ShowHealth);
     EXPECT_EQ(Run_TransitionKind, 0);
-    EXPECT_EQ(Run_CursorSprite, -1);
+    EXPECT_EQ(Room_CursorSprite, -1);
     EXPECT_TRUE(Run_DrawingEnabled);
     EXPECT_FALSE(Run_GameStarted);
     ASSERT_NE(Run_CaptionScore, nullptr);

@@ -1,0 +1,230 @@
+// Minimal definitions of the services the built-in variables use until their
+// areas provide them (see Variable_Services.h).
+#include "Variable/Variable_Services.h"
+
+#include <cstring>
+#include <string>
+
+#include "Code/Code_Convert.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_String.h"
+#include "Code/Code_Value.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_State.h"
+#include "Variable/Variable_Main.h"
+
+// ---- frame loop --------------------------------------------------------------------
+
+SRunGameSpeed Run_GameSpeed;
+int64_t Run_DeltaTime = 0;
+int32_t Run_Fps = 0;
+int32_t Run_AsyncLoad = -1;
+
+void Command_RoomGoto(int32_t room, int32_t) {
+    if (!Room_Exists(room)) {
+        VM_Error("Unexisting room number: %d", room);
+        return;
+    }
+    Run_PendingRoom = room;
+}
+
+// ---- graphics ----------------------------------------------------------------------
+
+bool GR_ViewBoundsStale = false;
+void GR_MarkViewBoundsDirty() { GR_ViewBoundsStale = true; }
+int32_t GR_ApplicationSurface = -1;
+float GR_MeasuredFrameRate = 0.0f;
+int32_t GR_DisplayAA = 0;
+
+// ---- input -------------------------------------------------------------------------
+
+int32_t IO_EventData = -1;
+int32_t IO_StandInMouseX[IO_DEVICE_COUNT] = {};
+int32_t IO_StandInMouseY[IO_DEVICE_COUNT] = {};
+
+namespace {
+
+int32_t s_mouseButton[IO_DEVICE_COUNT] = {};
+int32_t s_mouseLastButton[IO_DEVICE_COUNT] = {};
+int32_t s_currentKey = 0, s_lastKey = 0, s_lastChar = 0;
+std::string s_keyboardString;
+
+bool IsDevice(int32_t device) { return device >= 0 && device < IO_DEVICE_COUNT; }
+
+}  // namespace
+
+int32_t IO_DeviceMouseX(int32_t device) { return IsDevice(device) ? IO_StandInMouseX[device] : 0; }
+int32_t IO_DeviceMouseY(int32_t device) { return IsDevice(device) ? IO_StandInMouseY[device] : 0; }
+int32_t IO_MouseButtonDown(int32_t device) { return IsDevice(device) ? s_mouseButton[device] : 0; }
+int32_t IO_MouseLastButton(int32_t device) { return IsDevice(device) ? s_mouseLastButton[device] : 0; }
+
+void IO_SetMouseButton(int32_t button, int32_t device) {
+    if (IsDevice(device) && button >= 1 && button <= 3) s_mouseButton[device] = button;
+}
+
+void IO_SetMouseLastButton(int32_t button, int32_t device) {
+    if (IsDevice(device) && button >= 1 && button <= 3) s_mouseLastButton[device] = button;
+}
+
+int32_t IO_GetCurrentKey() { return s_currentKey; }
+void IO_SetCurrentKey(int32_t key) {
+    if (key <= 255) s_currentKey = key;
+}
+int32_t IO_GetLastKey() { return s_lastKey; }
+void IO_SetLastKey(int32_t key) { s_lastKey = key; }
+int32_t IO_GetLastChar() { return s_lastChar; }
+void IO_SetLastChar(int32_t character) { s_lastChar = character; }
+const char* IO_GetKeyboardString() { return s_keyboardString.c_str(); }
+void IO_SetKeyboardString(const char* text) { s_keyboardString = text ? text : ""; }
+
+void IO_StandInReset() {
+    for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d) {
+        IO_StandInMouseX[d] = IO_StandInMouseY[d] = 0;
+        s_mouseButton[d] = s_mouseLastButton[d] = 0;
+    }
+    s_currentKey = s_lastKey = s_lastChar = 0;
+    s_keyboardString.clear();
+    IO_EventData = -1;
+}
+
+// ---- date, directories, platform ----------------------------------------------------
+
+time_t Date_StandInTime = 0;
+
+struct tm Date_CurrentTm() {
+    const time_t now = Date_StandInTime ? Date_StandInTime : time(nullptr);
+    struct tm result = {};
+    localtime_r(&now, &result);
+    return result;
+}
+
+const char* Platform_StandInSaveDirectory = "save/";
+const char* Platform_StandInTempDirectory = "tmp";
+const char* Platform_StandInExecutablePath = "app/runner";
+
+char* File_TempDirectory() { return String_Dup(Platform_StandInTempDirectory); }
+
+char* Filename_Directory(const char* path) {
+    if (!path) return String_Dup("");
+    const char* slash = strrchr(path, '/');
+    const char* backslash = strrchr(path, '\\');
+    const char* last = (slash && backslash) ? (slash > backslash ? slash : backslash) : (slash ? slash : backslash);
+    if (!last || last == path) return String_Dup("");
+    const size_t n = static_cast<size_t>(last - path);
+    char* text = static_cast<char*>(Code_Alloc(n + 1));
+    memcpy(text, path, n);
+    text[n] = '\0';
+    return text;
+}
+
+const char* Platform_ExecutablePath() { return Platform_StandInExecutablePath; }
+const char* GetSaveDirectory() { return Platform_StandInSaveDirectory; }
+
+int32_t Platform_StandInDevice = 0;
+double Platform_StandInVersion = 0.0;
+int32_t Platform_StandInDisplayWidth = 0, Platform_StandInDisplayHeight = 0;
+
+namespace {
+
+bool GV_OsType(CInstance*, int32_t, SValue* out) {
+    out->SetReal(3.0);
+    return true;
+}
+bool GV_OsDevice(CInstance*, int32_t, SValue* out) {
+    out->SetReal(Platform_StandInDevice);
+    return true;
+}
+bool GV_OsVersion(CInstance*, int32_t, SValue* out) {
+    out->SetReal(Platform_StandInVersion);
+    return true;
+}
+bool GV_OsBrowser(CInstance*, int32_t, SValue* out) {
+    out->SetReal(-1.0);
+    return true;
+}
+bool GV_BrowserWidth(CInstance*, int32_t, SValue* out) {
+    out->SetReal(Platform_StandInDisplayWidth);
+    return true;
+}
+bool GV_BrowserHeight(CInstance*, int32_t, SValue* out) {
+    out->SetReal(Platform_StandInDisplayHeight);
+    return true;
+}
+
+}  // namespace
+
+void Kalto_RegisterVariables() {
+    Variable_BuiltIn_Add("os_type", GV_OsType, nullptr, false);
+    Variable_BuiltIn_Add("os_device", GV_OsDevice, nullptr, false);
+    Variable_BuiltIn_Add("os_version", GV_OsVersion, nullptr, false);
+    Variable_BuiltIn_Add("os_browser", GV_OsBrowser, nullptr, false);
+    Variable_BuiltIn_Add("browser_width", GV_BrowserWidth, nullptr, false);
+    Variable_BuiltIn_Add("browser_height", GV_BrowserHeight, nullptr, false);
+}
+
+// ---- physics -----------------------------------------------------------------------
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292519943295f;
+
+void Wake(SPhysicsBody* body) { body->flags |= PHYSICS_BODY_AWAKE; }
+
+}  // namespace
+
+void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
+    if (!m_pBody || m_pBody->type == PHYSICS_BODY_STATIC) return;
+    m_pBody->angularVelocity = degreesPerSecond * kDegreesToRadians;
+    Wake(m_pBody);
+}
+
+void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
+    if (!m_pBody) return;
+    if (m_pBody->type == PHYSICS_BODY_STATIC && (vx != 0.0f || vy != 0.0f)) m_pBody->type = PHYSICS_BODY_KINEMATIC;
+    m_pBody->linearVelocityX = vx;
+    m_pBody->linearVelocityY = vy;
+    Wake(m_pBody);
+}
+
+void CPhysicsObject::SetPosition(float x, float y) {
+    if (!m_pBody) return;
+    m_pBody->x = x;
+    m_pBody->y = y;
+    Wake(m_pBody);
+}
+
+void CPhysicsObject::SetRotation(float degrees) {
+    if (!m_pBody) return;
+    m_pBody->angle = degrees * kDegreesToRadians;
+    Wake(m_pBody);
+}
+
+void PhysicsBody_SetActive(SPhysicsBody* body, bool active) {
+    if (!body) return;
+    if (active) body->flags |= PHYSICS_BODY_ACTIVE;
+    else body->flags &= ~PHYSICS_BODY_ACTIVE;
+}
+
+void PhysicsBody_SetFixedRotation(SPhysicsBody* body, bool fixed) {
+    if (!body) return;
+    if (fixed) body->flags |= PHYSICS_BODY_FIXED_ROTATION;
+    else body->flags &= ~PHYSICS_BODY_FIXED_ROTATION;
+}
+
+int32_t CPhysicsWorld::GetContactCount(CInstance* instance) {
+    return (instance && instance == m_pContactInstance) ? m_contactCount : 0;
+}
+
+bool CPhysicsWorld::GetContactPoint(CInstance* instance, int32_t n, float* x, float* y) {
+    if (n < 0 || n >= GetContactCount(instance) || n >= 2) return false;
+    *x = m_contactX[n];
+    *y = m_contactY[n];
+    return true;
+}
+
+bool CPhysicsWorld::GetContactNormal(CInstance* instance, int32_t n, float* x, float* y) {
+    if (n < 0 || n >= GetContactCount(instance)) return false;
+    *x = m_normalX;
+    *y = m_normalY;
+    return true;
+}

@@ -1,0 +1,127 @@
+// Stand-ins for the services of other areas that the built-in variables read
+// and write and that are not built yet: the frame loop's pacing values and room
+// change request, the view bounds and display values of graphics, the mouse and
+// keyboard state, the date, the directories of the platform and the file
+// helpers, the platform variables, and the physics objects of instances. The
+// rooms, their backgrounds, views and layers are the room area's own.
+//
+// Each keeps its state in plain globals that tests set. The names are those the
+// owning areas give these services, so that their own definitions replace the
+// ones here one for one.
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+#include "Platform/Timing.h"
+
+class CInstance;
+
+// ---- frame loop --------------------------------------------------------------------
+// When enabled, the game speed's timer replaces the room speed for pacing.
+struct SRunGameSpeed {
+    bool enabled = false;
+    SFrameTimer timer;
+};
+extern SRunGameSpeed Run_GameSpeed;
+extern int64_t Run_DeltaTime;  // microseconds between the last two frames
+extern int32_t Run_Fps;        // frames counted in the last second
+extern int32_t Run_AsyncLoad;  // ds_map id of the asynchronous event being performed, -1 none
+// Requests a change to the room for the end of the step; an index that names
+// no room is the fatal error "Unexisting room number: <index>".
+void Command_RoomGoto(int32_t room, int32_t transitionKind);
+
+// ---- graphics ----------------------------------------------------------------------
+extern bool GR_ViewBoundsStale;  // set by GR_MarkViewBoundsDirty
+void GR_MarkViewBoundsDirty();
+extern int32_t GR_ApplicationSurface;
+extern float GR_MeasuredFrameRate;
+extern int32_t GR_DisplayAA;  // the display's antialiasing level
+
+// ---- input -------------------------------------------------------------------------
+constexpr int32_t IO_DEVICE_COUNT = 10;
+extern int32_t IO_EventData;  // ds_map id of the gesture event being performed, -1 none
+// Per device 0 ... 9: position in room space and buttons (tests set them).
+extern int32_t IO_StandInMouseX[IO_DEVICE_COUNT], IO_StandInMouseY[IO_DEVICE_COUNT];
+int32_t IO_DeviceMouseX(int32_t device);  // 0 for other devices
+int32_t IO_DeviceMouseY(int32_t device);
+int32_t IO_MouseButtonDown(int32_t device);
+int32_t IO_MouseLastButton(int32_t device);
+// Store the button for device 0 ... 9 when it is 1 ... 3.
+void IO_SetMouseButton(int32_t button, int32_t device);
+void IO_SetMouseLastButton(int32_t button, int32_t device);
+int32_t IO_GetCurrentKey();
+void IO_SetCurrentKey(int32_t key);  // kept only when at most 255
+int32_t IO_GetLastKey();
+void IO_SetLastKey(int32_t key);
+int32_t IO_GetLastChar();
+void IO_SetLastChar(int32_t character);
+const char* IO_GetKeyboardString();  // never null
+void IO_SetKeyboardString(const char* text);  // null empties it
+void IO_StandInReset();
+
+// ---- date, directories, platform ----------------------------------------------------
+// The broken-down local time; Date_StandInTime fixes the clock when non-zero.
+extern time_t Date_StandInTime;
+struct tm Date_CurrentTm();
+// Directories and paths as new tracked texts (Code_Free them).
+char* File_TempDirectory();
+char* Filename_Directory(const char* path);  // the text before the last '/' or '\\'
+const char* Platform_ExecutablePath();
+const char* GetSaveDirectory();  // with a trailing '/'
+extern const char* Platform_StandInSaveDirectory;
+extern const char* Platform_StandInTempDirectory;
+extern const char* Platform_StandInExecutablePath;
+// The platform variables: os_type, os_device, os_version, os_browser,
+// browser_width, browser_height, read-only.
+extern int32_t Platform_StandInDevice;
+extern double Platform_StandInVersion;
+extern int32_t Platform_StandInDisplayWidth, Platform_StandInDisplayHeight;
+void Kalto_RegisterVariables();
+
+// ---- physics -----------------------------------------------------------------------
+constexpr uint32_t PHYSICS_BODY_AWAKE = 0x2;
+constexpr uint32_t PHYSICS_BODY_BULLET = 0x8;
+constexpr uint32_t PHYSICS_BODY_FIXED_ROTATION = 0x10;
+constexpr uint32_t PHYSICS_BODY_ACTIVE = 0x20;
+constexpr int32_t PHYSICS_BODY_STATIC = 0, PHYSICS_BODY_KINEMATIC = 1, PHYSICS_BODY_DYNAMIC = 2;
+
+// The kit body's fields (metres, radians, seconds).
+struct SPhysicsBody {
+    int32_t type = PHYSICS_BODY_DYNAMIC;
+    uint32_t flags = PHYSICS_BODY_AWAKE | PHYSICS_BODY_ACTIVE;
+    float x = 0.0f, y = 0.0f, angle = 0.0f;
+    float localCentreX = 0.0f, localCentreY = 0.0f;
+    float worldCentreX = 0.0f, worldCentreY = 0.0f;
+    float linearVelocityX = 0.0f, linearVelocityY = 0.0f;
+    float angularVelocity = 0.0f;
+    float mass = 0.0f, inertia = 0.0f;  // inertia about the centre of mass
+    float linearDamping = 0.0f, angularDamping = 0.0f;
+};
+
+// The physics object an instance's pPhysicsObject points at.
+class CPhysicsObject {
+public:
+    SPhysicsBody* m_pBody = nullptr;
+    float m_prevX = 0.0f, m_prevY = 0.0f;  // metres
+
+    void SetAngularVelocity(float degreesPerSecond);
+    void SetLinearVelocity(float vx, float vy);  // metres per second
+    void SetPosition(float x, float y);          // metres
+    void SetRotation(float degrees);
+};
+void PhysicsBody_SetActive(SPhysicsBody* body, bool active);
+void PhysicsBody_SetFixedRotation(SPhysicsBody* body, bool fixed);
+
+// The room's physics world (SRunRoom::physicsWorld points at one); its scale is
+// Physics_WorldScale's. Holds the current collision contact.
+class CPhysicsWorld {
+public:
+    CInstance* m_pContactInstance = nullptr;
+    int32_t m_contactCount = 0;
+    float m_contactX[2] = {}, m_contactY[2] = {};  // pixels
+    float m_normalX = 0.0f, m_normalY = 0.0f;
+
+    int32_t GetContactCount(CInstance* instance);
+    bool GetContactPoint(CInstance* instance, int32_t n, float* x, float* y);
+    bool GetContactNormal(CInstance* instance, int32_t n, float* x, float* y);
+};
