@@ -21,7 +21,6 @@
 // ---- instances, events and the frame loop --------------------------------------------
 
 bool Run_GameRunning = false;
-int32_t Run_GameSpeed = 60;
 
 namespace {
 SFrameTimer s_frameTimer;
@@ -47,7 +46,9 @@ void Run_EnterMainLoop() {
     Extension_CallInitFunctions();
     Object_BuildEventLists();
     Run_RoomStart();
-    s_frameTimer.Init(Run_GameSpeed);
+    // The archive holds no game speed: pace at 60 frames a second unless the
+    // game speed was switched on.
+    s_frameTimer.Init(Run_GameSpeed.enabled ? Run_GameSpeed.timer.GetFPS() : 60.0);
     g_pDebugConsole->Output("**********************************\n");
     g_pDebugConsole->Output("Entering main loop.\n");
     g_pDebugConsole->Output("**********************************\n");

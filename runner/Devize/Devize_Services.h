@@ -15,7 +15,6 @@
 extern bool Run_GameRunning;
 // The game speed in frames per second that paces the frame. The archive has no
 // field for it yet (neither the header nor the options carry one): 60.
-extern int32_t Run_GameSpeed;
 void Run_StateInit();
 void Run_FreeAll();
 // Game start (extension initialisation, cursor, draw colour), the event lists,

@@ -5,6 +5,7 @@
 int32_t Run_PendingRoom = ROOM_NONE;
 int32_t Run_ExitCode = 0;
 SCurrentEvent Run_CurrentEvent;
+SRunGameSpeed Run_GameSpeed;
 
 // The frame acts on the pending room; ending only records the request (and
 // the exit code, when one is given).

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Platform/Timing.h"
+
 struct SValue;
 
 // Pending room: -1 none, 0 or more a room index.
@@ -33,3 +35,10 @@ extern SCurrentEvent Run_CurrentEvent;
 
 // Ends the game (optional exit code in args[0]) unless it is already ending.
 void game_end_native(int argc, SValue* args);
+
+// When enabled, the game speed's timer replaces the room speed for pacing.
+struct SRunGameSpeed {
+    bool enabled = false;
+    SFrameTimer timer;
+};
+extern SRunGameSpeed Run_GameSpeed;

@@ -28,6 +28,8 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Room.h"
 #include "Run/Run_Score.h"
+#include "Devize/Devize_Services.h"
+#include "Devize/Vornic.h"
 #include "Run/Run_State.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Services.h"

@@ -23,6 +23,7 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Main.h"
+#include "Run/Run_State.h"
 #include "Variable/Variable_Services.h"
 
 namespace {

@@ -15,7 +15,6 @@
 
 // ---- frame loop --------------------------------------------------------------------
 
-SRunGameSpeed Run_GameSpeed;
 int64_t Run_DeltaTime = 0;
 int32_t Run_Fps = 0;
 int32_t Run_AsyncLoad = -1;
@@ -98,7 +97,6 @@ struct tm Date_CurrentTm() {
     return result;
 }
 
-const char* Platform_StandInSaveDirectory = "save/";
 const char* Platform_StandInTempDirectory = "tmp";
 const char* Platform_StandInExecutablePath = "app/runner";
 
@@ -118,49 +116,6 @@ char* Filename_Directory(const char* path) {
 }
 
 const char* Platform_ExecutablePath() { return Platform_StandInExecutablePath; }
-const char* GetSaveDirectory() { return Platform_StandInSaveDirectory; }
-
-int32_t Platform_StandInDevice = 0;
-double Platform_StandInVersion = 0.0;
-int32_t Platform_StandInDisplayWidth = 0, Platform_StandInDisplayHeight = 0;
-
-namespace {
-
-bool GV_OsType(CInstance*, int32_t, SValue* out) {
-    out->SetReal(3.0);
-    return true;
-}
-bool GV_OsDevice(CInstance*, int32_t, SValue* out) {
-    out->SetReal(Platform_StandInDevice);
-    return true;
-}
-bool GV_OsVersion(CInstance*, int32_t, SValue* out) {
-    out->SetReal(Platform_StandInVersion);
-    return true;
-}
-bool GV_OsBrowser(CInstance*, int32_t, SValue* out) {
-    out->SetReal(-1.0);
-    return true;
-}
-bool GV_BrowserWidth(CInstance*, int32_t, SValue* out) {
-    out->SetReal(Platform_StandInDisplayWidth);
-    return true;
-}
-bool GV_BrowserHeight(CInstance*, int32_t, SValue* out) {
-    out->SetReal(Platform_StandInDisplayHeight);
-    return true;
-}
-
-}  // namespace
-
-void Kalto_RegisterVariables() {
-    Variable_BuiltIn_Add("os_type", GV_OsType, nullptr, false);
-    Variable_BuiltIn_Add("os_device", GV_OsDevice, nullptr, false);
-    Variable_BuiltIn_Add("os_version", GV_OsVersion, nullptr, false);
-    Variable_BuiltIn_Add("os_browser", GV_OsBrowser, nullptr, false);
-    Variable_BuiltIn_Add("browser_width", GV_BrowserWidth, nullptr, false);
-    Variable_BuiltIn_Add("browser_height", GV_BrowserHeight, nullptr, false);
-}
 
 // ---- physics -----------------------------------------------------------------------
 

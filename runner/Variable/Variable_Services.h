@@ -17,12 +17,6 @@
 class CInstance;
 
 // ---- frame loop --------------------------------------------------------------------
-// When enabled, the game speed's timer replaces the room speed for pacing.
-struct SRunGameSpeed {
-    bool enabled = false;
-    SFrameTimer timer;
-};
-extern SRunGameSpeed Run_GameSpeed;
 extern int64_t Run_DeltaTime;  // microseconds between the last two frames
 extern int32_t Run_Fps;        // frames counted in the last second
 extern int32_t Run_AsyncLoad;  // ds_map id of the asynchronous event being performed, -1 none
@@ -67,16 +61,8 @@ struct tm Date_CurrentTm();
 char* File_TempDirectory();
 char* Filename_Directory(const char* path);  // the text before the last '/' or '\\'
 const char* Platform_ExecutablePath();
-const char* GetSaveDirectory();  // with a trailing '/'
-extern const char* Platform_StandInSaveDirectory;
 extern const char* Platform_StandInTempDirectory;
 extern const char* Platform_StandInExecutablePath;
-// The platform variables: os_type, os_device, os_version, os_browser,
-// browser_width, browser_height, read-only.
-extern int32_t Platform_StandInDevice;
-extern double Platform_StandInVersion;
-extern int32_t Platform_StandInDisplayWidth, Platform_StandInDisplayHeight;
-void Kalto_RegisterVariables();
 
 // ---- physics -----------------------------------------------------------------------
 constexpr uint32_t PHYSICS_BODY_AWAKE = 0x2;

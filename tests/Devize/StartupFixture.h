@@ -62,7 +62,7 @@ inline const SScriptTableEntry kGameScripts[] = {
 };
 
 inline SCompiledVariable g_gameVariables[] = {
-    {"counter", 0}, {"score", 1}, {"extra", 2}, {"os_type", -1}, {"x", -1}, {"__layers", -1},
+    {"counter", 0}, {"bonus", 1}, {"extra", 2}, {"os_type", -1}, {"x", -1}, {"__layers", -1},
 };
 // The list as the game's data holds it: the game names, then the built-in references.
 inline std::vector<SCompiledVariable*> GameVariableList() {

@@ -26,6 +26,7 @@
 #include "Run/Run_State.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Main.h"
+#include "Devize/Vornic.h"
 #include "Variable/Variable_Services.h"
 
 namespace {
@@ -364,8 +365,7 @@ TEST_F(GlobalVariables, DirectoriesEndInASlash) {
         const char* expected;
     };
     const Case cases[] = {
-        {&Platform_StandInSaveDirectory, "save/", "game_save_id", "save/"},
-        {&Platform_StandInSaveDirectory, "save\\", "game_save_id", "save\\"},
+        {&Platform_StandInTempDirectory, "tmp\\", "temp_directory", "tmp\\"},
         {&Platform_StandInTempDirectory, "tmp", "temp_directory", "tmp/"},
         {&Platform_StandInTempDirectory, "", "temp_directory", ""},
         {&Platform_StandInExecutablePath, "app/bin/runner", "program_directory", "app/bin/"},
@@ -375,6 +375,9 @@ TEST_F(GlobalVariables, DirectoriesEndInASlash) {
         *c.text = c.value;
         EXPECT_EQ(Text(c.variable), c.expected) << c.variable << " of \"" << c.value << "\"";
     }
+    Runner_SetDirectories("bundle", "save");
+    EXPECT_EQ(Text("game_save_id"), "save/");
+
     std::string longPath(700, 'd');
     Platform_StandInTempDirectory = longPath.c_str();
     EXPECT_EQ(Text("temp_directory"), longPath + "/");
