@@ -20,65 +20,6 @@
 
 // ---- instances, events and the frame loop --------------------------------------------
 
-bool Run_GameRunning = false;
-
-namespace {
-SFrameTimer s_frameTimer;
-bool s_roomStarted = false;
-}  // namespace
-
-void Run_StateInit() {
-    // A new run: the previous game's end request and exit code are spent.
-    Run_PendingRoom = ROOM_NONE;
-    Run_ExitCode = 0;
-    Run_GameRunning = false;
-    s_roomStarted = false;
-}
-
-void Run_FreeAll() {
-    Run_GameRunning = false;
-    s_roomStarted = false;
-}
-
-void Run_EnterMainLoop() {
-    Run_GameStarted = true;
-    Run_GameRunning = true;
-    Extension_CallInitFunctions();
-    Object_BuildEventLists();
-    Run_RoomStart();
-    // The archive holds no game speed: pace at 60 frames a second unless the
-    // game speed was switched on.
-    s_frameTimer.Init(Run_GameSpeed.enabled ? Run_GameSpeed.timer.GetFPS() : 60.0);
-    g_pDebugConsole->Output("**********************************\n");
-    g_pDebugConsole->Output("Entering main loop.\n");
-    g_pDebugConsole->Output("**********************************\n");
-    MemoryManager::MarkStart(1);
-}
-
-void Run_RoomStart() {
-    const bool first = !s_roomStarted;
-    s_roomStarted = true;
-    if (first && g_RunnerOptions.headless) game_end_native(0, nullptr);
-}
-
-int32_t Run_Frame() {
-    if (!Run_GameRunning) return 0;
-    s_frameTimer.Tick();
-    // The step and draw phases are not there: nothing can advance, so the game
-    // ends; a pending end (or a fatal error) ends it the same way.
-    if (Run_PendingRoom != ROOM_ENDGAME && Run_PendingRoom != ROOM_ABORTGAME)
-        g_pDebugConsole->Output("No frame loop: the game ends after its start\n");
-    Run_GameRunning = false;
-    return 1;
-}
-
-void Run_GameEnd() {
-    Room_End();
-    if (Run_GameStarted) Extension_CallFinalFunctions();
-    Run_GameStarted = false;
-    Run_GameRunning = false;
-}
-
 void HighScore_Init() {}
 void HighScore_Save() {}
 void HighScore_RegisterFunctions() {}
@@ -112,7 +53,6 @@ void Window_SetSize(int width, int height) {
 void Window_FreeTexture() {}
 void Display_SetSize(int, int, int, int) {}
 void Sprite_InitTexturesDone() {}
-void Start_Frame() {}
 void VertexBuffer_FreeAll() {}
 int32_t Window_Width() { return s_windowWidth; }
 int32_t Window_Height() { return s_windowHeight; }

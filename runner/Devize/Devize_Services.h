@@ -10,24 +10,7 @@
 #include <vector>
 
 // ---- instances, events and the frame loop --------------------------------------------
-// Set when the main loop is entered; cleared when the game has ended (pending
-// room -100 or -400). The shell resets the runner when it finds it clear.
-extern bool Run_GameRunning;
-// The game speed in frames per second that paces the frame. The archive has no
-// field for it yet (neither the header nor the options carry one): 60.
-void Run_StateInit();
-void Run_FreeAll();
-// Game start (extension initialisation, cursor, draw colour), the event lists,
-// the first room, then "Entering main loop.".
-void Run_EnterMainLoop();
-// Starts a room. With "-headless" the game ends once the first room has started
-// (the runner never ends the process itself: the shell exits with the code).
-void Run_RoomStart();
-// One frame. Until the step and draw phases exist the game cannot advance: a
-// running game ends at its first frame.
-int32_t Run_Frame();
-// Room End, extension finalisation, GPU state and audio stopped.
-void Run_GameEnd();
+// The frame and room switching are in Run/Run_Frame.h and Run/Run_Switch.h.
 void HighScore_Init();
 void HighScore_Save();
 void HighScore_RegisterFunctions();
@@ -52,7 +35,6 @@ void Window_SetSize(int width, int height);
 void Window_FreeTexture();
 void Display_SetSize(int a, int b, int c, int d);
 void Sprite_InitTexturesDone();
-void Start_Frame();
 void VertexBuffer_FreeAll();
 int32_t Window_Width();
 int32_t Window_Height();

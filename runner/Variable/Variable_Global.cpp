@@ -30,7 +30,9 @@
 #include "Run/Run_Score.h"
 #include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
+#include "Run/Run_Switch.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Services.h"
 

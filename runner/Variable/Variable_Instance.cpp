@@ -23,7 +23,9 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Main.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
+#include "Run/Run_Switch.h"
 #include "Variable/Variable_Services.h"
 
 namespace {

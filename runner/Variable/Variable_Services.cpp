@@ -15,17 +15,7 @@
 
 // ---- frame loop --------------------------------------------------------------------
 
-int64_t Run_DeltaTime = 0;
-int32_t Run_Fps = 0;
 int32_t Run_AsyncLoad = -1;
-
-void Command_RoomGoto(int32_t room, int32_t) {
-    if (!Room_Exists(room)) {
-        VM_Error("Unexisting room number: %d", room);
-        return;
-    }
-    Run_PendingRoom = room;
-}
 
 // ---- graphics ----------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "Run/Run_Lists.h"
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Main.h"
+#include "Run/Run_Frame.h"
 #include "Variable/Variable_Services.h"
 
 namespace {

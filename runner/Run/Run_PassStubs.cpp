@@ -1,0 +1,48 @@
+// Do-nothing bodies of the passes and services the frame calls whose owners
+// are not part of this build yet. Each owner's own definition replaces its
+// line here.
+#include "Run/Run_Passes.h"
+
+// ---- event passes of the instance model -------------------------------------------------
+void HandleAlarm() {}
+void Timeline_StepAll() {}
+void HandleOther() {}
+void Async_DeliverResults() {}
+void HandleCollision() {}
+
+// ---- input ------------------------------------------------------------------------------
+void IO_StartStep() {}
+void IO_Clear() {}
+void IO_HandleKeyboardEvents() {}
+void HandleMouse() {}
+void IO_DrawVirtualKeys() {}
+void IO_ReleaseVirtualKeys() {}
+void Gamepad_PostDiscovered() {}
+
+// ---- audio ------------------------------------------------------------------------------
+void SoundTick() {}
+void Audio_StopAll(int) {}
+
+// ---- particles and physics --------------------------------------------------------------
+void ParticleSystem_UpdateAll() {}
+void ParticleSystem_ApplyDepthChange(int32_t) {}
+void ParticleSystem_AttachToRoomLayers() {}
+void ParticleSystem_DetachFromRoomLayers() {}
+void Effect_ClearSystems() {}
+void PhysicsWorldUpdate(void*, int32_t, bool) {}
+
+// ---- graphics and the room draw ---------------------------------------------------------
+void Start_Frame() {}
+void End_Frame(bool) {}
+void Graphics_ReapplyState() {}
+void Room_Draw(CRoom*) {}
+void Room_UpdateLayers(CRoom*) {}
+void Room_ScrollBackgrounds(CRoom*) {}
+
+// ---- platform, networking, debugger ------------------------------------------------------
+void PauseEvent_Update() {}
+void Network_ProcessEvents() {}
+void Debug_NetworkTick() {}
+void Debug_ReinsertBreakpoints() {}
+void Run_LoadSavedGame(const char*) {}
+void Run_LoadPendingBufferGame() {}

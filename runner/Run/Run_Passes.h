@@ -1,0 +1,54 @@
+// The per-phase passes and the services of other subsystems that one frame
+// calls. The frame owns the order; each pass belongs to its own area.
+#pragma once
+#include <cstdint>
+
+class CRoom;
+
+// ---- event passes of the instance model -------------------------------------------------
+void HandleAlarm();
+void Timeline_StepAll();
+void HandleOther();
+void Async_DeliverResults();
+void HandleCollision();
+
+// ---- input ------------------------------------------------------------------------------
+void IO_StartStep();             // the frame's input processing
+void IO_Clear();                 // keyboard and mouse state cleared
+void IO_HandleKeyboardEvents();  // Keyboard, KeyPress and KeyRelease events
+void HandleMouse();              // mouse and gesture events
+void IO_DrawVirtualKeys();
+void IO_ReleaseVirtualKeys();
+void Gamepad_PostDiscovered();
+
+// ---- audio ------------------------------------------------------------------------------
+void SoundTick();
+void Audio_StopAll(int flag);
+
+// ---- particles and physics --------------------------------------------------------------
+void ParticleSystem_UpdateAll();
+// Moves the system's layer element to the layer of its new depth.
+void ParticleSystem_ApplyDepthChange(int32_t systemIndex);
+void ParticleSystem_AttachToRoomLayers();
+void ParticleSystem_DetachFromRoomLayers();
+void Effect_ClearSystems();
+// Steps the room's physics world once at the frame rate.
+void PhysicsWorldUpdate(void* world, int32_t frameRate, bool anyPath);
+
+// ---- graphics and the room draw ---------------------------------------------------------
+void Start_Frame();
+void End_Frame(bool present);
+void Graphics_ReapplyState();     // the whole GPU state applied again
+void Room_Draw(CRoom* room);      // pre-draw, the views, post-draw, the GUI
+void Room_UpdateLayers(CRoom* room);        // layer scrolling and element animation
+void Room_ScrollBackgrounds(CRoom* room);   // legacy background scrolling
+
+// ---- platform, networking, debugger ------------------------------------------------------
+void PauseEvent_Update();
+void Network_ProcessEvents();
+void Debug_NetworkTick();
+void Debug_ReinsertBreakpoints();
+// Loads the saved game of the pending load request (game_load).
+void Run_LoadSavedGame(const char* fileName);
+// Carries out a saved-game load from a buffer requested during the last frame.
+void Run_LoadPendingBufferGame();
