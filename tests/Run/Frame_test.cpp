@@ -1,0 +1,359 @@
+// Whole frames over small worlds: the order of the step's event phases, the
+// cut-short rule of a pending room change, game start, persistence across
+// rooms, restart and end, and the frame's pacing on a fixed-rate clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Code/Code_Error.h"
+#include "Code/Code_Main.h"
+#include "EventRecorder.h"
+#include "InstanceWorld.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
+#include "Option/Option_Main.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Command.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Lists.h"
+#include "Run/Run_Score.h"
+#include "Run/Run_State.h"
+#include "Run/Run_Switch.h"
+
+namespace {
+
+// A clock that only moves when the frame waits on it.
+int64_t g_now = 0;
+int64_t g_slept = 0, g_spun = 0;
+const SRunClock kFixedClock = {
+    [] { return g_now; },
+    [](int64_t us) {
+        g_slept += us;
+        g_now += us;
+    },
+    [](int64_t us) {
+        g_spun += us;
+        g_now += us;
+    },
+};
+
+// Every event and the room code record what ran with the instance's id (the
+// instance itself may be freed by the time a test looks).
+constexpr int32_t kRoutineSeen = 6;
+constexpr int32_t kRoutineGoto = 1;     // Command_RoomGoto(g_gotoRoom)
+constexpr int32_t kRoutineCreate = 2;   // makes one instance of g_createObject, once
+constexpr int32_t kRoutineRoomCode = 3; // room creation code
+constexpr int32_t kRoutineRestart = 4;
+constexpr int32_t kRoutineEnd = 5;
+int32_t g_gotoRoom = -1;
+int32_t g_createObject = -1;
+bool g_created = false;
+
+// What happened, as (type, subtype, instance id); room creation code is type -2.
+struct SSeen {
+    int32_t type, subtype, id;
+    bool operator==(const SSeen&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const SSeen& s) { return os << "{" << s.type << "," << s.subtype << "," << s.id << "}"; }
+
+std::vector<SSeen> g_seen;
+std::vector<SSeen> Seen() { return g_seen; }
+void See(CInstance* self, CInstance*) {
+    g_seen.push_back({Run_CurrentEvent.type, Run_CurrentEvent.subtype, self ? self->id : -1});
+}
+
+class Frame : public testing::Test {
+protected:
+    void SetUp() override {
+        g_ErrorDialogsOn = false;
+        EventRecorder_Install();
+        EventRecorder_SetRoutine(kRoutineGoto, [](CInstance* s, CInstance* o) {
+            See(s, o);
+            Command_RoomGoto(g_gotoRoom, 0);
+        });
+        EventRecorder_SetRoutine(kRoutineCreate, [](CInstance* s, CInstance* o) {
+            See(s, o);
+            if (!g_created) Command_CreateInstance(g_createObject, 0, 0);
+            g_created = true;
+        });
+        EventRecorder_SetRoutine(kRoutineRoomCode, See);
+        EventRecorder_SetRoutine(kRoutineSeen, See);
+        g_seen.clear();
+        EventRecorder_SetRoutine(kRoutineRestart, [](CInstance* s, CInstance* o) {
+            See(s, o);
+            Command_GameRestart();
+        });
+        EventRecorder_SetRoutine(kRoutineEnd, [](CInstance* s, CInstance* o) {
+            See(s, o);
+            game_end_native(0, nullptr);
+        });
+        g_gotoRoom = -1;
+        g_created = false;
+        g_now = 1000000;
+        g_slept = g_spun = 0;
+        Run_SetClock(&kFixedClock);
+        Run_StateInit();
+        Run_InitGameState();
+        Room_Init();
+        g_LayerModel = false;
+        roomA = Room_Add();
+        roomB = Room_Add();
+        const uint32_t order[] = {uint32_t(roomA), uint32_t(roomB)};
+        Room_SetOrder(order, 2);
+    }
+    void TearDown() override {
+        Run_GameEnd();
+        Run_FreeAll();
+        roomCode.reset();
+        Run_SetClock(nullptr);
+        EventRecorder_Remove();
+    }
+
+    // A placed instance of the object in the room; answers its id.
+    int32_t Place(int32_t room, int32_t object, float x = 0) {
+        CRoom* r = Room_Get(room);
+        const int32_t id = r->AddInstanceRecord(x, 0, object);
+        auto* record = const_cast<SRoomInstanceRecord*>(r->InstanceRecord(r->InstanceRecordCount() - 1));
+        record->creationCode = record->preCreationCode = -1;
+        return id;
+    }
+    // Gives the object the events, each recorded.
+    static void Events(int32_t object, std::initializer_list<std::pair<int32_t, int32_t>> events) {
+        for (auto [type, subtype] : events) AddOwnEvent(object, type, subtype, kRoutineSeen);
+    }
+    void Start() {
+        Run_EnterMainLoop();
+        g_seen.clear();
+    }
+
+    CInstanceWorld world;
+    int32_t roomA = -1, roomB = -1;
+    std::unique_ptr<CCode> roomCode;
+};
+
+TEST_F(Frame, GameStartRunsTheCreationSequenceThenGameStartRoomCodeAndRoomStart) {
+    const int32_t obj = world.AddObject("obj");
+    Events(obj, {{EVENT_PRECREATE, 0}, {EVENT_CREATE, 0}, {EVENT_OTHER, 2}, {EVENT_OTHER, 4}});
+    const int32_t a = Place(roomA, obj), b = Place(roomA, obj);
+    roomCode = std::make_unique<CCode>(kRoutineRoomCode, false);
+    Room_Get(roomA)->m_pCreationCode = roomCode.get();
+    Run_EnterMainLoop();
+    const std::vector<SSeen> expected = {
+        {EVENT_PRECREATE, 0, a}, {EVENT_CREATE, 0, a}, {EVENT_PRECREATE, 0, b}, {EVENT_CREATE, 0, b},
+        {EVENT_OTHER, 2, a},     {EVENT_OTHER, 2, b},  {EVENT_ROOMCREATION, -1, 0},
+        {EVENT_OTHER, 4, a},     {EVENT_OTHER, 4, b},
+    };
+    EXPECT_EQ(Seen(), expected);
+    EXPECT_TRUE(Run_GameRunning);
+    EXPECT_EQ(Room_CurrentIndex, roomA);
+    EXPECT_TRUE(Instance_IdMap.Find(a)->flags & INSTANCE_CREATED);
+}
+
+TEST_F(Frame, TheStepPhasesRunInOrderAndAnInstanceMadeInStepGetsOnlyEndStep) {
+    const int32_t obj = world.AddObject("obj");
+    const int32_t made = world.AddObject("made");
+    g_createObject = made;
+    Events(obj, {{EVENT_STEP, 1}, {EVENT_STEP, 2}});
+    AddOwnEvent(obj, EVENT_STEP, 0, kRoutineCreate);
+    Events(made, {{EVENT_STEP, 0}, {EVENT_STEP, 1}, {EVENT_STEP, 2}});
+    const int32_t a = Place(roomA, obj);
+    Start();
+    Run_Frame();
+    ASSERT_EQ(Room_Current->active.count, 2);
+    const int32_t m = Room_Current->active.last->id == a ? Room_Current->active.first->id : Room_Current->active.last->id;
+    const std::vector<SSeen> expected = {{EVENT_STEP, 1, a}, {EVENT_STEP, 0, a}, {EVENT_STEP, 2, a}, {EVENT_STEP, 2, m}};
+    EXPECT_EQ(Seen(), expected);
+    EXPECT_EQ(Run_FrameCounter, 1);
+}
+
+TEST_F(Frame, ARoomChangeInStepCutsTheStepShortAndSwitchesAtTheEndOfTheFrame) {
+    const int32_t obj = world.AddObject("obj");
+    const int32_t other = world.AddObject("other");
+    AddOwnEvent(obj, EVENT_STEP, 0, kRoutineGoto);
+    Events(obj, {{EVENT_STEP, 2}, {EVENT_OTHER, 5}});
+    Events(other, {{EVENT_CREATE, 0}, {EVENT_OTHER, 4}});
+    const int32_t a = Place(roomA, obj);
+    const int32_t b = Place(roomB, other);
+    g_gotoRoom = roomB;
+    Start();
+    Run_Frame();
+    // No End Step; Room End in A, then B's Create and Room Start.
+    const std::vector<SSeen> expected = {{EVENT_STEP, 0, a}, {EVENT_OTHER, 5, a}, {EVENT_CREATE, 0, b}, {EVENT_OTHER, 4, b}};
+    EXPECT_EQ(Seen(), expected);
+    EXPECT_EQ(Room_CurrentIndex, roomB);
+    EXPECT_EQ(Run_PendingRoom, ROOM_NONE);
+    EXPECT_EQ(Instance_IdMap.Find(a), nullptr);  // A was not persistent: its instances are gone
+    // A cut-short step does not count as a completed frame.
+    EXPECT_EQ(Run_FrameCounter, 0);
+}
+
+TEST_F(Frame, PersistentInstancesMoveKeepingTheirStateAndGetNoCreate) {
+    const int32_t hero = world.AddObject("hero");
+    Object_Get(hero)->flags |= OBJECT_PERSISTENT;
+    Events(hero, {{EVENT_CREATE, 0}, {EVENT_OTHER, 4}, {EVENT_OTHER, 5}});
+    const int32_t h = Place(roomA, hero, 40);
+    Start();
+    Instance_IdMap.Find(h)->SetPosition(77, 5);
+    Command_RoomGoto(roomB, 0);
+    Run_Frame();
+    const std::vector<SSeen> expected = {{EVENT_OTHER, 5, h}, {EVENT_OTHER, 4, h}};
+    EXPECT_EQ(Seen(), expected);
+    CInstance* moved = Instance_IdMap.Find(h);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->x, 77.0f);
+    EXPECT_EQ(Room_Current->active.first, moved);
+    EXPECT_EQ(Object_Get(hero)->instanceCount, 1);
+    EXPECT_EQ(Run_CarriedCount(), 0);
+}
+
+TEST_F(Frame, APersistentRoomIsResumedWithoutCreateAndARoomPlacingTheCarriedIdGivesWay) {
+    const int32_t obj = world.AddObject("obj");
+    const int32_t hero = world.AddObject("hero");
+    Object_Get(hero)->flags |= OBJECT_PERSISTENT;
+    Events(obj, {{EVENT_CREATE, 0}, {EVENT_OTHER, 4}});
+    Events(hero, {{EVENT_CREATE, 0}});
+    Room_Get(roomA)->persistent = true;
+    const int32_t a = Place(roomA, obj);
+    Place(roomA, hero);
+    Start();
+    Instance_IdMap.Find(a)->SetPosition(12, 0);
+    Command_RoomGoto(roomB, 0);
+    Run_Frame();
+    EXPECT_EQ(Instance_IdMap.Find(a), nullptr);  // parked with its room
+    EXPECT_EQ(Object_Get(obj)->instanceCount, 0);
+    g_seen.clear();
+    Command_RoomGoto(roomA, 0);
+    Run_Frame();
+    // Back in A: no Create for anyone (the placed hero record is the carried
+    // hero itself), Room Start for the resumed instance.
+    const std::vector<SSeen> expected = {{EVENT_OTHER, 4, a}};
+    EXPECT_EQ(Seen(), expected);
+    ASSERT_NE(Instance_IdMap.Find(a), nullptr);
+    EXPECT_EQ(Instance_IdMap.Find(a)->x, 12.0f);
+    EXPECT_EQ(Object_Get(obj)->instanceCount, 1);
+    EXPECT_EQ(Object_Get(hero)->instanceCount, 1);
+    EXPECT_EQ(Room_Current->active.count, 2);
+}
+
+TEST_F(Frame, RestartEndsTheGameInItsRoomAndStartsAgain) {
+    const int32_t obj = world.AddObject("obj");
+    Events(obj, {{EVENT_CREATE, 0}, {EVENT_OTHER, 2}, {EVENT_OTHER, 3}, {EVENT_OTHER, 5}});
+    AddOwnEvent(obj, EVENT_STEP, 0, kRoutineRestart);
+    const int32_t a = Place(roomA, obj);
+    Start();
+    Run_Score = 50;
+    Run_Frame();
+    const std::vector<SSeen> expected = {{EVENT_STEP, 0, a}, {EVENT_OTHER, 5, a}, {EVENT_OTHER, 3, a},
+                                         {EVENT_CREATE, 0, a}, {EVENT_OTHER, 2, a}};
+    EXPECT_EQ(Seen(), expected);
+    EXPECT_TRUE(Run_GameRunning);
+    EXPECT_EQ(Run_Score, 0);
+    EXPECT_EQ(Room_CurrentIndex, roomA);
+}
+
+TEST_F(Frame, GameEndStopsTheLoopAndShutdownRunsRoomEndCleanUpAndGameEnd) {
+    const int32_t obj = world.AddObject("obj");
+    Object_Get(obj)->flags |= OBJECT_PERSISTENT;
+    Events(obj, {{EVENT_OTHER, 3}, {EVENT_OTHER, 5}, {EVENT_CLEANUP, 0}, {EVENT_STEP, 2}});
+    AddOwnEvent(obj, EVENT_STEP, 1, kRoutineEnd);
+    const int32_t a = Place(roomA, obj);
+    Start();
+    EXPECT_EQ(Run_Frame(), 60);
+    EXPECT_FALSE(Run_GameRunning);
+    Run_GameEnd();
+    const std::vector<SSeen> expected = {{EVENT_STEP, 1, a}, {EVENT_OTHER, 5, a}, {EVENT_CLEANUP, 0, a}, {EVENT_OTHER, 3, a}};
+    EXPECT_EQ(Seen(), expected);
+}
+
+// While a room change is pending, events run only for persistent instances or
+// in persistent rooms: in a persistent first room every Create still runs.
+TEST_F(Frame, ARoomGotoInAFirstCreateSkipsGameStartAndRoomStartButNotTheOtherCreates) {
+    Room_Get(roomA)->persistent = true;
+    const int32_t obj = world.AddObject("obj");
+    AddOwnEvent(obj, EVENT_CREATE, 0, kRoutineGoto);
+    Events(obj, {{EVENT_OTHER, 2}, {EVENT_OTHER, 4}});
+    const int32_t a = Place(roomA, obj), b = Place(roomA, obj);
+    g_gotoRoom = roomB;
+    Run_EnterMainLoop();
+    const std::vector<SSeen> expected = {{EVENT_CREATE, 0, a}, {EVENT_CREATE, 0, b}};
+    EXPECT_EQ(Seen(), expected);
+    EXPECT_EQ(Room_CurrentIndex, roomB);
+}
+
+TEST_F(Frame, AGameWithoutRoomsEndsAtItsFirstFrame) {
+    Room_SetOrder(nullptr, 0);
+    Run_EnterMainLoop();
+    Run_Frame();
+    EXPECT_FALSE(Run_GameRunning);
+}
+
+TEST_F(Frame, AnEndAskedForBeforeTheMainLoopIsKept) {
+    const int32_t obj = world.AddObject("obj");
+    Events(obj, {{EVENT_CREATE, 0}});
+    Place(roomA, obj);
+    game_end_native(0, nullptr);
+    Run_EnterMainLoop();
+    EXPECT_TRUE(g_seen.empty());
+    Run_Frame();
+    EXPECT_FALSE(Run_GameRunning);
+}
+
+TEST_F(Frame, PacingWaitsOutTheFrameTimeOrLetsTheDisplayLinkPaceIt) {
+    struct SCase {
+        int32_t speed;
+        bool displayLink;
+        int64_t busy;  // microseconds the previous frame took
+        int32_t interval;
+        int64_t waited;
+    };
+    const SCase cases[] = {
+        {30, true, 0, 2, 0},       {60, true, 0, 1, 0},        {45, true, 0, 1, 22222},
+        {45, false, 2222, 1, 20000}, {50, false, 30000, 1, 0}, {0, false, 0, 1, 1000000},
+    };
+    Start();
+    g_SleepMargin = 10;
+    for (const SCase& c : cases) {
+        Room_Current->m_speed = c.speed;
+        Run_DisplayLinkDriven = c.displayLink;
+        Run_Frame();  // the previous frame's end
+        g_now += c.busy;
+        g_slept = g_spun = 0;
+        const int32_t reported = Run_Frame();
+        EXPECT_EQ(Run_PresentInterval, c.interval) << c.speed;
+        EXPECT_EQ(g_slept + g_spun, c.waited) << c.speed;
+        // Sleeping stops the margin short; the rest is spun.
+        EXPECT_EQ(g_spun, c.waited > 10000 ? 10000 : c.waited) << c.speed;
+        EXPECT_EQ(reported, c.speed < 1 ? 1 : c.speed);
+    }
+    EXPECT_EQ(Room_Current->m_speed, 1);  // a speed below 1 is corrected in the room
+    Run_DisplayLinkDriven = false;
+}
+
+TEST_F(Frame, TheGameSpeedReplacesTheRoomSpeedAndNoTargetMeansNoWait) {
+    Start();
+    Run_GameSpeed.enabled = true;
+    Run_GameSpeed.timer.Init(25);
+    Run_Frame();
+    g_slept = g_spun = 0;
+    EXPECT_EQ(Run_Frame(), 25);
+    EXPECT_EQ(g_slept + g_spun, 40000);
+    Run_GameSpeed.timer.Init(0);
+    g_slept = g_spun = 0;
+    EXPECT_EQ(Run_Frame(), 60);
+    EXPECT_EQ(g_slept + g_spun, 0);
+    Run_GameSpeed = SRunGameSpeed{};
+}
+
+TEST_F(Frame, DeltaTimeAndFpsFollowTheClock) {
+    Start();
+    Room_Current->m_speed = 50;
+    for (int n = 0; n < 120; ++n) Run_Frame();
+    EXPECT_EQ(Run_DeltaTime, 20000);
+    EXPECT_EQ(Run_Fps, 50);
+}
+
+}  // namespace
