@@ -17,7 +17,6 @@
 
 int64_t Run_DeltaTime = 0;
 int32_t Run_Fps = 0;
-int32_t Run_AsyncLoad = -1;
 
 void Command_RoomGoto(int32_t room, int32_t) {
     if (!Room_Exists(room)) {

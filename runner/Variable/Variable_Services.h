@@ -19,7 +19,6 @@ class CInstance;
 // ---- frame loop --------------------------------------------------------------------
 extern int64_t Run_DeltaTime;  // microseconds between the last two frames
 extern int32_t Run_Fps;        // frames counted in the last second
-extern int32_t Run_AsyncLoad;  // ds_map id of the asynchronous event being performed, -1 none
 // Requests a change to the room for the end of the step; an index that names
 // no room is the fatal error "Unexisting room number: <index>".
 void Command_RoomGoto(int32_t room, int32_t transitionKind);
