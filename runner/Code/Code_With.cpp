@@ -1,10 +1,9 @@
 // With-statement snapshots.
 #include "Code/Code_With.h"
 
-#include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
-#include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Iterator.h"
 #include "Run/Run_Lists.h"
 
 namespace {
@@ -41,13 +40,6 @@ void Collect(CInstance* instance) {
         s_collection.first = instance;
     s_collection.last = instance;
     ++s_collection.count;
-}
-
-void CollectPending(const SInstanceArray& pending, int objectIndex) {
-    for (int32_t i = 0; i < pending.count; ++i) {
-        CInstance* instance = pending.items[i];
-        if (instance && instance->IsActive() && instance->objectIndex == objectIndex) Collect(instance);
-    }
 }
 
 CInstance** NewList(int n) {
@@ -122,12 +114,10 @@ int SWithIterator::Begin(CInstance** self, CInstance** other, int target) {
 }
 
 int SWithIterator::CollectObject(CInstance** self, CInstance** other, int objectIndex) {
-    const CObject* object = Object_Map.Find(objectIndex);
-    if (!object) return 0;
-    for (const SObjectInstanceNode* node = object->instances; node && node->instance; node = node->next)
-        if (node->instance->IsActive()) Collect(node->instance);
-    CollectPending(Run_PendingObjectChanges, objectIndex);
-    CollectPending(Run_PendingActivations, objectIndex);
+    // The family list, then the instances changed to the object or activated
+    // during this step; one met twice keeps its later place.
+    for (CInstanceIterator it(objectIndex, nullptr, nullptr); CInstance* i = it.Current(); it.Next())
+        if (i->IsActive()) Collect(i);
 
     const int n = s_collection.count;
     if (n > 1) {

@@ -4,10 +4,6 @@
 #include "Run/Run_Passes.h"
 
 // ---- event passes of the instance model -------------------------------------------------
-void HandleAlarm() {}
-void Timeline_StepAll() {}
-void HandleOther() {}
-void Async_DeliverResults() {}
 void HandleCollision() {}
 
 // ---- input ------------------------------------------------------------------------------

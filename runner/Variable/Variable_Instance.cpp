@@ -18,6 +18,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Async.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Room.h"
 #include "Sprite/Sprite_Class.h"

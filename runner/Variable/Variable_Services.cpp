@@ -13,10 +13,6 @@
 #include "Run/Run_State.h"
 #include "Variable/Variable_Main.h"
 
-// ---- frame loop --------------------------------------------------------------------
-
-int32_t Run_AsyncLoad = -1;
-
 // ---- graphics ----------------------------------------------------------------------
 
 bool GR_ViewBoundsStale = false;

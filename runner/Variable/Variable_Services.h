@@ -16,8 +16,8 @@
 
 class CInstance;
 
-// ---- frame loop (delta_time, fps, room changes: Run/Run_Frame.h, Run/Run_Switch.h) ----
-extern int32_t Run_AsyncLoad;  // ds_map id of the asynchronous event being performed, -1 none
+// ---- frame loop: delta_time and fps (Run/Run_Frame.h), room changes (Run/Run_Switch.h),
+// async_load (Run/Run_Async.h) ----
 
 // ---- graphics ----------------------------------------------------------------------
 extern bool GR_ViewBoundsStale;  // set by GR_MarkViewBoundsDirty
