@@ -1,8 +1,9 @@
 // The collision index as the instance model reaches it: the archive switches
-// that choose the collision tree and box rounding, and the entries every
-// setter that moves or reshapes an instance calls. The tree itself (the R-tree
-// of instance boxes) lives behind these entries; until it is built they keep
-// the moved and collision-event lists and the in-tree bit, and enter nothing.
+// that choose the collision tree and box rounding, the entries every setter
+// that moves or reshapes an instance calls, the index's rebuild and reset, and
+// the collision tests (instance against point, rectangle, ellipse, segment and
+// another instance; the quad tests behind the rotated-rectangle kind). The
+// R-tree itself is Object/Object_CollisionTree.h.
 #pragma once
 #include <cstdint>
 
@@ -31,10 +32,33 @@ void CollisionTree_AddInstance(CInstance* instance);
 void CollisionTree_UpdateInstance(CInstance* instance, const SBoundingBox& oldBox);
 // Takes the instance out of the tree and out of both lists.
 void CollisionTree_RemoveInstance(CInstance* instance);
-// Empties both lists (room end, restart).
+// An empty tree, both lists emptied (room end, restart).
 void CollisionTree_Reset();
+// Refreshes the entry of every instance on the moved list and empties it.
+void CollisionTree_RefreshMoved();
+// A new tree holding the current room's eligible instances; with
+// clearQueryMarks the objects forget that a query asked for them. Room start,
+// room clear, a loaded game, and a sweep of more than 250 dead instances.
+void CollisionTree_Rebuild(bool clearQueryMarks);
+// Drops the tree without touching any instance (before freeing many of them:
+// their removals then skip it). The next rebuild or reset makes a new one.
+void CollisionTree_Destroy();
+// True once a tree exists (room start builds one when there is none).
+bool CollisionTree_Exists();
 
 // Members of the two lists, front to back (tests and the collision pass).
 bool CollisionTree_IsMoved(const CInstance* instance);
 bool CollisionTree_IsInEventList(const CInstance* instance);
 CInstance* CollisionTree_FirstMoved();
+
+// ---- collision tests (1 hit, 0 none) --------------------------------------------------
+// Do the two instances touch; never an instance with itself or a deleted one.
+int Collision_Instance(CInstance* a, CInstance* b, bool precise);
+// Quads: four corners as (x, y) pairs in ring order (CInstance::GetRotatedCorners).
+// Separating axes; touching counts as apart.
+int Collision_QuadQuad(const double a[8], const double b[8]);
+// The point strictly inside.
+int Collision_QuadPoint(const double a[8], double px, double py);
+// Scales the x of a's corners and of the centre by |ry / rx| (both arrays change).
+int Collision_QuadEllipse(double a[8], double centre[2], double rx, double ry);
+int Collision_QuadSegment(const double a[8], double px, double py, double qx, double qy);

@@ -123,6 +123,10 @@ public:
     float sortedDepth;                 // the depth it was last placed under in the room list
     float lastFrameCount;              // skeleton frame count last seen by GetImageIndex
     int32_t collisionPassMark;         // last collision pass that searched the index for it
+    // Which collision tree holds the instance's entry (0: none). The in-tree
+    // flag mirrors it for scripts; the tree trusts only this, so a copied or
+    // cleared flag can never leave an entry behind for a freed instance.
+    uint32_t collisionTreeStamp = 0;
 
     // An instance of the object at (x, y) with the object's defaults; joins the
     // object's instance lists when addToLists is set. Not entered in the room,
@@ -200,6 +204,16 @@ public:
     }
     // The rotated collision rectangle's corners, (x, y) pairs in order around it.
     void GetRotatedCorners(double corners[8]) const;
+
+    // ---- collision tests (1 hit, 0 none) -------------------------------------------
+    // Box first, then the rotated rectangle for sprites of that kind, then with
+    // precise set the sprite's masks. Deleted instances never collide.
+    static int CollisionPoint(CInstance* instance, bool precise, float x, float y);
+    static int CollisionRectangle(CInstance* instance, bool precise, float x1, float y1, float x2, float y2);
+    static int CollisionEllipse(CInstance* instance, bool precise, float x1, float y1, float x2, float y2);
+    static int CollisionLine(CInstance* instance, bool precise, float x1, float y1, float x2, float y2);
+    // a has a skeleton state and no mask.
+    static int CollisionSkeleton(CInstance* a, CInstance* b, bool precise);
 
 private:
     void UpdatePlainDraw();

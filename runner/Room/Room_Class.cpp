@@ -237,6 +237,9 @@ void CRoom::Clear() {
     m_creationCodeIndex = -1;
     m_loadedViewCount = 0;
     CLayerManager::CleanRoomLayers(this);
+    // The index forgets every query: a fresh tree of the current room.
+    CollisionTree_AllInstances = false;
+    CollisionTree_Rebuild(true);
 }
 
 CRoom::~CRoom() {
@@ -631,6 +634,10 @@ void CRoom::UnlinkInstance(CInstance* instance) {
 }
 
 void CRoom::RemoveDeadInstances() {
+    // Past this many frees one rebuild is cheaper than removing entry by entry.
+    constexpr int32_t kRebuildAfter = 250;
+    const bool rebuild = g_UseCollisionTree && Run_DeletedInstanceCount > kRebuildAfter;
+    if (rebuild) CollisionTree_Destroy();
     if (Run_DeletedInstanceCount > 0) {
         for (CInstance* i = active.first; i;) {
             CInstance* next = i->pNext;
@@ -642,6 +649,7 @@ void CRoom::RemoveDeadInstances() {
         }
     }
     Run_DeletedInstanceCount = 0;
+    if (rebuild) CollisionTree_Rebuild(false);
 }
 
 void CRoom::PerformCleanUpPersistent() {

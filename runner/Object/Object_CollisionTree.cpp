@@ -1,0 +1,476 @@
+// The collision tree and its instance lists. Nodes come from 1024-node blocks
+// recycled through a free list and are freed only with their tree; an
+// instance's entry is touched only when its normalised box changed.
+#include "Object/Object_CollisionTree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Object/Object_Class.h"
+#include "Object/Object_Collision.h"
+#include "Object/Object_Main.h"
+#include "Object/Object_Physics.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_Room.h"
+#include "Sprite/Sprite_Main.h"
+
+// ---- intrusive lists ----------------------------------------------------------------------
+
+void SInstanceLinkList::Unlink(SInstanceLink& link) {
+    if (!link.list) return;
+    link.previous->next = link.next;
+    link.next->previous = link.previous;
+    link = SInstanceLink{nullptr, nullptr, nullptr};
+}
+
+void SInstanceLinkList::LinkFront(CInstance* instance) {
+    SInstanceLink& link = LinkOf(instance);
+    Unlink(link);
+    link.list = this;
+    link.previous = &head;
+    link.next = head.next;
+    head.next->previous = &link;
+    head.next = &link;
+}
+
+void SInstanceLinkList::UnlinkAll() {
+    while (head.next != &head) Unlink(*head.next);
+}
+
+namespace {
+
+// CInstance is not standard-layout (it has a vtable), but its links sit at fixed
+// offsets as in any single-inheritance class without virtual bases.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+SInstanceLinkList s_moved{{&s_moved.head, &s_moved.head, nullptr}, offsetof(CInstance, movedLink)};
+SInstanceLinkList s_events{{&s_events.head, &s_events.head, nullptr}, offsetof(CInstance, collisionEventLink)};
+#pragma GCC diagnostic pop
+
+CCollisionTree* s_tree = nullptr;
+// Stamp of the current tree; instances hold the stamp of the tree that has
+// their entry. Never 0, which means "in no tree".
+uint32_t s_treeStamp = 0;
+uint32_t s_lastStamp = 0;
+
+// ---- box arithmetic ---------------------------------------------------------------------
+
+inline float Area(const STreeBox& b) {
+    return static_cast<float>(b.maxX - b.minX) * static_cast<float>(b.maxY - b.minY);
+}
+
+inline STreeBox Union(const STreeBox& a, const STreeBox& b) {
+    return STreeBox{std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+}
+
+inline bool Overlaps(const STreeBox& q, const STreeBox& b) {
+    return q.minX <= b.maxX && b.minX <= q.maxX && q.minY <= b.maxY && b.minY <= q.maxY;
+}
+
+inline bool SameBox(const STreeBox& a, const STreeBox& b) {
+    return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
+}
+
+void NewTree() {
+    delete s_tree;
+    s_tree = new CCollisionTree;
+    s_treeStamp = ++s_lastStamp;
+    if (s_treeStamp == 0) s_treeStamp = ++s_lastStamp;
+}
+
+// Eligibility for an entry, the instance's liveness aside.
+bool Eligible(const CInstance* instance) {
+    const CObject* object = instance->pObject;
+    if (!object || !(object->flags & OBJECT_COLLISIONS)) return false;
+    return (object->flags & (OBJECT_COLLISION_EVENT | OBJECT_IN_COLLISION_INDEX)) || (instance->flags & INSTANCE_SOLID) ||
+           CollisionTree_AllInstances;
+}
+
+// Takes the instance's entry out of the current tree, wherever it lies.
+void RemoveEntry(CInstance* instance, const STreeBox& box) {
+    if (s_tree->Remove(box, instance) != 0) s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
+    instance->collisionTreeStamp = 0;
+    instance->flags &= ~INSTANCE_IN_TREE;
+}
+
+}  // namespace
+
+// ---- the tree ---------------------------------------------------------------------------
+
+CCollisionTree::CCollisionTree() { m_root = NewNode(0); }
+
+CCollisionTree::~CCollisionTree() {
+    for (int32_t i = 0; i < m_blockCount; ++i) VN_Free(m_blocks[i]);
+    VN_Free(m_blocks);
+}
+
+CCollisionTree::SNode* CCollisionTree::NewNode(int32_t level) {
+    SNode* node;
+    if (m_free) {
+        node = m_free;
+        m_free = node->branches[0].child;
+    } else {
+        if (m_usedInLast == kNodesPerBlock) {
+            if (m_blockCount == m_blockCapacity) {
+                m_blockCapacity = m_blockCapacity ? m_blockCapacity * 2 : 8;
+                MemoryManager::SetLength(&m_blocks, sizeof(SNode*) * static_cast<size_t>(m_blockCapacity), __FILE__, __LINE__);
+            }
+            m_blocks[m_blockCount++] =
+                static_cast<SNode*>(MemoryManager::Alloc(sizeof(SNode) * kNodesPerBlock, __FILE__, __LINE__, true));
+            m_usedInLast = 0;
+        }
+        node = &m_blocks[m_blockCount - 1][m_usedInLast++];
+    }
+    node->count = 0;
+    node->level = level;
+    ++m_inUse;
+    return node;
+}
+
+void CCollisionTree::FreeNode(SNode* node) {
+    node->count = 0;
+    node->branches[0].child = m_free;
+    m_free = node;
+    --m_inUse;
+}
+
+STreeBox CCollisionTree::Cover(const SNode* node) {
+    if (node->count == 0) return STreeBox{0, 0, 0, 0};
+    STreeBox cover = node->branches[0].box;
+    for (int32_t i = 1; i < node->count; ++i) cover = Union(cover, node->branches[i].box);
+    return cover;
+}
+
+bool CCollisionTree::AddBranch(SNode* node, const SBranch& branch, SNode** split) {
+    if (node->count < kMaxBranches) {
+        node->branches[node->count++] = branch;
+        return false;
+    }
+    SplitNode(node, branch, split);
+    return true;
+}
+
+// Quadratic split of a full node and one more branch into two groups of at
+// least kMinFill.
+void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split) {
+    constexpr int kTotal = kMaxBranches + 1;
+    SBranch all[kTotal];
+    for (int i = 0; i < kMaxBranches; ++i) all[i] = node->branches[i];
+    all[kMaxBranches] = extra;
+    STreeBox cover = all[0].box;
+    for (int i = 1; i < kTotal; ++i) cover = Union(cover, all[i].box);
+    float areas[kTotal];
+    for (int i = 0; i < kTotal; ++i) areas[i] = Area(all[i].box);
+
+    int group[kTotal];
+    for (int& g : group) g = -1;
+    int seedA = 0, seedB = 1;
+    float worst = -1.0f - Area(cover);
+    for (int i = 0; i < kTotal - 1; ++i)
+        for (int j = i + 1; j < kTotal; ++j) {
+            const float waste = Area(Union(all[i].box, all[j].box)) - areas[i] - areas[j];
+            if (waste > worst) {
+                worst = waste;
+                seedA = i;
+                seedB = j;
+            }
+        }
+    STreeBox groupBox[2] = {all[seedA].box, all[seedB].box};
+    float groupArea[2] = {areas[seedA], areas[seedB]};
+    int groupCount[2] = {1, 1};
+    group[seedA] = 0;
+    group[seedB] = 1;
+    int assigned = 2;
+    auto assign = [&](int i, int g) {
+        group[i] = g;
+        ++groupCount[g];
+        ++assigned;
+        groupBox[g] = Union(groupBox[g], all[i].box);
+        groupArea[g] = Area(groupBox[g]);
+    };
+    while (assigned < kTotal && groupCount[0] < kTotal - kMinFill && groupCount[1] < kTotal - kMinFill) {
+        int best = -1, bestGroup = 0;
+        float bestDiff = -1.0f;
+        for (int i = 0; i < kTotal; ++i) {
+            if (group[i] >= 0) continue;
+            const float g0 = Area(Union(groupBox[0], all[i].box)) - groupArea[0];
+            const float g1 = Area(Union(groupBox[1], all[i].box)) - groupArea[1];
+            const float d = g1 - g0;
+            const int preferred = d >= 0 ? 0 : 1;
+            const float diff = d >= 0 ? d : -d;
+            if (best < 0 || diff > bestDiff ||
+                (diff == bestDiff && groupCount[preferred] < groupCount[bestGroup])) {
+                best = i;
+                bestDiff = diff;
+                bestGroup = preferred;
+            }
+        }
+        assign(best, bestGroup);
+    }
+    if (assigned < kTotal) {
+        const int rest = groupCount[0] >= kTotal - kMinFill ? 1 : 0;
+        for (int i = 0; i < kTotal; ++i)
+            if (group[i] < 0) assign(i, rest);
+    }
+    SNode* other = NewNode(node->level);
+    node->count = 0;
+    for (int i = 0; i < kTotal; ++i) {
+        SNode* target = group[i] == 0 ? node : other;
+        target->branches[target->count++] = all[i];
+    }
+    *split = other;
+}
+
+bool CCollisionTree::InsertRec(SNode* node, const SBranch& branch, int32_t level, SNode** split) {
+    if (node->level > level) {
+        int chosen = 0;
+        float bestGrowth = 0.0f, bestArea = 0.0f;
+        for (int i = 0; i < node->count; ++i) {
+            const float area = Area(node->branches[i].box);
+            const float growth = Area(Union(node->branches[i].box, branch.box)) - area;
+            if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
+                chosen = i;
+                bestGrowth = growth;
+                bestArea = area;
+            }
+        }
+        SNode* below = nullptr;
+        if (!InsertRec(node->branches[chosen].child, branch, level, &below)) {
+            node->branches[chosen].box = Union(node->branches[chosen].box, branch.box);
+            return false;
+        }
+        node->branches[chosen].box = Cover(node->branches[chosen].child);
+        return AddBranch(node, SBranch{Cover(below), below, nullptr}, split);
+    }
+    if (node->level == level) return AddBranch(node, branch, split);
+    return false;
+}
+
+bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
+    SNode* split = nullptr;
+    if (!InsertRec(m_root, branch, level, &split)) return false;
+    SNode* root = NewNode(m_root->level + 1);
+    root->branches[0] = SBranch{Cover(m_root), m_root, nullptr};
+    root->branches[1] = SBranch{Cover(split), split, nullptr};
+    root->count = 2;
+    m_root = root;
+    return true;
+}
+
+// The height of a tree is far below 64 (at least two branches a node).
+constexpr int32_t kMaxDetached = 64;
+
+bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount) {
+    if (node->level > 0) {
+        for (int i = 0; i < node->count; ++i) {
+            if (!Overlaps(box, node->branches[i].box)) continue;
+            SNode* child = node->branches[i].child;
+            if (!RemoveRec(child, box, instance, detached, detachedCount)) continue;
+            if (child->count >= kMinFill || detachedCount >= kMaxDetached) {
+                node->branches[i].box = Cover(child);
+            } else {
+                node->branches[i] = node->branches[--node->count];
+                detached[detachedCount++] = child;
+            }
+            return true;
+        }
+        return false;
+    }
+    for (int i = 0; i < node->count; ++i)
+        if (node->branches[i].instance == instance) {
+            node->branches[i] = node->branches[--node->count];
+            return true;
+        }
+    return false;
+}
+
+int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance) {
+    SNode* detached[kMaxDetached];
+    int32_t detachedCount = 0;
+    if (!RemoveRec(m_root, box, instance, detached, detachedCount)) return 1;
+    while (detachedCount > 0) {
+        SNode* node = detached[--detachedCount];
+        for (int i = 0; i < node->count; ++i) Insert(node->branches[i], node->level);
+        FreeNode(node);
+    }
+    if (m_root->count == 1 && m_root->level >= 1) {
+        SNode* old = m_root;
+        m_root = old->branches[0].child;
+        FreeNode(old);
+    }
+    return 0;
+}
+
+int CCollisionTree::Search(const SNode* node, const STreeBox& box, int32_t& count, CollisionTreeCallback callback, void* context) const {
+    const bool leaf = node->level == 0;
+    for (int i = 0; i < node->count; ++i) {
+        const SBranch& b = node->branches[i];
+        if (!Overlaps(box, b.box)) continue;
+        if (!leaf) {
+            if (!Search(b.child, box, count, callback, context)) return 0;
+            continue;
+        }
+        ++count;
+        if (callback && !callback(b.instance, context)) return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+bool SegmentMeets(const CCollisionTree::SSegment& s, const STreeBox& b) {
+    const float minX = static_cast<float>(b.minX), maxX = static_cast<float>(b.maxX);
+    const float minY = static_cast<float>(b.minY), maxY = static_cast<float>(b.maxY);
+    const float endX = s.x + s.dx, endY = s.y + s.dy;
+    if (!(s.x < maxX + 1 && endX >= minX)) return false;
+    if (!(std::min(s.y, endY) < maxY + 1 && std::max(s.y, endY) >= minY)) return false;
+    float startX = s.x, startY = s.y, stopY = endY;
+    if (startX < minX) {
+        startY = s.y + (minX - s.x) * (s.dy + 1) / (s.dx + 1);
+        startX = minX;
+    }
+    if (endX > maxX) stopY = endY + (maxX - endX) * (endY + 1 - startY) / (endX + 1 - startX);
+    if (startY < minY && stopY < minY) return false;
+    if (startY >= maxY + 1 && stopY >= maxY + 1) return false;
+    return true;
+}
+
+}  // namespace
+
+int CCollisionTree::SearchSegment(const SNode* node, const SSegment& segment, int32_t& count, CollisionTreeCallback callback,
+                                  void* context) const {
+    const bool leaf = node->level == 0;
+    for (int i = 0; i < node->count; ++i) {
+        const SBranch& b = node->branches[i];
+        if (!SegmentMeets(segment, b.box)) continue;
+        if (!leaf) {
+            if (!SearchSegment(b.child, segment, count, callback, context)) return 0;
+            continue;
+        }
+        ++count;
+        if (callback && !callback(b.instance, context)) return 0;
+    }
+    return 1;
+}
+
+// ---- entry points ---------------------------------------------------------------------
+
+CCollisionTree* CollisionTree_Get() { return s_tree; }
+bool CollisionTree_Exists() { return s_tree != nullptr; }
+SInstanceLinkList& CollisionTree_MovedList() { return s_moved; }
+SInstanceLinkList& CollisionTree_EventList() { return s_events; }
+
+bool CollisionTree_Holds(const CInstance* instance) {
+    return s_tree && instance && instance->collisionTreeStamp == s_treeStamp;
+}
+
+STreeBox CollisionTree_Normalise(const SBoundingBox& b) {
+    return STreeBox{std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right), std::max(b.top, b.bottom)};
+}
+
+void CollisionTree_Insert(CInstance* instance) {
+    if (!s_tree) NewTree();
+    const STreeBox box = CollisionTree_Normalise(instance->bbox);
+    if (CollisionTree_Holds(instance)) RemoveEntry(instance, box);
+    s_tree->Insert(CCollisionTree::SBranch{box, nullptr, instance}, 0);
+    instance->collisionTreeStamp = s_treeStamp;
+    instance->flags |= INSTANCE_IN_TREE;
+}
+
+void CollisionTree_MarkMoved(CInstance* instance) {
+    if (!g_UseCollisionTree || !instance) return;
+    const CObject* object = instance->pObject;
+    const bool collides = object && (object->flags & OBJECT_COLLISION_EVENT);
+    const bool queried = object && (object->flags & OBJECT_IN_COLLISION_INDEX);
+    if (!collides && !queried && !(instance->flags & INSTANCE_SOLID)) return;
+    s_moved.LinkFront(instance);
+    if (collides) s_events.LinkFront(instance);
+}
+
+void CollisionTree_AddInstance(CInstance* instance) {
+    if (!instance) return;
+    if (g_UseCollisionTree && !s_tree) NewTree();
+    Compute_BoundingBox(instance, true);
+    if (g_UseCollisionTree && instance->pObject && (instance->pObject->flags & OBJECT_COLLISION_EVENT)) s_events.LinkFront(instance);
+}
+
+void CollisionTree_UpdateInstance(CInstance* instance, const SBoundingBox& oldBox) {
+    if (!g_UseCollisionTree || !instance) return;
+    const bool held = CollisionTree_Holds(instance);
+    if (!held && !instance->IsActive()) return;
+    if (!Eligible(instance)) return;
+    if (!s_tree) NewTree();
+    const STreeBox from = CollisionTree_Normalise(oldBox);
+    const STreeBox to = CollisionTree_Normalise(instance->bbox);
+    if (held) {
+        if (SameBox(from, to)) return;
+        RemoveEntry(instance, from);
+    }
+    s_tree->Insert(CCollisionTree::SBranch{to, nullptr, instance}, 0);
+    instance->collisionTreeStamp = s_treeStamp;
+    instance->flags |= INSTANCE_IN_TREE;
+}
+
+void CollisionTree_RemoveInstance(CInstance* instance) {
+    if (!instance) return;
+    // Whatever the switch says: a freed instance must leave no entry and no
+    // link behind.
+    if (CollisionTree_Holds(instance)) RemoveEntry(instance, CollisionTree_Normalise(instance->bbox));
+    if (g_UseCollisionTree) instance->flags &= ~INSTANCE_IN_TREE;
+    SInstanceLinkList::Unlink(instance->movedLink);
+    SInstanceLinkList::Unlink(instance->collisionEventLink);
+}
+
+void CollisionTree_RefreshMoved() {
+    while (!s_moved.Empty()) {
+        CInstance* instance = s_moved.Front();
+        if (instance->IsActive()) {
+            int32_t box[4];
+            if (instance->pSkeletonAnimation && Skeleton_GetBoundingBox(instance->pSkeletonAnimation, instance, box)) {
+                const SBoundingBox old = instance->bbox;
+                instance->bbox = SBoundingBox{box[0], box[1], box[2], box[3]};
+                CollisionTree_UpdateInstance(instance, old);
+            } else {
+                Compute_BoundingBox(instance, true);
+            }
+        }
+        SInstanceLinkList::Unlink(instance->movedLink);
+    }
+}
+
+void CollisionTree_Destroy() {
+    delete s_tree;
+    s_tree = nullptr;
+    s_treeStamp = 0;
+}
+
+void CollisionTree_Rebuild(bool clearQueryMarks) {
+    if (!g_UseCollisionTree) return;
+    NewTree();
+    SRunRoom* room = Run_CurrentRoom;
+    if (!room) return;
+    if (clearQueryMarks) Object_Map.ForEach([](int32_t, CObject* object) { object->flags &= ~OBJECT_IN_COLLISION_INDEX; });
+    for (CInstance* i = room->active.first; i; i = i->pNext) {
+        i->flags = (i->flags & ~INSTANCE_IN_TREE) | INSTANCE_BBOX_DIRTY;
+        i->collisionTreeStamp = 0;
+        CollisionTree_MarkMoved(i);
+        if (i->IsActive() && i->pObject && (i->pObject->flags & OBJECT_COLLISIONS)) Compute_BoundingBox(i, true);
+    }
+    for (CInstance* i = room->deactivated.first; i; i = i->pNext) {
+        i->flags &= ~INSTANCE_IN_TREE;
+        i->collisionTreeStamp = 0;
+    }
+}
+
+void CollisionTree_Reset() {
+    if (g_UseCollisionTree) NewTree();
+    else CollisionTree_Destroy();
+    s_moved.UnlinkAll();
+    s_events.UnlinkAll();
+}
+
+bool CollisionTree_IsMoved(const CInstance* instance) { return instance && instance->movedLink.list == &s_moved; }
+bool CollisionTree_IsInEventList(const CInstance* instance) {
+    return instance && instance->collisionEventLink.list == &s_events;
+}
+CInstance* CollisionTree_FirstMoved() { return s_moved.Front(); }

@@ -1,0 +1,227 @@
+// The R-tree of instance boxes and the index entries that keep it current.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "CollisionSprites.h"
+#include "InstanceWorld.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Collision.h"
+#include "Object/Object_CollisionTree.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
+
+namespace {
+
+using SNode = CCollisionTree::SNode;
+
+// Every node but the root holds 2 ... 6 branches, levels fall by one towards
+// the leaves, and each branch box covers its child. Answers the leaf entries.
+int32_t CheckNode(const SNode* node, bool root) {
+    if (!root) {
+        EXPECT_GE(node->count, CCollisionTree::kMinFill);
+    }
+    EXPECT_LE(node->count, CCollisionTree::kMaxBranches);
+    if (node->level == 0) return node->count;
+    int32_t entries = 0;
+    for (int i = 0; i < node->count; ++i) {
+        const SNode* child = node->branches[i].child;
+        EXPECT_EQ(child->level, node->level - 1);
+        const STreeBox cover = CCollisionTree::Cover(child);
+        const STreeBox& box = node->branches[i].box;
+        EXPECT_TRUE(box.minX <= cover.minX && box.minY <= cover.minY && box.maxX >= cover.maxX && box.maxY >= cover.maxY);
+        entries += CheckNode(child, false);
+    }
+    return entries;
+}
+
+int Collect(CInstance* instance, void* context) {
+    static_cast<std::set<CInstance*>*>(context)->insert(instance);
+    return 1;
+}
+
+class CollisionTreeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_UseCollisionTree = true;
+        g_BoxRounding = true;
+        CollisionTree_AllInstances = false;
+    }
+    CInstanceWorld world;
+};
+
+TEST_F(CollisionTreeTest, SearchesMatchABruteForceScanThroughInsertsAndRemoves) {
+    const int32_t object = world.AddObject("o");
+    CCollisionTree tree;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(0, 1000), size(0, 40);
+    struct SEntry {
+        CInstance* instance;
+        STreeBox box;
+    };
+    std::vector<SEntry> entries;
+    for (int i = 0; i < 600; ++i) {
+        const int x = coordinate(random), y = coordinate(random);
+        SEntry e{world.Loose(object), STreeBox{x, y, x + size(random), y + size(random)}};
+        tree.Insert(CCollisionTree::SBranch{e.box, nullptr, e.instance}, 0);
+        entries.push_back(e);
+    }
+    EXPECT_GE(tree.Height(), 4);
+    EXPECT_EQ(CheckNode(tree.Root(), true), 600);
+    // Remove every other entry, some under a box that no longer fits it.
+    for (size_t i = 0; i < entries.size(); i += 2) {
+        const STreeBox& b = entries[i].box;
+        const STreeBox steer = i % 4 == 0 ? b : STreeBox{b.minX + 2000, b.minY, b.maxX + 2000, b.maxY};
+        if (tree.Remove(steer, entries[i].instance) != 0) {
+            EXPECT_EQ(tree.Remove(CCollisionTree::Cover(tree.Root()), entries[i].instance), 0);
+        }
+    }
+    EXPECT_EQ(CheckNode(tree.Root(), true), 300);
+    EXPECT_EQ(tree.Remove(entries[0].box, entries[0].instance), 1) << "already gone";
+
+    for (int q = 0; q < 200; ++q) {
+        const int x = coordinate(random), y = coordinate(random);
+        const STreeBox query{x, y, x + size(random) * 3, y + size(random) * 3};
+        std::set<CInstance*> found, expected;
+        int32_t count = 0;
+        tree.Search(tree.Root(), query, count, Collect, &found);
+        for (size_t i = 1; i < entries.size(); i += 2) {
+            const STreeBox& b = entries[i].box;
+            if (query.minX <= b.maxX && b.minX <= query.maxX && query.minY <= b.maxY && b.minY <= query.maxY) expected.insert(entries[i].instance);
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(count, static_cast<int32_t>(expected.size()));
+    }
+    // Emptying the tree brings it back to one leaf.
+    for (size_t i = 1; i < entries.size(); i += 2) EXPECT_EQ(tree.Remove(entries[i].box, entries[i].instance), 0);
+    EXPECT_EQ(tree.Root()->level, 0);
+    EXPECT_EQ(tree.Root()->count, 0);
+    EXPECT_EQ(tree.NodesInUse(), 1);
+}
+
+TEST_F(CollisionTreeTest, SeventhBranchSplitsTheRootAndTouchingMatches) {
+    const int32_t object = world.AddObject("o");
+    CCollisionTree tree;
+    std::vector<CInstance*> items;
+    for (int i = 0; i < 6; ++i) {
+        items.push_back(world.Loose(object));
+        EXPECT_FALSE(tree.Insert(CCollisionTree::SBranch{STreeBox{i * 10, 0, i * 10 + 5, 5}, nullptr, items.back()}, 0));
+    }
+    EXPECT_EQ(tree.Height(), 1);
+    items.push_back(world.Loose(object));
+    EXPECT_TRUE(tree.Insert(CCollisionTree::SBranch{STreeBox{60, 0, 65, 5}, nullptr, items.back()}, 0));
+    EXPECT_EQ(tree.Height(), 2);
+    EXPECT_EQ(CheckNode(tree.Root(), true), 7);
+
+    int32_t count = 0;
+    tree.Search(tree.Root(), STreeBox{15, 5, 20, 9}, count, nullptr, nullptr);
+    EXPECT_EQ(count, 2) << "sharing an edge or a corner matches";
+    // Stopping the search early.
+    count = 0;
+    EXPECT_EQ(tree.Search(tree.Root(), STreeBox{0, 0, 100, 100}, count, [](CInstance*, void*) { return 0; }, nullptr), 0);
+    EXPECT_EQ(count, 1);
+    // Segments: a horizontal one through y = 2 from x = 12 meets the boxes from 10 on.
+    count = 0;
+    tree.SearchSegment(tree.Root(), CCollisionTree::SSegment{12, 2, 40, 0}, count, nullptr, nullptr);
+    EXPECT_EQ(count, 5);
+    count = 0;
+    tree.SearchSegment(tree.Root(), CCollisionTree::SSegment{0, 7, 100, 0}, count, nullptr, nullptr);
+    EXPECT_EQ(count, 0);
+}
+
+class CollisionIndex : public CollisionTreeTest {
+protected:
+    CCollisionSprites sprites;
+    // An object with a collision event (with itself), so its instances are kept.
+    int32_t Colliding() {
+        const int32_t object = CollisionObject(kSprBox);
+        Object_Get(object)->flags |= OBJECT_COLLISION_EVENT;
+        return object;
+    }
+    CInstance* Place(int32_t object, float x, float y) {
+        CInstance* i = world.Create(object, x, y);
+        CollisionTree_AddInstance(i);
+        return i;
+    }
+    static int32_t CountAt(float x, float y) {
+        int32_t count = 0;
+        CCollisionTree* tree = CollisionTree_Get();
+        const STreeBox box{int32_t(x), int32_t(y), int32_t(x), int32_t(y)};
+        tree->Search(tree->Root(), box, count, nullptr, nullptr);
+        return count;
+    }
+};
+
+TEST_F(CollisionIndex, EligibleInstancesFollowTheirBoxes) {
+    const int32_t colliding = Colliding();
+    const int32_t plain = CollisionObject(kSprBox);
+    CInstance* a = Place(colliding, 100, 100);
+    CInstance* quiet = Place(plain, 300, 300);
+    EXPECT_TRUE(a->flags & INSTANCE_IN_TREE);
+    EXPECT_FALSE(quiet->flags & INSTANCE_IN_TREE) << "neither colliding, queried nor solid";
+    EXPECT_TRUE(CollisionTree_IsInEventList(a));
+
+    a->SetPosition(400, 100);
+    EXPECT_EQ(CountAt(100, 100), 1) << "the entry moves only when the moved list is refreshed";
+    CollisionTree_RefreshMoved();
+    EXPECT_EQ(CountAt(100, 100), 0);
+    EXPECT_EQ(CountAt(400, 100), 1);
+    EXPECT_FALSE(CollisionTree_IsMoved(a));
+
+    quiet->flags |= INSTANCE_SOLID;
+    quiet->MarkMoved();
+    CollisionTree_RefreshMoved();
+    EXPECT_EQ(CountAt(300, 300), 1) << "solid instances are kept";
+
+    // A box changed behind the index's back is still found and removed.
+    a->bbox = SBoundingBox{0, 0, 1, 1};
+    CollisionTree_RemoveInstance(a);
+    EXPECT_EQ(CountAt(400, 100), 0);
+    EXPECT_FALSE(a->flags & INSTANCE_IN_TREE);
+}
+
+TEST_F(CollisionIndex, AFlagCopiedOverTheEntryLeavesNothingBehindWhenFreed) {
+    const int32_t colliding = Colliding();
+    // Owned by the test (the world would free it again).
+    CInstance* kept = new CInstance(100, 100, ++Instance_IdCounter, colliding, true);
+    CollisionTree_AddInstance(kept);
+    CInstance* source = world.Loose(CollisionObject(kSprBox));
+    // Copying takes the source's whole flag word, in-tree bit (clear) included.
+    kept->CopyFrom(source, false);
+    EXPECT_FALSE(kept->flags & INSTANCE_IN_TREE);
+    delete kept;
+    EXPECT_EQ(CountAt(100, 100), 0) << "a freed instance must not stay in the tree";
+    int32_t count = 0;
+    CollisionTree_Get()->Search(CollisionTree_Get()->Root(), STreeBox{-10000, -10000, 10000, 10000}, count, nullptr, nullptr);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(CollisionIndex, RebuildEntersTheRoomsEligibleInstancesAndResetEmptiesTheLists) {
+    const int32_t colliding = Colliding();
+    const int32_t queried = CollisionObject(kSprBox);
+    Object_Get(queried)->flags |= OBJECT_IN_COLLISION_INDEX;
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 20; ++i) made.push_back(world.Create(i % 2 ? colliding : queried, float(i * 20), 0));
+    CInstanceWorld::Destroy(made[4]);
+    CollisionTree_Rebuild(false);
+    int32_t count = 0;
+    CollisionTree_Get()->Search(CollisionTree_Get()->Root(), STreeBox{-100, -100, 1000, 100}, count, nullptr, nullptr);
+    EXPECT_EQ(count, 19) << "deleted instances stay out";
+    EXPECT_TRUE(CollisionTree_IsInEventList(made[1]));
+
+    CollisionTree_Rebuild(true);
+    EXPECT_FALSE(Object_Get(queried)->flags & OBJECT_IN_COLLISION_INDEX);
+    count = 0;
+    CollisionTree_Get()->Search(CollisionTree_Get()->Root(), STreeBox{-100, -100, 1000, 100}, count, nullptr, nullptr);
+    EXPECT_EQ(count, 10) << "without the query marks only the colliding object's instances";
+
+    CollisionTree_Reset();
+    EXPECT_EQ(CollisionTree_FirstMoved(), nullptr);
+    EXPECT_FALSE(CollisionTree_IsInEventList(made[1]));
+    EXPECT_EQ(CollisionTree_Get()->Root()->count, 0);
+}
+
+}  // namespace
