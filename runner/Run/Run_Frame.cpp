@@ -18,6 +18,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Collision.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Passes.h"
 #include "Run/Run_Score.h"
@@ -109,6 +110,7 @@ void Run_StateInit() {
 void Run_FreeAll() {
     Run_GameRunning = false;
     Run_FreeCarriedInstances();
+    Collision_FreePairs();
     VN_Free(s_particleDepthChanges.items);
     s_particleDepthChanges = SIndexList{};
 }

@@ -4,7 +4,6 @@
 #include "Run/Run_Passes.h"
 
 // ---- event passes of the instance model -------------------------------------------------
-void HandleCollision() {}
 
 // ---- input ------------------------------------------------------------------------------
 void IO_StartStep() {}
