@@ -1,0 +1,291 @@
+// Collision queries over the collision tree or the room's lists. The shape
+// tests are the instance model's; this file only chooses the instances to test.
+#include "Run/Run_CollisionQuery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Object/Object_Class.h"
+#include "Object/Object_Collision.h"
+#include "Object/Object_CollisionTree.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
+#include "Run/Run_Iterator.h"
+#include "Run/Run_Room.h"
+#include "Sprite/Sprite_Main.h"
+
+// Plain C allocation: the hit store of the built-ins is a static that outlives
+// the tracked allocator at exit.
+SCollisionHits::~SCollisionHits() { std::free(items); }
+
+void SCollisionHits::Add(CInstance* instance) {
+    if (count == capacity) {
+        const int32_t grown = capacity ? capacity * 2 : 32;
+        void* grownItems = std::realloc(items, sizeof(CInstance*) * static_cast<size_t>(grown));
+        if (!grownItems) return;
+        items = static_cast<CInstance**>(grownItems);
+        capacity = grown;
+    }
+    items[count++] = instance;
+}
+
+namespace {
+
+bool Matches(const CInstance* instance, int32_t target) {
+    if (target == TARGET_ALL) return true;
+    if (target >= TARGET_FIRST_ID) return instance->id == target;
+    return instance->objectIndex == target || (instance->pObject && instance->pObject->IsDescendantOf(target));
+}
+
+// Room coordinates to the integer grid of boxes: a box covers [left, right + 1),
+// so a real coordinate lies in the pixel column of its floor (negative ones too).
+int32_t FloorToInt(float v) {
+    const float f = std::floor(v);
+    if (!(f > -2147483520.0f)) return INT32_MIN;
+    if (!(f < 2147483520.0f)) return INT32_MAX;
+    return static_cast<int32_t>(f);
+}
+
+// The instance set down at a trial position: its box is recomputed there
+// without telling the collision index, and both go back on destruction.
+class CTrialPosition {
+public:
+    CTrialPosition(CInstance* instance, float x, float y) : m_instance(instance) {
+        instance->GetBoundingBox();
+        m_x = instance->x;
+        m_y = instance->y;
+        m_box = instance->bbox;
+        m_flags = instance->flags & kKept;
+        instance->x = x;
+        instance->y = y;
+        Compute_BoundingBox(instance, false);
+    }
+    ~CTrialPosition() {
+        m_instance->x = m_x;
+        m_instance->y = m_y;
+        m_instance->bbox = m_box;
+        m_instance->flags = (m_instance->flags & ~kKept) | m_flags;
+    }
+    CTrialPosition(const CTrialPosition&) = delete;
+    CTrialPosition& operator=(const CTrialPosition&) = delete;
+
+private:
+    static constexpr uint32_t kKept = INSTANCE_BBOX_DIRTY | INSTANCE_PRECISE;
+    CInstance* m_instance;
+    float m_x, m_y;
+    SBoundingBox m_box;
+    uint32_t m_flags;
+};
+
+// Walks the instances the target names in list order: the room's active list,
+// the object's family list, or the id map. found(i) answers true to stop.
+template <class Found>
+void ScanTarget(int32_t target, Found&& found) {
+    if (target == TARGET_ALL) {
+        if (!Run_CurrentRoom) return;
+        for (CInstance* i = Run_CurrentRoom->active.first; i; i = i->pNext)
+            if (found(i)) return;
+    } else if (target >= TARGET_FIRST_ID) {
+        if (CInstance* i = Instance_IdMap.Find(target)) found(i);
+    } else if (const CObject* object = target >= 0 ? Object_Get(target) : nullptr) {
+        for (SObjectInstanceNode* node = object->instances; node; node = node->next)
+            if (found(node->instance)) return;
+    }
+}
+
+// The common rule of the queries over the lists.
+template <class Test>
+CInstance* Scan(CInstance* self, int32_t target, bool notMe, SCollisionHits* hits, Test&& test) {
+    if (notMe && self && target >= TARGET_FIRST_ID && self->id == target) return nullptr;
+    CInstance* first = nullptr;
+    ScanTarget(target, [&](CInstance* i) {
+        if (!i->IsActive() || (notMe && i == self) || !test(i)) return false;
+        if (!hits) {
+            first = i;
+            return true;
+        }
+        hits->Add(i);
+        return false;
+    });
+    return first;
+}
+
+template <class Visit>
+int TreeVisit(CInstance* instance, void* context) {
+    return (*static_cast<Visit*>(context))(instance);
+}
+
+// Tree search with the moved instances brought up to date first.
+template <class Visit>
+void SearchBox(const STreeBox& box, Visit& visit) {
+    CCollisionTree* tree = CollisionTree_Get();
+    if (!tree) return;
+    int32_t count = 0;
+    tree->Search(tree->Root(), box, count, &TreeVisit<Visit>, &visit);
+}
+
+// The visitor of the tree roads: records or collects hits; answers 0 to stop.
+template <class Test>
+struct SHitVisitor {
+    CInstance* self;
+    int32_t target;
+    bool notMe;
+    SCollisionHits* hits;
+    Test test;
+    CInstance* first = nullptr;
+
+    int operator()(CInstance* i) {
+        if (!i->IsActive() || !Matches(i, target) || (notMe && i == self) || !test(i)) return 1;
+        if (!hits) {
+            first = i;
+            return 0;
+        }
+        hits->Add(i);
+        return 1;
+    }
+};
+
+template <class Test>
+SHitVisitor<Test> MakeVisitor(CInstance* self, int32_t target, bool notMe, SCollisionHits* hits, Test test) {
+    return SHitVisitor<Test>{self, target, notMe, hits, test};
+}
+
+bool HasCollisionSprite(const CInstance* instance) {
+    return Sprite_Exists(instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex);
+}
+
+void IndexInstance(CInstance* instance) {
+    if (instance->flags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(instance, true);
+    if (!CollisionTree_Holds(instance)) CollisionTree_Insert(instance);
+}
+
+}  // namespace
+
+int32_t Command_PrepareTreeQuery(int32_t target, CObject** object) {
+    if (object) *object = nullptr;
+    if (target >= TARGET_FIRST_ID || !g_UseCollisionTree) return QUERY_LINEAR;
+    if (target == TARGET_ALL) {
+        if (!CollisionTree_AllInstances) {
+            CollisionTree_AllInstances = true;
+            Object_Map.ForEach([](int32_t, CObject* o) {
+                if (o->flags & (OBJECT_COLLISION_EVENT | OBJECT_IN_COLLISION_INDEX)) return;
+                o->flags |= OBJECT_IN_COLLISION_INDEX;
+                for (SObjectInstanceNode* node = o->ownInstances.head; node; node = node->next) {
+                    CInstance* i = node->instance;
+                    if (i->IsActive() && !CollisionTree_Holds(i) && HasCollisionSprite(i)) IndexInstance(i);
+                }
+            });
+        }
+        return QUERY_TREE;
+    }
+    CObject* o = target >= 0 ? Object_Get(target) : nullptr;
+    if (object) *object = o;
+    if (!o || !o->instances) return QUERY_NOTHING;
+    const CCollisionTree* tree = CollisionTree_Get();
+    if (tree && o->instanceCount < tree->Root()->level) return QUERY_LINEAR;
+    if ((o->flags & (OBJECT_COLLISION_EVENT | OBJECT_IN_COLLISION_INDEX)) || CollisionTree_AllInstances) return QUERY_TREE;
+    o->MarkInCollisionIndex();
+    for (SObjectInstanceNode* node = o->instances; node; node = node->next) {
+        CInstance* i = node->instance;
+        if (i->IsActive() && !CollisionTree_Holds(i)) IndexInstance(i);
+    }
+    return QUERY_TREE;
+}
+
+CInstance* Command_CollisionPoint(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x, float y) {
+    return Scan(self, target, notMe, hits, [&](CInstance* i) { return CInstance::CollisionPoint(i, precise, x, y) != 0; });
+}
+
+CInstance* Command_CollisionRectangle(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x1, float y1,
+                                      float x2, float y2) {
+    auto test = [=](CInstance* i) { return CInstance::CollisionRectangle(i, precise, x1, y1, x2, y2) != 0; };
+    const int32_t road = Command_PrepareTreeQuery(target, nullptr);
+    if (road == QUERY_NOTHING) return nullptr;
+    if (road == QUERY_LINEAR) return Scan(self, target, notMe, hits, test);
+    CollisionTree_RefreshMoved();
+    auto visit = MakeVisitor(self, target, notMe, hits, test);
+    const STreeBox box{FloorToInt(std::min(x1, x2)), FloorToInt(std::min(y1, y2)), FloorToInt(std::max(x1, x2)), FloorToInt(std::max(y1, y2))};
+    SearchBox(box, visit);
+    return visit.first;
+}
+
+CInstance* Command_CollisionEllipse(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x1, float y1,
+                                    float x2, float y2) {
+    return Scan(self, target, notMe, hits, [&](CInstance* i) { return CInstance::CollisionEllipse(i, precise, x1, y1, x2, y2) != 0; });
+}
+
+CInstance* Command_CollisionLine(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x1, float y1,
+                                 float x2, float y2) {
+    auto test = [=](CInstance* i) { return CInstance::CollisionLine(i, precise, x1, y1, x2, y2) != 0; };
+    const int32_t road = Command_PrepareTreeQuery(target, nullptr);
+    if (road == QUERY_NOTHING) return nullptr;
+    if (road == QUERY_LINEAR) return Scan(self, target, notMe, hits, test);
+    CollisionTree_RefreshMoved();
+    CCollisionTree* tree = CollisionTree_Get();
+    if (!tree) return nullptr;
+    // The segment query wants the left end first.
+    float ax = static_cast<float>(FloorToInt(x1)), ay = static_cast<float>(FloorToInt(y1));
+    float bx = static_cast<float>(FloorToInt(x2)), by = static_cast<float>(FloorToInt(y2));
+    if (bx <= ax) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    auto visit = MakeVisitor(self, target, notMe, hits, test);
+    int32_t count = 0;
+    tree->SearchSegment(tree->Root(), CCollisionTree::SSegment{ax, ay, bx - ax, by - ay}, count, &TreeVisit<decltype(visit)>, &visit);
+    return visit.first;
+}
+
+CInstance* Command_InstancePosition(int32_t target, SCollisionHits* hits, float x, float y) {
+    return Scan(nullptr, target, false, hits, [&](CInstance* i) { return CInstance::CollisionPoint(i, true, x, y) != 0; });
+}
+
+CInstance* Command_InstancePlace(CInstance* instance, int32_t target, SCollisionHits* hits, float x, float y) {
+    if (!instance) return nullptr;
+    auto test = [instance](CInstance* i) { return Collision_Instance(instance, i, true) != 0; };
+    const int32_t road = Command_PrepareTreeQuery(target, nullptr);
+    if (road == QUERY_NOTHING) return nullptr;
+    if (road == QUERY_TREE) CollisionTree_RefreshMoved();
+    CTrialPosition trial(instance, x, y);
+    if (road == QUERY_LINEAR) return Scan(instance, target, true, hits, test);
+    auto visit = MakeVisitor(instance, target, true, hits, test);
+    SearchBox(CollisionTree_Normalise(instance->bbox), visit);
+    return visit.first;
+}
+
+bool Command_PlaceMeeting(CInstance* instance, int32_t target, float x, float y) {
+    return Command_InstancePlace(instance, target, nullptr, x, y) != nullptr;
+}
+
+bool Command_PlaceEmpty(CInstance* instance, int32_t target, float x, float y) {
+    return Command_InstancePlace(instance, target, nullptr, x, y) == nullptr;
+}
+
+bool Command_PlaceFree(CInstance* instance, float x, float y) {
+    if (!instance) return true;
+    auto test = [instance](CInstance* i) { return (i->flags & INSTANCE_SOLID) && Collision_Instance(instance, i, true) != 0; };
+    // Every solid instance is indexed while the tree is in use.
+    const bool tree = g_UseCollisionTree && CollisionTree_Exists();
+    if (tree) CollisionTree_RefreshMoved();
+    CTrialPosition trial(instance, x, y);
+    if (!tree) return Scan(instance, TARGET_ALL, true, nullptr, test) == nullptr;
+    auto visit = MakeVisitor(instance, TARGET_ALL, true, nullptr, test);
+    SearchBox(CollisionTree_Normalise(instance->bbox), visit);
+    return visit.first == nullptr;
+}
+
+bool Command_PositionMeeting(int32_t target, float x, float y) { return Command_InstancePosition(target, nullptr, x, y) != nullptr; }
+
+bool Command_PositionMeetingAt(CInstance* self, CInstance* other, int32_t target, float x, float y, int32_t ix, int32_t iy) {
+    if (target == TARGET_SELF && self) target = self->id;
+    else if (target == TARGET_OTHER && other) target = other->id;
+    const int32_t road = Command_PrepareTreeQuery(target, nullptr);
+    if (road == QUERY_NOTHING) return false;
+    if (road == QUERY_LINEAR) return Command_PositionMeeting(target, x, y);
+    CollisionTree_RefreshMoved();
+    const float px = static_cast<float>(ix), py = static_cast<float>(iy);
+    auto visit = MakeVisitor(nullptr, target, false, nullptr, [px, py](CInstance* i) { return CInstance::CollisionPoint(i, true, px, py) != 0; });
+    SearchBox(STreeBox{ix, iy, ix, iy}, visit);
+    return visit.first != nullptr;
+}

@@ -1,0 +1,210 @@
+// Collision query built-ins over a small room, on both query roads (the
+// collision tree and the list scan), which must answer alike.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CollisionSprites.h"
+#include "ErrorCapture.h"
+#include "GameFunctionTestSupport.h"
+#include "InstanceWorld.h"
+#include "Object/Object_Collision.h"
+#include "Object/Object_CollisionTree.h"
+#include "Object/Object_Instance.h"
+#include "Support/Support_DsListStub.h"
+
+namespace {
+
+class CollisionQuery : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ResetErrorRoad();
+        g_ErrorDialogsOn = false;
+        g_UseCollisionTree = GetParam();
+        g_BoxRounding = true;
+        CollisionTree_AllInstances = false;
+        CollisionTree_Reset();
+        RegisterCollisionAndMotionBuiltins();
+        wall = CollisionObject(kSprBox);
+        ball = CollisionObject(kSprBox);
+    }
+    void TearDown() override {
+        DsList_FreeAll();
+        CollisionTree_Reset();
+        g_UseCollisionTree = true;
+        ResetErrorRoad();
+    }
+    // A 16 x 16 box centred on (x, y): it covers x - 8 ... x + 7.
+    CInstance* Place(int32_t object, float x, float y, bool solid = false) {
+        CInstance* i = world.Create(object, x, y);
+        if (solid) i->flags |= INSTANCE_SOLID;
+        CollisionTree_AddInstance(i);
+        return i;
+    }
+    static double Id(const CInstance* i) { return static_cast<double>(i->id); }
+
+    CInstanceWorld world;
+    CCollisionSprites sprites;
+    int32_t wall = -1, ball = -1;
+};
+
+TEST_P(CollisionQuery, ShapeQueriesFindTheInstanceThatTouchesTheShape) {
+    CInstance* self = Place(ball, 0.0f, 0.0f);
+    CInstance* w = Place(wall, 100.0f, 100.0f);  // box 92 ... 107
+    struct SCase {
+        const char* name;
+        std::initializer_list<SValue> args;
+        double expected;
+    };
+    const double hit = Id(w), none = -4.0;
+    const SCase cases[] = {
+        {"collision_point", {R(92), R(107), R(-3), R(0), R(1)}, hit},
+        {"collision_point", {R(108), R(100), R(-3), R(0), R(1)}, none},
+        {"collision_point", {R(100), R(100), R(wall), R(0), R(1)}, hit},
+        {"collision_point", {R(100), R(100), R(ball), R(0), R(1)}, none},
+        {"collision_point", {R(100), R(100), R(Id(w)), R(0), R(1)}, hit},
+        {"collision_rectangle", {R(0), R(0), R(92), R(92), R(-3), R(0), R(1)}, hit},
+        {"collision_rectangle", {R(108), R(0), R(120), R(200), R(-3), R(0), R(1)}, none},
+        {"collision_rectangle", {R(120), R(120), R(100), R(100), R(wall), R(0), R(1)}, hit},
+        {"collision_circle", {R(100), R(80), R(12.5), R(-3), R(0), R(1)}, hit},
+        {"collision_circle", {R(80), R(80), R(12), R(-3), R(0), R(1)}, none},
+        {"collision_ellipse", {R(90), R(60), R(110), R(93), R(-3), R(0), R(1)}, hit},
+        {"collision_line", {R(0), R(0), R(200), R(200), R(-3), R(0), R(1)}, hit},
+        {"collision_line", {R(200), R(0), R(200), R(200), R(-3), R(0), R(1)}, none},
+        {"collision_line", {R(100), R(300), R(100), R(0), R(wall), R(0), R(1)}, hit},
+        {"instance_position", {R(95), R(95), R(-3)}, hit},
+        {"instance_position", {R(95), R(95), R(ball)}, none},
+    };
+    for (const SCase& c : cases) {
+        SValue r = CallBuiltin(c.name, self, c.args);
+        EXPECT_EQ(r.Kind(), VALUE_REAL) << c.name;
+        EXPECT_EQ(r.real, c.expected) << c.name << " " << c.args.begin()[0].real << "," << c.args.begin()[1].real;
+    }
+}
+
+TEST_P(CollisionQuery, NotMeAndSelfTargetsNeverFindTheCaller) {
+    CInstance* self = Place(ball, 50.0f, 50.0f);
+    EXPECT_EQ(CallBuiltin("collision_point", self, {R(50), R(50), R(-3), R(0), R(1)}).real, -4.0);
+    EXPECT_EQ(CallBuiltin("collision_point", self, {R(50), R(50), R(-3), R(0), R(0)}).real, Id(self));
+    EXPECT_EQ(CallBuiltin("collision_point", self, {R(50), R(50), R(-1), R(0), R(0)}).real, -4.0);
+    EXPECT_EQ(CallBuiltin("collision_rectangle", self, {R(40), R(40), R(60), R(60), R(Id(self)), R(0), R(1)}).real, -4.0);
+    EXPECT_EQ(CallBuiltin("place_meeting", self, {R(50), R(50), R(-1)}).real, 0.0);
+    EXPECT_EQ(CallBuiltin("place_meeting", self, {R(50), R(50), R(-3)}).real, 0.0);
+}
+
+TEST_P(CollisionQuery, PlaceQueriesTryTheCallerElsewhereAndPutItBack) {
+    CInstance* self = Place(ball, 0.0f, 0.0f);
+    CInstance* w = Place(wall, 100.0f, 100.0f, true);
+    const SBoundingBox before = self->GetBoundingBox();
+    EXPECT_EQ(CallBuiltin("place_meeting", self, {R(85), R(100), R(wall)}).real, 1.0);
+    EXPECT_EQ(CallBuiltin("place_meeting", self, {R(84), R(100), R(wall)}).real, 0.0);
+    EXPECT_EQ(CallBuiltin("place_meeting", self, {R(85), R(100), R(-4)}).real, 0.0);
+    EXPECT_EQ(CallBuiltin("place_meeting", self, {R(85), R(100), R(-2)}, w).real, 1.0);
+    EXPECT_EQ(CallBuiltin("instance_place", self, {R(100), R(115), R(-3)}).real, Id(w));
+    EXPECT_EQ(CallBuiltin("instance_place", self, {R(100), R(116), R(-3)}).real, -4.0);
+    EXPECT_EQ(CallBuiltin("place_free", self, {R(100), R(100)}).real, 0.0);
+    EXPECT_EQ(CallBuiltin("place_free", self, {R(100), R(130)}).real, 1.0);
+    EXPECT_EQ(CallBuiltin("place_empty", self, {R(100), R(100)}).real, 0.0);
+    EXPECT_EQ(CallBuiltin("place_empty", self, {R(100), R(100), R(ball)}).real, 1.0);
+    w->flags &= ~INSTANCE_SOLID;
+    EXPECT_EQ(CallBuiltin("place_free", self, {R(100), R(100)}).real, 1.0);
+    EXPECT_EQ(self->x, 0.0f);
+    EXPECT_EQ(self->y, 0.0f);
+    const SBoundingBox after = self->GetBoundingBox();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.bottom, before.bottom);
+}
+
+TEST_P(CollisionQuery, PositionMeetingIsABoolAndTheTreeTestsTheWholePixel) {
+    CInstance* self = Place(ball, 0.0f, 0.0f);
+    Place(wall, 100.0f, 100.0f);  // box 92 ... 107
+    SValue r = CallBuiltin("position_meeting", self, {R(100), R(100), R(-3)});
+    EXPECT_EQ(r.Kind(), VALUE_BOOL);
+    EXPECT_EQ(r.real, 1.0);
+    EXPECT_EQ(CallBuiltin("position_meeting", self, {R(100), R(100), R(ball)}).real, 0.0);
+    EXPECT_EQ(CallBuiltin("position_meeting", self, {R(0), R(0), R(-1)}).real, 1.0);
+    EXPECT_EQ(CallBuiltin("position_empty", self, {R(100), R(100)}).real, 0.0);
+    EXPECT_EQ(CallBuiltin("position_empty", self, {R(200), R(100)}).real, 1.0);
+    EXPECT_EQ(position_meeting_native(self, nullptr, wall, 107.5f, 100.0f), 1);
+    EXPECT_EQ(position_meeting_native(self, nullptr, wall, 108.0f, 100.0f), 0);
+}
+
+TEST_P(CollisionQuery, ListsAppendTheHitsNearestFirstAndAnswerTheirNumber) {
+    CInstance* self = Place(ball, 0.0f, 0.0f);
+    CInstance* far = Place(wall, 130.0f, 100.0f);
+    CInstance* near = Place(wall, 100.0f, 100.0f);
+    CInstance* middle = Place(wall, 115.0f, 100.0f);
+    const int32_t list = DsList_Create();
+    DsList_Get(list)->Add(R(-7));
+    SValue r = CallBuiltin("collision_rectangle_list", self, {R(0), R(90), R(0), R(110), R(-3), R(0), R(1), R(list), R(1)});
+    EXPECT_EQ(r.real, 0.0);
+    r = CallBuiltin("collision_rectangle_list", self, {R(90), R(90), R(150), R(110), R(wall), R(0), R(1), R(list), R(1)});
+    EXPECT_EQ(r.real, 3.0);
+    r = CallBuiltin("collision_point_list", self, {R(60), R(100), R(-3), R(0), R(1), R(list), R(1)});
+    EXPECT_EQ(r.real, 0.0);
+    CDsList* l = DsList_Get(list);
+    ASSERT_EQ(l->Size(), 4);
+    EXPECT_EQ(l->GetItem(0).real, -7.0);  // the user's items stay
+    // Ordered from the rectangle's centre (120, 100) by the instances' positions.
+    EXPECT_EQ(l->GetItem(1).real, Id(middle));
+    EXPECT_EQ(l->GetItem(2).real, Id(far));
+    EXPECT_EQ(l->GetItem(3).real, Id(near));
+    l->Clear();
+    EXPECT_EQ(CallBuiltin("instance_place_list", self, {R(100), R(100), R(-3), R(list), R(1)}).real, 2.0);
+    EXPECT_EQ(l->GetItem(0).real, Id(near));
+    l->Clear();
+    // Registered with four arguments: without the fifth the list is in found order.
+    EXPECT_EQ(CallBuiltin("instance_position_list", self, {R(107), R(100), R(-3), R(list)}).real, 2.0);
+    EXPECT_EQ(CallBuiltin("collision_circle_list", self, {R(0), R(0), R(5), R(-3), R(0), R(0), R(list), R(0)}).real, 1.0);
+    EXPECT_EQ(CallBuiltin("collision_line_list", self, {R(0), R(100), R(200), R(100), R(-3), R(0), R(1), R(list), R(1)}).real, 3.0);
+    EXPECT_EQ(CallBuiltin("collision_ellipse_list", self, {R(90), R(90), R(140), R(110), R(-3), R(0), R(1), R(list), R(0)}).real, 3.0);
+}
+
+TEST_P(CollisionQuery, AMissingListIsAnErrorAndLeavesTheResultUndefined) {
+    CInstance* self = Place(ball, 0.0f, 0.0f);
+    SValue r = CallBuiltin("collision_point_list", self, {R(0), R(0), R(-3), R(0), R(0), R(12), R(0)});
+    EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+    EXPECT_NE(std::string(Code_Error_LastText() ? Code_Error_LastText() : "").find("Data structure with index does not exist."), std::string::npos);
+}
+
+// Boxes left of or above the origin: the tree must find what the list scan finds.
+TEST_P(CollisionQuery, NegativeCoordinatesFindTheSameOnBothRoads) {
+    CInstance* self = Place(ball, 500.0f, 500.0f);
+    CInstance* w = Place(wall, -20.0f, -20.0f);  // box -28 ... -13
+    EXPECT_EQ(CallBuiltin("collision_rectangle", self, {R(-12.5), R(-12.5), R(-5), R(-5), R(-3), R(0), R(1)}).real, Id(w));
+    EXPECT_EQ(CallBuiltin("collision_rectangle", self, {R(-12), R(-12), R(-5), R(-5), R(-3), R(0), R(1)}).real, -4.0);
+    EXPECT_EQ(CallBuiltin("collision_line", self, {R(-12.5), R(-12.5), R(-5), R(-5), R(wall), R(0), R(1)}).real, Id(w));
+}
+
+TEST_P(CollisionQuery, DestroyedAndDeactivatedInstancesBlockNothing) {
+    CInstance* self = Place(ball, 0.0f, 0.0f);
+    CInstance* w = Place(wall, 100.0f, 100.0f, true);
+    CInstanceWorld::Deactivate(w);  // still in the room's lists until the flush
+    EXPECT_EQ(CallBuiltin("place_free", self, {R(100), R(100)}).real, 1.0);
+    EXPECT_EQ(CallBuiltin("place_empty", self, {R(100), R(100)}).real, 1.0);
+    EXPECT_EQ(CallBuiltin("collision_point", self, {R(100), R(100), R(-3), R(0), R(1)}).real, -4.0);
+    w->flags &= ~INSTANCE_DEACTIVATED;
+    CInstanceWorld::Destroy(w);
+    EXPECT_EQ(CallBuiltin("place_free", self, {R(100), R(100)}).real, 1.0);
+    EXPECT_EQ(CallBuiltin("instance_place", self, {R(100), R(100), R(Id(w))}).real, -4.0);
+}
+
+TEST_P(CollisionQuery, AnObjectWithoutInstancesFindsNothing) {
+    CInstance* self = Place(ball, 0.0f, 0.0f);
+    const int32_t empty = CollisionObject(kSprBox);
+    EXPECT_EQ(CallBuiltin("collision_rectangle", self, {R(-100), R(-100), R(100), R(100), R(empty), R(0), R(0)}).real, -4.0);
+    EXPECT_EQ(CallBuiltin("place_empty", self, {R(0), R(0), R(empty)}).real, 1.0);
+    EXPECT_EQ(CallBuiltin("collision_point", self, {R(0), R(0), R(9999), R(0), R(0)}).real, -4.0);
+}
+
+TEST_P(CollisionQuery, WithoutSelfThePlaceQueriesMeetNothing) {
+    Place(wall, 100.0f, 100.0f, true);
+    EXPECT_EQ(CallBuiltin("place_meeting", nullptr, {R(100), R(100), R(-3)}).real, 0.0);
+    EXPECT_EQ(CallBuiltin("instance_place", nullptr, {R(100), R(100), R(-3)}).real, -4.0);
+    EXPECT_EQ(CallBuiltin("place_free", nullptr, {R(100), R(100)}).real, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CollisionQuery, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Tree" : "Lists"; });
+
+}  // namespace
