@@ -20,9 +20,6 @@
 
 // ---- instances, events and the frame loop --------------------------------------------
 
-void HighScore_Init() {}
-void HighScore_Save() {}
-void HighScore_RegisterFunctions() {}
 void RegisterGameFunctions() {}
 void ScoreForm_Create() {}
 
@@ -103,7 +100,6 @@ void FileName_Init() {}
 void FileName_Shutdown() {}
 void Ds_FreeAll() {}
 void File_CloseAll() {}
-void Buffer_FreeAll() {}
 void DsGrid_SelectAccessors(bool) {}
 void LoadSave_ReadOptions(IniFile*) {}
 void InitFileFunctions() {}

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Run/Run_HighScore.h"  // HighScore_Init, HighScore_Save, HighScore_RegisterFunctions
+
 // ---- instances, events and the frame loop --------------------------------------------
 // The frame and room switching are in Run/Run_Frame.h and Run/Run_Switch.h.
-void HighScore_Init();
-void HighScore_Save();
-void HighScore_RegisterFunctions();
 void RegisterGameFunctions();
 void ScoreForm_Create();
 
