@@ -23,7 +23,6 @@
 void HighScore_Init() {}
 void HighScore_Save() {}
 void HighScore_RegisterFunctions() {}
-void RegisterGameFunctions() {}
 void ScoreForm_Create() {}
 
 // ---- rooms and cameras ----------------------------------------------------------------
