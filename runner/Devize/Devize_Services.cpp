@@ -20,7 +20,6 @@
 
 // ---- instances, events and the frame loop --------------------------------------------
 
-void RegisterGameFunctions() {}
 void ScoreForm_Create() {}
 
 // ---- rooms and cameras ----------------------------------------------------------------

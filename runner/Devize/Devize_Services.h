@@ -13,7 +13,6 @@
 
 // ---- instances, events and the frame loop --------------------------------------------
 // The frame and room switching are in Run/Run_Frame.h and Run/Run_Switch.h.
-void RegisterGameFunctions();
 void ScoreForm_Create();
 
 // ---- rooms and cameras ------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "Devize/Devize_Load.h"
 #include "Devize/Devize_Services.h"
 #include "Devize/Devize_Splash.h"
+#include "Function/Function_Game.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"

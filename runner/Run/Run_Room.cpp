@@ -6,11 +6,14 @@
 #include "Object/Object_Instance.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Activate.h"
 
 SRunRoom* Run_CurrentRoom = nullptr;
 
 void Run_SetCurrentRoom(SRunRoom* room) {
     Run_CurrentRoom = room;
+    // The snapshots hold the previous room's instances.
+    Activation_MarkStale();
     // A plain run room (no room record behind it) leaves no current CRoom.
     if (room != static_cast<SRunRoom*>(Room_Current)) Room_Current = nullptr;
 }
@@ -32,6 +35,7 @@ void Run_RoomUnlinkInstance(CInstance* instance) {
 }
 
 void Run_RoomMarkListsChanged() {
+    Activation_MarkStale();
     if (SRunRoom* room = Run_CurrentRoom) {
         room->activeChanged = true;
         room->deactivatedChanged = true;

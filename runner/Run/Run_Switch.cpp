@@ -1,6 +1,7 @@
 // Room switching, game start, end and restart.
 #include "Run/Run_Switch.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -308,28 +309,53 @@ void Run_GameEnd() {
 
 // ---- commands ---------------------------------------------------------------------------
 
-void Command_RoomGoto(int32_t room, int32_t) {
+namespace {
+
+// A failed request ends the game; the abort is recorded even while errors are
+// trapped, so the frame never acts on a room that does not exist.
+void RoomRequestFailed(const char* message) {
+    Code_Error_Report(message, true);
+    Run_PendingRoom = ROOM_ABORTGAME;
+}
+
+void RequestRoom(int32_t room) {
     Run_PendingRoom = room;
-    if (!Room_Exists(room)) VM_Error("Unexisting room number: %d", room);
+    if (Room_Exists(room)) return;
+    char message[64];
+    snprintf(message, sizeof message, "Unexisting room number: %d", room);
+    RoomRequestFailed(message);
+}
+
+}  // namespace
+
+// Every room request starts without a transition.
+void Command_RoomGoto(int32_t room, int32_t) {
+    Run_TransitionKind = 0;
+    RequestRoom(room);
 }
 
 void Command_RoomGotoNext() {
+    Run_TransitionKind = 0;
     if (Room_CurrentIndex == Room_Last()) {
-        VM_Error("Moving to next room after the last room.");
+        RoomRequestFailed("Moving to next room after the last room.");
         return;
     }
-    Command_RoomGoto(Room_Next(Room_CurrentIndex), Run_TransitionKind);
+    RequestRoom(Room_Next(Room_CurrentIndex));
 }
 
 void Command_RoomGotoPrevious() {
+    Run_TransitionKind = 0;
     if (Room_CurrentIndex == Room_First()) {
-        VM_Error("Moving to previous room before the first room.");
+        RoomRequestFailed("Moving to previous room before the first room.");
         return;
     }
-    Command_RoomGoto(Room_Previous(Room_CurrentIndex), Run_TransitionKind);
+    RequestRoom(Room_Previous(Room_CurrentIndex));
 }
 
-void Command_RoomRestart() { Command_RoomGoto(Room_CurrentIndex, Run_TransitionKind); }
+void Command_RoomRestart() {
+    Run_TransitionKind = 0;
+    RequestRoom(Room_CurrentIndex);
+}
 
 void Command_GameRestart() { Run_PendingRoom = ROOM_RESTARTGAME; }
 

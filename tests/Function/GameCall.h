@@ -1,0 +1,53 @@
+// A small world with the game built-ins registered, and a call through the
+// built-in table as compiled code makes it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Value.h"
+#include "ErrorCapture.h"
+#include "EventRecorder.h"
+#include "Function/Function_Game.h"
+#include "InstanceWorld.h"
+#include "Run/Run_Activate.h"
+
+class GameBuiltins : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetErrorRoad();
+        g_ErrorDialogsOn = false;
+        EventRecorder_Install();
+        RegisterGameFunctions();
+    }
+    void TearDown() override {
+        Activation_Free();
+        EventRecorder_Remove();
+        Function_Free();
+        ResetErrorRoad();
+    }
+
+    static SValue Call(const char* name, std::initializer_list<SValue> arguments, CInstance* self = nullptr,
+                       CInstance* other = nullptr) {
+        int index = -1;
+        EXPECT_TRUE(Function_Find(name, &index)) << name;
+        std::vector<SValue> values(arguments);
+        std::vector<SValue*> pointers;
+        for (SValue& v : values) pointers.push_back(&v);
+        SValue result;
+        if (index >= 0) VM_CallBuiltin(self, other, result, int(values.size()), index, pointers.data());
+        return result;
+    }
+    static double Real(const char* name, std::initializer_list<SValue> arguments, CInstance* self = nullptr,
+                       CInstance* other = nullptr) {
+        SValue r = Call(name, arguments, self, other);
+        EXPECT_EQ(r.Kind(), VALUE_REAL) << name;
+        return r.real;
+    }
+    static SValue R(double d) { return SValue::Real(d); }
+
+    CInstanceWorld world;
+};
