@@ -86,6 +86,24 @@ void CCameraManager::DestroyCamera(int32_t id) {
     delete camera;
 }
 
+void CCameraManager::AddCameraAt(CCamera* camera, int32_t slot) {
+    if (!camera || slot < 0) return;
+    if (slot >= m_capacity) {
+        int32_t capacity = m_capacity * 2;
+        if (capacity <= slot) capacity = slot + 16;
+        m_pCameras = static_cast<CCamera**>(VN_ReAlloc(m_pCameras, sizeof(CCamera*) * size_t(capacity)));
+        for (int32_t i = m_capacity; i < capacity; ++i) m_pCameras[i] = nullptr;
+        m_capacity = capacity;
+    }
+    if (CCamera* old = m_pCameras[slot]; old && old != camera) {
+        if (m_pActiveCamera == old) m_pActiveCamera = nullptr;
+        delete old;
+    }
+    camera->m_id = slot;
+    m_pCameras[slot] = camera;
+    m_lastFound = slot;
+}
+
 void CCameraManager::EndRoom() {
     for (int32_t i = m_firstRuntimeSlot > 0 ? m_firstRuntimeSlot : 0; i < m_capacity; ++i) {
         CCamera* c = m_pCameras[i];

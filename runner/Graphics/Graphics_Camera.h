@@ -44,6 +44,10 @@ public:
     // A room clone of the camera with that id; null when there is none.
     CCamera* CloneCamera(int32_t id);
     void DestroyCamera(int32_t id);
+    // Puts the camera into the slot (growing the slot array to twice its
+    // capacity, or to slot + 16 when that is not enough) and makes the slot
+    // its id. A camera already there is freed. The store owns the camera.
+    void AddCameraAt(CCamera* camera, int32_t slot);
     // The cameras made so far are the archive's: later ones are searched for
     // from the last of them.
     void MarkArchiveCameras() { m_firstRuntimeSlot = m_lastFound; }

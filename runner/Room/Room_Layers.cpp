@@ -6,6 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <set>
+
 #include "Base/Base_Reader.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -1174,4 +1176,93 @@ void CLayerManager::CleanRoomLayerRuntimeData(CRoom* room) {
         for (SLayerElement* e = l->m_elements.first; e; e = e->next) CleanElementRuntimeData(e);
     delete Layer_SpareInstance;
     Layer_SpareInstance = nullptr;
+}
+
+// ---- saved games ---------------------------------------------------------------------------
+
+namespace {
+// Element names are never owned by an element: names of restored tilemaps live
+// here for the rest of the run (set nodes never move).
+const char* InternElementName(const std::string& name) {
+    static std::set<std::string> names;
+    return names.insert(name).first->c_str();
+}
+}  // namespace
+
+CLayer* CLayerManager::RestoreLayer(CRoom* room, const SSavedLayer& saved) {
+    if (!room) return nullptr;
+    InitPools();
+    CLayer* layer = AllocLayer();
+    layer->m_id = saved.id;
+    layer->m_depth = saved.depth;
+    layer->m_xoffset = saved.xoffset;
+    layer->m_yoffset = saved.yoffset;
+    layer->m_hspeed = saved.hspeed;
+    layer->m_vspeed = saved.vspeed;
+    layer->m_visible = saved.visible;
+    layer->m_dynamic = saved.dynamic;
+    layer->m_beginScript = saved.beginScript;
+    layer->m_endScript = saved.endScript;
+    layer->m_shader = saved.shader;
+    layer->m_pName = saved.hasName ? CopyText(saved.name.c_str()) : nullptr;
+    if (layer->m_beginScript != -1 || layer->m_endScript != -1) EnsureSpareInstance();
+    if (saved.id > s_lastLayerID) s_lastLayerID = saved.id;
+    InsertLayer(room, layer);
+
+    const bool running = room == Room_Current;
+    for (const SLayerBackgroundData& b : saved.backgrounds) {
+        auto* e = static_cast<SLayerBackgroundElement*>(AllocElement(eLayerElement_Background));
+        e->data = static_cast<SLayerBackgroundData*>(VN_Alloc(sizeof(SLayerBackgroundData)));
+        *e->data = b;
+        AddElement(room, layer, e, running);
+    }
+    for (const SSavedLayer::STilemap& t : saved.tilemaps) {
+        auto* e = static_cast<SLayerTilemapElement*>(AllocElement(eLayerElement_Tilemap));
+        e->name = InternElementName(t.name);
+        e->tileset = t.tileset;
+        e->x = t.x;
+        e->y = t.y;
+        e->width = t.width;
+        e->height = t.height;
+        e->animationFrame = t.animationFrame;
+        if (!t.cells.empty()) {
+            e->cells = static_cast<uint32_t*>(VN_Alloc(t.cells.size() * 4));
+            memcpy(e->cells, t.cells.data(), t.cells.size() * 4);
+        }
+        e->mask = t.mask;
+        AddElement(room, layer, e, running);
+    }
+    for (const SLayerSpriteElement& s : saved.sprites) {
+        auto* e = static_cast<SLayerSpriteElement*>(AllocElement(eLayerElement_Sprite));
+        e->spriteIndex = s.spriteIndex;
+        e->imageIndex = 0.0f;  // not saved: the animation starts again
+        e->imageSpeed = s.imageSpeed;
+        e->speedType = s.speedType;
+        e->xscale = s.xscale;
+        e->yscale = s.yscale;
+        e->angle = s.angle;
+        e->blend = s.blend;
+        e->alpha = s.alpha;
+        e->x = s.x;
+        e->y = s.y;
+        AddElement(room, layer, e, running);
+    }
+    for (const SLayerTileElement& t : saved.tiles) {
+        auto* e = static_cast<SLayerTileElement*>(AllocElement(eLayerElement_Tile));
+        e->visible = t.visible;
+        e->backgroundIndex = t.backgroundIndex;
+        e->x = t.x;
+        e->y = t.y;
+        e->width = t.width;
+        e->height = t.height;
+        e->xscale = t.xscale;
+        e->yscale = t.yscale;
+        e->spare = t.spare;
+        e->blend = t.blend;
+        e->alpha = t.alpha;
+        e->sourceX = t.sourceX;
+        e->sourceY = t.sourceY;
+        AddElement(room, layer, e, running);
+    }
+    return layer;
 }

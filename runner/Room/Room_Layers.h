@@ -6,6 +6,8 @@
 // reused while the program runs.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CRoom;
 class CInstance;
@@ -165,6 +167,32 @@ extern uint32_t g_LayerTileMask;     // global tile mask of the tile built-ins
 extern int32_t g_LayerTargetRoom;    // room the layer built-ins work on, -1 the running room
 extern CInstance* Layer_SpareInstance;  // self of layer scripts, made on demand
 
+// A layer as a saved game holds it: the layer's own fields and the elements
+// of the kinds a save keeps (no ids, no instance, old tile list or particle
+// elements), each kind in layer order.
+struct SSavedLayer {
+    int32_t id = -1;
+    std::string name;
+    bool hasName = false;
+    int32_t depth = 0;
+    float xoffset = 0, yoffset = 0, hspeed = 0, vspeed = 0;
+    bool visible = true, dynamic = false;
+    int32_t beginScript = -1, endScript = -1, shader = -1;
+    struct STilemap {
+        int32_t tileset;
+        std::string name;
+        float x, y;
+        int32_t width, height;
+        float animationFrame;
+        std::vector<uint32_t> cells;  // width x height
+        uint32_t mask;
+    };
+    std::vector<SLayerBackgroundData> backgrounds;
+    std::vector<STilemap> tilemaps;
+    std::vector<SLayerSpriteElement> sprites;  // element header fields unused
+    std::vector<SLayerTileElement> tiles;      // element header fields unused
+};
+
 class CLayerManager {
 public:
     // ---- pools and counters ---------------------------------------------------------
@@ -236,4 +264,10 @@ public:
     static void CleanElementRuntimeData(SLayerElement* element);
     static void CopyRoomLayers(CRoom* destination, const CRoom* source);
     static void CleanRoomLayers(CRoom* room);
+
+    // ---- saved games ----------------------------------------------------------------
+    // Rebuilds one layer of a loaded room with its saved id, inserted by depth;
+    // its elements get new ids and are initialised when the room is running.
+    // The layer-id counter is raised past the id so new layers never meet it.
+    static CLayer* RestoreLayer(CRoom* room, const SSavedLayer& saved);
 };

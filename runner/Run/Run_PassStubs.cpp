@@ -39,5 +39,3 @@ void PauseEvent_Update() {}
 void Network_ProcessEvents() {}
 void Debug_NetworkTick() {}
 void Debug_ReinsertBreakpoints() {}
-void Run_LoadSavedGame(const char*) {}
-void Run_LoadPendingBufferGame() {}

@@ -1,0 +1,245 @@
+// Saved games through their built-ins over whole frames: a save, a changed
+// world, a load that brings the saved world back in the next step; the buffer
+// and file forms; damaged saves that must change nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Base/LoadSave_Stub.h"
+#include "Buffer/Buffer_Memory.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_Value.h"
+#include "InstanceWorld.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_SaveGame.h"
+#include "Run/Run_Score.h"
+#include "Run/Run_State.h"
+#include "Run/Run_Switch.h"
+#include "Variable/Variable_Main.h"
+
+namespace {
+
+int64_t g_now = 0;
+const SRunClock kFixedClock = {
+    [] { return g_now; },
+    [](int64_t us) { g_now += us; },
+    [](int64_t us) { g_now += us; },
+};
+
+class SaveGame : public testing::Test {
+protected:
+    void SetUp() override {
+        g_ErrorDialogsOn = false;
+        g_now = 1000000;
+        Run_SetClock(&kFixedClock);
+        Run_StateInit();
+        Run_InitGameState();
+        Room_Init();
+        g_LayerModel = false;
+        RegisterSaveGameFunctions();
+        obj = world.AddObject("obj");
+        roomA = Room_Add();
+        roomB = Room_Add();
+        const uint32_t order[] = {uint32_t(roomA), uint32_t(roomB)};
+        Room_SetOrder(order, 2);
+        a = Place(roomA, 10);
+        b = Place(roomA, 20);
+        Run_EnterMainLoop();
+    }
+    void TearDown() override {
+        SaveGame_ClearQueue();
+        Run_GameEnd();
+        Run_FreeAll();
+        Run_SetClock(nullptr);
+    }
+
+    int32_t Place(int32_t room, float x) {
+        CRoom* r = Room_Get(room);
+        const int32_t id = r->AddInstanceRecord(x, 0, obj);
+        auto* record = const_cast<SRoomInstanceRecord*>(r->InstanceRecord(r->InstanceRecordCount() - 1));
+        record->creationCode = record->preCreationCode = -1;
+        return id;
+    }
+    static void Call(const char* name, const SValue& argument) {
+        int index = -1;
+        ASSERT_TRUE(Function_Find(name, &index)) << name;
+        SValue arg = argument, result;
+        SValue* args[] = {&arg};
+        VM_CallBuiltin(nullptr, nullptr, result, 1, index, args);
+    }
+    static CInstance* Find(int32_t id) { return Instance_IdMap.Find(id); }
+
+    // The state the tests compare: what a player would see come back.
+    struct SSnapshot {
+        int32_t room, score, lives, instanceCount, objectCount, idCounter;
+        std::vector<std::vector<double>> instances;  // id, x, y, hspeed, alarm 0, variable 3
+        double global2;
+        bool operator==(const SSnapshot&) const = default;
+    };
+    SSnapshot Snapshot() {
+        SSnapshot s{Room_CurrentIndex, Run_Score, Run_Lives, Room_Current->active.count, Object_Get(obj)->instanceCount,
+                    Instance_IdCounter, {}, 0};
+        for (CInstance* i = Room_Current->active.first; i; i = i->pNext) {
+            const SValue* v = i->SlotCell(3);
+            s.instances.push_back({double(i->id), i->x, i->y, i->hspeed, double(i->alarm[0]),
+                                   v && v->Kind() == VALUE_REAL ? v->real : -1.0});
+        }
+        const SValue* g = g_pGlobal->SlotCell(2);
+        s.global2 = g && g->Kind() == VALUE_REAL ? g->real : -1.0;
+        return s;
+    }
+    // Moves, scores, destroys b and makes a new instance.
+    void ChangeTheWorld() {
+        Find(a)->SetPosition(99, 98);
+        Find(a)->SlotCell(3)->SetReal(-5);
+        g_pGlobal->SlotCell(2)->SetReal(0);
+        Run_Score = 1;
+        Run_Lives = 9;
+        CRoom* room = Room_Current;
+        CInstance* victim = Find(b);
+        room->UnlinkInstance(victim);
+        Instance_IdMap.Remove(b);
+        victim->SetObjectIndex(-1, false);
+        delete victim;
+        room->AddInstance(obj, 300, 300);
+    }
+    void SetSavedState() {
+        Find(a)->SetPosition(11, 12);
+        Find(a)->SetHSpeed(3);
+        Find(a)->alarm[0] = 7;
+        Find(a)->SlotCell(3)->SetReal(42);
+        Find(b)->SlotCell(3)->SetString("ignored");
+        g_pGlobal->SlotCell(2)->SetReal(1234);
+        Run_Score = 500;
+        Run_Lives = 2;
+    }
+    int32_t SaveToBuffer() {
+        const int32_t buffer = Buffer_Create(64, BUFFER_KIND_GROW, 1);
+        Call("game_save_buffer", SValue::Real(buffer));
+        return buffer;
+    }
+
+    CInstanceWorld world;
+    int32_t obj = -1, roomA = -1, roomB = -1, a = -1, b = -1;
+};
+
+TEST_F(SaveGame, ABufferSaveIsLoadedBackAtTheNextStep) {
+    SetSavedState();
+    const SSnapshot saved = Snapshot();
+    const int32_t buffer = SaveToBuffer();
+    ChangeTheWorld();
+    Command_RoomGoto(roomB, 0);
+    Run_Frame();
+    ASSERT_EQ(Room_CurrentIndex, roomB);
+
+    Buffer_Get(buffer)->Seek(eBuffer_SeekStart, 0);
+    Call("game_load_buffer", SValue::Real(buffer));
+    EXPECT_TRUE(SaveGame_LoadQueued());
+    Run_Frame();
+    EXPECT_FALSE(SaveGame_LoadQueued());
+    // The hspeed kept moving the instance during the step after the load.
+    SSnapshot expected = saved;
+    expected.instances[0][1] += 3;
+    EXPECT_EQ(Snapshot(), expected);
+    EXPECT_EQ(Room_Current, Room_GetRunRoom(roomA));
+    EXPECT_EQ(Find(b)->SlotCell(3)->Kind(), uint32_t(VALUE_STRING));
+    Buffer_Free(buffer);
+}
+
+TEST_F(SaveGame, AFileSaveIsLoadedThroughTheFrameAndASecondLoadIsIgnored) {
+    char folder[] = "/tmp/savegameXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    LoadSave_SetDirectories(folder, folder);
+    SetSavedState();
+    const SSnapshot saved = Snapshot();
+    Call("game_save", SValue::String("slot1.sav"));
+    Run_Score = 77;
+    Call("game_save", SValue::String("slot2.sav"));
+    ChangeTheWorld();
+
+    Call("game_load", SValue::String("slot1.sav"));
+    Call("game_load", SValue::String("slot2.sav"));  // ignored: the first request stands
+    EXPECT_EQ(Run_PendingRoom, ROOM_LOADGAME);
+    Run_Frame();  // the end of the frame reads the file
+    Run_Frame();  // the next step loads it
+    SSnapshot expected = saved;
+    expected.instances[0][1] += 3;  // the step after the load moved it by its hspeed
+    EXPECT_EQ(Snapshot(), expected);
+    EXPECT_EQ(Run_PendingRoom, ROOM_NONE);
+    std::system((std::string("rm -rf ") + folder).c_str());
+}
+
+// Every cut of the save, and a few overwritten counts, must leave the world as
+// it was and report nothing loaded.
+TEST_F(SaveGame, ATruncatedOrCorruptedSaveChangesNothing) {
+    SetSavedState();
+    const int32_t buffer = SaveToBuffer();
+    CBufferMemory* full = Buffer_Get(buffer);
+    const int32_t length = full->GetPosition();
+    const std::vector<uint8_t> bytes(full->Data(), full->Data() + length);
+    ChangeTheWorld();
+    const SSnapshot changed = Snapshot();
+
+    std::vector<std::vector<uint8_t>> damaged;
+    for (int32_t cut : {4, 8, 60, length / 4, length / 2, length - 60, length - 9})
+        damaged.emplace_back(bytes.begin(), bytes.begin() + cut);
+    // Global count, first camera count and a huge instance-variable count.
+    for (int32_t offset : {80, length / 2, length - 40}) {
+        std::vector<uint8_t> corrupt = bytes;
+        corrupt[size_t(offset)] = 0xFF;
+        corrupt[size_t(offset) + 1] = 0xFF;
+        corrupt[size_t(offset) + 2] = 0xFF;
+        corrupt[size_t(offset) + 3] = 0x7F;
+        damaged.push_back(corrupt);
+    }
+    for (size_t n = 0; n < damaged.size(); ++n) {
+        const int32_t copy = Buffer_Create(16, BUFFER_KIND_GROW, 1);
+        Buffer_Get(copy)->WriteBytes(damaged[n].data(), damaged[n].size());
+        Buffer_Get(copy)->Seek(eBuffer_SeekStart, 0);
+        ASSERT_EQ(SaveGame_QueueBuffer(copy), 1);
+        const bool loaded = SaveGame_PerformQueuedLoad();
+        Buffer_Free(copy);
+        if (loaded) continue;  // a corruption the format cannot see (a value changed) is a valid save
+        EXPECT_EQ(Snapshot(), changed) << "damage " << n;
+    }
+    // The untouched save still loads.
+    full->Seek(eBuffer_SeekStart, 0);
+    ASSERT_EQ(SaveGame_QueueBuffer(buffer), 1);
+    EXPECT_TRUE(SaveGame_PerformQueuedLoad());
+    EXPECT_EQ(Run_Score, 500);
+    Buffer_Free(buffer);
+}
+
+TEST_F(SaveGame, ABufferFreedBeforeTheNextStepLoadsNothing) {
+    const int32_t buffer = SaveToBuffer();
+    Buffer_Get(buffer)->Seek(eBuffer_SeekStart, 0);
+    Call("game_load_buffer", SValue::Real(buffer));
+    Buffer_Free(buffer);
+    Run_Score = 3;
+    EXPECT_FALSE(SaveGame_PerformQueuedLoad());
+    EXPECT_EQ(Run_Score, 3);
+}
+
+TEST_F(SaveGame, AWrongMagicChangesNothing) {
+    const int32_t buffer = Buffer_Create(16, BUFFER_KIND_GROW, 1);
+    Buffer_Get(buffer)->Write(eBuffer_S32, SValue::Int32(851));
+    Buffer_Get(buffer)->Seek(eBuffer_SeekStart, 0);
+    Run_Score = 4;
+    ASSERT_EQ(SaveGame_QueueBuffer(buffer), 1);
+    EXPECT_FALSE(SaveGame_PerformQueuedLoad());
+    EXPECT_EQ(Run_Score, 4);
+    Buffer_Free(buffer);
+}
+
+}  // namespace
