@@ -6,6 +6,8 @@
 // parsed completely is applied. A damaged save therefore changes nothing.
 #include "Run/Run_SaveGame.h"
 
+#include "Function/Function_Game.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -954,6 +956,8 @@ void FreeFileBuffer() {
     s_fileBuffer = -1;
 }
 
+}  // namespace
+
 // ---- built-ins ------------------------------------------------------------------------------
 
 void F_game_save(SValue&, CInstance*, CInstance*, int, SValue* args) { SaveGame_SaveToFile(KLGS(args, 0)); }
@@ -971,8 +975,6 @@ void F_game_load(SValue&, CInstance*, CInstance*, int, SValue* args) {
 void F_game_save_buffer(SValue&, CInstance*, CInstance*, int, SValue* args) { SaveGame_WriteToBuffer(KLGI32(args, 0)); }
 
 void F_game_load_buffer(SValue&, CInstance*, CInstance*, int, SValue* args) { SaveGame_QueueBuffer(KLGI32(args, 0)); }
-
-}  // namespace
 
 // ---- entry points -------------------------------------------------------------------------------
 
