@@ -32,6 +32,7 @@
 #include "Run/Run_Lists.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
+#include "Support/Support_Digest.h"
 #include "Run/Run_Switch.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"

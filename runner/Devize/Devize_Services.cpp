@@ -94,7 +94,6 @@ void Sound_RegisterFunctions() {}
 
 // ---- data structures, buffers and files ------------------------------------------------
 
-void CRC32_InitTable() {}
 void FileName_Init() {}
 void FileName_Shutdown() {}
 void Ds_FreeAll() {}

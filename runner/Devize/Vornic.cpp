@@ -43,6 +43,7 @@
 #include "Run/Run_Switch.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
+#include "Support/Support_Digest.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"

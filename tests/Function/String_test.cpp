@@ -1,0 +1,269 @@
+#include <climits>
+#include <cmath>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_Convert.h"
+#include "Function/Function_String.h"
+#include "StringCall.h"
+
+namespace {
+
+// The string group as the maths registration gives it, with its counts.
+void RegisterStringBuiltins() {
+    struct Entry {
+        const char* name;
+        BuiltinRoutine routine;
+        int count;
+    };
+    static const Entry entries[] = {
+        {"string", F_string, 1},
+        {"string_format", F_string_format, 3},
+        {"chr", F_chr, 1},
+        {"ansi_char", F_ansi_char, 1},
+        {"ord", F_ord, 1},
+        {"string_length", F_string_length, 1},
+        {"string_byte_length", F_string_byte_length, 1},
+        {"string_pos", F_string_pos, 2},
+        {"string_copy", F_string_copy, 3},
+        {"string_char_at", F_string_char_at, 2},
+        {"string_ord_at", F_string_ord_at, 2},
+        {"string_byte_at", F_string_byte_at, 2},
+        {"string_set_byte_at", F_string_set_byte_at, 3},
+        {"string_delete", F_string_delete, 3},
+        {"string_insert", F_string_insert, 3},
+        {"string_lower", F_string_lower, 1},
+        {"string_upper", F_string_upper, 1},
+        {"string_repeat", F_string_repeat, 2},
+        {"string_letters", F_string_letters, 1},
+        {"string_digits", F_string_digits, 1},
+        {"string_lettersdigits", F_string_lettersdigits, 1},
+        {"string_replace", F_string_replace, 3},
+        {"string_replace_all", F_string_replace_all, 3},
+        {"string_count", F_string_count, 2},
+        {"string_hash_to_newline", F_string_hash_to_newline, 1},
+    };
+    for (const Entry& e : entries) Code_RegisterBuiltin(e.name, e.routine, e.count);
+}
+
+class StringBuiltins : public BuiltinCalls {
+protected:
+    void SetUp() override {
+        BuiltinCalls::SetUp();
+        RegisterStringBuiltins();
+    }
+};
+
+struct TextCase {
+    const char* name;
+    std::vector<SValue> args;
+    std::string expected;
+};
+
+std::string CallCase(const TextCase& c) {
+    int index = -1;
+    EXPECT_TRUE(Function_Find(c.name, &index)) << c.name;
+    std::vector<SValue> values(c.args);
+    std::vector<SValue*> pointers;
+    for (SValue& v : values) pointers.push_back(&v);
+    SValue result;
+    VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+    if (result.Kind() != VALUE_STRING) return "<kind " + std::to_string(result.Kind()) + ">";
+    return (result.pString && result.pString->text) ? result.pString->text : "";
+}
+
+}  // namespace
+
+TEST_F(StringBuiltins, ValueTextFollowsTheRuntimeRules) {
+    const std::vector<TextCase> cases = {
+        {"string", {R(3)}, "3"},
+        {"string", {R(3.14159)}, "3.14"},
+        {"string", {R(-0.5)}, "-0.50"},
+        {"string", {R(1e20)}, "9223372036854775807"},
+        {"string", {SValue::Bool(true)}, "1"},
+        {"string", {SValue::Int32(-7)}, "-7"},
+        {"string", {SValue::Int64(1234567890123LL)}, "1234567890123"},
+        {"string", {SValue()}, "undefined"},
+        {"string", {S("text")}, "text"},
+        {"string_format", {R(3.14159), R(5), R(2)}, "    3.14"},
+        {"string_format", {R(1.5), R(3), R(0)}, "  2"},
+        {"string_format", {R(-2), R(-4), R(-1)}, "-2"},
+        {"string_format", {S("x"), R(5), R(5)}, "x"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(CallCase(c), c.expected) << c.name << " -> " << c.expected;
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(StringBuiltins, UnsetValueIsAnError) {
+    g_VMErrorsSuppressed = true;
+    SValue r = Call("string", {SValue::Unset()});
+    EXPECT_TRUE(g_VMErrorRaised);
+    EXPECT_NE(r.Kind(), VALUE_STRING);
+}
+
+TEST_F(StringBuiltins, FormatHasNoLengthLimitAndBoundsHugeWidths) {
+    // 1e300 with two decimals is longer than any fixed scratch buffer.
+    std::string big = Text("string_format", {R(1e300), R(0), R(2)});
+    EXPECT_EQ(big.size(), 304u);
+    EXPECT_EQ(big.substr(0, 4), "1000");
+    EXPECT_EQ(big.substr(big.size() - 3), ".00");
+    // A width near the int limit neither overflows nor asks for gigabytes.
+    std::string wide = Text("string_format", {R(1), R(INT_MAX), R(INT_MAX)});
+    EXPECT_LT(wide.size(), 4096u);
+    EXPECT_NE(wide.find("1."), std::string::npos);
+}
+
+TEST_F(StringBuiltins, CharactersAndCodePoints) {
+    const std::vector<TextCase> cases = {
+        {"chr", {R(65)}, "A"},
+        {"chr", {R(233)}, "\xC3\xA9"},
+        {"chr", {R(0x20AC)}, "\xE2\x82\xAC"},
+        {"chr", {R(0x1F600)}, "\xF0\x9F\x98\x80"},
+        {"chr", {R(0)}, ""},
+        {"chr", {R(-1)}, "\x7F"},
+        {"ansi_char", {R(233)}, "\xE9"},
+        {"ansi_char", {R(0x141)}, "A"},
+        {"ansi_char", {R(0)}, ""},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(CallCase(c), c.expected) << c.name;
+    EXPECT_EQ(Real("ord", {S("\xC3\xA9t\xC3\xA9")}), 233);
+    EXPECT_EQ(Real("ord", {S("")}), 0);
+    EXPECT_EQ(Real("ord", {S("\xF0\x9F\x98\x80")}), 0x1F600);
+    EXPECT_EQ(Real("string_length", {S("h\xC3\xA9llo")}), 5);
+    EXPECT_EQ(Real("string_byte_length", {S("h\xC3\xA9llo")}), 6);
+    EXPECT_EQ(Real("string_length", {R(1.5)}), 4);  // a number reads as its text 1.50
+}
+
+TEST_F(StringBuiltins, PositionsCountCharactersFromOne) {
+    const std::vector<TextCase> cases = {
+        {"string_copy", {S("hello"), R(0), R(2)}, "he"},
+        {"string_copy", {S("hello"), R(4), R(99)}, "lo"},
+        {"string_copy", {S("hello"), R(9), R(2)}, ""},
+        {"string_copy", {S("hello"), R(2), R(-1)}, ""},
+        {"string_copy", {S("h\xC3\xA9llo"), R(2), R(2)}, "\xC3\xA9l"},
+        {"string_copy", {S("hello"), R(INT_MIN), R(INT_MAX)}, "hello"},
+        {"string_char_at", {S("hello"), R(0)}, "h"},
+        {"string_char_at", {S("hello"), R(6)}, ""},
+        {"string_char_at", {S("h\xC3\xA9llo"), R(2)}, "\xC3\xA9"},
+        {"string_char_at", {S("hello"), R(INT_MIN)}, "h"},
+        {"string_delete", {S("hello"), R(2), R(99)}, "h"},
+        {"string_delete", {S("hello"), R(0), R(1)}, "hello"},
+        {"string_delete", {S("hello"), R(6), R(1)}, "hello"},
+        {"string_delete", {S("h\xC3\xA9llo"), R(2), R(1)}, "hllo"},
+        {"string_delete", {S("hello"), R(2), R(INT_MAX)}, "h"},
+        {"string_insert", {S("XY"), S("abc"), R(1)}, "XYabc"},
+        {"string_insert", {S("XY"), S("abc"), R(99)}, "abcXY"},
+        {"string_insert", {S("XY"), S("abc"), R(0)}, "XYabc"},
+        {"string_insert", {S("XY"), S("\xC3\xA9t\xC3\xA9"), R(3)}, "\xC3\xA9tXY\xC3\xA9"},
+        {"string_insert", {S("XY"), S("abc"), R(INT_MIN)}, "XYabc"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(CallCase(c), c.expected) << c.name;
+    EXPECT_EQ(Real("string_pos", {S("l"), S("hello")}), 3);
+    EXPECT_EQ(Real("string_pos", {S("llo"), S("h\xC3\xA9llo")}), 3);
+    EXPECT_EQ(Real("string_pos", {S(""), S("hello")}), 0);
+    EXPECT_EQ(Real("string_pos", {S("x"), S("")}), 0);
+    EXPECT_EQ(Real("string_pos", {S("hello!"), S("hello")}), 0);
+    EXPECT_EQ(Real("string_ord_at", {S("hello"), R(6)}), -1);
+    EXPECT_EQ(Real("string_ord_at", {S("h\xC3\xA9llo"), R(2)}), 233);
+}
+
+TEST_F(StringBuiltins, BytePositions) {
+    EXPECT_EQ(Real("string_byte_at", {S("abc"), R(99)}), 99);  // clamped to the last byte, 'c'
+    EXPECT_EQ(Real("string_byte_at", {S("abc"), R(INT_MIN)}), 97);
+    EXPECT_EQ(Real("string_byte_at", {S(""), R(1)}), 0);
+    EXPECT_EQ(Real("string_byte_at", {S("\xC3\xA9"), R(2)}), 0xA9);
+    EXPECT_EQ(Text("string_set_byte_at", {S("abc"), R(2), R(0x158)}), "aXc");
+    EXPECT_EQ(Text("string_set_byte_at", {S("abc"), R(2), R(0)}), "a");
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(StringBuiltins, SetByteBeyondTheEndReportsAndReturnsTheText) {
+    for (double position : {4.0, 0.0, double(INT_MIN)}) {
+        Code_Error_Reset();
+        EXPECT_EQ(Text("string_set_byte_at", {S("abc"), R(position), R(65)}), "abc");
+        EXPECT_NE(LastErrorText().find("string_set_byte_at : index beyond end of string"), std::string::npos);
+    }
+    EXPECT_EQ(Run_PendingRoom, ROOM_NONE);  // not fatal
+}
+
+TEST_F(StringBuiltins, RepeatReplaceAndCount) {
+    const std::vector<TextCase> cases = {
+        {"string_repeat", {S("ab"), R(3)}, "ababab"},
+        {"string_repeat", {S("ab"), R(0)}, ""},
+        {"string_repeat", {S("ab"), R(-2)}, ""},
+        {"string_repeat", {S(""), R(INT_MAX)}, ""},
+        {"string_replace_all", {S("aaa"), S("a"), S("aa")}, "aaaaaa"},
+        {"string_replace_all", {S("h\xC3\xA9 h\xC3\xA9"), S("\xC3\xA9"), S("e")}, "he he"},
+        {"string_replace_all", {S("abc"), S(""), S("x")}, "abc"},
+        {"string_replace_all", {S(""), S("a"), S("x")}, ""},
+        {"string_replace", {S("abab"), S("b"), S("")}, "aab"},
+        {"string_replace", {S("abab"), S("z"), S("y")}, "abab"},
+        {"string_replace", {S("abab"), S("ab"), S("X")}, "Xab"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(CallCase(c), c.expected) << c.name;
+    EXPECT_EQ(Real("string_count", {S("aa"), S("aaaa")}), 3);
+    EXPECT_EQ(Real("string_count", {S("a"), S("")}), 0);
+    EXPECT_EQ(Real("string_count", {S(""), S("abc")}), 3);
+    EXPECT_EQ(Real("string_count", {S("\xC3\xA9"), S("\xC3\xA9\xC3\xA9x\xC3\xA9")}), 3);
+    // Continuation bytes never match on their own: the search steps by character.
+    EXPECT_EQ(Real("string_count", {S("\xA9"), S("\xC3\xA9\xC3\xA9")}), 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(StringBuiltins, RepeatTooLongForAStringIsRefused) {
+    EXPECT_EQ(Text("string_repeat", {S("abcd"), R(INT_MAX)}), "");
+    EXPECT_NE(LastErrorText().find("string_repeat"), std::string::npos);
+    EXPECT_EQ(Run_PendingRoom, ROOM_NONE);
+}
+
+TEST_F(StringBuiltins, CaseAndFilters) {
+    const std::vector<TextCase> cases = {
+        {"string_upper", {S("Hello, World 1")}, "HELLO, WORLD 1"},
+        {"string_lower", {S("Hello, World 1")}, "hello, world 1"},
+        {"string_letters", {S("a1-B\xC3\xA9")}, "aB"},
+        {"string_digits", {S("a1-2")}, "12"},
+        {"string_lettersdigits", {S("a1-B\xC3\xA9 2")}, "a1B2"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(CallCase(c), c.expected) << c.name;
+    // Non-ASCII characters survive a case conversion, mapped or not.
+    EXPECT_EQ(Real("string_length", {Call("string_upper", {S("\xC3\xA9t\xC3\xA9")})}), 3);
+}
+
+TEST_F(StringBuiltins, HashToNewline) {
+    const std::vector<TextCase> cases = {
+        {"string_hash_to_newline", {S("a#b")}, "a\r\nb"},
+        {"string_hash_to_newline", {S("a\\#b")}, "a\\#b"},
+        {"string_hash_to_newline", {S("##")}, "\r\n\r\n"},
+        {"string_hash_to_newline", {R(12)}, "12"},
+        {"string_hash_to_newline", {S("")}, ""},
+        {"string_hash_to_newline", {S("\xC3\xA9#")}, "\xC3\xA9\r\n"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(CallCase(c), c.expected) << c.name;
+}
+
+TEST_F(StringBuiltins, MalformedUtf8NeverReadsPastTheEnd) {
+    // Lead bytes that promise more bytes than the text holds.
+    const char* texts[] = {"\xF0", "a\xE2\x82", "\xC3", "\xF0\x9F\x98"};
+    for (const char* t : texts) {
+        EXPECT_GE(Real("string_length", {S(t)}), 1) << t;
+        Call("string_upper", {S(t)});
+        Call("string_copy", {S(t), R(1), R(10)});
+        Call("string_delete", {S(t), R(1), R(1)});
+        Call("string_char_at", {S(t), R(2)});
+        Call("string_count", {S("a"), S(t)});
+        Call("string_replace_all", {S(t), S("\xC3"), S("x")});
+        Call("string_hash_to_newline", {S(t)});
+        Call("string_pos", {S("\x82"), S(t)});
+    }
+}
+
+TEST_F(StringBuiltins, WrongKindIsTheGetterError) {
+    g_VMErrorsSuppressed = true;
+    Call("string_length", {SValue()});
+    EXPECT_TRUE(g_VMErrorRaised);
+}
+
+TEST_F(StringBuiltins, StringFromValueGivesATrackedCopy) {
+    char* text = String_FromValue(SValue::Real(2.5));
+    EXPECT_STREQ(text, "2.50");
+    Code_Free(text);
+}
