@@ -8,6 +8,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
+#include "Function/Function_Digest.h"
 #include "Base/LoadSave_Stub.h"
 #include "Object/Object_Main.h"
 #include "Platform/DebugConsole.h"
@@ -247,7 +248,8 @@ void Kalto_RegisterVariables() {
     Variable_BuiltIn_Add("browser_width", GV_BrowserWidth, nullptr, false);
     Variable_BuiltIn_Add("browser_height", GV_BrowserHeight, nullptr, false);
 }
-void Kalto_RegisterFunctions() {}
+// The platform group registers the digest built-ins among its own.
+void Kalto_RegisterFunctions() { RegisterDigestFunctions(); }
 
 // ---- particles, physics, skeletons, motion planning ---------------------------------------
 

@@ -6,8 +6,6 @@
 // parsed completely is applied. A damaged save therefore changes nothing.
 #include "Run/Run_SaveGame.h"
 
-#include "Function/Function_Game.h"
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,6 +20,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Devize/Devize_Header.h"
+#include "Function/Function_Game.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_Instance.h"
