@@ -180,7 +180,6 @@ bool IniFile_Open(IniFile* ini, const char* path, int) {
 
 // ---- general built-ins -------------------------------------------------------------------
 
-void InitMathFunctions() {}
 void InitActionFunctions() {}
 void InitMiscFunctions() {}
 void InitSteamFunctions() {}

@@ -23,6 +23,8 @@ void Timing_Init() { s_zeroPoint = AbsoluteMicroseconds(); }
 
 int64_t Timing_Time() { return AbsoluteMicroseconds() - s_zeroPoint; }
 
+int64_t Timing_StartTime() { return s_zeroPoint; }
+
 void Timing_Sleep(int64_t microseconds) {
     int64_t remaining = microseconds;
     while (remaining > 0) {

@@ -7,6 +7,9 @@
 void Timing_Init();
 // Microseconds since Timing_Init (monotonic).
 int64_t Timing_Time();
+// The clock's zero point: the monotonic clock's absolute microsecond count at
+// Timing_Init, so Timing_StartTime() + Timing_Time() is the absolute count now.
+int64_t Timing_StartTime();
 // Sleeps for the duration, sleeping again for whatever an early wake-up left;
 // a duration of 0 or less returns at once.
 void Timing_Sleep(int64_t microseconds);
