@@ -110,7 +110,6 @@ private:
 bool IniFile_Open(IniFile* ini, const char* path, int flags);
 
 // ---- general built-ins --------------------------------------------------------------------
-void InitMathFunctions();
 void InitActionFunctions();
 void InitMiscFunctions();
 void InitSteamFunctions();
