@@ -13,8 +13,10 @@
 namespace {
 
 CDsPool<CDsList>& Pool() {
-    static CDsPool<CDsList> pool;
-    return pool;
+    // Kept for the life of the process: containers still live at exit stay
+    // reachable, and late users never meet a destroyed pool.
+    static auto* pool = new CDsPool<CDsList>;
+    return *pool;
 }
 
 void SwapSlots(SValue& a, SValue& b) {

@@ -12,8 +12,10 @@
 namespace {
 
 CDsPool<CDsMap>& Pool() {
-    static CDsPool<CDsMap> pool;
-    return pool;
+    // Kept for the life of the process: containers still live at exit stay
+    // reachable, and late users never meet a destroyed pool.
+    static auto* pool = new CDsPool<CDsMap>;
+    return *pool;
 }
 
 // CRC-32 (reflected 0xEDB88320), start value all ones, no final inversion.

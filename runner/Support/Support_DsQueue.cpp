@@ -6,8 +6,10 @@
 namespace {
 
 CDsPool<CDsQueue>& Pool() {
-    static CDsPool<CDsQueue> pool;
-    return pool;
+    // Kept for the life of the process: containers still live at exit stay
+    // reachable, and late users never meet a destroyed pool.
+    static auto* pool = new CDsPool<CDsQueue>;
+    return *pool;
 }
 
 }  // namespace
