@@ -7,6 +7,7 @@
 #include "Background/Background_Class.h"
 #include "Base/Base_Reader.h"
 #include "Base/LoadSave_Stub.h"
+#include "Support/Support_DsMap.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 

@@ -20,10 +20,6 @@ std::deque<PendingGet>& Pending() {
     static std::deque<PendingGet> queue;
     return queue;
 }
-std::vector<std::vector<SDsMapStubEntry>>& Maps() {
-    static std::vector<std::vector<SDsMapStubEntry>> maps;
-    return maps;
-}
 
 std::string Join(const std::string& dir, const char* name) {
     if (dir.empty() || name[0] == '/') return name;
@@ -97,21 +93,3 @@ void LoadSave_Stub_DiscardAll() {
     }
 }
 
-int DsMap_CreateFromPairs(int count, ...) {
-    std::vector<SDsMapStubEntry> entries;
-    va_list args;
-    va_start(args, count);
-    for (int i = 0; i < count; ++i) {
-        const char* key = va_arg(args, const char*);
-        double real = va_arg(args, double);
-        const char* text = va_arg(args, const char*);
-        entries.push_back(SDsMapStubEntry{key ? key : "", text != nullptr, real, text ? text : ""});
-    }
-    va_end(args);
-    Maps().push_back(std::move(entries));
-    return static_cast<int>(Maps().size() - 1);
-}
-
-const std::vector<SDsMapStubEntry>* DsMap_Stub_Get(int id) {
-    return id >= 0 && size_t(id) < Maps().size() ? &Maps()[size_t(id)] : nullptr;
-}

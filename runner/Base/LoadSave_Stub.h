@@ -42,13 +42,3 @@ int LoadSave_Stub_Pending();
 // Discards every queued request through its cleanup routine.
 void LoadSave_Stub_DiscardAll();
 
-// A ds_map built from (key, real, text or null) triples: key -> text when the text
-// is given, else key -> real. Returns the map's id.
-int DsMap_CreateFromPairs(int count, ...);
-struct SDsMapStubEntry {
-    std::string key;
-    bool isText;
-    double real;
-    std::string text;
-};
-const std::vector<SDsMapStubEntry>* DsMap_Stub_Get(int id);

@@ -97,12 +97,9 @@ void Sound_RegisterFunctions() {}
 
 void FileName_Init() {}
 void FileName_Shutdown() {}
-void Ds_FreeAll() {}
 void File_CloseAll() {}
-void DsGrid_SelectAccessors(bool) {}
 void LoadSave_ReadOptions(IniFile*) {}
 void InitFileFunctions() {}
-void InitDSFunctions() {}
 void InitBufferFunctions() {}
 
 namespace {

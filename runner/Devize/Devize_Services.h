@@ -76,13 +76,10 @@ void Sound_RegisterFunctions();
 // ---- data structures, buffers and files ---------------------------------------------------
 void FileName_Init();
 void FileName_Shutdown();
-void Ds_FreeAll();
 void File_CloseAll();
 void Buffer_FreeAll();
-void DsGrid_SelectAccessors(bool release);
 void LoadSave_ReadOptions(IniFile* ini);
 void InitFileFunctions();
-void InitDSFunctions();
 void InitBufferFunctions();
 
 // INI text: "[section]" lines open a section, "key=value" lines set a key of the

@@ -9,7 +9,7 @@
 #include "Object/Object_Instance.h"
 #include "Run/Run_CollisionQuery.h"
 #include "Run/Run_Iterator.h"
-#include "Support/Support_DsListStub.h"
+#include "Support/Support_DsList.h"
 
 namespace {
 

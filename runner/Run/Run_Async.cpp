@@ -3,7 +3,9 @@
 
 #include "Object/Object_Event.h"
 #include "Run/Run_EventWalk.h"
-#include "Support/Support_DsMapStub.h"
+#include "Support/Support_Ds.h"
+#include "Support/Support_DsMap.h"
+#include "Support/Support_HttpJobs.h"
 
 int32_t Run_AsyncLoad = -1;
 

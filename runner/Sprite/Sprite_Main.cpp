@@ -7,6 +7,7 @@
 
 #include "Base/Base_Reader.h"
 #include "Base/LoadSave_Stub.h"
+#include "Support/Support_DsMap.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"

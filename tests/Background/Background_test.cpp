@@ -7,6 +7,7 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Base/LoadSave_Stub.h"
+#include "Support/Support_DsMap.h"
 #include "ImageFixture.h"
 
 using namespace vntools;
@@ -179,10 +180,10 @@ TEST(Background, DownloadsPostTheirEvent) {
     int map = -1;
     EXPECT_EQ(LoadSave_Stub_CompleteNext(200, MakeTestImage(5, 1, std::vector<uint32_t>(5, 0xFF000000u)), &map), 60);
     EXPECT_EQ(Background_Get(i)->GetWidth(), 5);
-    EXPECT_EQ(DsMap_Stub_Get(map)->at(1).real, 0.0);
+    EXPECT_EQ(DsMap_Get(map)->Find("id")->value.real, 0.0);
     EXPECT_EQ(Background_Replace(i, "https://example.invalid/c.png", false, false, true), 0);
     EXPECT_EQ(LoadSave_Stub_CompleteNext(500, "", &map), 60);
-    EXPECT_EQ(DsMap_Stub_Get(map)->at(2).real, 500.0);
+    EXPECT_EQ(DsMap_Get(map)->Find("http_status")->value.real, 500.0);
     EXPECT_EQ(Background_Get(i)->GetWidth(), 5);
 }
 

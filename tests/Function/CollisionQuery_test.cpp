@@ -11,7 +11,7 @@
 #include "Object/Object_Collision.h"
 #include "Object/Object_CollisionTree.h"
 #include "Object/Object_Instance.h"
-#include "Support/Support_DsListStub.h"
+#include "Support/Support_DsList.h"
 
 namespace {
 
@@ -144,14 +144,14 @@ TEST_P(CollisionQuery, ListsAppendTheHitsNearestFirstAndAnswerTheirNumber) {
     EXPECT_EQ(r.real, 0.0);
     CDsList* l = DsList_Get(list);
     ASSERT_EQ(l->Size(), 4);
-    EXPECT_EQ(l->GetItem(0).real, -7.0);  // the user's items stay
+    EXPECT_EQ(l->GetItem(0)->real, -7.0);  // the user's items stay
     // Ordered from the rectangle's centre (120, 100) by the instances' positions.
-    EXPECT_EQ(l->GetItem(1).real, Id(middle));
-    EXPECT_EQ(l->GetItem(2).real, Id(far));
-    EXPECT_EQ(l->GetItem(3).real, Id(near));
+    EXPECT_EQ(l->GetItem(1)->real, Id(middle));
+    EXPECT_EQ(l->GetItem(2)->real, Id(far));
+    EXPECT_EQ(l->GetItem(3)->real, Id(near));
     l->Clear();
     EXPECT_EQ(CallBuiltin("instance_place_list", self, {R(100), R(100), R(-3), R(list), R(1)}).real, 2.0);
-    EXPECT_EQ(l->GetItem(0).real, Id(near));
+    EXPECT_EQ(l->GetItem(0)->real, Id(near));
     l->Clear();
     // Registered with four arguments: without the fifth the list is in found order.
     EXPECT_EQ(CallBuiltin("instance_position_list", self, {R(107), R(100), R(-3), R(list)}).real, 2.0);

@@ -13,7 +13,9 @@
 #include "Run/Run_Async.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_State.h"
-#include "Support/Support_DsMapStub.h"
+#include "Code/Code_Array.h"
+#include "Support/Support_DsMap.h"
+#include "Support/Support_HttpJobs.h"
 
 namespace {
 
@@ -31,8 +33,8 @@ std::vector<std::string> s_log;  // callback order
 void SeeResult(CInstance* self, CInstance*) {
     SSeen s{self, Run_CurrentEvent.subtype, Run_AsyncLoad, "", -99.0};
     if (const CDsMap* map = DsMap_Get(Run_AsyncLoad)) {
-        if (const SDsMapEntry* e = map->Find("url")) s.url = e->text;
-        if (const SDsMapEntry* e = map->Find("status")) s.status = e->real;
+        if (const SDsMapEntry* e = map->Find("url")) s.url = e->value.pString->text;
+        if (const SDsMapEntry* e = map->Find("status")) s.status = e->value.real;
     }
     s_seen.push_back(s);
 }
@@ -151,7 +153,7 @@ TEST_F(AsyncDelivery, TheProgressMapCarriesTheRequestFigures) {
     figures.clear();
     EventRecorder_SetRoutine(2, [](CInstance*, CInstance*) {
         const CDsMap* map = DsMap_Get(Run_AsyncLoad);
-        for (const char* key : {"id", "status", "contentLength", "sizeDownloaded"}) figures.push_back(map->Find(key)->real);
+        for (const char* key : {"id", "status", "contentLength", "sizeDownloaded"}) figures.push_back(map->Find(key)->value.real);
     });
     AddOwnEvent(object, EVENT_OTHER, ASYNC_HTTP, 2);
     HTTP_REQ_CONTEXT* job = Job("x", HTTP_STATE_IN_PROGRESS);

@@ -5,6 +5,8 @@
 
 #include "ArchiveFixture.h"
 #include "Base/LoadSave_Stub.h"
+#include "Code/Code_Array.h"
+#include "Support/Support_DsMap.h"
 #include "ImageFixture.h"
 #include "Platform/Hash.h"
 #include "Sprite/Sprite_Class.h"
@@ -155,21 +157,21 @@ TEST(SpriteStore, DownloadAnswersAtOnceAndLoadsWhenTheBodyArrives) {
 
     int map = -1;
     EXPECT_EQ(LoadSave_Stub_CompleteNext(200, MakeTestImage(3, 3, Opaque(9)), &map), 60);
-    const auto* entries = DsMap_Stub_Get(map);
+    const CDsMap* entries = DsMap_Get(map);
     ASSERT_NE(entries, nullptr);
-    ASSERT_EQ(entries->size(), 4u);
-    EXPECT_EQ((*entries)[0].key, "filename");
-    EXPECT_EQ((*entries)[0].text, "https://example.invalid/x.png");
-    EXPECT_EQ((*entries)[1].real, 1.0);
-    EXPECT_EQ((*entries)[2].real, 200.0);
-    EXPECT_EQ((*entries)[3].real, 0.0);
+    ASSERT_EQ(entries->Size(), 4);
+    ASSERT_NE(entries->Find("filename"), nullptr);
+    EXPECT_STREQ(entries->Find("filename")->value.pString->text, "https://example.invalid/x.png");
+    EXPECT_EQ(entries->Find("id")->value.real, 1.0);
+    EXPECT_EQ(entries->Find("http_status")->value.real, 200.0);
+    EXPECT_EQ(entries->Find("status")->value.real, 0.0);
     EXPECT_EQ(Sprite_Get(i)->m_numFrames, 1);
     EXPECT_EQ(Sprite_Get(i)->m_width, 3);
 
     // A failed download still posts its event and leaves the sprite empty.
     const int j = Sprite_Add("http://example.invalid/y.png", 1, false, false, false, true, 0, 0);
     EXPECT_EQ(LoadSave_Stub_CompleteNext(404, "", &map), 60);
-    EXPECT_EQ(DsMap_Stub_Get(map)->at(3).real, -1.0);
+    EXPECT_EQ(DsMap_Get(map)->Find("status")->value.real, -1.0);
     EXPECT_EQ(Sprite_Get(j)->m_numFrames, 0);
     // Undecodable body: reported, nothing loaded.
     const int k = Sprite_Add("http://example.invalid/z.png", 1, false, false, false, true, 0, 0);

@@ -1,0 +1,502 @@
+// The ds_* built-ins: thin readers of arguments around the container areas
+// (Support/Support_Ds*.h).
+#include "Function/Function_Data_Structures.h"
+
+#include "Code/Code_Compare.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Platform/DebugConsole.h"
+#include "Support/Support_Ds.h"
+#include "Support/Support_DsList.h"
+#include "Support/Support_DsMap.h"
+#include "Support/Support_DsQueue.h"
+#include "Support/Support_DsStack.h"
+
+#define DS_ARGS SValue &result, CInstance *, CInstance *, int argc, SValue *args
+#define DS_UNUSED_ARGC (void)argc
+
+namespace {
+
+template <class T>
+T* Checked(T* container) {
+    if (!container) Ds_ReportBadIndex();
+    return container;
+}
+
+CDsStack* Stack(const SValue* args) { return Checked(DsStack_Find(KLGI32(args, 0))); }
+CDsQueue* Queue(const SValue* args) { return Checked(DsQueue_Find(KLGI32(args, 0))); }
+CDsList* List(const SValue* args) { return Checked(DsList_Find(KLGI32(args, 0))); }
+CDsMap* Map(const SValue* args) { return Checked(DsMap_Get(KLGI32(args, 0))); }
+
+void SetText(SValue& result, const std::string& text) { result.SetString(text.c_str()); }
+bool LegacyFlag(int argc, const SValue* args) { return argc == 3 && KLGI32(args, 2) > 0; }
+
+}  // namespace
+
+// ---- shared ------------------------------------------------------------------------
+
+void F_ds_set_precision(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    DsPrecision_Set(KLGR(args, 0));
+}
+
+void F_ds_exists(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    result.SetReal(Ds_Exists(KLGI32(args, 0), KLGI32(args, 1)) ? 1.0 : 0.0);
+}
+
+// ---- stacks ------------------------------------------------------------------------
+
+void F_ds_stack_create(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)args;
+    result.SetReal(DsStack_Create());
+}
+void F_ds_stack_destroy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (!DsStack_Destroy(KLGI32(args, 0))) Ds_ReportBadIndex();
+}
+void F_ds_stack_clear(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsStack* s = Stack(args)) s->Clear();
+}
+void F_ds_stack_copy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CDsStack* d = DsStack_Find(KLGI32(args, 0));
+    CDsStack* s = d ? DsStack_Find(KLGI32(args, 1)) : nullptr;
+    if (!d || !s) return Ds_ReportBadIndex();
+    d->Assign(*s);
+}
+void F_ds_stack_size(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsStack* s = Stack(args)) result.SetReal(s->Size());
+}
+void F_ds_stack_empty(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsStack* s = Stack(args)) result.SetReal(s->Empty() ? 1.0 : 0.0);
+}
+void F_ds_stack_push(DS_ARGS) {
+    CDsStack* s = argc >= 2 ? DsStack_Find(KLGI32(args, 0)) : nullptr;
+    (void)result;
+    if (!s) return Ds_ReportBadIndex();
+    for (int i = 1; i < argc; ++i) s->Push(args[i]);
+}
+void F_ds_stack_pop(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsStack* s = Stack(args))
+        if (SValue* v = s->Pop()) Ds_CopyOut(result, *v);
+}
+void F_ds_stack_top(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsStack* s = Stack(args))
+        if (SValue* v = s->Top()) Ds_CopyOut(result, *v);
+}
+void F_ds_stack_write(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsStack* s = Stack(args)) SetText(result, s->WriteToString());
+}
+void F_ds_stack_read(DS_ARGS) {
+    (void)result;
+    if (CDsStack* s = Stack(args)) s->ReadFromString(KLGS(args, 1), LegacyFlag(argc, args));
+}
+
+// ---- queues ------------------------------------------------------------------------
+
+void F_ds_queue_create(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)args;
+    result.SetReal(DsQueue_Create());
+}
+void F_ds_queue_destroy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (!DsQueue_Destroy(KLGI32(args, 0))) Ds_ReportBadIndex();
+}
+void F_ds_queue_clear(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsQueue* q = Queue(args)) q->Clear();
+}
+void F_ds_queue_copy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CDsQueue* d = DsQueue_Find(KLGI32(args, 0));
+    CDsQueue* s = d ? DsQueue_Find(KLGI32(args, 1)) : nullptr;
+    if (!d || !s) return Ds_ReportBadIndex();
+    d->Assign(*s);
+}
+void F_ds_queue_size(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsQueue* q = Queue(args)) result.SetReal(q->Size());
+}
+void F_ds_queue_empty(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsQueue* q = Queue(args)) result.SetReal(q->Empty() ? 1.0 : 0.0);
+}
+void F_ds_queue_enqueue(DS_ARGS) {
+    (void)result;
+    if (argc < 2) return;
+    if (CDsQueue* q = Queue(args))
+        for (int i = 1; i < argc; ++i) q->Enqueue(args[i]);
+}
+void F_ds_queue_dequeue(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsQueue* q = Queue(args))
+        if (SValue* v = q->Dequeue()) Ds_CopyOut(result, *v);
+}
+void F_ds_queue_head(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsQueue* q = Queue(args))
+        if (SValue* v = q->Head()) Ds_CopyOut(result, *v);
+}
+void F_ds_queue_tail(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsQueue* q = Queue(args))
+        if (SValue* v = q->Tail()) Ds_CopyOut(result, *v);
+}
+void F_ds_queue_write(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsQueue* q = Queue(args)) SetText(result, q->WriteToString());
+}
+void F_ds_queue_read(DS_ARGS) {
+    (void)result;
+    if (CDsQueue* q = Queue(args)) q->ReadFromString(KLGS(args, 1), LegacyFlag(argc, args));
+}
+
+// ---- lists -------------------------------------------------------------------------
+
+void F_ds_list_create(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)args;
+    result.SetReal(DsList_Create());
+}
+void F_ds_list_destroy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    const int32_t id = KLGI32(args, 0);
+    if (DsList_Destroy(id)) return;
+    // An empty slot inside the pool is silent.
+    if (id < 0 || id >= DsList_PoolCount()) Ds_ReportBadIndex();
+}
+void F_ds_list_clear(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsList* l = List(args)) l->Clear();
+}
+void F_ds_list_copy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CDsList* d = DsList_Find(KLGI32(args, 0));
+    CDsList* s = d ? DsList_Find(KLGI32(args, 1)) : nullptr;
+    if (!d || !s) return Ds_ReportBadIndex();
+    d->Assign(s);
+}
+void F_ds_list_size(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    CDsList* l = List(args);
+    result.SetReal(l ? l->Size() : 0);
+}
+void F_ds_list_empty(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsList* l = List(args)) result.SetReal(l->Empty() ? 1.0 : 0.0);
+}
+void F_ds_list_add(DS_ARGS) {
+    (void)result;
+    CDsList* l = argc >= 2 ? DsList_Find(KLGI32(args, 0)) : nullptr;
+    if (!l) return Ds_ReportBadIndex();
+    for (int i = 1; i < argc; ++i) l->Add(args[i]);
+}
+void F_ds_list_insert(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsList* l = List(args)) l->Insert(KLGI32(args, 1), args[2]);
+}
+void F_ds_list_replace(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsList* l = List(args)) l->Replace(KLGI32(args, 1), args[2]);
+}
+void F_ds_list_delete(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsList* l = List(args)) l->Delete(KLGI32(args, 1));
+}
+void F_ds_list_find_index(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsList* l = List(args)) result.SetReal(l->FindIndex(args[1]));
+}
+void F_ds_list_find_value(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsList* l = List(args))
+        if (SValue* v = l->GetItem(KLGI32(args, 1))) Ds_CopyOut(result, *v);
+}
+static void MarkListItem(SValue& result, const SValue* args, uint32_t mark) {
+    result.SetReal(-1.0);
+    if (CDsList* l = List(args)) {
+        if (SValue* v = l->GetItem(KLGI32(args, 1))) {
+            v->kind |= mark;
+            Ds_CopyOut(result, *v);
+        }
+    }
+}
+void F_ds_list_mark_as_list(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MarkListItem(result, args, VALUE_MARK_NESTED_LIST);
+}
+void F_ds_list_mark_as_map(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MarkListItem(result, args, VALUE_MARK_NESTED_MAP);
+}
+void F_ds_list_sort(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsList* l = List(args)) l->Sort(KLGB(args, 1));
+}
+void F_ds_list_shuffle(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsList* l = List(args)) l->Shuffle();
+}
+void F_ds_list_write(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsList* l = List(args)) SetText(result, l->WriteToString());
+}
+void F_ds_list_read(DS_ARGS) {
+    (void)result;
+    if (CDsList* l = List(args)) l->ReadFromString(KLGS(args, 1), LegacyFlag(argc, args));
+}
+void F_ds_list_set(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    const int32_t id = KLGI32(args, 0);
+    CDsList* l = List(args);
+    if (!l) return;
+    const int32_t position = KLGI32(args, 1);
+    if (position < 0) {
+        g_pDebugConsole->Output("LIST %d index is negative (%d)\n", id, position);
+        return;
+    }
+    l->Set(position, args[2], nullptr);
+}
+static bool SetChecked(CDsList* l, int32_t position, const SValue& value, SValue* out) {
+    if (position < 0) {
+        VM_Error("DS_LIST index is negative (%d)\n", position);
+        return false;
+    }
+    l->Set(position, value, out);
+    return true;
+}
+void F_ds_list_set_pre(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    CDsList* l = List(args);
+    if (l && SetChecked(l, KLGI32(args, 1), args[2], nullptr)) Ds_CopyOut(result, args[2]);
+}
+void F_ds_list_set_post(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsList* l = List(args)) SetChecked(l, KLGI32(args, 1), args[2], &result);
+}
+
+// ---- maps (every body under "DsMutex") ------------------------------------------
+
+#define MAP_LOCK DsMutexLock mapLock
+
+void F_ds_map_create(DS_ARGS) {
+    MAP_LOCK;
+    result.SetReal(DsMap_Create(argc == 1 ? KLGI32(args, 0) : 256));
+}
+void F_ds_map_destroy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    MAP_LOCK;
+    DsMap_DestroyIndex(KLGI32(args, 0));
+}
+void F_ds_map_clear(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) m->Clear();
+}
+void F_ds_map_copy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    MAP_LOCK;
+    CDsMap* d = DsMap_Get(KLGI32(args, 0));
+    CDsMap* s = d ? DsMap_Get(KLGI32(args, 1)) : nullptr;
+    if (!d || !s) return Ds_ReportBadIndex();
+    d->Assign(*s);
+}
+void F_ds_map_size(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) result.SetReal(m->Size());
+}
+void F_ds_map_empty(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) result.SetReal(m->Empty() ? 1.0 : 0.0);
+}
+void F_ds_map_add(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    result.SetReal(0.0);
+    if (CDsMap* m = Map(args)) result.SetReal(m->Add(args[1], args[2]) ? 1.0 : 0.0);
+}
+void F_ds_map_set(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) m->Set(args[1], args[2], nullptr);
+}
+void F_ds_map_set_pre(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    Ds_CopyOut(result, args[2]);
+    if (CDsMap* m = Map(args)) m->Set(args[1], args[2], nullptr);
+}
+void F_ds_map_set_post(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) m->Set(args[1], args[2], &result);
+}
+static void AddNested(SValue& result, const SValue* args, bool isMap) {
+    MAP_LOCK;
+    result.SetReal(0.0);
+    CDsMap* m = Map(args);
+    if (!m) return;
+    const SValue& v = args[2];
+    const bool valid = v.kind == VALUE_REAL &&
+                       (isMap ? DsMap_Get(static_cast<int32_t>(v.real)) != nullptr
+                              : DsList_Find(static_cast<int32_t>(v.real)) != nullptr);
+    if (!valid) {
+        Code_Error_Report(isMap ? "Invalid map index for value" : "Invalid list index for value", false);
+        return;
+    }
+    SValue marked = v;
+    marked.kind = isMap ? VALUE_MARK_NESTED_MAP : VALUE_MARK_NESTED_LIST;
+    result.SetReal(m->Add(args[1], marked) ? 1.0 : 0.0);
+}
+void F_ds_map_add_list(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    AddNested(result, args, false);
+}
+void F_ds_map_add_map(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    AddNested(result, args, true);
+}
+void F_ds_map_replace(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    result.SetReal(0.0);
+    if (CDsMap* m = Map(args)) result.SetReal(m->Replace(args[1], args[2]) ? 1.0 : 0.0);
+}
+static void ReplaceNested(SValue& result, const SValue* args, bool isMap) {
+    MAP_LOCK;
+    result.SetReal(0.0);
+    const int32_t mapId = KLGI32(args, 0);
+    CDsMap* m = Map(args);
+    if (!m) return;
+    const int32_t id = KLGI32(args, 2);
+    if (isMap && id == mapId) return Code_Error_Report("Unable to use same map for replace", false);
+    if (isMap ? !DsMap_Get(id) : !DsList_Find(id))
+        return Code_Error_Report(isMap ? "Invalid map index for value" : "Invalid list index for value", false);
+    SValue marked = args[2];
+    marked.kind = (marked.kind & 0x0FFFFFFFu) | (isMap ? VALUE_MARK_NESTED_MAP : VALUE_MARK_NESTED_LIST);
+    result.SetReal(m->Replace(args[1], marked) ? 1.0 : 0.0);
+}
+void F_ds_map_replace_list(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    ReplaceNested(result, args, false);
+}
+void F_ds_map_replace_map(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    ReplaceNested(result, args, true);
+}
+void F_ds_map_delete(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) m->Delete(args[1]);
+}
+void F_ds_map_exists(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) result.SetReal(m->Exists(args[1]) ? 1.0 : 0.0);
+}
+void F_ds_map_find_value(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args))
+        if (SDsMapEntry* e = m->Find(args[1])) Ds_CopyOut(result, e->value);
+}
+static void KeyOut(SValue& result, const SValue* key) {
+    if (key) Ds_CopyOut(result, *key);
+}
+void F_ds_map_find_first(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) KeyOut(result, m->FindFirst());
+}
+void F_ds_map_find_last(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) KeyOut(result, m->FindLast());
+}
+void F_ds_map_find_next(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) KeyOut(result, m->FindNext(args[1]));
+}
+void F_ds_map_find_previous(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) KeyOut(result, m->FindPrevious(args[1]));
+}
+void F_ds_map_write(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) SetText(result, m->WriteToString());
+}
+void F_ds_map_read(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    MAP_LOCK;
+    if (CDsMap* m = Map(args)) m->ReadFromString(KLGS(args, 1));
+}
+
+// ---- registration --------------------------------------------------------------------
+
+void InitDSFunctions() {
+    struct SEntry {
+        const char* name;
+        BuiltinRoutine routine;
+        int argumentCount;
+    };
+#define DS(name, count) {#name, F_##name, count}
+    static const SEntry kEntries[] = {
+        DS(ds_set_precision, 1), DS(ds_exists, 2),
+        DS(ds_stack_create, 0), DS(ds_stack_destroy, 1), DS(ds_stack_clear, 1), DS(ds_stack_copy, 2),
+        DS(ds_stack_size, 1), DS(ds_stack_empty, 1), DS(ds_stack_push, -1), DS(ds_stack_pop, 1),
+        DS(ds_stack_top, 1), DS(ds_stack_write, 1), DS(ds_stack_read, 2),
+        DS(ds_queue_create, 0), DS(ds_queue_destroy, 1), DS(ds_queue_clear, 1), DS(ds_queue_copy, 2),
+        DS(ds_queue_size, 1), DS(ds_queue_empty, 1), DS(ds_queue_enqueue, -1), DS(ds_queue_dequeue, 1),
+        DS(ds_queue_head, 1), DS(ds_queue_tail, 1), DS(ds_queue_write, 1), DS(ds_queue_read, 2),
+        DS(ds_list_create, 0), DS(ds_list_destroy, 1), DS(ds_list_clear, 1), DS(ds_list_copy, 2),
+        DS(ds_list_size, 1), DS(ds_list_empty, 1), DS(ds_list_add, -1), DS(ds_list_insert, 3),
+        DS(ds_list_replace, 3), DS(ds_list_delete, 2), DS(ds_list_find_index, 2), DS(ds_list_find_value, 2),
+        DS(ds_list_mark_as_list, 2), DS(ds_list_mark_as_map, 2), DS(ds_list_sort, 2), DS(ds_list_shuffle, 1),
+        DS(ds_list_write, 1), DS(ds_list_read, 2), DS(ds_list_set, 3), DS(ds_list_set_pre, 3),
+        DS(ds_list_set_post, 3),
+        DS(ds_map_create, 0), DS(ds_map_destroy, 1), DS(ds_map_clear, 1), DS(ds_map_copy, 2),
+        DS(ds_map_size, 1), DS(ds_map_empty, 1), DS(ds_map_add, 3), DS(ds_map_set, 3),
+        DS(ds_map_set_pre, 3), DS(ds_map_set_post, 3), DS(ds_map_add_list, 3), DS(ds_map_add_map, 3),
+        DS(ds_map_replace, 3), DS(ds_map_replace_list, 3), DS(ds_map_replace_map, 3), DS(ds_map_delete, 2),
+        DS(ds_map_exists, 2), DS(ds_map_find_value, 2), DS(ds_map_find_first, 1), DS(ds_map_find_last, 1),
+        DS(ds_map_find_next, 2), DS(ds_map_find_previous, 2), DS(ds_map_write, 1), DS(ds_map_read, 2),
+    };
+#undef DS
+    for (const SEntry& e : kEntries) Code_RegisterBuiltin(e.name, e.routine, e.argumentCount);
+}

@@ -1,0 +1,102 @@
+// ds_map: hash maps from values to values addressed by pool id, also the
+// result maps of asynchronous events (async_load). "DsMutex" guards the pool
+// and every map. A value may carry a nested-map or nested-list mark; clearing
+// or destroying the map destroys the containers its marked values name.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Value.h"
+
+struct SDsMapEntry {
+    SValue key;
+    SValue value;
+};
+
+class CDsMap {
+public:
+    // bucketCount below 1 is taken as 1 (a table needs a bucket).
+    explicit CDsMap(int32_t bucketCount = 256);
+    ~CDsMap();
+    CDsMap(const CDsMap&) = delete;
+    CDsMap& operator=(const CDsMap&) = delete;
+
+    SDsMapEntry* Find(const SValue& key) const;
+    SDsMapEntry* Find(const char* key) const;
+    // Copies in; false (nothing changed) when the key exists.
+    bool Add(const SValue& key, const SValue& value);
+    // Existing key: out := old value, key and value replaced; else out := the
+    // new value and the entry added.
+    void Set(const SValue& key, const SValue& value, SValue* out);
+    // Existing key: value replaced (true); else added (false).
+    bool Replace(const SValue& key, const SValue& value);
+    // Unlinks the first entry of the key's bucket with the key's hash.
+    void Delete(const SValue& key);
+    bool Exists(const SValue& key) const { return Find(key) != nullptr; }
+    bool Empty() const { return m_count == 0; }
+    int32_t Size() const { return m_count; }
+    // Destroys the containers named by marked values (under "DsMutex").
+    void Clear();
+    void Assign(const CDsMap& source);
+    // Keys in bucket order; null at the ends or when no key equals.
+    const SValue* FindFirst() const;
+    const SValue* FindLast() const;
+    const SValue* FindNext(const SValue& key) const;
+    const SValue* FindPrevious(const SValue& key) const;
+    std::string WriteToString() const;
+    void ReadFromString(const char* text);
+    // key -> text when text is given, else key -> real; false when the key exists.
+    bool AddNamed(const char* key, const char* text, double real);
+    // Every entry in bucket order.
+    std::vector<const SDsMapEntry*> Entries() const;
+
+private:
+    struct Node {
+        Node* prev;
+        Node* next;
+        uint32_t hash;
+        SDsMapEntry entry;
+    };
+    struct Bucket {
+        Node* head = nullptr;
+        Node* tail = nullptr;
+    };
+    Node* FindNode(const SValue& key, uint32_t hash) const;
+    void Append(uint32_t hash, const SValue& key, const SValue& value);
+    void DeleteAll();
+    void ReadColonForm(const char* text);
+
+    std::vector<Bucket> m_buckets;
+    int32_t m_mask;
+    int32_t m_count = 0;
+};
+
+// CRC-32 of the key as the table hashes it (int32 5, int64 5 and 5.0 alike).
+uint32_t DsMap_HashKey(const SValue& key);
+
+// A map slot taken under "DsMutex" (the caller stores the map with DsMap_Store).
+int32_t DsMap_NewSlot();
+void DsMap_Store(int32_t id, CDsMap* map);
+// A new map (256 buckets) in the lowest free slot; answers its id.
+int32_t DsMap_Create(int32_t bucketCount = 256);
+int32_t DsMap_CreateEmpty();
+// count triples (const char* key, double real, const char* text or null): the
+// text when given, else the real; a repeated key keeps its first value.
+int DsMap_CreateFromPairs(int count, ...);
+// The map, null when the slot is empty or out of range (no message).
+CDsMap* DsMap_Get(int32_t id);
+// Clears (nested containers go too) and deletes the map; false for a bad id.
+bool DsMap_Destroy(int32_t id);
+void DsMap_DestroyIndex(int32_t id);
+int32_t DsMap_CountLive();
+inline int32_t DsMap_Count() { return DsMap_CountLive(); }
+void DsMap_FreeAll();
+// Add to a live map (the caller guarantees the id); true when added.
+int DsMap_AddReal(int32_t id, const char* key, double real);
+int DsMap_AddString(int32_t id, const char* key, const char* text);
+// As ds_map_add: a bad id is reported.
+int DsMap_AddRealChecked(int32_t id, const char* key, double real);
+int DsMap_AddStringChecked(int32_t id, const char* key, const char* text);
+// 0 for a missing key text or a bad id, else as DsMap_AddReal.
+int DsMap_TryAddReal(int32_t id, const char* key, double real);
