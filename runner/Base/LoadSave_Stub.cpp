@@ -44,8 +44,8 @@ bool LoadSave_BundleFileExists(const char* name, int) { return name && Readable(
 
 bool LoadSave_FileExists(const char* path) { return LoadSave_SaveFileExists(path) || LoadSave_BundleFileExists(path); }
 
-void LoadSave_MakeSavePath(char* out, size_t size, const char* name) { snprintf(out, size, "%s", Join(s_saveArea, name).c_str()); }
-void LoadSave_MakeBundlePath(char* out, size_t size, const char* name) { snprintf(out, size, "%s", Join(s_bundle, name).c_str()); }
+int LoadSave_MakeSavePath(char* out, size_t size, const char* name) { if (!name) { if (size) *out = 0; return -1; } snprintf(out, size, "%s", Join(s_saveArea, name).c_str()); return 0; }
+int LoadSave_MakeBundlePath(char* out, size_t size, const char* name) { if (!name) { if (size) *out = 0; return -1; } snprintf(out, size, "%s", Join(s_bundle, name).c_str()); return 0; }
 
 uint8_t* LoadSave_ReadFile(const char* path, size_t* size) {
     if (size) *size = 0;

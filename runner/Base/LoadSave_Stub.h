@@ -16,8 +16,8 @@ bool LoadSave_BundleFileExists(const char* name, int flags = 0);
 // A full path, or a name in the save area, else in the bundle.
 bool LoadSave_FileExists(const char* path);
 // Full path of the name in the save area or the bundle (at most size - 1 bytes).
-void LoadSave_MakeSavePath(char* out, size_t size, const char* name);
-void LoadSave_MakeBundlePath(char* out, size_t size, const char* name);
+int LoadSave_MakeSavePath(char* out, size_t size, const char* name);
+int LoadSave_MakeBundlePath(char* out, size_t size, const char* name);
 // The whole file in a new NUL-terminated block (MemoryManager), or null.
 uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size);
 uint8_t* LoadSave_ReadBundleFile(const char* name, size_t* size);

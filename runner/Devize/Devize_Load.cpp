@@ -150,7 +150,7 @@ int RunnerLoadGame() {
     g_pSilentConsole->Output("####!!!!$$$$$$ pwd - %s\n", s_workingDirectory.c_str());
     Rule('#');
 
-    auto makePath = [](void (*make)(char*, size_t, const char*), const std::string& name) {
+    auto makePath = [](int (*make)(char*, size_t, const char*), const std::string& name) {
         std::vector<char> buffer(strlen(GetBundleDirectory()) + strlen(GetSaveDirectory()) + name.size() + 2);
         make(buffer.data(), buffer.size(), name.c_str());
         return std::string(buffer.data());
@@ -249,7 +249,7 @@ void Runner_ReadIniOptions(IniFile* ini) {
 void Runner_MergeIniOrientations(IniFile* kept, const IniFile* fresh) {
     if (!kept || !fresh) return;
     for (const char* key : kOrientationKeys)
-        if (const char* value = fresh->FindKey("iOS", key)) kept->SetKey("iOS", key, value);
+        if (const char* value = fresh->FindKey("iOS", key)) IniFile_SetKey(kept, "iOS", key, value);
 }
 
 bool Runner_GraphicsInit() {

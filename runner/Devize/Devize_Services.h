@@ -4,6 +4,7 @@
 // the platform shell's services and the built-in registrars. Each name is the
 // one its owner will define; the owner replaces the body here with its own.
 #pragma once
+#include "Base/IniFile.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -79,32 +80,8 @@ void FileName_Shutdown();
 void File_CloseAll();
 void Buffer_FreeAll();
 void LoadSave_ReadOptions(IniFile* ini);
-void InitFileFunctions();
 void InitBufferFunctions();
 
-// INI text: "[section]" lines open a section, "key=value" lines set a key of the
-// current one; ';' or '#' begins a comment line; names and values are trimmed of
-// blanks and a value's enclosing double quotes are dropped. Keys compare exactly.
-class IniFile {
-public:
-    void Parse(const char* text, size_t length);
-    // The value, null when the section or key is absent.
-    const char* FindKey(const char* section, const char* key) const;
-    void SetKey(const char* section, const char* key, const char* value);
-
-private:
-    struct SKey {
-        std::string name, value;
-    };
-    struct SSection {
-        std::string name;
-        std::vector<SKey> keys;
-    };
-    SSection* Section(const std::string& name, bool create);
-    std::vector<SSection> m_sections;
-};
-// Reads the file at a full path into the INI object; false when it cannot be read.
-bool IniFile_Open(IniFile* ini, const char* path, int flags);
 
 // ---- general built-ins --------------------------------------------------------------------
 void InitActionFunctions();

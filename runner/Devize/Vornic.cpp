@@ -20,6 +20,7 @@
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Devize/Devize_Services.h"
+#include "Function/Function_File.h"
 #include "Function/Function_Data_Structures.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
