@@ -100,7 +100,6 @@ void FileName_Shutdown() {}
 void File_CloseAll() {}
 void LoadSave_ReadOptions(IniFile*) {}
 void InitFileFunctions() {}
-void InitBufferFunctions() {}
 
 namespace {
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }

@@ -77,10 +77,8 @@ void Sound_RegisterFunctions();
 void FileName_Init();
 void FileName_Shutdown();
 void File_CloseAll();
-void Buffer_FreeAll();
 void LoadSave_ReadOptions(IniFile* ini);
 void InitFileFunctions();
-void InitBufferFunctions();
 
 // INI text: "[section]" lines open a section, "key=value" lines set a key of the
 // current one; ';' or '#' begins a comment line; names and values are trimmed of
