@@ -99,7 +99,6 @@ void FileName_Init() {}
 void FileName_Shutdown() {}
 void File_CloseAll() {}
 void LoadSave_ReadOptions(IniFile*) {}
-void InitBufferFunctions() {}
 
 // ---- general built-ins -------------------------------------------------------------------
 

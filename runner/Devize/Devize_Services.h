@@ -78,9 +78,7 @@ void Sound_RegisterFunctions();
 void FileName_Init();
 void FileName_Shutdown();
 void File_CloseAll();
-void Buffer_FreeAll();
 void LoadSave_ReadOptions(IniFile* ini);
-void InitBufferFunctions();
 
 
 // ---- general built-ins --------------------------------------------------------------------

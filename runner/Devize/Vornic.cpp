@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Background/Background_Main.h"
+#include "Buffer/Buffer_Manager.h"
 #include "Base/LoadSave_Stub.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Base/LoadSave_Stub.h"
-#include "Buffer/Buffer_Memory.h"
+#include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
@@ -96,48 +96,15 @@ void DigestFile(SValue& result, const char* name) {
     result.SetString("");
 }
 
-template <class Digest>
-void DigestBuffer(const CBufferMemory& buffer, int offset, int size, SValue& result) {
-    const int blockSize = buffer.Size();
-    if (blockSize <= 0) return;  // nothing to digest: the result stays as it was
-    const uint8_t* data = buffer.Data();
-    int64_t length = size < 0 ? blockSize : size;
-    Digest digest;
-    if (buffer.Kind() == BUFFER_KIND_WRAP) {
-        int64_t at = ((int64_t(offset) % blockSize) + blockSize) % blockSize;
-        while (length > 0) {
-            int64_t take = std::min<int64_t>(length, blockSize - at);
-            digest.Add(data + at, size_t(take));
-            length -= take;
-            at = 0;
-        }
-    } else {
-        int64_t at = std::min<int64_t>(std::max(offset, 0), blockSize - 1);
-        length = std::min<int64_t>(length, blockSize - at);
-        digest.Add(data + at, size_t(length));
-    }
-    digest.Finish(result);
-}
-
-template <class Digest>
-void BufferBuiltin(SValue& result, SValue* args) {
-    int id = KLGI32(args, 0);
-    CBufferMemory* buffer = Buffer_Get(id);
-    if (!buffer) {
-        VM_Error("Illegal Buffer Index %d", id);
-        return;
-    }
-    DigestBuffer<Digest>(*buffer, KLGI32(args, 1), KLGI32(args, 2), result);
-}
-
 }  // namespace
 
-void Buffer_DigestMD5(const CBufferMemory& buffer, int offset, int size, SValue& result) {
-    DigestBuffer<MD5Digest>(buffer, offset, size, result);
+// The buffer's own digests; const here because a digest only reads.
+void Buffer_DigestMD5(const IBuffer& buffer, int offset, int size, SValue& result) {
+    const_cast<IBuffer&>(buffer).MD5(&result, offset, size);
 }
 
-void Buffer_DigestSHA1(const CBufferMemory& buffer, int offset, int size, SValue& result) {
-    DigestBuffer<SHA1Digest>(buffer, offset, size, result);
+void Buffer_DigestSHA1(const IBuffer& buffer, int offset, int size, SValue& result) {
+    const_cast<IBuffer&>(buffer).SHA1(&result, offset, size);
 }
 
 void F_md5_string_utf8(SValue& result, CInstance*, CInstance*, int, SValue* args) {
@@ -158,13 +125,6 @@ void F_sha1_string_unicode(SValue& result, CInstance*, CInstance*, int, SValue* 
 void F_sha1_file(SValue& result, CInstance*, CInstance*, int, SValue* args) {
     DigestFile<SHA1Digest>(result, KLGS(args, 0));
 }
-void F_buffer_md5(SValue& result, CInstance*, CInstance*, int, SValue* args) {
-    BufferBuiltin<MD5Digest>(result, args);
-}
-void F_buffer_sha1(SValue& result, CInstance*, CInstance*, int, SValue* args) {
-    BufferBuiltin<SHA1Digest>(result, args);
-}
-
 void RegisterDigestFunctions() {
     Code_RegisterBuiltin("md5_string_unicode", F_md5_string_unicode, 1);
     Code_RegisterBuiltin("md5_string_utf8", F_md5_string_utf8, 1);
@@ -172,6 +132,4 @@ void RegisterDigestFunctions() {
     Code_RegisterBuiltin("sha1_string_unicode", F_sha1_string_unicode, 1);
     Code_RegisterBuiltin("sha1_string_utf8", F_sha1_string_utf8, 1);
     Code_RegisterBuiltin("sha1_file", F_sha1_file, 1);
-    Code_RegisterBuiltin("buffer_md5", F_buffer_md5, 3);
-    Code_RegisterBuiltin("buffer_sha1", F_buffer_sha1, 3);
 }

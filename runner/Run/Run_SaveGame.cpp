@@ -14,7 +14,7 @@
 
 #include "Base/LoadSave_File.h"
 #include "Base/LoadSave_Stub.h"
-#include "Buffer/Buffer_Memory.h"
+#include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -1003,7 +1003,7 @@ int32_t SaveGame_WriteToBuffer(int32_t bufferId) {
 void SaveGame_SaveToFile(const char* name) {
     const int32_t id = Buffer_Create(131072, BUFFER_KIND_GROW, 1);
     SaveGame_WriteToBuffer(id);
-    if (CBufferMemory* buffer = Buffer_Get(id)) {
+    if (IBuffer* buffer = Buffer_Get(id)) {
         char path[1024];
         LoadSave_MakeSavePath(path, sizeof path, name ? name : "");
         if (!LoadSave_WriteFile(path, buffer->Data(), size_t(buffer->GetPosition())))
@@ -1034,7 +1034,7 @@ void SaveGame_LoadFromFile(const char* name) {
         return;
     }
     const int32_t id = Buffer_Create(int(size > 0 ? size : 1), BUFFER_KIND_GROW, 1);
-    CBufferMemory* buffer = Buffer_Get(id);
+    IBuffer* buffer = Buffer_Get(id);
     buffer->WriteBytes(bytes, size);
     buffer->Seek(eBuffer_SeekStart, 0);
     VN_Free(bytes);

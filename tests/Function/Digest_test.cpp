@@ -2,7 +2,7 @@
 #include <string>
 
 #include "Base/LoadSave_Stub.h"
-#include "Buffer/Buffer_Memory.h"
+#include "Buffer/Buffer_Manager.h"
 #include "Function/Function_Digest.h"
 #include "ImageFixture.h"
 #include "StringCall.h"
@@ -14,6 +14,7 @@ protected:
     void SetUp() override {
         BuiltinCalls::SetUp();
         RegisterDigestFunctions();
+        InitBufferFunctions();
     }
     void TearDown() override {
         Buffer_FreeAll();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Base/LoadSave_Stub.h"
-#include "Buffer/Buffer_Memory.h"
+#include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -185,7 +185,7 @@ TEST_F(SaveGame, AFileSaveIsLoadedThroughTheFrameAndASecondLoadIsIgnored) {
 TEST_F(SaveGame, ATruncatedOrCorruptedSaveChangesNothing) {
     SetSavedState();
     const int32_t buffer = SaveToBuffer();
-    CBufferMemory* full = Buffer_Get(buffer);
+    IBuffer* full = Buffer_Get(buffer);
     const int32_t length = full->GetPosition();
     const std::vector<uint8_t> bytes(full->Data(), full->Data() + length);
     ChangeTheWorld();
