@@ -9,6 +9,7 @@
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsMap.h"
+#include "Support/Support_DsPriority.h"
 #include "Support/Support_DsQueue.h"
 #include "Support/Support_DsStack.h"
 
@@ -27,6 +28,7 @@ CDsStack* Stack(const SValue* args) { return Checked(DsStack_Find(KLGI32(args, 0
 CDsQueue* Queue(const SValue* args) { return Checked(DsQueue_Find(KLGI32(args, 0))); }
 CDsList* List(const SValue* args) { return Checked(DsList_Find(KLGI32(args, 0))); }
 CDsMap* Map(const SValue* args) { return Checked(DsMap_Get(KLGI32(args, 0))); }
+CDsPriority* Priority(const SValue* args) { return Checked(DsPriority_Find(KLGI32(args, 0))); }
 
 void SetText(SValue& result, const std::string& text) { result.SetString(text.c_str()); }
 bool LegacyFlag(int argc, const SValue* args) { return argc == 3 && KLGI32(args, 2) > 0; }
@@ -467,6 +469,92 @@ void F_ds_map_read(DS_ARGS) {
     if (CDsMap* m = Map(args)) m->ReadFromString(KLGS(args, 1));
 }
 
+// ---- priority queues -------------------------------------------------------------
+
+void F_ds_priority_create(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)args;
+    result.SetReal(DsPriority_Create());
+}
+void F_ds_priority_destroy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (!DsPriority_Destroy(KLGI32(args, 0))) Ds_ReportBadIndex();
+}
+void F_ds_priority_clear(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->Clear();
+}
+void F_ds_priority_copy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CDsPriority* d = DsPriority_Find(KLGI32(args, 0));
+    CDsPriority* s = d ? DsPriority_Find(KLGI32(args, 1)) : nullptr;
+    if (!d || !s) return Ds_ReportBadIndex();
+    d->Assign(*s);
+}
+void F_ds_priority_size(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) result.SetReal(p->Size());
+}
+void F_ds_priority_empty(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) result.SetReal(p->Empty() ? 1.0 : 0.0);
+}
+void F_ds_priority_add(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->Add(args[1], args[2]);
+}
+void F_ds_priority_change_priority(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->ChangePriority(args[1], args[2]);
+}
+void F_ds_priority_find_priority(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args))
+        if (const SValue* v = p->FindPriority(args[1])) Ds_CopyOut(result, *v);
+}
+void F_ds_priority_delete_value(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->DeleteValue(args[1]);
+}
+void F_ds_priority_find_min(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args))
+        if (const SValue* v = p->FindMin()) Ds_CopyOut(result, *v);
+}
+void F_ds_priority_find_max(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args))
+        if (const SValue* v = p->FindMax()) Ds_CopyOut(result, *v);
+}
+void F_ds_priority_delete_min(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) {
+        result.SetReal(0.0);
+        p->DeleteMin(result);
+    }
+}
+void F_ds_priority_delete_max(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) {
+        result.SetReal(0.0);
+        p->DeleteMax(result);
+    }
+}
+void F_ds_priority_write(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) SetText(result, p->WriteToString());
+}
+void F_ds_priority_read(DS_ARGS) {
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->ReadFromString(KLGS(args, 1), argc == 3 && KLGB(args, 2));
+}
+
 // ---- registration --------------------------------------------------------------------
 
 void InitDSFunctions() {
@@ -496,6 +584,11 @@ void InitDSFunctions() {
         DS(ds_map_replace, 3), DS(ds_map_replace_list, 3), DS(ds_map_replace_map, 3), DS(ds_map_delete, 2),
         DS(ds_map_exists, 2), DS(ds_map_find_value, 2), DS(ds_map_find_first, 1), DS(ds_map_find_last, 1),
         DS(ds_map_find_next, 2), DS(ds_map_find_previous, 2), DS(ds_map_write, 1), DS(ds_map_read, 2),
+        DS(ds_priority_create, 0), DS(ds_priority_destroy, 1), DS(ds_priority_clear, 1), DS(ds_priority_copy, 2),
+        DS(ds_priority_size, 1), DS(ds_priority_empty, 1), DS(ds_priority_add, 3),
+        DS(ds_priority_change_priority, 3), DS(ds_priority_find_priority, 2), DS(ds_priority_delete_value, 2),
+        DS(ds_priority_find_min, 1), DS(ds_priority_find_max, 1), DS(ds_priority_delete_min, 1),
+        DS(ds_priority_delete_max, 1), DS(ds_priority_write, 1), DS(ds_priority_read, 2),
     };
 #undef DS
     for (const SEntry& e : kEntries) Code_RegisterBuiltin(e.name, e.routine, e.argumentCount);

@@ -12,6 +12,7 @@
 #include "Run/Run_Async.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsMap.h"
+#include "Support/Support_DsPriority.h"
 #include "Support/Support_DsQueue.h"
 #include "Support/Support_DsStack.h"
 
@@ -159,6 +160,7 @@ bool Ds_Exists(int32_t id, int32_t type) {
         case DS_TYPE_LIST: return DsList_Find(id) != nullptr;
         case DS_TYPE_STACK: return DsStack_Find(id) != nullptr;
         case DS_TYPE_QUEUE: return DsQueue_Find(id) != nullptr;
+        case DS_TYPE_PRIORITY: return DsPriority_Find(id) != nullptr;
         default: return false;
     }
 }
@@ -169,6 +171,7 @@ void Ds_FreeAll() {
     DsList_FreeAll();
     DsStack_FreeAll();
     DsQueue_FreeAll();
+    DsPriority_FreeAll();
     Run_AsyncLoad = -1;
 }
 
