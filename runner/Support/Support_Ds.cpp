@@ -10,6 +10,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/Mutex.h"
 #include "Run/Run_Async.h"
+#include "Support/Support_DsGrid.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsMap.h"
 #include "Support/Support_DsPriority.h"
@@ -160,6 +161,7 @@ bool Ds_Exists(int32_t id, int32_t type) {
         case DS_TYPE_LIST: return DsList_Find(id) != nullptr;
         case DS_TYPE_STACK: return DsStack_Find(id) != nullptr;
         case DS_TYPE_QUEUE: return DsQueue_Find(id) != nullptr;
+        case DS_TYPE_GRID: return DsGrid_Find(id) != nullptr;
         case DS_TYPE_PRIORITY: return DsPriority_Find(id) != nullptr;
         default: return false;
     }
@@ -171,6 +173,7 @@ void Ds_FreeAll() {
     DsList_FreeAll();
     DsStack_FreeAll();
     DsQueue_FreeAll();
+    DsGrid_FreeAll();
     DsPriority_FreeAll();
     Run_AsyncLoad = -1;
 }
