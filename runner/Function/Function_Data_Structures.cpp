@@ -7,8 +7,10 @@
 #include "Code/Code_Function.h"
 #include "Platform/DebugConsole.h"
 #include "Support/Support_Ds.h"
+#include "Support/Support_DsGrid.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsMap.h"
+#include "Support/Support_DsPriority.h"
 #include "Support/Support_DsQueue.h"
 #include "Support/Support_DsStack.h"
 
@@ -27,6 +29,7 @@ CDsStack* Stack(const SValue* args) { return Checked(DsStack_Find(KLGI32(args, 0
 CDsQueue* Queue(const SValue* args) { return Checked(DsQueue_Find(KLGI32(args, 0))); }
 CDsList* List(const SValue* args) { return Checked(DsList_Find(KLGI32(args, 0))); }
 CDsMap* Map(const SValue* args) { return Checked(DsMap_Get(KLGI32(args, 0))); }
+CDsPriority* Priority(const SValue* args) { return Checked(DsPriority_Find(KLGI32(args, 0))); }
 
 void SetText(SValue& result, const std::string& text) { result.SetString(text.c_str()); }
 bool LegacyFlag(int argc, const SValue* args) { return argc == 3 && KLGI32(args, 2) > 0; }
@@ -467,6 +470,392 @@ void F_ds_map_read(DS_ARGS) {
     if (CDsMap* m = Map(args)) m->ReadFromString(KLGS(args, 1));
 }
 
+// ---- priority queues -------------------------------------------------------------
+
+void F_ds_priority_create(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)args;
+    result.SetReal(DsPriority_Create());
+}
+void F_ds_priority_destroy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (!DsPriority_Destroy(KLGI32(args, 0))) Ds_ReportBadIndex();
+}
+void F_ds_priority_clear(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->Clear();
+}
+void F_ds_priority_copy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CDsPriority* d = DsPriority_Find(KLGI32(args, 0));
+    CDsPriority* s = d ? DsPriority_Find(KLGI32(args, 1)) : nullptr;
+    if (!d || !s) return Ds_ReportBadIndex();
+    d->Assign(*s);
+}
+void F_ds_priority_size(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) result.SetReal(p->Size());
+}
+void F_ds_priority_empty(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) result.SetReal(p->Empty() ? 1.0 : 0.0);
+}
+void F_ds_priority_add(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->Add(args[1], args[2]);
+}
+void F_ds_priority_change_priority(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->ChangePriority(args[1], args[2]);
+}
+void F_ds_priority_find_priority(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args))
+        if (const SValue* v = p->FindPriority(args[1])) Ds_CopyOut(result, *v);
+}
+void F_ds_priority_delete_value(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->DeleteValue(args[1]);
+}
+void F_ds_priority_find_min(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args))
+        if (const SValue* v = p->FindMin()) Ds_CopyOut(result, *v);
+}
+void F_ds_priority_find_max(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args))
+        if (const SValue* v = p->FindMax()) Ds_CopyOut(result, *v);
+}
+void F_ds_priority_delete_min(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) {
+        result.SetReal(0.0);
+        p->DeleteMin(result);
+    }
+}
+void F_ds_priority_delete_max(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) {
+        result.SetReal(0.0);
+        p->DeleteMax(result);
+    }
+}
+void F_ds_priority_write(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsPriority* p = Priority(args)) SetText(result, p->WriteToString());
+}
+void F_ds_priority_read(DS_ARGS) {
+    (void)result;
+    if (CDsPriority* p = Priority(args)) p->ReadFromString(KLGS(args, 1), argc == 3 && KLGB(args, 2));
+}
+
+// ---- grids -------------------------------------------------------------------------
+
+namespace {
+
+bool s_gridValidating = true;
+
+CDsGrid* Grid(const SValue* args, int index = 0) { return Checked(DsGrid_Find(KLGI32(args, index))); }
+
+void LogOutOfBounds(int32_t id, int32_t x, int32_t y, const CDsGrid& grid) {
+    g_pDebugConsole->Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", id, x, y, grid.Width(),
+                            grid.Height());
+}
+
+// The grid and cell of (id, x, y) when both exist; logs a cell outside.
+CDsGrid* GridCell(const SValue* args, int32_t* x, int32_t* y) {
+    CDsGrid* g = Grid(args);
+    if (!g) return nullptr;
+    *x = KLGI32(args, 1);
+    *y = KLGI32(args, 2);
+    if (g->Inside(*x, *y)) return g;
+    LogOutOfBounds(KLGI32(args, 0), *x, *y, *g);
+    return nullptr;
+}
+
+void CellOp(const SValue* args, DsGridOp op) {
+    int32_t x, y;
+    if (CDsGrid* g = GridCell(args, &x, &y)) DsGrid_ApplyOp(op, g->Cell(x, y), args[3]);
+}
+
+SDsGridArea RectangleArgs(const CDsGrid& g, const SValue* args, int first) {
+    return g.Rectangle(KLGI32(args, first), KLGI32(args, first + 1), KLGI32(args, first + 2), KLGI32(args, first + 3));
+}
+
+SDsGridArea DiskArgs(const CDsGrid& g, const SValue* args) {
+    return g.Disk(KLGR(args, 1), KLGR(args, 2), KLGR(args, 3));
+}
+
+void RegionOp(const SValue* args, DsGridOp op) {
+    if (CDsGrid* g = Grid(args)) g->Apply(op, RectangleArgs(*g, args, 1), args[5]);
+}
+
+void DiskOp(const SValue* args, DsGridOp op) {
+    if (CDsGrid* g = Grid(args)) g->Apply(op, DiskArgs(*g, args), args[4]);
+}
+
+void GridRegionOp(const SValue* args, DsGridOp op) {
+    CDsGrid* d = DsGrid_Find(KLGI32(args, 0));
+    CDsGrid* s = d ? DsGrid_Find(KLGI32(args, 1)) : nullptr;
+    if (!d || !s) return Ds_ReportBadIndex();
+    d->ApplyGridRegion(op, *s, KLGI32(args, 2), KLGI32(args, 3), KLGI32(args, 4), KLGI32(args, 5), KLGI32(args, 6),
+                       KLGI32(args, 7));
+}
+
+void ExtremeOut(SValue& result, const CDsGrid& g, const SDsGridArea& area, int sign, const char* builtin) {
+    bool mixed = false;
+    if (const SValue* v = g.Extreme(area, sign, &mixed)) Ds_CopyOut(result, *v);
+    if (mixed && s_gridValidating)
+        g_pDebugConsole->Output("Warning:: %s called on grid with mix of strings and numerical values\n", builtin);
+}
+
+void MeanOut(SValue& result, const CDsGrid& g, const SDsGridArea& area, bool mean) {
+    int32_t count = 0;
+    const double sum = g.SumReals(area, &count);
+    result.SetReal(mean ? (count ? sum / count : 0.0) : sum);
+}
+
+// which: 0 exists, 1 x, 2 y.
+void ValueOut(SValue& result, const CDsGrid& g, const SDsGridArea& area, const SValue& value, int which) {
+    int32_t x = -1, y = -1;
+    const bool found = g.FindValue(area, value, &x, &y);
+    result.SetReal(which == 0 ? (found ? 1.0 : 0.0) : which == 1 ? x : y);
+}
+
+}  // namespace
+
+void F_ds_grid_create(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    result.SetReal(DsGrid_Create(KLGI32(args, 0), KLGI32(args, 1)));
+}
+void F_ds_grid_destroy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (!DsGrid_Destroy(KLGI32(args, 0))) Ds_ReportBadIndex();
+}
+void F_ds_grid_copy(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CDsGrid* d = DsGrid_Find(KLGI32(args, 0));
+    CDsGrid* s = d ? DsGrid_Find(KLGI32(args, 1)) : nullptr;
+    if (!d || !s) return Ds_ReportBadIndex();
+    d->Assign(*s);
+}
+void F_ds_grid_resize(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsGrid* g = Grid(args)) g->Resize(KLGI32(args, 1), KLGI32(args, 2));
+}
+void F_ds_grid_width(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    CDsGrid* g = Grid(args);
+    result.SetReal(g ? g->Width() : 0);
+}
+void F_ds_grid_height(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    CDsGrid* g = Grid(args);
+    result.SetReal(g ? g->Height() : 0);
+}
+void F_ds_grid_clear(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsGrid* g = Grid(args)) g->Clear(args[1]);
+}
+void F_ds_grid_set(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CellOp(args, DsGridOp::Set);
+}
+void F_ds_grid_get(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    int32_t x, y;
+    if (CDsGrid* g = GridCell(args, &x, &y)) Ds_CopyOut(result, g->Cell(x, y));
+}
+// The release-mode pair. Scripts are trusted to pass a live grid and a cell
+// inside it; a wrong one is still refused, silently, rather than read or
+// written outside the grid.
+static void F_ds_grid_set_unchecked(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CDsGrid* g = DsGrid_Find(KLGI32(args, 0));
+    const int32_t x = KLGI32(args, 1), y = KLGI32(args, 2);
+    if (g && g->Inside(x, y)) g->SetCell(x, y, args[3]);
+}
+static void F_ds_grid_get_unchecked(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    CDsGrid* g = DsGrid_Find(KLGI32(args, 0));
+    const int32_t x = KLGI32(args, 1), y = KLGI32(args, 2);
+    if (g && g->Inside(x, y)) Ds_CopyOut(result, g->Cell(x, y));
+}
+void F_ds_grid_set_pre(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    int32_t x, y;
+    if (CDsGrid* g = GridCell(args, &x, &y)) {
+        g->SetCell(x, y, args[3]);
+        Ds_CopyOut(result, g->Cell(x, y));
+    }
+}
+void F_ds_grid_set_post(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    int32_t x, y;
+    if (CDsGrid* g = GridCell(args, &x, &y)) {
+        Ds_CopyOut(result, g->Cell(x, y));
+        g->SetCell(x, y, args[3]);
+    }
+}
+void F_ds_grid_add(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CellOp(args, DsGridOp::Add);
+}
+void F_ds_grid_multiply(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    CellOp(args, DsGridOp::Multiply);
+}
+void F_ds_grid_set_region(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    RegionOp(args, DsGridOp::Set);
+}
+void F_ds_grid_add_region(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    RegionOp(args, DsGridOp::Add);
+}
+void F_ds_grid_multiply_region(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    RegionOp(args, DsGridOp::Multiply);
+}
+void F_ds_grid_set_disk(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    DiskOp(args, DsGridOp::Set);
+}
+void F_ds_grid_add_disk(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    DiskOp(args, DsGridOp::Add);
+}
+void F_ds_grid_multiply_disk(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    DiskOp(args, DsGridOp::Multiply);
+}
+void F_ds_grid_set_grid_region(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    GridRegionOp(args, DsGridOp::Set);
+}
+void F_ds_grid_add_grid_region(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    GridRegionOp(args, DsGridOp::Add);
+}
+void F_ds_grid_multiply_grid_region(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    GridRegionOp(args, DsGridOp::Multiply);
+}
+void F_ds_grid_get_sum(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    CDsGrid* g = Grid(args);
+    if (!g) return;
+    const SDsGridArea area = RectangleArgs(*g, args, 1);
+    double sum = 0;
+    if (!area.Empty())
+        for (int32_t x = area.x0; x <= area.x1; ++x)
+            for (int32_t y = area.y0; y <= area.y1; ++y) sum += KLGR(&g->Cell(x, y), 0);
+    result.SetReal(sum);
+}
+void F_ds_grid_get_max(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ExtremeOut(result, *g, RectangleArgs(*g, args, 1), 1, "ds_grid_get_max");
+}
+void F_ds_grid_get_min(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ExtremeOut(result, *g, RectangleArgs(*g, args, 1), -1, "ds_grid_get_min");
+}
+void F_ds_grid_get_mean(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) MeanOut(result, *g, RectangleArgs(*g, args, 1), true);
+}
+void F_ds_grid_get_disk_sum(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) MeanOut(result, *g, DiskArgs(*g, args), false);
+}
+void F_ds_grid_get_disk_max(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    // The maximum's warning names the rectangle form, as it always has.
+    if (CDsGrid* g = Grid(args)) ExtremeOut(result, *g, DiskArgs(*g, args), 1, "ds_grid_get_max");
+}
+void F_ds_grid_get_disk_min(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ExtremeOut(result, *g, DiskArgs(*g, args), -1, "ds_grid_get_disk_min");
+}
+void F_ds_grid_get_disk_mean(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) MeanOut(result, *g, DiskArgs(*g, args), true);
+}
+void F_ds_grid_value_exists(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ValueOut(result, *g, RectangleArgs(*g, args, 1), args[5], 0);
+}
+void F_ds_grid_value_x(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ValueOut(result, *g, RectangleArgs(*g, args, 1), args[5], 1);
+}
+void F_ds_grid_value_y(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ValueOut(result, *g, RectangleArgs(*g, args, 1), args[5], 2);
+}
+void F_ds_grid_value_disk_exists(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ValueOut(result, *g, DiskArgs(*g, args), args[4], 0);
+}
+void F_ds_grid_value_disk_x(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ValueOut(result, *g, DiskArgs(*g, args), args[4], 1);
+}
+void F_ds_grid_value_disk_y(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) ValueOut(result, *g, DiskArgs(*g, args), args[4], 2);
+}
+void F_ds_grid_shuffle(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsGrid* g = Grid(args)) g->Shuffle();
+}
+void F_ds_grid_sort(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    (void)result;
+    if (CDsGrid* g = Grid(args)) g->Sort(KLGI32(args, 1), KLGB(args, 2));
+}
+void F_ds_grid_write(DS_ARGS) {
+    DS_UNUSED_ARGC;
+    if (CDsGrid* g = Grid(args)) SetText(result, g->WriteToString());
+}
+void F_ds_grid_read(DS_ARGS) {
+    (void)result;
+    if (CDsGrid* g = Grid(args)) g->ReadFromString(KLGS(args, 1), LegacyFlag(argc, args));
+}
+
+bool DsGrid_Validating() { return s_gridValidating; }
+
+void DsGrid_SelectAccessors(bool validate) {
+    s_gridValidating = validate;
+    Function_Replace("ds_grid_set", validate ? F_ds_grid_set : F_ds_grid_set_unchecked);
+    Function_Replace("ds_grid_get", validate ? F_ds_grid_get : F_ds_grid_get_unchecked);
+}
+
 // ---- registration --------------------------------------------------------------------
 
 void InitDSFunctions() {
@@ -496,6 +885,22 @@ void InitDSFunctions() {
         DS(ds_map_replace, 3), DS(ds_map_replace_list, 3), DS(ds_map_replace_map, 3), DS(ds_map_delete, 2),
         DS(ds_map_exists, 2), DS(ds_map_find_value, 2), DS(ds_map_find_first, 1), DS(ds_map_find_last, 1),
         DS(ds_map_find_next, 2), DS(ds_map_find_previous, 2), DS(ds_map_write, 1), DS(ds_map_read, 2),
+        DS(ds_priority_create, 0), DS(ds_priority_destroy, 1), DS(ds_priority_clear, 1), DS(ds_priority_copy, 2),
+        DS(ds_priority_size, 1), DS(ds_priority_empty, 1), DS(ds_priority_add, 3),
+        DS(ds_priority_change_priority, 3), DS(ds_priority_find_priority, 2), DS(ds_priority_delete_value, 2),
+        DS(ds_priority_find_min, 1), DS(ds_priority_find_max, 1), DS(ds_priority_delete_min, 1),
+        DS(ds_priority_delete_max, 1), DS(ds_priority_write, 1), DS(ds_priority_read, 2),
+        DS(ds_grid_create, 2), DS(ds_grid_destroy, 1), DS(ds_grid_copy, 2), DS(ds_grid_resize, 3),
+        DS(ds_grid_width, 1), DS(ds_grid_height, 1), DS(ds_grid_clear, 2), DS(ds_grid_set, 4), DS(ds_grid_get, 3),
+        DS(ds_grid_set_pre, 4), DS(ds_grid_set_post, 4), DS(ds_grid_add, 4), DS(ds_grid_multiply, 4),
+        DS(ds_grid_set_region, 6), DS(ds_grid_add_region, 6), DS(ds_grid_multiply_region, 6),
+        DS(ds_grid_set_disk, 5), DS(ds_grid_add_disk, 5), DS(ds_grid_multiply_disk, 5),
+        DS(ds_grid_set_grid_region, 8), DS(ds_grid_add_grid_region, 8), DS(ds_grid_multiply_grid_region, 8),
+        DS(ds_grid_get_sum, 5), DS(ds_grid_get_max, 5), DS(ds_grid_get_min, 5), DS(ds_grid_get_mean, 5),
+        DS(ds_grid_get_disk_sum, 4), DS(ds_grid_get_disk_max, 4), DS(ds_grid_get_disk_min, 4),
+        DS(ds_grid_get_disk_mean, 4), DS(ds_grid_value_exists, 6), DS(ds_grid_value_x, 6), DS(ds_grid_value_y, 6),
+        DS(ds_grid_value_disk_exists, 5), DS(ds_grid_value_disk_x, 5), DS(ds_grid_value_disk_y, 5),
+        DS(ds_grid_shuffle, 1), DS(ds_grid_sort, 3), DS(ds_grid_write, 1), DS(ds_grid_read, 2),
     };
 #undef DS
     for (const SEntry& e : kEntries) Code_RegisterBuiltin(e.name, e.routine, e.argumentCount);

@@ -10,8 +10,10 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/Mutex.h"
 #include "Run/Run_Async.h"
+#include "Support/Support_DsGrid.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsMap.h"
+#include "Support/Support_DsPriority.h"
 #include "Support/Support_DsQueue.h"
 #include "Support/Support_DsStack.h"
 
@@ -159,6 +161,8 @@ bool Ds_Exists(int32_t id, int32_t type) {
         case DS_TYPE_LIST: return DsList_Find(id) != nullptr;
         case DS_TYPE_STACK: return DsStack_Find(id) != nullptr;
         case DS_TYPE_QUEUE: return DsQueue_Find(id) != nullptr;
+        case DS_TYPE_GRID: return DsGrid_Find(id) != nullptr;
+        case DS_TYPE_PRIORITY: return DsPriority_Find(id) != nullptr;
         default: return false;
     }
 }
@@ -169,6 +173,8 @@ void Ds_FreeAll() {
     DsList_FreeAll();
     DsStack_FreeAll();
     DsQueue_FreeAll();
+    DsGrid_FreeAll();
+    DsPriority_FreeAll();
     Run_AsyncLoad = -1;
 }
 
