@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Base/Base_Reader.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 

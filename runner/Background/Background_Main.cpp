@@ -6,7 +6,8 @@
 
 #include "Background/Background_Class.h"
 #include "Base/Base_Reader.h"
-#include "Base/LoadSave_Stub.h"
+#include "Base/LoadSave_Http.h"
+#include "IO/iPad/LoadSave.h"
 #include "Support/Support_DsMap.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Base/LoadSave_File.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

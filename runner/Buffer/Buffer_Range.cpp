@@ -9,7 +9,7 @@
 
 #include "Base/Base64.h"
 #include "Base/LoadSave_File.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Function.h"

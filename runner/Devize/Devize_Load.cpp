@@ -11,7 +11,7 @@
 
 #include "Background/Background_Main.h"
 #include "Base/Base_Reader.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Load.h"
 #include "Devize/Devize_Archive.h"

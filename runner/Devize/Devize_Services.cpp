@@ -9,7 +9,7 @@
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
 #include "Function/Function_Digest.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"

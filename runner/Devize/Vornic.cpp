@@ -8,7 +8,7 @@
 
 #include "Background/Background_Main.h"
 #include "Buffer/Buffer_Manager.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"

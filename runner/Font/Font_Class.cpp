@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Base/Base_Reader.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Platform/DebugConsole.h"

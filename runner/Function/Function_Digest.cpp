@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"

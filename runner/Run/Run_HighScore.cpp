@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Base/LoadSave_File.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Code/Code_Function.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Passes.h"

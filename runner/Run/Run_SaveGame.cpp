@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Base/LoadSave_File.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"

@@ -4,7 +4,7 @@
 // skeleton files) replaces this file.
 #include <cstring>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <zlib.h>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 

@@ -6,7 +6,8 @@
 #include "ArchiveFixture.h"
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Base/LoadSave_Stub.h"
+#include "Base/LoadSave_Http.h"
+#include "IO/iPad/LoadSave.h"
 #include "Support/Support_DsMap.h"
 #include "ImageFixture.h"
 

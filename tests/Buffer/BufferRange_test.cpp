@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "BufferCall.h"
 #include "ImageFixture.h"
 

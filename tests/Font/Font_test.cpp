@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "ArchiveFixture.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Stub.h"

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Function/Function_Digest.h"
 #include "ImageFixture.h"

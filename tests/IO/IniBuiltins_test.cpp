@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Base/IniFile.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"

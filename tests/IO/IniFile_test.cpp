@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Base/IniFile.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "ImageFixture.h"
 
 namespace {

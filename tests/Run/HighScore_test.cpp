@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Run/Run_HighScore.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Error.h"

@@ -4,7 +4,8 @@
 #include <unordered_map>
 
 #include "ArchiveFixture.h"
-#include "Base/LoadSave_Stub.h"
+#include "Base/LoadSave_Http.h"
+#include "IO/iPad/LoadSave.h"
 #include "Code/Code_Array.h"
 #include "Support/Support_DsMap.h"
 #include "ImageFixture.h"

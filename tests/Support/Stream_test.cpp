@@ -6,7 +6,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "ImageFixture.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Stream.h"
