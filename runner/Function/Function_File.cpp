@@ -9,6 +9,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_Json.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -134,4 +135,5 @@ void InitFileFunctions() {
     Code_RegisterBuiltin("ini_section_exists", F_ini_section_exists, 1);
     Code_RegisterBuiltin("ini_key_delete", F_ini_key_delete, 2);
     Code_RegisterBuiltin("ini_section_delete", F_ini_section_delete, 1);
+    RegisterJsonFunctions();
 }
