@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Base/Base_Zip.h"
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"

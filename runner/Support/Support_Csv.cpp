@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_DsGrid.h"
 

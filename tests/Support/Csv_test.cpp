@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "Base/LoadSave_Stub.h"
+#include "IO/iPad/LoadSave.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File.h"
 #include "ImageFixture.h"
