@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "Font/Font_Class.h"
+#include "Function/Function_Colour.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -41,16 +42,6 @@ void CornerWords(uint32_t word, uint32_t out[4]) {
     out[1] = base | 0x00000001u;
     out[2] = base | 0x00010000u;
     out[3] = base | 0x00010001u;
-}
-
-// Per channel lrintf(b x t + a x (1 - t)) of two 0xBBGGRR colours.
-uint32_t Colour_Merge(uint32_t a, uint32_t b, float t) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
-        out |= (uint32_t(lrintf(cb * t + ca * (1.0f - t))) & 0xFFu) << shift;
-    }
-    return out;
 }
 
 // Position of the gradient along a line of width w: the pen distance d as a

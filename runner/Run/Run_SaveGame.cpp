@@ -1089,10 +1089,3 @@ bool SaveGame_PerformQueuedLoad() {
 void Run_LoadSavedGame(const char* fileName) { SaveGame_LoadFromFile(fileName); }
 
 void Run_LoadPendingBufferGame() { SaveGame_PerformQueuedLoad(); }
-
-void RegisterSaveGameFunctions() {
-    Code_RegisterBuiltin("game_save", F_game_save, 1);
-    Code_RegisterBuiltin("game_load", F_game_load, 1);
-    Code_RegisterBuiltin("game_save_buffer", F_game_save_buffer, 1);
-    Code_RegisterBuiltin("game_load_buffer", F_game_load_buffer, 1);
-}

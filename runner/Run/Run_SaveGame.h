@@ -23,6 +23,3 @@ bool SaveGame_PerformQueuedLoad();
 bool SaveGame_LoadQueued();
 // Forgets a queued load and frees the file buffer (game end, tests).
 void SaveGame_ClearQueue();
-
-// game_save, game_load, game_save_buffer, game_load_buffer.
-void RegisterSaveGameFunctions();

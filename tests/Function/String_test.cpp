@@ -3,53 +3,17 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
+#include "Function/Function_Math.h"
 #include "Function/Function_String.h"
 #include "StringCall.h"
 
 namespace {
 
-// The string group as the maths registration gives it, with its counts.
-void RegisterStringBuiltins() {
-    struct Entry {
-        const char* name;
-        BuiltinRoutine routine;
-        int count;
-    };
-    static const Entry entries[] = {
-        {"string", F_string, 1},
-        {"string_format", F_string_format, 3},
-        {"chr", F_chr, 1},
-        {"ansi_char", F_ansi_char, 1},
-        {"ord", F_ord, 1},
-        {"string_length", F_string_length, 1},
-        {"string_byte_length", F_string_byte_length, 1},
-        {"string_pos", F_string_pos, 2},
-        {"string_copy", F_string_copy, 3},
-        {"string_char_at", F_string_char_at, 2},
-        {"string_ord_at", F_string_ord_at, 2},
-        {"string_byte_at", F_string_byte_at, 2},
-        {"string_set_byte_at", F_string_set_byte_at, 3},
-        {"string_delete", F_string_delete, 3},
-        {"string_insert", F_string_insert, 3},
-        {"string_lower", F_string_lower, 1},
-        {"string_upper", F_string_upper, 1},
-        {"string_repeat", F_string_repeat, 2},
-        {"string_letters", F_string_letters, 1},
-        {"string_digits", F_string_digits, 1},
-        {"string_lettersdigits", F_string_lettersdigits, 1},
-        {"string_replace", F_string_replace, 3},
-        {"string_replace_all", F_string_replace_all, 3},
-        {"string_count", F_string_count, 2},
-        {"string_hash_to_newline", F_string_hash_to_newline, 1},
-    };
-    for (const Entry& e : entries) Code_RegisterBuiltin(e.name, e.routine, e.count);
-}
-
 class StringBuiltins : public BuiltinCalls {
 protected:
     void SetUp() override {
         BuiltinCalls::SetUp();
-        RegisterStringBuiltins();
+        InitMathFunctions();  // registers the string group in its place
     }
 };
 

@@ -22,6 +22,7 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
+#include "Function/Function_Game.h"
 #include "Run/Run_SaveGame.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_State.h"
@@ -47,7 +48,7 @@ protected:
         Run_InitGameState();
         Room_Init();
         g_LayerModel = false;
-        RegisterSaveGameFunctions();
+        RegisterGameFunctions();  // the group registers the saved-game built-ins
         obj = world.AddObject("obj");
         roomA = Room_Add();
         roomB = Room_Add();
