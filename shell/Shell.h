@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Sound/VOZadaDO/ALc.h"
+
 struct SShellConfig {
     std::string bundleDirectory;  // the game's read-only files
     std::string saveDirectory;    // where the game writes
@@ -21,13 +23,10 @@ struct SShellInputEvent {
     float x = 0, y = 0;
 };
 
-// Pulls mixed sound: frames of interleaved 16-bit samples.
-using ShellAudioRender = void (*)(int16_t* samples, int frames, void* user);
-
 struct SShell {
     const char* name;
-    // Opens the display with a GL ES 2 context made current, and the audio
-    // device. False, with nothing left open, when the platform refuses.
+    // Opens the display with a GL ES 2 context made current. False, with
+    // nothing left open, when the platform refuses.
     bool (*Open)(const SShellConfig& config);
     // Releases everything Open made; safe when nothing is open.
     void (*Close)();
@@ -45,9 +44,12 @@ struct SShell {
     void (*ShowMessage)(const char* text);
     // Monotonic clock in microseconds.
     int64_t (*Microseconds)();
-    // The audio device pulls sound through render from now on; false when none opens.
-    bool (*AudioStart)(int sampleRate, int channels, ShellAudioRender render, void* user);
-    void (*AudioStop)();
+    // Where the runner's audio device sends its frames: SDL's output (float
+    // stereo, mixed in SDL's callback) on the desktop; the pump on the
+    // headless shell, which Shell_Run feeds after every frame with the frames
+    // the frame clock advanced, so headless runs repeat exactly.
+    EALCOutput audioOutput;
+    int audioRate;  // asked of the platform, Hz
 };
 
 // Runs the runner on a shell until the game ends without a next run, and

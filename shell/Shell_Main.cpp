@@ -8,6 +8,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Message.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
 #include "Shell.h"
 
@@ -50,6 +51,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     int width = 0, height = 0;
     shell.DisplaySize(&width, &height);
     Runner_SetDisplaySize(width, height);
+    ALC_SetOutput(shell.audioOutput, shell.audioRate);
 
     int state = STARTUP_SPLASH;
     uint8_t* splash = nullptr;
@@ -83,6 +85,8 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
                 [[fallthrough]];
             case STARTUP_RUNNING: {
                 Runner_Tick();
+                // The frame's audio tick has run: mix what the clock advanced.
+                if (shell.audioOutput == EALCOutput::Pump) ALC_PumpCurrent(Run_ClockNow());
                 const bool quit = shell.QuitRequested();
                 if (Runner_GameRunning() && !quit) break;
                 exitCode = Run_ExitCode;

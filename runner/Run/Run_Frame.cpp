@@ -80,6 +80,8 @@ void ReplaceByDepth(CRoom* room) {
 
 void Run_SetClock(const SRunClock* clock) { s_clock = clock ? clock : &kSystemClock; }
 
+int64_t Run_ClockNow() { return s_clock->Now(); }
+
 void Run_AddParticleDepthChange(int32_t systemIndex) {
     SIndexList& l = s_particleDepthChanges;
     for (int32_t n = 0; n < l.count; ++n)

@@ -29,6 +29,8 @@ struct SRunClock {
 };
 // null restores the system clock.
 void Run_SetClock(const SRunClock* clock);
+// The frame clock's reading now, microseconds.
+int64_t Run_ClockNow();
 
 // Particle systems whose depth changed, flushed after the instance lists.
 void Run_AddParticleDepthChange(int32_t systemIndex);

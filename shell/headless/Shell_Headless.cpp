@@ -15,9 +15,6 @@ namespace {
 struct SHeadlessState {
     SShellConfig config;
     CHeadlessContext context;
-    // The null audio device: the mixer's pull routine is held and never called.
-    ShellAudioRender render = nullptr;
-    void* renderUser = nullptr;
 };
 std::unique_ptr<SHeadlessState> s_state;
 
@@ -59,22 +56,9 @@ int64_t Microseconds() {
     return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-bool AudioStart(int, int, ShellAudioRender render, void* user) {
-    if (!s_state) return false;
-    s_state->render = render;
-    s_state->renderUser = user;
-    return true;
-}
-
-void AudioStop() {
-    if (!s_state) return;
-    s_state->render = nullptr;
-    s_state->renderUser = nullptr;
-}
-
 const SShell kHeadless = {
     "headless", Open, Close, DisplaySize, MakeCurrent, Present, PollInput, QuitRequested,
-    BundleDirectory, SaveDirectory, ShowMessage, Microseconds, AudioStart, AudioStop,
+    BundleDirectory, SaveDirectory, ShowMessage, Microseconds, EALCOutput::Pump, 44100,
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The headless back end: an off-screen GL ES 2 context (EGL pbuffer on the
-// surfaceless Mesa platform), a null audio device and input from a recording.
+// surfaceless Mesa platform), the audio pump
+// (frames mixed on the frame clock, heard by nobody) and input from a recording.
 #pragma once
 #include "Shell.h"
 

@@ -42,8 +42,7 @@ TEST(HeadlessShell, OpensAPortraitPhoneDisplayWithAGLContext) {
     EXPECT_STREQ(shell.SaveDirectory(), "/save/");
     SShellInputEvent event;
     EXPECT_FALSE(shell.PollInput(&event));  // the recording is the input module's to play
-    EXPECT_TRUE(shell.AudioStart(44100, 2, [](int16_t*, int, void*) {}, nullptr));
-    shell.AudioStop();
+    EXPECT_EQ(shell.audioOutput, EALCOutput::Pump);
     EXPECT_GT(shell.Microseconds(), 0);
     shell.Close();
     EXPECT_FALSE(shell.MakeCurrent());
