@@ -133,3 +133,30 @@ TEST(ALUT, InitOnceUntilExit) {
     EXPECT_TRUE(ALUT_Exit());
     ALC_SetOutput(EALCOutput::SDL);
 }
+
+// Mutated images (bytes changed, lengths garbled, cut short) load or are
+// refused; a loaded one lies inside its image. Copies of exact size let the
+// sanitizer build catch any read past the end.
+TEST_F(WAV, MutatedImagesStayInsideTheirBytes) {
+    const std::string seed =
+        Riff(Fmt(1, 2, 44100, 16) + Chunk("LIST", "INFOisft") + Chunk("odd ", "x") + Chunk("data", kSamples + kSamples));
+    uint32_t r = 12345;
+    auto next = [&r] { return r = r * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> image(seed.begin(), seed.end());
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % image.size();
+            image[at] = uint8_t(next() >> 24);
+        }
+        if (next() % 3 == 0) image.resize(next() % image.size());
+        std::vector<uint8_t> exact(image);
+        SWaveImage wave;
+        if (ALUT_ParseWAV(exact.data(), exact.size(), &wave)) {
+            ASSERT_GE(wave.data, exact.data()) << round;
+            ASSERT_LE(wave.data + wave.size, exact.data() + exact.size()) << round;
+        }
+        int32_t buffer = ALUT_LoadWAVMemory(exact.data(), exact.size());
+        if (buffer) alDeleteBuffers(1, &buffer);
+    }
+}
