@@ -394,3 +394,18 @@ TEST(ALWithoutContext, CallsDoNothing) {
     alSourcePlay(1);
     EXPECT_EQ(alGetError(), AL_INVALID_NAME);
 }
+
+TEST_F(ALObjects, PlayingWithoutABufferWaitsSilentlyForAQueue) {
+    static const int16_t kLoud[4] = {8000, 8000, 8000, 8000};
+    const int32_t s = NewSource();
+    alSourcei(s, AL_SOURCE_UNPANNED, 1);
+    alSourcePlay(s);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    for (int16_t v : Pump16(32)) ASSERT_EQ(v, 0);
+    EXPECT_EQ(State(s), AL_PLAYING);
+    const int32_t buffer = NewBuffer(AL_FORMAT_MONO16, kLoud, sizeof kLoud, 44100);
+    alSourceQueueBuffers(s, 1, &buffer);
+    EXPECT_EQ(Pump16(2)[0], 8000);
+    Pump16(4);
+    EXPECT_EQ(State(s), AL_STOPPED);
+}
