@@ -1,5 +1,7 @@
 #include <cmath>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "ErrorCapture.h"
 #include "Sound/VOZadaDO/AL_Internal.h"
@@ -453,4 +455,40 @@ TEST_F(Mixer, PumpingByTheClockCarriesTheRemainder) {
     EXPECT_EQ(total, 441);
     EXPECT_EQ(State(s), AL_STOPPED) << "the sound ends with its last frame, 10 ms in";
     EXPECT_EQ(ALu_LastMixTime.load(), now) << "passes are stamped with the pumped clock";
+}
+
+// An output thread mixing while the main thread creates, queues, plays,
+// unqueues and deletes: every call and every pass is whole under the context
+// lock (the sanitizer builds check the memory side).
+TEST_F(Mixer, PassesAndCallsFromTwoThreadsDoNotInterleave) {
+    static int16_t samples[64];
+    for (int i = 0; i < 64; ++i) samples[i] = int16_t(i * 100);
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0};
+    std::thread output([&] {
+        std::vector<int16_t> out(2 * 64);
+        while (!done) {
+            ALC_PumpRender(device, out.data(), 64);
+            ++passes;
+        }
+    });
+    for (int round = 0; round < 2000 || (passes < 200 && round < 2000000); ++round) {
+        int32_t buffers[2];
+        alGenBuffers(2, buffers);
+        for (int32_t b : buffers) alBufferData(b, AL_FORMAT_MONO16, samples, sizeof samples, 44100 + round);
+        const int32_t s = NewSource();
+        alSourceQueueBuffers(s, 2, buffers);
+        alSourcef(s, AL_PITCH, 1.0f + float(round % 5));
+        alSourcePlay(s);
+        if (round % 3 == 0) alSourcePause(s);
+        alSourceStop(s);
+        int32_t back[2];
+        alSourceUnqueueBuffers(s, 2, back);
+        alDeleteSources(1, &s);
+        alDeleteBuffers(2, back);
+        ASSERT_EQ(alGetError(), AL_NO_ERROR) << round;
+    }
+    done = true;
+    output.join();
+    EXPECT_GE(passes.load(), 200);
 }
