@@ -139,9 +139,11 @@ TEST_F(Mixer, QueuesPlayInOrderAndLoopsWrap) {
 // A step longer than several buffers (very high pitch on one-frame buffers)
 // keeps wrapping until the cursor is inside a buffer, and never reads outside one.
 TEST_F(Mixer, AStepAcrossSeveralBufferEndsStaysInsideTheData) {
-    static const int16_t kFrames[6][1] = {{1000}, {2000}, {3000}, {4000}, {5000}, {6000}};
+    // One heap block per frame, so a read outside a buffer is a sanitizer report.
+    std::vector<std::vector<int16_t>> frames;
+    for (int i = 0; i < 6; ++i) frames.push_back({int16_t(1000 * (i + 1))});
     int32_t buffers[6];
-    for (int i = 0; i < 6; ++i) buffers[i] = NewBuffer(AL_FORMAT_MONO16, kFrames[i], 2, 44100);
+    for (int i = 0; i < 6; ++i) buffers[i] = NewBuffer(AL_FORMAT_MONO16, frames[size_t(i)].data(), 2, 44100);
     const int32_t s = NewSource();
     alSourceQueueBuffers(s, 6, buffers);
     alSourcei(s, AL_SOURCE_UNPANNED, 1);
