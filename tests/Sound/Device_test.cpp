@@ -216,3 +216,62 @@ TEST(Device, CaptureDecimatesToSixteenKilohertz) {
     unsetenv("SDL_DISKAUDIOFILE");
     std::remove(file.c_str());
 }
+
+// Any failing step of the output's bring-up falls back: the platform refusing
+// to start its audio, or the output device refusing to open.
+TEST(Device, EveryFailingStepFallsBack) {
+    struct Case {
+        const char* driver;
+        const char* file;
+        const char* failedStep;
+    } cases[] = {
+        {"no-such-driver", nullptr, "Error: SDL_InitSubSystem unable to find a default audio output device"},
+        {"disk", "/nonexistent-folder/out.raw", "Error: resetPlayback : SDL_OpenAudioDevice failed"},
+    };
+    for (const Case& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        if (c.file) setenv("SDL_DISKAUDIOFILE", c.file, 1);
+        ALC_SetOutput(EALCOutput::SDL);
+        LogLines log;
+        ALCdevice* device = alcOpenDevice();
+        EXPECT_EQ(log.Count(c.failedStep), 1) << c.driver;
+        EXPECT_EQ(log.Count("Could not initialize audio output device.  Falling back to use dummy output."), 1) << c.driver;
+        EXPECT_EQ(ALC_DeviceFormat(device), AL_FORMAT_STEREO16) << c.driver;
+        EXPECT_STREQ(alcGetString(device, ALC_DEVICE_SPECIFIER), "VOZadaDO Device");
+        alcCloseDevice(device);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+}
+
+// Speakers are set up before the back end picks its format, so a device whose
+// hardware has six channels pans for two: frames carry six channels and only
+// the first two receive sound.
+TEST(Device, SixChannelFramesFeedOnlyTheFirstTwo) {
+    ALCdevice device;
+    ALu_SetupSpeakers(&device);  // at the default stereo format
+    device.format = AL_FORMAT_51CHN32;
+    device.frequency = 44100;
+    ALCcontext* context = alcCreateContext(&device);
+    alcMakeContextCurrent(context);
+    static const float kOnes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    int32_t mono = 0, stereo = 0, buffers[2];
+    alGenSources(1, &mono);
+    alGenSources(1, &stereo);
+    alGenBuffers(2, buffers);
+    alBufferData(buffers[0], AL_FORMAT_MONO_FLOAT32, kOnes, sizeof kOnes, 44100);
+    alBufferData(buffers[1], AL_FORMAT_STEREO_FLOAT32, kOnes, sizeof kOnes, 44100);
+    alSourcei(mono, AL_BUFFER, buffers[0]);
+    alSourcei(stereo, AL_BUFFER, buffers[1]);
+    alSource3f(mono, AL_POSITION, 5, 0, 0);
+    alSourcePlay(mono);
+    alSourcePlay(stereo);
+    float out[4 * 6];
+    ALu_Mix(&device, out, 4);
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_GT(out[f * 6 + 0] + out[f * 6 + 1], 0.5f) << f;
+        for (int slot = 2; slot < 6; ++slot) EXPECT_EQ(out[f * 6 + slot], 0.0f) << f << " slot " << slot;
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+}
