@@ -275,3 +275,19 @@ TEST(Device, SixChannelFramesFeedOnlyTheFirstTwo) {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
 }
+
+TEST(Device, CaptureWithoutAnInputLogsAndDeliversSilence) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ALCdevice* capture = alcCaptureOpenDevice();
+    LogLines log;
+    alcCaptureStart(capture);
+    EXPECT_EQ(log.Count("Error: SDL_InitSubSystem unable to find a default audio input device"), 1);
+    int32_t available = -1;
+    alcGetIntegerv(capture, ALC_CAPTURE_SAMPLES, 1, &available);
+    EXPECT_EQ(available, 0);
+    std::vector<int16_t> out(64, 5);
+    alcCaptureSamples(capture, out.data(), 64);
+    for (int16_t v : out) EXPECT_EQ(v, 0);
+    EXPECT_TRUE(alcCaptureCloseDevice(capture));
+    unsetenv("SDL_AUDIODRIVER");
+}
