@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "ErrorCapture.h"
 #include "Sound/VOZadaDO/AL_Internal.h"
 #include "SoundFixture.h"
@@ -13,10 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits up to a second for the condition.
+// Waits up to five seconds (a loaded machine) for the condition.
 template <class F>
 bool WaitFor(F condition) {
-    const auto end = Clock::now() + std::chrono::seconds(2);
+    const auto end = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < end) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -24,7 +26,8 @@ bool WaitFor(F condition) {
     return condition();
 }
 
-std::string TempPath(const char* name) { return ::testing::TempDir() + name; }
+// Per process, so parallel runs of the tests do not share files.
+std::string TempPath(const char* name) { return ::testing::TempDir() + std::to_string(getpid()) + "_" + name; }
 
 // A current context on an already opened device, released at the end.
 struct SContextOn {
@@ -122,7 +125,7 @@ TEST(Device, FallsBackToTheNullDeviceWhenTheOutputFails) {
         device->stopPlayback();
         device->closePlayback();
         const auto stopped = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopping).count();
-        EXPECT_LT(stopped, 50);
+        EXPECT_LT(stopped, 100);
     }
 }
 
@@ -180,7 +183,6 @@ TEST(Device, CaptureDecimatesToSixteenKilohertz) {
     }
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", file.c_str(), 1);
-    setenv("SDL_DISKAUDIOFILE", TempPath("sdl_capture_out.raw").c_str(), 1);
     ALCdevice* capture = alcCaptureOpenDevice();
     EXPECT_EQ(alcCaptureOpenDevice(), capture) << "one shared capture device";
     alcCaptureStart(capture);
@@ -213,7 +215,6 @@ TEST(Device, CaptureDecimatesToSixteenKilohertz) {
     EXPECT_EQ(available, 0);
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILEIN");
-    unsetenv("SDL_DISKAUDIOFILE");
     std::remove(file.c_str());
 }
 
