@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Sound/VOZadaDO/AL.h"
+
 struct ALCdevice;
 
 // Where alcOpenDevice sends sound. SDL: the desktop's audio output, float stereo
@@ -12,7 +14,7 @@ enum class EALCOutput { SDL, Pump };
 // Chosen by the shell before the device opens. The requested rate is what SDL
 // is asked for and what the pump runs at; the pump's format is
 // AL_FORMAT_STEREO16 or AL_FORMAT_STEREO_FLOAT32.
-void ALC_SetOutput(EALCOutput output, int32_t requestedRate = 44100, int32_t pumpFormat = 0x1103);
+void ALC_SetOutput(EALCOutput output, int32_t requestedRate = 44100, int32_t pumpFormat = AL_FORMAT_STEREO16);
 EALCOutput ALC_GetOutput();
 
 // Never fails: when the output cannot be opened it logs so and answers a null
