@@ -9,6 +9,7 @@
 
 #include "Base/LoadSave_File.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/Inflate.h"
 
 namespace {
 
@@ -80,6 +81,10 @@ int Command_Unzip(const char* archivePath, const char* destination, int nameSlot
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive.handle, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || stat.size == 0) continue;
+        if (stat.size > static_cast<zip_uint64_t>(kInflateOutputLimit)) {
+            g_pDebugConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+            continue;
+        }
         ZipEntry entry(archive.handle, index);
         if (!entry.handle) continue;
         bytes.clear();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Base/LoadSave_File.h"
 #include "IO/iPad/LoadSave.h"
@@ -213,12 +214,23 @@ int IniFile::DeleteSection(const char* section) {
 }
 
 std::string IniFile::Flush() {
+    // The lists hold the file's order reversed (a lookup meets the occurrence
+    // nearer the end of the file first); written back in file order, so that a
+    // name given twice keeps which occurrence a lookup sees across any number
+    // of writes and reads. Entries added since the read come last.
+    std::vector<const SSection*> sections;
+    for (const SSection& s : m_sections) sections.push_back(&s);
     std::string text;
-    for (const SSection& s : m_sections) {
+    std::vector<const SKey*> keys;
+    for (auto section = sections.rbegin(); section != sections.rend(); ++section) {
+        const SSection& s = **section;
         text += '[';
         text += s.name;
         text += "]\r\n";
-        for (const SKey& k : s.keys) {
+        keys.clear();
+        for (const SKey& k : s.keys) keys.push_back(&k);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+            const SKey& k = **key;
             // A value holding a double quote is enclosed in apostrophes, so that
             // it reads back whole; one holding both kinds cannot be kept whole.
             const bool apostrophes = k.value.find('"') != std::string::npos && k.value.find('\'') == std::string::npos;

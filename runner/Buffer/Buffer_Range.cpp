@@ -14,6 +14,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Function.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/Inflate.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Digest.h"
 
@@ -306,11 +307,11 @@ uint8_t* IBuffer::Decompress(int* length) {
         g_pDebugConsole->Output("inflateInit failed with error:%d\n", started);
         return nullptr;
     }
-    const size_t step = std::max<size_t>(2 * static_cast<size_t>(m_used), 8192);
-    // The output stays within what a buffer can hold: a hostile stream cannot
-    // make it grow without end.
-    const size_t limit = static_cast<size_t>(std::numeric_limits<int>::max() - 1024);
-    size_t capacity = step;
+    // The output block starts at twice the input (at least 8 KiB) and doubles
+    // whenever it fills, so a large output costs a few copies rather than one
+    // whole copy per fixed step; past the inflate limit the stream fails.
+    const size_t limit = static_cast<size_t>(kInflateOutputLimit);
+    size_t capacity = std::min(std::max<size_t>(2 * static_cast<size_t>(m_used), 8192), limit);
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, false));
     int status = Z_OK;
     while (out) {
@@ -323,11 +324,11 @@ uint8_t* IBuffer::Decompress(int* length) {
             if (status == Z_OK) status = Z_BUF_ERROR;
             break;
         }
-        if (capacity + step > limit) {
+        if (capacity >= limit) {
             status = Z_MEM_ERROR;
             break;
         }
-        capacity += step;
+        capacity = std::min(2 * capacity, limit);
         auto* grown = static_cast<uint8_t*>(MemoryManager::ReAlloc(out, capacity, __FILE__, __LINE__));
         if (!grown) {
             status = Z_MEM_ERROR;

@@ -6,6 +6,7 @@
 // parsed completely is applied. A damaged save therefore changes nothing.
 #include "Run/Run_SaveGame.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -383,6 +384,14 @@ struct SReader {
         SValue v;
         return Number(eBuffer_F32, v) ? float(v.ToReal()) : 0.0f;
     }
+    // A position, scale, angle or motion: no running game holds an infinite or
+    // NaN one, and it would reach the integer casts of bounding boxes and
+    // tile culling; such a save is damaged.
+    float Finite() {
+        const float v = F32();
+        if (!std::isfinite(v)) ok = false;
+        return ok ? v : 0.0f;
+    }
     // A text; absent (the marker) gives false in *present.
     std::string Text(bool* present = nullptr) {
         SValue v;
@@ -479,15 +488,15 @@ void ReadCameras(SReader& r, SSavedGame& g) {
         c->m_id = r.S32();
         if (r.ok && (c->m_id < 0 || c->m_id > r.Remaining() / kMinCameraBytes + slots)) r.ok = false;
         for (int32_t m = 0; m < kMatrixCount * 16; ++m) r.F32();
-        c->m_viewX = r.F32();
-        c->m_viewY = r.F32();
-        c->m_viewWidth = r.F32();
-        c->m_viewHeight = r.F32();
-        c->m_speedX = r.F32();
-        c->m_speedY = r.F32();
-        c->m_borderX = r.F32();
-        c->m_borderY = r.F32();
-        c->m_viewAngle = r.F32();
+        c->m_viewX = r.Finite();
+        c->m_viewY = r.Finite();
+        c->m_viewWidth = r.Finite();
+        c->m_viewHeight = r.Finite();
+        c->m_speedX = r.Finite();
+        c->m_speedY = r.Finite();
+        c->m_borderX = r.Finite();
+        c->m_borderY = r.Finite();
+        c->m_viewAngle = r.Finite();
         c->m_targetInstance = r.S32();
         c->m_beginScript = r.S32();
         c->m_endScript = r.S32();
@@ -502,10 +511,10 @@ void ReadLayer(SReader& r, SSavedLayer& l) {
     l.id = r.S32();
     l.name = r.Text(&l.hasName);
     l.depth = r.S32();
-    l.xoffset = r.F32();
-    l.yoffset = r.F32();
-    l.hspeed = r.F32();
-    l.vspeed = r.F32();
+    l.xoffset = r.Finite();
+    l.yoffset = r.Finite();
+    l.hspeed = r.Finite();
+    l.vspeed = r.Finite();
     l.visible = r.Bool();
     l.dynamic = r.Bool();
     l.beginScript = r.S32();
@@ -518,8 +527,8 @@ void ReadLayer(SReader& r, SSavedLayer& l) {
         d.spriteIndex = r.S32();
         d.htiled = r.Bool();
         d.vtiled = r.Bool();
-        d.xscale = r.F32();
-        d.yscale = r.F32();
+        d.xscale = r.Finite();
+        d.yscale = r.Finite();
         d.stretch = r.Bool();
         d.blend = r.S32();
         d.alpha = r.F32();
@@ -531,13 +540,13 @@ void ReadLayer(SReader& r, SSavedLayer& l) {
     for (SSavedLayer::STilemap& t : l.tilemaps) {
         t.tileset = r.S32();
         t.name = r.Text();
-        t.x = r.F32();
-        t.y = r.F32();
+        t.x = r.Finite();
+        t.y = r.Finite();
         t.width = r.S32();
         t.height = r.S32();
         t.animationFrame = r.F32();
         const int64_t cells = int64_t(t.width) * t.height;
-        if (!r.ok || t.width < 0 || t.height < 0 || cells * 4 > r.Remaining()) {
+        if (!r.ok || t.width < 0 || t.height < 0 || cells > r.Remaining() / 4) {
             r.ok = false;
             return;
         }
@@ -551,25 +560,25 @@ void ReadLayer(SReader& r, SSavedLayer& l) {
         s.spriteIndex = r.S32();
         s.imageSpeed = r.F32();
         s.speedType = r.S32();
-        s.xscale = r.F32();
-        s.yscale = r.F32();
-        s.angle = r.F32();
+        s.xscale = r.Finite();
+        s.yscale = r.Finite();
+        s.angle = r.Finite();
         s.blend = r.U32();
         s.alpha = r.F32();
-        s.x = r.F32();
-        s.y = r.F32();
+        s.x = r.Finite();
+        s.y = r.Finite();
     }
     l.tiles.resize(size_t(r.Count(13 * 4)));
     for (SLayerTileElement& t : l.tiles) {
         t = SLayerTileElement{};
         t.visible = r.Bool();
         t.backgroundIndex = r.S32();
-        t.x = r.F32();
-        t.y = r.F32();
+        t.x = r.Finite();
+        t.y = r.Finite();
         t.width = r.S32();
         t.height = r.S32();
-        t.xscale = r.F32();
-        t.yscale = r.F32();
+        t.xscale = r.Finite();
+        t.yscale = r.Finite();
         t.spare = r.F32();
         t.blend = r.U32();
         t.alpha = r.F32();
@@ -585,26 +594,26 @@ void ReadInstance(SReader& r, SSavedInstance& i) {
     i.spriteIndex = r.S32();
     i.imageIndex = r.F32();
     i.imageSpeed = r.F32();
-    i.imageXScale = r.F32();
-    i.imageYScale = r.F32();
-    i.imageAngle = r.F32();
+    i.imageXScale = r.Finite();
+    i.imageYScale = r.Finite();
+    i.imageAngle = r.Finite();
     i.imageAlpha = r.F32();
     i.imageBlend = r.U32();
     i.maskIndex = r.S32();
-    i.depth = r.F32();
-    i.x = r.F32();
-    i.y = r.F32();
-    i.xstart = r.F32();
-    i.ystart = r.F32();
-    i.xprevious = r.F32();
-    i.yprevious = r.F32();
-    i.direction = r.F32();
-    i.speed = r.F32();
-    i.friction = r.F32();
-    i.gravityDirection = r.F32();
-    i.gravity = r.F32();
-    i.hspeed = r.F32();
-    i.vspeed = r.F32();
+    i.depth = r.Finite();
+    i.x = r.Finite();
+    i.y = r.Finite();
+    i.xstart = r.Finite();
+    i.ystart = r.Finite();
+    i.xprevious = r.Finite();
+    i.yprevious = r.Finite();
+    i.direction = r.Finite();
+    i.speed = r.Finite();
+    i.friction = r.Finite();
+    i.gravityDirection = r.Finite();
+    i.gravity = r.Finite();
+    i.hspeed = r.Finite();
+    i.vspeed = r.Finite();
     i.bbox.left = r.S32();
     i.bbox.right = r.S32();
     i.bbox.top = r.S32();
@@ -615,14 +624,14 @@ void ReadInstance(SReader& r, SSavedInstance& i) {
     if (i.hasPath) {
         SPathAndTimeline& p = i.path;
         p.pathIndex = r.S32();
-        p.pathPosition = r.F32();
-        p.pathPositionPrevious = r.F32();
-        p.pathSpeed = r.F32();
-        p.pathScale = r.F32();
-        p.pathOrientation = r.F32();
+        p.pathPosition = r.Finite();
+        p.pathPositionPrevious = r.Finite();
+        p.pathSpeed = r.Finite();
+        p.pathScale = r.Finite();
+        p.pathOrientation = r.Finite();
         p.pathEndAction = r.S32();
-        p.pathStartX = r.F32();
-        p.pathStartY = r.F32();
+        p.pathStartX = r.Finite();
+        p.pathStartY = r.Finite();
         p.timelineIndex = r.S32();
         p.timelinePrevious = r.F32();
         p.timelinePosition = r.F32();
@@ -649,14 +658,14 @@ void ReadRoom(SReader& r, SSavedRoom& room) {
         b.visible = r.Bool();
         b.foreground = r.Bool();
         b.index = r.S32();
-        b.x = r.F32();
-        b.y = r.F32();
+        b.x = r.Finite();
+        b.y = r.Finite();
         b.htiled = r.Bool();
         b.vtiled = r.Bool();
-        b.hspeed = r.F32();
-        b.vspeed = r.F32();
-        b.xscale = r.F32();
-        b.yscale = r.F32();
+        b.hspeed = r.Finite();
+        b.vspeed = r.Finite();
+        b.xscale = r.Finite();
+        b.yscale = r.Finite();
         b.blend = r.S32();
         b.alpha = r.F32();
     }
@@ -671,7 +680,7 @@ void ReadRoom(SReader& r, SSavedRoom& room) {
         v.yport = r.S32();
         v.wport = r.S32();
         v.hport = r.S32();
-        v.angle = r.F32();
+        v.angle = r.Finite();
         v.hborder = r.S32();
         v.vborder = r.S32();
         v.hspeed = r.S32();
@@ -682,17 +691,17 @@ void ReadRoom(SReader& r, SSavedRoom& room) {
     }
     room.tiles.resize(size_t(r.Count(kMinTileBytes)));
     for (SRoomTile& t : room.tiles) {
-        t.x = r.F32();
-        t.y = r.F32();
+        t.x = r.Finite();
+        t.y = r.Finite();
         t.backgroundIndex = r.S32();
         t.sourceLeft = r.S32();
         t.sourceTop = r.S32();
         t.width = r.S32();
         t.height = r.S32();
-        t.depth = r.F32();
+        t.depth = r.Finite();
         t.id = r.S32();
-        t.xscale = r.F32();
-        t.yscale = r.F32();
+        t.xscale = r.Finite();
+        t.yscale = r.Finite();
         t.blend = r.S32();
         t.alpha = r.F32();
         t.visible = r.Bool();
@@ -718,6 +727,20 @@ void ReadVirtualKeys(SReader& r) {
         r.S16();
         r.S16();
         for (int32_t n = 0; n < 10; ++n) r.S32();
+    }
+}
+
+bool PendingRoomIsSound(const SSavedGame& g) {
+    switch (g.pendingRoom) {
+        case ROOM_NONE:
+        case ROOM_ENDGAME:
+        case ROOM_RESTARTGAME:
+        case ROOM_LOADGAME:
+        case ROOM_ABORTGAME:
+            return true;
+        default:
+            if (Room_Exists(g.pendingRoom)) return true;
+            return g.pendingRoom >= 0 && size_t(g.pendingRoom) < g.rooms.size() && g.rooms[size_t(g.pendingRoom)];
     }
 }
 
@@ -762,6 +785,10 @@ bool ParseSavedGame(IBuffer* buffer, SSavedGame& g, bool* wrongMagic) {
     if (r.ok) ReadVirtualKeys(r);
     // A saved game is played in its current room: one without it is unusable.
     if (r.ok && (g.currentRoom < 0 || g.currentRoom >= rooms || !g.rooms[size_t(g.currentRoom)])) r.ok = false;
+    // The next frame acts on the pending room: it must be a request the frame
+    // knows or a room that exists, never an index it would grow the room
+    // table to.
+    if (r.ok && !PendingRoomIsSound(g)) r.ok = false;
     return r.ok;
 }
 

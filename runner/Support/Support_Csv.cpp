@@ -66,6 +66,11 @@ int32_t CountFields(const char* line) {
     return fields;
 }
 
+// A grid may have at most this many cells per byte of text. A wide first line
+// over a run of empty lines would otherwise size a grid of gigabytes from a
+// few kilobytes of text, nearly all of it cells no line can reach.
+constexpr int64_t kCellsPerTextByte = 64;
+
 }  // namespace
 
 bool CSV_FillGrid(char** lines, int lineCount, int32_t gridId) {
@@ -135,7 +140,18 @@ int32_t CSV_Load(const char* name) {
         return -1;
     }
     const int32_t width = CountFields(lines[0]);
+    if (int64_t(width) * height > kCellsPerTextByte * (int64_t(size) + 1)) {
+        VN_Free(data);
+        return -1;
+    }
     const int32_t id = DsGrid_Create(width, height);
+    const CDsGrid* grid = DsGrid_Find(id);
+    if (!grid || grid->Width() != width || grid->Height() != height) {
+        // The grid refused the size or could not allocate its cells.
+        DsGrid_Destroy(id);
+        VN_Free(data);
+        return -1;
+    }
     CSV_FillGrid(lines.data(), static_cast<int>(lines.size()), id);
     VN_Free(data);
     return id;

@@ -179,20 +179,32 @@ void Ds_FreeAll() {
 }
 
 void DsStorage_Resize(SValue*& storage, int32_t& capacity, int32_t newCapacity) {
+    if (!DsStorage_TryResize(storage, capacity, newCapacity)) std::abort();
+}
+
+bool DsStorage_TryResize(SValue*& storage, int32_t& capacity, int32_t newCapacity) {
     if (newCapacity < 0) newCapacity = 0;
-    for (int32_t i = newCapacity; i < capacity; ++i) storage[i].~SValue();
     if (newCapacity == 0) {
+        for (int32_t i = 0; i < capacity; ++i) storage[i].~SValue();
         std::free(storage);
         storage = nullptr;
         capacity = 0;
-        return;
+        return true;
     }
-    void* block = std::realloc(static_cast<void*>(storage), static_cast<size_t>(newCapacity) * sizeof(SValue));
-    if (!block) std::abort();
-    storage = static_cast<SValue*>(block);
-    if (newCapacity > capacity)
+    if (newCapacity > capacity) {
+        void* block = std::realloc(static_cast<void*>(storage), static_cast<size_t>(newCapacity) * sizeof(SValue));
+        if (!block) return false;
+        storage = static_cast<SValue*>(block);
         std::memset(static_cast<void*>(storage + capacity), 0, static_cast<size_t>(newCapacity - capacity) * sizeof(SValue));
+        capacity = newCapacity;
+        return true;
+    }
+    for (int32_t i = newCapacity; i < capacity; ++i) storage[i].~SValue();
+    // A shrink that realloc refuses keeps the larger block: nothing is lost.
+    if (void* block = std::realloc(static_cast<void*>(storage), static_cast<size_t>(newCapacity) * sizeof(SValue)))
+        storage = static_cast<SValue*>(block);
     capacity = newCapacity;
+    return true;
 }
 
 void DsStorage_Free(SValue*& storage, int32_t& capacity) { DsStorage_Resize(storage, capacity, 0); }

@@ -79,6 +79,9 @@ inline void Ds_CopyOut(SValue& out, const SValue& stored) {
 // bytes (real 0). Resizing releases the slots it drops and zero-fills the new
 // ones; every slot up to the capacity is owned.
 void DsStorage_Resize(SValue*& storage, int32_t& capacity, int32_t newCapacity);
+// As DsStorage_Resize, but a failed allocation answers false and leaves the
+// storage as it was.
+bool DsStorage_TryResize(SValue*& storage, int32_t& capacity, int32_t newCapacity);
 // Releases every slot and frees the block (capacity 0).
 void DsStorage_Free(SValue*& storage, int32_t& capacity);
 
@@ -110,8 +113,11 @@ public:
     // A 32-bit length and that many bytes; false when the length is impossible.
     bool ReadString(std::string& text);
     size_t Remaining() const { return m_failed ? 0 : m_bytes.size() - m_position; }
-    // True when n records of at least minBytes each can still follow.
-    bool CanHold(int64_t n, int64_t minBytes) const { return n >= 0 && n * minBytes <= static_cast<int64_t>(Remaining()); }
+    // True when n records of at least minBytes each can still follow (a
+    // division, so no count in a text can overflow the test).
+    bool CanHold(int64_t n, int64_t minBytes) const {
+        return n >= 0 && (minBytes <= 0 || n <= static_cast<int64_t>(Remaining()) / minBytes);
+    }
     void Fail() { m_failed = true; }
     bool Failed() const { return m_failed; }
 

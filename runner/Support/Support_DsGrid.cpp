@@ -43,13 +43,15 @@ bool SDsGridArea::Contains(int32_t x, int32_t y) const {
     return std::fma(y - cy, y - cy, dx2) <= r2;
 }
 
-CDsGrid::CDsGrid(int32_t width, int32_t height) { Resize(width, height); }
+CDsGrid::CDsGrid(int32_t width, int32_t height) {
+    if (!Resize(width, height)) Resize(0, 0);
+}
 
 CDsGrid::~CDsGrid() { DsStorage_Free(m_cells, m_cellCount); }
 
 void CDsGrid::SetCell(int32_t x, int32_t y, const SValue& value) { Cell(x, y) = value; }
 
-void CDsGrid::Resize(int32_t width, int32_t height) {
+bool CDsGrid::Resize(int32_t width, int32_t height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     int32_t count = CellCount(width, height);
@@ -57,7 +59,7 @@ void CDsGrid::Resize(int32_t width, int32_t height) {
     if (width == 0 || height == 0) count = 0;
     SValue* cells = nullptr;
     int32_t capacity = 0;
-    DsStorage_Resize(cells, capacity, count);
+    if (!DsStorage_TryResize(cells, capacity, count)) return false;
     const int32_t keepW = std::min(width, m_width);
     const int32_t keepH = std::min(height, m_height);
     for (int32_t x = 0; x < keepW; ++x)
@@ -67,6 +69,7 @@ void CDsGrid::Resize(int32_t width, int32_t height) {
     m_cellCount = capacity;
     m_width = width;
     m_height = height;
+    return true;
 }
 
 void CDsGrid::Clear(const SValue& value) {
@@ -242,6 +245,7 @@ void CDsGrid::ReadFromString(const char* text, bool legacy) {
     // The cells go into a grid of their own and are taken over only when the
     // whole text was read, so a corrupt text changes nothing.
     CDsGrid fresh(width, height);
+    if (fresh.m_width != width || fresh.m_height != height) return;  // a size the grid refuses
     if (n)
         for (int32_t x = 0; x < width; ++x)
             for (int32_t y = 0; y < height; ++y) ReadValue(fresh.Cell(x, y), stream, form);

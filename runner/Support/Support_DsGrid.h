@@ -37,7 +37,9 @@ public:
     void SetCell(int32_t x, int32_t y, const SValue& value);
 
     // Rows and columns inside both sizes keep their cells; new cells are real 0.
-    void Resize(int32_t width, int32_t height);
+    // Sizes above the cell limit become 0 x 0; false (the grid unchanged) when
+    // the cells cannot be allocated.
+    bool Resize(int32_t width, int32_t height);
     void Clear(const SValue& value);
     void Assign(const CDsGrid& source);
     // A rectangle clipped to the grid (corners in any order), or a disk.

@@ -1,8 +1,10 @@
 // ds_map containers (see Support_DsMap.h).
 #include "Support/Support_DsMap.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <tuple>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Compare.h"
@@ -85,8 +87,61 @@ CDsMap::Node* CDsMap::FindNode(const SValue& key, uint32_t hash) const {
     return nullptr;
 }
 
+namespace {
+
+bool IsIntegerKind(uint32_t kind) { return kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL; }
+
+// Keys that compare with each other as numbers; NaN is left out (it is found
+// by its bits only).
+bool IsNumericKey(const SValue& key, double* number) {
+    const uint32_t kind = key.Kind();
+    if (kind != VALUE_REAL && !IsIntegerKind(kind)) return false;
+    const double x = kind == VALUE_REAL ? key.real : key.ToReal();
+    if (std::isnan(x)) return false;
+    *number = x;
+    return true;
+}
+
+}  // namespace
+
+CDsMap::Node* CDsMap::FindEqual(const SValue& key, uint32_t hash) const {
+    if (Node* n = FindNode(key, hash)) return n;
+    double x;
+    if (m_numeric.empty() || !IsNumericKey(key, &x)) return nullptr;
+    NumericIndex::const_iterator first, last;
+    if (std::isinf(x)) {
+        std::tie(first, last) = m_numeric.equal_range(x);
+    } else {
+        // Reals compare within the precision; an int32 against a real in
+        // single precision (relative 2^-23 per side); an integer or a bool
+        // against a real by truncation (under one unit).
+        double width = g_DsPrecision + std::fabs(x) * 0x1p-22;
+        if (IsIntegerKind(key.Kind()) || m_integerKeys > 0) width += 1.0;
+        first = m_numeric.lower_bound(x - width);
+        last = m_numeric.upper_bound(x + width);
+    }
+    for (auto it = first; it != last; ++it)
+        if (Value_Compare(it->second->entry.key, key, 0, g_DsPrecision) == 0) return it->second;
+    return nullptr;
+}
+
+void CDsMap::Index(Node* n) {
+    double x;
+    if (!IsNumericKey(n->entry.key, &x)) return;
+    n->slot = m_numeric.emplace(x, n);
+    n->indexed = true;
+    if (IsIntegerKind(n->entry.key.Kind())) ++m_integerKeys;
+}
+
+void CDsMap::Unindex(Node* n) {
+    if (!n->indexed) return;
+    m_numeric.erase(n->slot);
+    n->indexed = false;
+    if (IsIntegerKind(n->entry.key.Kind())) --m_integerKeys;
+}
+
 SDsMapEntry* CDsMap::Find(const SValue& key) const {
-    Node* n = FindNode(key, DsMap_HashKey(key));
+    Node* n = FindEqual(key, DsMap_HashKey(key));
     return n ? &n->entry : nullptr;
 }
 
@@ -106,20 +161,36 @@ void CDsMap::Append(uint32_t hash, const SValue& key, const SValue& value) {
         b.head = n;
     b.tail = n;
     ++m_count;
+    Index(n);
+}
+
+void CDsMap::Unlink(Node* n) {
+    Bucket& b = m_buckets[n->hash & static_cast<uint32_t>(m_mask)];
+    (n->prev ? n->prev->next : b.head) = n->next;
+    (n->next ? n->next->prev : b.tail) = n->prev;
+    Unindex(n);
+    delete n;
+    --m_count;
 }
 
 bool CDsMap::Add(const SValue& key, const SValue& value) {
     const uint32_t hash = DsMap_HashKey(key);
-    if (FindNode(key, hash)) return false;
+    if (FindEqual(key, hash)) return false;
     Append(hash, key, value);
     return true;
 }
 
 void CDsMap::Set(const SValue& key, const SValue& value, SValue* out) {
     const uint32_t hash = DsMap_HashKey(key);
-    if (Node* n = FindNode(key, hash)) {
+    if (Node* n = FindEqual(key, hash)) {
         if (out) Ds_CopyOut(*out, n->entry.value);
-        n->entry.key = key;
+        // A key that hashes elsewhere cannot take the node's place in its
+        // bucket; the stored key stays then.
+        if (n->hash == hash) {
+            Unindex(n);
+            n->entry.key = key;
+            Index(n);
+        }
         n->entry.value = value;
         return;
     }
@@ -129,7 +200,7 @@ void CDsMap::Set(const SValue& key, const SValue& value, SValue* out) {
 
 bool CDsMap::Replace(const SValue& key, const SValue& value) {
     const uint32_t hash = DsMap_HashKey(key);
-    if (Node* n = FindNode(key, hash)) {
+    if (Node* n = FindEqual(key, hash)) {
         n->entry.value = value;
         return true;
     }
@@ -139,18 +210,17 @@ bool CDsMap::Replace(const SValue& key, const SValue& value) {
 
 void CDsMap::Delete(const SValue& key) {
     const uint32_t hash = DsMap_HashKey(key);
-    Bucket& b = m_buckets[hash & static_cast<uint32_t>(m_mask)];
-    for (Node* n = b.head; n; n = n->next) {
+    for (Node* n = m_buckets[hash & static_cast<uint32_t>(m_mask)].head; n; n = n->next) {
         if (n->hash != hash) continue;
-        (n->prev ? n->prev->next : b.head) = n->next;
-        (n->next ? n->next->prev : b.tail) = n->prev;
-        delete n;
-        --m_count;
+        Unlink(n);
         return;
     }
+    if (Node* n = FindEqual(key, hash)) Unlink(n);
 }
 
 void CDsMap::DeleteAll() {
+    m_numeric.clear();
+    m_integerKeys = 0;
     for (Bucket& b : m_buckets) {
         for (Node* n = b.head; n;) {
             Node* next = n->next;
@@ -174,6 +244,8 @@ void CDsMap::Clear() {
         b = Bucket{};
     }
     m_count = 0;
+    m_numeric.clear();
+    m_integerKeys = 0;
     for (Node* n : nodes) {
         SValue& v = n->entry.value;
         const uint32_t marks = v.kind & (VALUE_MARK_NESTED_MAP | VALUE_MARK_NESTED_LIST);
@@ -204,6 +276,46 @@ std::vector<const SDsMapEntry*> CDsMap::Entries() const {
     return entries;
 }
 
+namespace {
+
+bool SameKey(const SValue& a, const SValue& b) {
+    if (a.Kind() != b.Kind()) return false;
+    if (a.Kind() == VALUE_STRING) return Value_Compare(a, b, 0, 0.0) == 0;
+    return a.v64 == b.v64;
+}
+
+}  // namespace
+
+CDsMap::Node* CDsMap::Locate(const SValue& key) const {
+    const uint32_t hash = DsMap_HashKey(key);
+    Node* equal = nullptr;
+    for (Node* n = m_buckets[hash & static_cast<uint32_t>(m_mask)].head; n; n = n->next) {
+        if (n->hash != hash || Value_Compare(n->entry.key, key, 0, g_DsPrecision) != 0) continue;
+        if (SameKey(n->entry.key, key)) return n;
+        if (!equal) equal = n;
+    }
+    if (equal) return equal;
+    // A key the map never handed out: the first equal one in bucket order.
+    for (const Bucket& b : m_buckets)
+        for (Node* n = b.head; n; n = n->next)
+            if (Value_Compare(n->entry.key, key, 0, g_DsPrecision) == 0) return n;
+    return nullptr;
+}
+
+CDsMap::Node* CDsMap::NextInOrder(const Node* n) const {
+    if (n->next) return n->next;
+    for (size_t i = (n->hash & static_cast<uint32_t>(m_mask)) + 1; i < m_buckets.size(); ++i)
+        if (m_buckets[i].head) return m_buckets[i].head;
+    return nullptr;
+}
+
+CDsMap::Node* CDsMap::PreviousInOrder(const Node* n) const {
+    if (n->prev) return n->prev;
+    for (size_t i = n->hash & static_cast<uint32_t>(m_mask); i-- > 0;)
+        if (m_buckets[i].tail) return m_buckets[i].tail;
+    return nullptr;
+}
+
 const SValue* CDsMap::FindFirst() const {
     for (const Bucket& b : m_buckets)
         if (b.head) return &b.head->entry.key;
@@ -217,25 +329,15 @@ const SValue* CDsMap::FindLast() const {
 }
 
 const SValue* CDsMap::FindNext(const SValue& key) const {
-    bool found = false;
-    for (const Bucket& b : m_buckets) {
-        for (Node* n = b.head; n; n = n->next) {
-            if (found) return &n->entry.key;
-            found = Value_Compare(n->entry.key, key, 0, g_DsPrecision) == 0;
-        }
-    }
-    return nullptr;
+    const Node* at = Locate(key);
+    const Node* next = at ? NextInOrder(at) : nullptr;
+    return next ? &next->entry.key : nullptr;
 }
 
 const SValue* CDsMap::FindPrevious(const SValue& key) const {
-    const SValue* previous = nullptr;
-    for (const Bucket& b : m_buckets) {
-        for (Node* n = b.head; n; n = n->next) {
-            if (Value_Compare(n->entry.key, key, 0, g_DsPrecision) == 0) return previous;
-            previous = &n->entry.key;
-        }
-    }
-    return nullptr;
+    const Node* at = Locate(key);
+    const Node* previous = at ? PreviousInOrder(at) : nullptr;
+    return previous ? &previous->entry.key : nullptr;
 }
 
 std::string CDsMap::WriteToString() const {
@@ -308,7 +410,9 @@ void CDsMap::ReadColonForm(const char* text) {
         if (p >= length || text[p] != ':') return;
         ++p;
         if (!readField(type & 2, value)) return;
-        Append(DsMap_HashKey(key), key, value);
+        // A repeated key keeps its first value, as in the hex form: two
+        // entries the map cannot tell apart would trap a find_next walk.
+        Add(key, value);
         if (p >= length) return;
         ++p;  // the separator
     }

@@ -4,6 +4,7 @@
 // or destroying the map destroys the containers its marked values name.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,21 @@ public:
     CDsMap(const CDsMap&) = delete;
     CDsMap& operator=(const CDsMap&) = delete;
 
+    // The entry whose key equals the given one: first in the key's own bucket;
+    // a numeric key hashes its exact bits, so a stored number that only equals
+    // it within the ds precision is found through the numeric index instead.
     SDsMapEntry* Find(const SValue& key) const;
     SDsMapEntry* Find(const char* key) const;
     // Copies in; false (nothing changed) when the key exists.
     bool Add(const SValue& key, const SValue& value);
-    // Existing key: out := old value, key and value replaced; else out := the
-    // new value and the entry added.
+    // Existing key: out := old value, key and value replaced (the stored key
+    // stays when the given one hashes elsewhere); else out := the new value
+    // and the entry added.
     void Set(const SValue& key, const SValue& value, SValue* out);
     // Existing key: value replaced (true); else added (false).
     bool Replace(const SValue& key, const SValue& value);
-    // Unlinks the first entry of the key's bucket with the key's hash.
+    // Unlinks the first entry of the key's bucket with the key's hash, else
+    // the entry Find gives.
     void Delete(const SValue& key);
     bool Exists(const SValue& key) const { return Find(key) != nullptr; }
     bool Empty() const { return m_count == 0; }
@@ -39,7 +45,10 @@ public:
     // Destroys the containers named by marked values (under "DsMutex").
     void Clear();
     void Assign(const CDsMap& source);
-    // Keys in bucket order; null at the ends or when no key equals.
+    // Keys in bucket order; null at the ends or when no key equals. Next and
+    // previous step from the entry holding the given key itself (a key handed
+    // out by the map), so a walk ends even when the precision has since made
+    // two stored keys equal.
     const SValue* FindFirst() const;
     const SValue* FindLast() const;
     const SValue* FindNext(const SValue& key) const;
@@ -52,24 +61,44 @@ public:
     std::vector<const SDsMapEntry*> Entries() const;
 
 private:
+    struct Node;
+    // Numeric keys by value, to find one equal within the precision whatever
+    // bucket its bits hashed to.
+    using NumericIndex = std::multimap<double, Node*>;
     struct Node {
         Node* prev;
         Node* next;
         uint32_t hash;
         SDsMapEntry entry;
+        bool indexed = false;
+        NumericIndex::iterator slot{};
     };
     struct Bucket {
         Node* head = nullptr;
         Node* tail = nullptr;
     };
     Node* FindNode(const SValue& key, uint32_t hash) const;
+    // FindNode, then an equal numeric key in another bucket.
+    Node* FindEqual(const SValue& key, uint32_t hash) const;
+    // The entry holding this very key: same hash and equal, preferring an
+    // identical kind and payload.
+    Node* Locate(const SValue& key) const;
+    Node* NextInOrder(const Node* n) const;
+    Node* PreviousInOrder(const Node* n) const;
     void Append(uint32_t hash, const SValue& key, const SValue& value);
+    void Unlink(Node* n);
+    void Index(Node* n);
+    void Unindex(Node* n);
     void DeleteAll();
     void ReadColonForm(const char* text);
 
     std::vector<Bucket> m_buckets;
     int32_t m_mask;
     int32_t m_count = 0;
+    NumericIndex m_numeric;
+    // Indexed keys that are integers or bools: those compare with a real by
+    // truncation, so their neighbourhood is one unit wide.
+    int32_t m_integerKeys = 0;
 };
 
 // CRC-32 of the key as the table hashes it (int32 5, int64 5 and 5.0 alike).

@@ -6,6 +6,7 @@
 
 #include "IO/iPad/LoadSave.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/Inflate.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -225,6 +226,7 @@ int CStream::Inflate(CStream* source, CStream* destination) {
     if (init != Z_OK) return init;
     z_stream& z = inflater.z;
     uint8_t out[kInflateChunk];
+    int64_t total = 0;
     for (;;) {
         const int64_t take = std::min(kInflateChunk, source->Left());
         if (take <= 0) return Z_DATA_ERROR;
@@ -239,6 +241,8 @@ int CStream::Inflate(CStream* source, CStream* destination) {
             if (result == Z_NEED_DICT) return Z_DATA_ERROR;
             if (result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR) return result;
             const int64_t produced = int64_t(sizeof out) - z.avail_out;
+            total += produced;
+            if (total > kInflateOutputLimit) return Z_MEM_ERROR;
             if (produced > 0 && destination->WriteBytes(out, produced) != produced) return Z_ERRNO;
             if (result == Z_STREAM_END) return Z_OK;
             // A stalled inflate with input left cannot make progress.

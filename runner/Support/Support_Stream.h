@@ -49,7 +49,8 @@ public:
     // (position 0), null when the data is bad.
     CStream* InflateBlock();
     // Inflates the source from its position into the destination at its
-    // position; a zlib result code (0 on success).
+    // position; a zlib result code (0 on success, Z_MEM_ERROR when the output
+    // would pass kInflateOutputLimit).
     static int Inflate(CStream* source, CStream* destination);
 
 private:

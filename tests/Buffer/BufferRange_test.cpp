@@ -1,9 +1,13 @@
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "IO/iPad/LoadSave.h"
 #include "BufferCall.h"
 #include "ImageFixture.h"
+#include "Platform/Inflate.h"
+#include "ZlibFixture.h"
 
 namespace {
 
@@ -120,6 +124,27 @@ TEST_F(BufferRange, CompressionRoundTripsAndRefusesDamage) {
     EXPECT_EQ(Num("buffer_decompress", {R(cut)}), -1);
     int junk = Counting(40, BUFFER_KIND_FIXED);
     EXPECT_EQ(Num("buffer_decompress", {R(junk)}), -1);
+    EXPECT_EQ(Run_ExitCode, 0);
+}
+
+// Output grows by doubling, so tens of megabytes from a few tens of kilobytes
+// of input inflate in one go; past the inflate limit the stream fails.
+TEST_F(BufferRange, DecompressionIsBoundedByTheInflateLimit) {
+    struct Case {
+        int64_t zeros;
+        bool ok;
+    } cases[] = {{int64_t(64) << 20, true}, {kInflateOutputLimit + 1, false}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> packed = DeflateZeros(c.zeros);
+        const int id = Buffer_CreateFromMemory(const_cast<uint8_t*>(packed.data()), int(packed.size()), false);
+        const int unpacked = int(Num("buffer_decompress", {R(id)}));
+        EXPECT_EQ(unpacked >= 0, c.ok) << c.zeros;
+        if (unpacked >= 0) {
+            EXPECT_EQ(Num("buffer_get_size", {R(unpacked)}), double(c.zeros));
+            Call("buffer_delete", {R(unpacked)});
+        }
+        Call("buffer_delete", {R(id)});
+    }
     EXPECT_EQ(Run_ExitCode, 0);
 }
 

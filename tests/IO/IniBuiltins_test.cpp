@@ -128,7 +128,7 @@ TEST_F(IniBuiltins, WritesGoToTheSaveAreaOnClose) {
     EXPECT_EQ(Text("ini_read_string", {S("stats"), S("runs"), S("")}), "2.000000");
     EXPECT_EQ(SaveFile("game.ini"), "<missing>");  // only in memory until closed
     const std::string text = Text("ini_close", {});
-    EXPECT_EQ(text, "[opt]\r\nlang=\"en\"\r\n[stats]\r\ngems=\"0.500000\"\r\nruns=\"2.000000\"\r\n");
+    EXPECT_EQ(text, "[stats]\r\nruns=\"2.000000\"\r\ngems=\"0.500000\"\r\n[opt]\r\nlang=\"en\"\r\n");
     EXPECT_EQ(SaveFile("game.ini"), text);
     EXPECT_EQ(IniFile_Current(), nullptr);
 

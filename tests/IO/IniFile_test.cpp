@@ -92,8 +92,8 @@ TEST(IniWrite, OutputFormat) {
     } cases[] = {
         {"[a]\n", "[a]\r\n"},
         {"[a]\nk=v\n", "[a]\r\nk=\"v\"\r\n"},
-        // Read and written back: sections and keys come out reversed.
-        {"[a]\nk1=1\nk2=2\n[b]\nx=3\n", "[b]\r\nx=\"3\"\r\n[a]\r\nk2=\"2\"\r\nk1=\"1\"\r\n"},
+        // Read and written back: sections and keys keep the file's order.
+        {"[a]\nk1=1\nk2=2\n[b]\nx=3\n", "[a]\r\nk1=\"1\"\r\nk2=\"2\"\r\n[b]\r\nx=\"3\"\r\n"},
         // A value holding a double quote is kept whole by apostrophes.
         {"[a]\nk='say \"hi\"'\n", "[a]\r\nk='say \"hi\"'\r\n"},
         {"", ""},
@@ -102,6 +102,39 @@ TEST(IniWrite, OutputFormat) {
         IniFile ini;
         ini.OpenFromString(c.text);
         EXPECT_EQ(Listing(ini), c.expected) << c.text;
+    }
+}
+
+// A name given twice: a lookup sees the occurrence nearer the end of the
+// file, and keeps seeing it through any number of writes and re-reads.
+TEST(IniWrite, RepeatedNamesAreStableAcrossWriteAndRead) {
+    struct Case {
+        const char* text;
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"[a]\nk=1\nk=2\n", "a", "k", "2"},
+        {"[a]\nk=1\n[a]\nk=2\n", "a", "k", "2"},
+        {"[a]\nk=1\n[b]\nx=0\n[a]\nj=2\n", "a", "k", nullptr},  // only the later [a] is searched
+        {"[a]\nk=1\n[a]\nk=2\nk=3\n[a]\nj=4\n", "a", "j", "4"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.OpenFromString(c.text);
+        std::string text = ini.Flush();
+        const std::string first = text;
+        for (int round = 0; round < 3; ++round) {
+            IniFile again;
+            again.OpenFromString(text.c_str());
+            const char* got = again.FindKey(c.section, c.key);
+            if (c.expected)
+                EXPECT_STREQ(got, c.expected) << c.text << " round " << round;
+            else
+                EXPECT_EQ(got, nullptr) << c.text << " round " << round;
+            text = again.Flush();
+            EXPECT_EQ(text, first) << c.text << " round " << round;
+        }
     }
 }
 
@@ -137,7 +170,7 @@ TEST(IniWrite, ChangesAndDeletes) {
     EXPECT_EQ(ini.DeleteSection("b"), 0);
     EXPECT_EQ(ini.ReadInt("a", "missing", 7), 7);
     EXPECT_STREQ(ini.ReadString("a", "missing", "dflt"), "dflt");
-    EXPECT_EQ(ini.Flush(), "[c]\r\nn=\"\"\r\n[a]\r\nk=\"one\"\r\n");
+    EXPECT_EQ(ini.Flush(), "[a]\r\nk=\"one\"\r\n[c]\r\nn=\"\"\r\n");
     // The command section stores nothing.
     ini.WriteString("SYSTEM_COMMAND", "other", "x");
     EXPECT_EQ(ini.FindSection("SYSTEM_COMMAND"), nullptr);

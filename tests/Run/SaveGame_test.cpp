@@ -3,7 +3,10 @@
 // and file forms; damaged saves that must change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -220,6 +223,73 @@ TEST_F(SaveGame, ATruncatedOrCorruptedSaveChangesNothing) {
     EXPECT_TRUE(SaveGame_PerformQueuedLoad());
     EXPECT_EQ(Run_Score, 500);
     Buffer_Free(buffer);
+}
+
+// Values the format itself cannot see as wrong: a pending room no frame could
+// act on, and positions, scales or angles that are not finite numbers.
+TEST_F(SaveGame, ImpossibleValuesAreADamagedSave) {
+    SetSavedState();
+    Find(a)->SetPosition(12345.5f, 12);
+    Find(a)->SetImageXScale(3.25f);
+    Find(a)->imageAngle = 77.75f;
+    const int32_t buffer = SaveToBuffer();
+    IBuffer* full = Buffer_Get(buffer);
+    const std::vector<uint8_t> bytes(full->Data(), full->Data() + full->GetPosition());
+    Buffer_Free(buffer);
+    ChangeTheWorld();
+    const SSnapshot changed = Snapshot();
+
+    auto offsetOf = [&](float value) {
+        uint8_t pattern[4];
+        std::memcpy(pattern, &value, 4);
+        const auto at = std::search(bytes.begin(), bytes.end(), pattern, pattern + 4);
+        EXPECT_NE(at, bytes.end()) << value;
+        return size_t(at - bytes.begin());
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        size_t offset;
+        uint32_t bits;
+    };
+    auto bitsOf = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    const Case cases[] = {
+        {"pending room far past the rooms", 12, 1u << 30},
+        {"pending room past the rooms", 12, 2},
+        {"pending room no request", 12, uint32_t(-5)},
+        {"x NaN", offsetOf(12345.5f), bitsOf(nan)},
+        {"x infinite", offsetOf(12345.5f), bitsOf(-inf)},
+        {"xscale NaN", offsetOf(3.25f), bitsOf(nan)},
+        {"angle infinite", offsetOf(77.75f), bitsOf(inf)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = bytes;
+        std::memcpy(damaged.data() + c.offset, &c.bits, 4);
+        const int32_t copy = Buffer_Create(16, BUFFER_KIND_GROW, 1);
+        Buffer_Get(copy)->WriteBytes(damaged.data(), damaged.size());
+        Buffer_Get(copy)->Seek(eBuffer_SeekStart, 0);
+        ASSERT_EQ(SaveGame_QueueBuffer(copy), 1);
+        EXPECT_FALSE(SaveGame_PerformQueuedLoad()) << c.name;
+        Buffer_Free(copy);
+        EXPECT_EQ(Snapshot(), changed) << c.name;
+        EXPECT_EQ(Run_PendingRoom, ROOM_NONE) << c.name;
+    }
+    // The same save with a pending room of the game loads.
+    std::vector<uint8_t> sound = bytes;
+    const int32_t pending = roomB;
+    std::memcpy(sound.data() + 12, &pending, 4);
+    const int32_t copy = Buffer_Create(16, BUFFER_KIND_GROW, 1);
+    Buffer_Get(copy)->WriteBytes(sound.data(), sound.size());
+    Buffer_Get(copy)->Seek(eBuffer_SeekStart, 0);
+    ASSERT_EQ(SaveGame_QueueBuffer(copy), 1);
+    EXPECT_TRUE(SaveGame_PerformQueuedLoad());
+    EXPECT_EQ(Run_PendingRoom, roomB);
+    Buffer_Free(copy);
 }
 
 TEST_F(SaveGame, ABufferFreedBeforeTheNextStepLoadsNothing) {

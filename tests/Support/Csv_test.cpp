@@ -68,6 +68,25 @@ TEST_F(CsvBuiltins, ReadsLinesAndFields) {
     }
 }
 
+// A wide first line over thousands of empty lines sizes a grid far beyond
+// anything the text fills: refused, and no grid is left behind. A sparse but
+// sane text still loads.
+TEST_F(CsvBuiltins, RefusesAGridTheTextCannotFill) {
+    const int32_t before = DsGrid_CountLive();
+    save.Write("wide.csv", std::string(4000, ',') + std::string(8000, '\n'));
+    EXPECT_EQ(Real("load_csv", {S("wide.csv")}), -1);
+    EXPECT_EQ(DsGrid_CountLive(), before);
+
+    std::string sparse = "c0";
+    for (int i = 1; i < 100; ++i) sparse += ",c" + std::to_string(i);
+    for (int i = 0; i < 1000; ++i) sparse += "\nx";
+    save.Write("sparse.csv", sparse);
+    const double id = Real("load_csv", {S("sparse.csv")});
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(DsGrid_Find(int32_t(id))->Width(), 100);
+    EXPECT_EQ(DsGrid_Find(int32_t(id))->Height(), 1001);
+}
+
 TEST_F(CsvBuiltins, LooksInTheBundleAndFailsCleanly) {
     bundle.Write("b.csv", "1,2");
     EXPECT_EQ(Picture(static_cast<int32_t>(Real("load_csv", {S("b.csv")}))), "1|2");

@@ -1,6 +1,7 @@
 // The ds_* containers through the built-in table, as compiled code calls them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -210,6 +211,55 @@ TEST_F(DsBuiltins, MapReadsTheColonFormAndRefusesMalformedOnes) {
         Call("ds_map_read", {m, S(bad)});
         EXPECT_LE(Real("ds_map_size", {m}), 1) << bad;
     }
+}
+
+// Keys equal within the ds precision are one key, whichever road stores them,
+// and a find_first/find_next walk ends even when a later precision makes two
+// stored keys equal.
+TEST_F(DsBuiltins, MapKeysEqualWithinThePrecisionAreOneKeyAndWalksEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(const SValue&)> fill;
+        int size;
+        double valueNearZero;  // what the key 1e-10 finds
+    };
+    const std::vector<Case> cases = {
+        {"add", [](const SValue& m) { Call("ds_map_add", {m, R(0), R(1)}); Call("ds_map_add", {m, R(1e-10), R(2)}); }, 1, 1},
+        {"add int32 then near real",
+         [](const SValue& m) { Call("ds_map_add", {m, SValue::Int32(0), R(1)}); Call("ds_map_add", {m, R(1e-10), R(2)}); }, 1, 1},
+        {"set", [](const SValue& m) { Call("ds_map_set", {m, R(0), R(1)}); Call("ds_map_set", {m, R(1e-10), R(2)}); }, 1, 2},
+        {"replace", [](const SValue& m) { Call("ds_map_add", {m, R(0), R(1)}); Call("ds_map_replace", {m, R(1e-10), R(2)}); }, 1, 2},
+        {"colon text", [](const SValue& m) { Call("ds_map_read", {m, S("0:0000000000000000:3FF0000000000000,0:3DDB7CDFD9D7BDBB:4000000000000000")}); }, 1, 1},
+        {"precision widened after the adds",
+         [](const SValue& m) {
+             Call("ds_map_add", {m, R(0), R(1)});
+             Call("ds_map_add", {m, R(0.25), R(2)});
+             Call("ds_map_add", {m, S("a"), R(3)});
+             Call("ds_set_precision", {R(1)});
+         },
+         3, 1},
+    };
+    for (const Case& c : cases) {
+        Call("ds_set_precision", {R(1e-8)});
+        const SValue m = R(Real("ds_map_create", {}));
+        c.fill(m);
+        EXPECT_EQ(Real("ds_map_size", {m}), c.size) << c.name;
+        EXPECT_EQ(Real("ds_map_find_value", {m, R(1e-10)}), c.valueNearZero) << c.name;
+        int steps = 0;
+        for (SValue key = Call("ds_map_find_first", {m}); key.Kind() != VALUE_UNDEFINED && steps < 10; ++steps)
+            key = Call("ds_map_find_next", {m, key});
+        EXPECT_EQ(steps, c.size) << c.name;
+        steps = 0;
+        for (SValue key = Call("ds_map_find_last", {m}); key.Kind() != VALUE_UNDEFINED && steps < 10; ++steps)
+            key = Call("ds_map_find_previous", {m, key});
+        EXPECT_EQ(steps, c.size) << c.name;
+        Call("ds_map_destroy", {m});
+    }
+    Call("ds_set_precision", {R(1e-8)});
+    const SValue m = R(Real("ds_map_create", {}));
+    Call("ds_map_add", {m, R(0), R(1)});
+    Call("ds_map_delete", {m, R(1e-10)});
+    EXPECT_EQ(Real("ds_map_size", {m}), 0);
 }
 
 TEST_F(DsBuiltins, TextFormRoundTripsEveryKind) {

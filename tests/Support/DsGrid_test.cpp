@@ -301,10 +301,16 @@ TEST_F(DsGrid, TextFormRoundTripsAndRefusesCorruptTexts) {
     EXPECT_EQ(Call("ds_grid_width", {third}).real, 3.0);
 
     const std::vector<std::string> refused = {"66000000" + text.substr(8), text.substr(0, 60),
-                                              "5A020000FFFFFFFF01000000", "5A020000FFFF0000FFFF0000", ""};
+                                              "5A020000FFFFFFFF01000000", "5A020000FFFF0000FFFF0000", "",
+                                              // sizes whose cell count times a record size overflows
+                                              "5A020000FFFFFF7FFFFFFF7F" + text.substr(24),
+                                              "59020000FFFFFF7FFFFFFF7F" + text.substr(24),
+                                              "5A0200000000008000000080" + text.substr(24)};
     for (const std::string& t : refused) {
-        Call("ds_grid_read", {other, S(t.c_str())});
-        EXPECT_EQ(Text(Call("ds_grid_write", {other})), text) << t;
+        for (double legacy : {0.0, 1.0}) {
+            Call("ds_grid_read", {other, S(t.c_str()), R(legacy)});
+            EXPECT_EQ(Text(Call("ds_grid_write", {other})), text) << t << " legacy " << legacy;
+        }
     }
     // An empty grid round-trips too.
     const SValue empty = Grid(0, 5);

@@ -8,6 +8,8 @@
 
 #include "IO/iPad/LoadSave.h"
 #include "ImageFixture.h"
+#include "Platform/Inflate.h"
+#include "ZlibFixture.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Stream.h"
 
@@ -185,6 +187,18 @@ TEST(Stream, InflateBlocks) {
         EXPECT_EQ(out->GetPosition(), 0);
         ASSERT_GE(out->GetSize(), int64_t(text.size() + 3));
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out->GetData()), text.size() + 3), text + "end");
+    }
+}
+
+TEST(Stream, InflateBlocksStopAtTheInflateLimit) {
+    for (int64_t zeros : {int64_t(1) << 20, kInflateOutputLimit + 1}) {
+        const std::vector<uint8_t> packed = DeflateZeros(zeros);
+        CStream s(0);
+        s.WriteInt32(int32_t(packed.size()));
+        s.WriteBytes(packed.data(), int64_t(packed.size()));
+        s.SetPosition(0);
+        std::unique_ptr<CStream> out(s.InflateBlock());
+        EXPECT_EQ(out != nullptr, zeros <= kInflateOutputLimit) << zeros;
     }
 }
 
