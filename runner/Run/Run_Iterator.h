@@ -13,15 +13,13 @@
 #pragma once
 #include <cstdint>
 
+#include "Variable/Variable_Targets.h"
+
 class CInstance;
 class CObject;
 struct SObjectInstanceNode;
 
-constexpr int32_t TARGET_ALL = -3;
-constexpr int32_t TARGET_OTHER = -2;
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_NOONE = -4;
-constexpr int32_t TARGET_FIRST_ID = 100000;
+constexpr int32_t TARGET_FIRST_ID = TARGET_FIRST_INSTANCE_ID;
 
 class CInstanceIterator {
 public:

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Code/Code_ScriptObject.h"
+#include "Variable/Variable_Targets.h"
 
 class CInstance;
 class IBuffer;
@@ -32,15 +33,6 @@ struct SBuiltinVariable {
 constexpr int32_t BUILTIN_VARIABLE_MAX = 500;
 constexpr int32_t BUILTIN_VARIABLE_LAST_ID = 9999;
 
-// Targets.
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_OTHER = -2;
-constexpr int32_t TARGET_ALL = -3;
-constexpr int32_t TARGET_NOONE = -4;
-constexpr int32_t TARGET_GLOBAL = -5;
-constexpr int32_t TARGET_SELF_ALT = -6;
-constexpr int32_t TARGET_LOCAL = -7;
-constexpr int32_t TARGET_FIRST_INSTANCE_ID = 100000;
 
 // ---- built-in variable table ----------------------------------------------------------
 // Clears the table and registers the instance group, then the global group.
