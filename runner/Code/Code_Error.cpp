@@ -28,6 +28,7 @@ bool g_ErrorOccurred = false;
 bool g_ErrorDialogsOn = true;
 bool g_ErrorHeadless = false;
 bool g_ErrorsAllFatal = false;
+bool VM_BadRefTolerance = false;
 const char* g_pDebuggerErrorText = nullptr;
 CErrorForm* g_pErrorForm = nullptr;
 

@@ -73,6 +73,9 @@ extern bool g_ErrorOccurred;       // set by every error shown (error_occurred)
 extern bool g_ErrorDialogsOn;      // show error dialogs (on; "-noerrors" clears it)
 extern bool g_ErrorHeadless;       // "-headless": nothing is displayed
 extern bool g_ErrorsAllFatal;      // the game option that makes every error fatal
+// "VMBadRefsIgnore" of debug_event: a variable reference the interpreter cannot
+// resolve reads as undefined instead of raising an error. Calls are not affected.
+extern bool VM_BadRefTolerance;
 // The dialog text while a connected debugger is shown the error, else null.
 extern const char* g_pDebuggerErrorText;
 

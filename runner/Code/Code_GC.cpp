@@ -11,6 +11,7 @@
 
 bool g_ObjectModel = false;
 bool g_GCDisposeOnRecycle = true;
+bool GC_MultithreadRequest = false;
 
 namespace {
 

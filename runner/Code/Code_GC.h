@@ -11,6 +11,9 @@ class CScriptObject;
 extern bool g_ObjectModel;
 // Recycling a plain object calls its "dispose" method while this is on.
 extern bool g_GCDisposeOnRecycle;
+// The request for the collector to run on its own thread, read by the collector's step
+// (debug_event "MultithreadGCOn" / "MultithreadGCOff").
+extern bool GC_MultithreadRequest;
 
 // Records that owner now refers to object (generational write barrier).
 void GC_WriteBarrier(CScriptObject* owner, CScriptObject* object);

@@ -103,9 +103,6 @@ void LoadSave_ReadOptions(IniFile*) {}
 // ---- general built-ins -------------------------------------------------------------------
 
 void InitActionFunctions() {}
-void InitMiscFunctions() {}
-void InitSteamFunctions() {}
-void InitWin8Functions() {}
 void InitResourceFunctions() {}
 
 // ---- interpreter -------------------------------------------------------------------------

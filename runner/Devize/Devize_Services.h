@@ -83,9 +83,6 @@ void LoadSave_ReadOptions(IniFile* ini);
 
 // ---- general built-ins --------------------------------------------------------------------
 void InitActionFunctions();
-void InitMiscFunctions();
-void InitSteamFunctions();
-void InitWin8Functions();
 void InitResourceFunctions();
 
 // ---- the script runtime's interpreter ----------------------------------------------------

@@ -28,6 +28,7 @@
 #include "Devize/Devize_Splash.h"
 #include "Function/Function_Game.h"
 #include "Function/Function_Math.h"
+#include "Function/Function_Misc.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"

@@ -14,6 +14,11 @@ void InitMathFunctions();
 
 #define VN_MATH_BUILTIN(name) void F_##name(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args)
 
+// ---- events (Function_Event.cpp)
+// event_inherited for compiled code: runs the parent's version of the running
+// event (the nearest ancestor's when the parent has none) for self and other.
+void event_inherited_native(CInstance* self, CInstance* other);
+
 // ---- random numbers (Function_Math.cpp)
 VN_MATH_BUILTIN(random);
 VN_MATH_BUILTIN(random_range);

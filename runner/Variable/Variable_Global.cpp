@@ -18,6 +18,7 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Devize/Devize_Header.h"
+#include "Function/Function_Date.h"
 #include "Font/Font_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"

@@ -72,16 +72,7 @@ void IO_StandInReset() {
     IO_EventData = -1;
 }
 
-// ---- date, directories, platform ----------------------------------------------------
-
-time_t Date_StandInTime = 0;
-
-struct tm Date_CurrentTm() {
-    const time_t now = Date_StandInTime ? Date_StandInTime : time(nullptr);
-    struct tm result = {};
-    localtime_r(&now, &result);
-    return result;
-}
+// ---- directories, platform -----------------------------------------------------------
 
 const char* Platform_StandInTempDirectory = "tmp";
 const char* Platform_StandInExecutablePath = "app/runner";

@@ -14,6 +14,7 @@
 #include "Code/Code_Error.h"
 #include "Devize/Devize_Header.h"
 #include "ErrorCapture.h"
+#include "Function/Function_Date.h"
 #include "EventRecorder.h"
 #include "Font/Font_Class.h"
 #include "InstanceWorld.h"
@@ -405,9 +406,9 @@ TEST_F(GlobalVariables, WorkingDirectoryOfAPathWithoutFolderIsEmpty) {
 }
 
 TEST_F(GlobalVariables, DateEventAndFrameValues) {
-    Date_StandInTime = 1700000000;
+    Date_FixedTime = 1700000000;
     tm expected = {};
-    localtime_r(&Date_StandInTime, &expected);
+    localtime_r(&Date_FixedTime, &expected);
     EXPECT_EQ(Real("current_year"), expected.tm_year + 1900);
     EXPECT_EQ(Real("current_month"), expected.tm_mon + 1);
     EXPECT_EQ(Real("current_day"), expected.tm_mday);
@@ -415,7 +416,7 @@ TEST_F(GlobalVariables, DateEventAndFrameValues) {
     EXPECT_EQ(Real("current_hour"), expected.tm_hour);
     EXPECT_EQ(Real("current_minute"), expected.tm_min);
     EXPECT_EQ(Real("current_second"), expected.tm_sec);
-    Date_StandInTime = 0;
+    Date_FixedTime = 0;
 
     Run_CurrentEvent.type = EVENT_ALARM;
     Run_CurrentEvent.subtype = 4;

@@ -1,0 +1,22 @@
+// Minimal bodies of the services of Function_Services.h and of the GIF
+// built-ins, until their areas provide them.
+#include "Function/Function_Services.h"
+
+#include "Code/Code_Value.h"
+#include "Function/Function_Misc.h"
+
+void Debug_QueueMessage(int32_t, const char*, ...) {}
+
+int32_t Surface_CountLive() { return 0; }
+int32_t MPGrid_CountLive() { return 0; }
+int32_t Audio_CountEmitters() { return 0; }
+int32_t PartSystem_CountLive() { return 0; }
+int32_t PartType_CountLive() { return 0; }
+int32_t PartEmitter_CountLive() { return 0; }
+
+// ---- GIF recording: no recorder yet, every call fails ------------------------------------
+
+void F_gif_add_surface(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(-1.0); }
+void F_gif_save(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(-1.0); }
+void F_gif_save_buffer(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(-1.0); }
+void F_gif_open(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(-1.0); }
