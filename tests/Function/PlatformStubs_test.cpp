@@ -12,6 +12,7 @@
 #include "Code/Code_Error.h"
 #include "ErrorCapture.h"
 #include "Function/Function_CDAudio.h"
+#include "Devize/Vornic.h"
 #include "Function/Function_Misc.h"
 
 namespace {
@@ -214,6 +215,20 @@ TEST_F(PlatformStubs, CdRoutinesPlayNothingAndAlwaysFindADisc) {
     F_cd_play(ignored, nullptr, nullptr, 2, playArgs);
     EXPECT_EQ(CDAudio_IsPlaying(), 0);
     EXPECT_EQ(CDAudio_Present(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlatformStubs, EveryGroupRegisteredTogetherResolvesTheNamesTheGameCalls) {
+    InitVNXFunctions();
+    for (const char* name : {"steam_get_persona_name", "steam_download_scores", "steam_download_scores_around_user",
+                             "event_inherited", "event_user", "variable_instance_get", "date_current_datetime",
+                             "win8_search_enable", "uwp_appbar_enable", "game_set_speed"}) {
+        int index = -1;
+        EXPECT_TRUE(Function_Find(name, &index)) << name;
+    }
 }
 
 }  // namespace
