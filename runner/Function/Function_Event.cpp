@@ -109,7 +109,9 @@ void F_external_define5(SValue& result, CInstance*, CInstance*, int, SValue* arg
     DefineExternal(result, library, name, 0, 5, isString, resultKind);
 }
 
-void F_external_free(SValue&, CInstance*, CInstance*, int, SValue* args) { (void)KLGS(args, 0); }
+void F_external_free(SValue&, CInstance*, CInstance*, int argc, SValue* args) {
+    if (argc > 0) (void)KLGS(args, 0);
+}
 
 // ---- external calls --------------------------------------------------------------------
 

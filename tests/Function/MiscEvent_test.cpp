@@ -17,6 +17,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
+#include "Run/Run_Command.h"
 #include "Run/Run_State.h"
 
 namespace {
@@ -78,6 +79,33 @@ TEST_F(MiscEvents, ThreeLevelCreateChainRunsEveryLevelOnceInnermostFirst) {
     }
     EXPECT_EQ(order, (std::vector<int32_t>{a, b, c, b, a}));
     EXPECT_EQ(Run_CurrentEvent.objectIndex, 0) << "the state is restored";
+}
+
+TEST_F(MiscEvents, CreatingAnInstanceRunsThePreCreateAndCreateChainsThroughTheTwin) {
+    const int32_t c = world.AddObject("C");
+    const int32_t b = world.AddObject("B", c);
+    const int32_t a = world.AddObject("A", b);
+    EventRecorder_SetRoutine(1, InheritThenRecord);
+    for (int32_t type : {EVENT_PRECREATE, EVENT_CREATE}) {
+        AddOwnEvent(a, type, 0, 1);
+        AddOwnEvent(b, type, 0, 1);
+        AddOwnEvent(c, type, 0);
+    }
+    Object_PrepareEvents();
+
+    CInstance* instance = Command_CreateInstanceDepth(a, 0.0f, 8.0f, 8.0f);
+    ASSERT_NE(instance, nullptr);
+
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (const SEventCall& call : EventCalls()) {
+        EXPECT_EQ(call.self, instance);
+        runs.emplace_back(call.type, call.object);
+    }
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {EVENT_PRECREATE, a}, {EVENT_PRECREATE, b}, {EVENT_PRECREATE, c}, {EVENT_PRECREATE, b}, {EVENT_PRECREATE, a},
+        {EVENT_CREATE, a},    {EVENT_CREATE, b},    {EVENT_CREATE, c},    {EVENT_CREATE, b},    {EVENT_CREATE, a},
+    };
+    EXPECT_EQ(runs, expected);
 }
 
 TEST_F(MiscEvents, InheritedEventSkipsAParentWithoutItToTheGrandparent) {

@@ -25,7 +25,7 @@ struct SGroup {
     const char* names;  // separated by spaces
 };
 
-// The answers and argument counts as the platform tables give them.
+// Each name with its registered argument count and its answer.
 const SGroup kSteam[] = {
     {EAnswer::MinusOne, 0,
      "steam_is_overlay_enabled steam_is_overlay_activated steam_is_cloud_enabled_for_app "
