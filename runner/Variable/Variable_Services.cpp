@@ -72,7 +72,7 @@ void IO_StandInReset() {
     IO_EventData = -1;
 }
 
-// ---- directories, platform -----------------------------------------------------------
+// ---- date, directories, platform ----------------------------------------------------
 
 const char* Platform_StandInTempDirectory = "tmp";
 const char* Platform_StandInExecutablePath = "app/runner";

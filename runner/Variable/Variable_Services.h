@@ -1,7 +1,7 @@
 // Stand-ins for the services of other areas that the built-in variables read
 // and write and that are not built yet: the frame loop's pacing values and room
 // change request, the view bounds and display values of graphics, the mouse and
-// keyboard state, the directories of the platform and the file
+// keyboard state, the date, the directories of the platform and the file
 // helpers, the platform variables, and the physics objects of instances. The
 // rooms, their backgrounds, views and layers are the room area's own.
 //
@@ -47,7 +47,7 @@ const char* IO_GetKeyboardString();  // never null
 void IO_SetKeyboardString(const char* text);  // null empties it
 void IO_StandInReset();
 
-// ---- directories, platform -----------------------------------------------------------
+// ---- date, directories, platform ----------------------------------------------------
 // Directories and paths as new tracked texts (Code_Free them).
 char* File_TempDirectory();
 char* Filename_Directory(const char* path);  // the text before the last '/' or '\\'
