@@ -313,7 +313,9 @@ double Date_FromSeconds(int64_t seconds) { return std::fma(double(seconds), kDay
 bool Date_ToSeconds(double date, int64_t* seconds) {
     // The difference first: multiplying the date itself would lose the seconds
     // of values near 25569 to rounding.
-    const double s = (date - kUnixEpochDate) * 86400.0;
+    // Rounded down, the second that holds the instant: truncating would put
+    // every date before 1970 one second late.
+    const double s = std::floor((date - kUnixEpochDate) * 86400.0);
     if (!std::isfinite(s) || s > kMaxSeconds || s < -kMaxSeconds) return false;
     *seconds = int64_t(s);
     return true;

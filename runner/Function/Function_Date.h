@@ -22,8 +22,8 @@ void Date_SetLocalTime(bool local);
 // Seconds since 1970 to a date value: t / 86400 + 25569 plus half a second,
 // one fused multiply-add, so truncating back gives t again for t >= 0.
 double Date_FromSeconds(int64_t seconds);
-// A date value to whole seconds since 1970, truncated toward zero; false for
-// NaN, infinities and values whose seconds do not fit 64 bits.
+// A date value to whole seconds since 1970, rounded down (toward zero from
+// 1970 on); false for NaN, infinities and values whose seconds do not fit 64 bits.
 bool Date_ToSeconds(double date, int64_t* seconds);
 
 void Date_RegisterFunctions();

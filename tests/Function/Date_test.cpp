@@ -52,7 +52,7 @@ protected:
 TEST_F(DateBuiltins, SecondsAndDateValuesConvertBothWays) {
     EXPECT_DOUBLE_EQ(Date_FromSeconds(86400), 25570.0 + kHalfSecond);
     EXPECT_EQ(Make(1970, 1, 2), std::fma(86400.0, 1.1574074074074073e-05, 25569.00000578704));
-    const int64_t samples[] = {0, 1, 59, 86399, 86400, 951782400, 1700000000, 4102444799};
+    const int64_t samples[] = {-86401, -43200, -1, 0, 1, 59, 86399, 86400, 951782400, 1700000000, 4102444799};
     for (int64_t t : samples) {
         int64_t back = -1;
         ASSERT_TRUE(Date_ToSeconds(Date_FromSeconds(t), &back)) << t;
@@ -63,6 +63,12 @@ TEST_F(DateBuiltins, SecondsAndDateValuesConvertBothWays) {
         EXPECT_EQ(Real("date_get_year", {R(d)}), d < 25569.0 ? 1969.0 : 1970.0) << d;
     }
     EXPECT_EQ(Real("date_get_second", {R(25569.0 + 3.0 / 86400 + kHalfSecond)}), 3.0);
+
+    // Before 1970 a date keeps its own second.
+    const double noon = Make(1969, 12, 31, 12, 0, 0);
+    EXPECT_EQ(Real("date_get_hour", {R(noon)}), 12.0);
+    EXPECT_EQ(Real("date_get_second", {R(noon)}), 0.0);
+    EXPECT_EQ(Real("date_get_second", {R(25568.99999)}), 59.0);
 }
 
 TEST_F(DateBuiltins, BuildingDatesNormalisesAndValidationDoesNot) {
