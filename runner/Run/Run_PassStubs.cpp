@@ -3,15 +3,17 @@
 // line here.
 #include "Run/Run_Passes.h"
 
+#include "Variable/Variable_Services.h"
+
 // ---- event passes of the instance model -------------------------------------------------
 
 // ---- input ------------------------------------------------------------------------------
-void IO_StartStep() {}
+void IO_StartStep() { IO_StandInStep(); }
 void IO_Clear() {}
 void IO_HandleKeyboardEvents() {}
 void HandleMouse() {}
 void IO_DrawVirtualKeys() {}
-void IO_ReleaseVirtualKeys() {}
+void IO_ReleaseVirtualKeys() { IO_VirtualKeyDeleteAll(); }
 void Gamepad_PostDiscovered() {}
 
 // ---- audio ------------------------------------------------------------------------------
@@ -35,7 +37,6 @@ void Room_UpdateLayers(CRoom*) {}
 void Room_ScrollBackgrounds(CRoom*) {}
 
 // ---- platform, networking, debugger ------------------------------------------------------
-void PauseEvent_Update() {}
 void Network_ProcessEvents() {}
 void Debug_NetworkTick() {}
 void Debug_ReinsertBreakpoints() {}
