@@ -59,6 +59,16 @@ void Vertex_RegisterFastFunctions(bool) {}
 void Shader_RegisterFunctions() {}
 void VertexFormat_RegisterFunctions() {}
 
+uint32_t GR_BaseFramebuffer = 0;
+int GR_BackbufferWidth = 1024, GR_BackbufferHeight = 768;
+bool GR_FrameReady = true;
+
+void TexturesM_SetBaseFramebuffer(uint32_t framebuffer, int width, int height) {
+    GR_BaseFramebuffer = framebuffer;
+    GR_BackbufferWidth = width;
+    GR_BackbufferHeight = height;
+}
+
 SGUISettings g_GUI;
 
 void GUI_UpdateTransform() {

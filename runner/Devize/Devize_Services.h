@@ -43,6 +43,14 @@ void Vertex_RegisterFunctions();
 void Vertex_RegisterFastFunctions(bool release);
 void Shader_RegisterFunctions();
 void VertexFormat_RegisterFunctions();
+// The screen framebuffer the graphics layer draws the game into, and its size
+// in pixels (the shell hands it over every refresh).
+void TexturesM_SetBaseFramebuffer(uint32_t framebuffer, int width, int height);
+extern uint32_t GR_BaseFramebuffer;
+extern int GR_BackbufferWidth, GR_BackbufferHeight;
+// A frame drawn and waiting to be presented: cleared when the graphics layer
+// begins a frame, set when it ends one.
+extern bool GR_FrameReady;
 // The GUI layer's settings and its display-to-GUI transform (rooms and views).
 struct SGUISettings {
     int32_t width = -1, height = -1;  // -1: the display's

@@ -3,6 +3,7 @@
 // line here.
 #include "Run/Run_Passes.h"
 
+#include "Devize/Devize_Services.h"
 #include "Variable/Variable_Services.h"
 
 // ---- event passes of the instance model -------------------------------------------------
@@ -29,8 +30,8 @@ void Effect_ClearSystems() {}
 void PhysicsWorldUpdate(void*, int32_t, bool) {}
 
 // ---- graphics and the room draw ---------------------------------------------------------
-void Start_Frame() {}
-void End_Frame(bool) {}
+void Start_Frame() { GR_FrameReady = false; }
+void End_Frame(bool) { GR_FrameReady = true; }
 void Graphics_ReapplyState() {}
 void Room_Draw(CRoom*) {}
 void Room_UpdateLayers(CRoom*) {}
