@@ -66,8 +66,8 @@ struct SShell {
     // the frame clock advanced, so headless runs repeat exactly.
     EALCOutput audioOutput;
     int audioRate;  // asked of the platform, Hz
-    // Points to pixels.
-    float contentScale;
+    // Points to pixels (known once the display is open).
+    float (*ContentScale)();
     // Present blocks until the display's next refresh (vsync), so frames can
     // be driven by the display; false where it cannot be trusted (no window,
     // a software renderer, a virtual X server): a 1/120 s timer drives them.

@@ -420,7 +420,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     Runner_SetDisplaySize(width, height);
     IOS_SetStatusBarOrientation(height >= width ? 1 : 4);
     ALC_SetOutput(shell.audioOutput, shell.audioRate);
-    Touch_Reset(shell.contentScale);
+    Touch_Reset(shell.ContentScale());
     // The oldest phones get half-size textures.
     if (IOS_GetDeviceCode() == 0) GR_ImageScaleDivisor = 2;
     f.displayLinkSupported = shell.DisplayLinkSupported();

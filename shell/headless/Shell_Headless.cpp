@@ -110,10 +110,11 @@ int64_t Microseconds() {
 }
 
 bool NoDisplayLink() { return false; }
+float UnitScale() { return 1.0f; }
 
 const SShell kHeadless = {
     "headless", Open, Close, DisplaySize, MakeCurrent, ScreenFramebuffer, Present, PollInput, QuitRequested,
-    BundleDirectory, SaveDirectory, ShowMessage, Microseconds, EALCOutput::Pump, 44100, 1.0f, NoDisplayLink,
+    BundleDirectory, SaveDirectory, ShowMessage, Microseconds, EALCOutput::Pump, 44100, UnitScale, NoDisplayLink,
     true, nullptr,
 };
 
