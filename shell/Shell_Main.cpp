@@ -6,6 +6,7 @@
 // refresh in the start state starts it again without splash or measuring.
 #include <GLES2/gl2.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -130,6 +131,7 @@ uint8_t* ReadLaunchImage(int code, bool portrait, size_t* size) {
     const std::string name = SplashNameForDevice(code, portrait);
     if (name.empty()) return nullptr;
     const std::string path = std::string(GetBundleDirectory()) + name + ".png";
+    if (access(path.c_str(), R_OK) != 0) return nullptr;
     g_pSilentConsole->Output("ES2 rendering %s\n", path.c_str());
     return Runner_ReadFile(path.c_str(), size);
 }
@@ -148,7 +150,8 @@ void InitSplashScreen() {
     }
     if (!image) {
         g_pSilentConsole->Output("ES2 fallback to splash.png\n");
-        image = Runner_ReadBundleFile(portrait ? "games/splash_portrait.png" : "games/splash.png", &size);
+        const char* name = portrait ? "games/splash_portrait.png" : "games/splash.png";
+        if (access((std::string(GetBundleDirectory()) + name).c_str(), R_OK) == 0) image = Runner_ReadBundleFile(name, &size);
     }
     if (image) DrawSplashScreen(image, size);
     s_driver.splash = image;
