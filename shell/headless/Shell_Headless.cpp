@@ -82,8 +82,8 @@ bool MakeCurrent() { return s_state && s_state->context.MakeCurrent(); }
 uint32_t ScreenFramebuffer() { return s_state ? s_state->screen.framebuffer : 0; }
 
 void Present() {
-    // Nothing to swap: the frame is complete once the GPU has it.
-    if (s_state) glFlush();
+    // Nothing to swap and nobody looking: whoever reads the frame back
+    // (glReadPixels) waits for it, so a flush per frame would only cost time.
 }
 
 bool PollInput(SShellInputEvent* event) {
