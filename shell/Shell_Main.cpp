@@ -370,6 +370,8 @@ void ProcessEvents() {
                 IOS_Tilt[2] = e.z;
                 break;
             case SShellInputEvent::Resized:
+                // A frame drawn before the new layout is not presented.
+                GR_FrameReady = false;
                 if (s_driver.frame.startupState == STARTUP_RUNNING) ResizeFromLayer();
                 break;
         }

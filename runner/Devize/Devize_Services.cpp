@@ -150,8 +150,6 @@ void VM_Shutdown() {}
 int64_t Shell_SplashTime = 500000;
 
 void IOS_LoadExtensionClasses() {}
-void IOS_SetHomeIndicatorDefer(bool) {}
-void IOS_SetupPushNotifications() {}
 void Platform_FreeState() {}
 
 // ---- particles, physics, skeletons, motion planning ---------------------------------------

@@ -38,10 +38,10 @@
 #include "Variable/Variable_Services.h"
 
 int32_t g_ScriptCallbackQueue = -1;
+double g_KaltoOsType = 3;  // os_ios
 
 namespace {
 
-constexpr double kOsTypePhone = 3;  // os_ios
 Mutex* s_achievementMutex = nullptr;
 Mutex* s_callbackMutex = nullptr;
 
@@ -366,7 +366,7 @@ KALTO_ROUTINE(F_GetTimer) {
 KALTO_ROUTINE(F_GetPlatform) {
     (void)argc;
     (void)args;
-    result.SetReal(kOsTypePhone);
+    result.SetReal(g_KaltoOsType);
 }
 KALTO_ROUTINE(F_GetDevice) {
     (void)argc;
@@ -458,7 +458,7 @@ KALTO_ROUTINE(F_PlayerRun) {
 // ---- variables ----------------------------------------------------------------------------
 
 bool GV_OsType(CInstance*, int32_t, SValue* out) {
-    out->SetReal(kOsTypePhone);
+    out->SetReal(g_KaltoOsType);
     return true;
 }
 bool GV_OsDevice(CInstance*, int32_t, SValue* out) {
@@ -495,7 +495,7 @@ KALTO_ROUTINE(F_NewVNXArray) {
 
 }  // namespace
 
-double Kalto_GetPlatform_native() { return kOsTypePhone; }
+double Kalto_GetPlatform_native() { return g_KaltoOsType; }
 
 void JS_RegisterHelpers() { Code_RegisterBuiltin("@@NewVNXArray@@", F_NewVNXArray, 0); }
 

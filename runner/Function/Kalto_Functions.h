@@ -22,4 +22,7 @@ extern int32_t g_ScriptCallbackQueue;
 // literals all go through "@@NewVNXArray@@".
 void JS_RegisterHelpers();
 
+// The platform the game is told it runs on: os_type and Kalto_GetPlatform
+// (3, the phone). Tests set it to reach a game's branches for other systems.
+extern double g_KaltoOsType;
 double Kalto_GetPlatform_native();

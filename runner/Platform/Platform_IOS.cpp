@@ -75,6 +75,7 @@ struct SPlatformState {
     std::string routeTable = "/proc/net/route";
     UrlOpener opener = nullptr;
     bool pauseRegistered = false, paused = false;
+    bool homeIndicatorDefer = false;
 };
 SPlatformState s_platform;
 
@@ -242,6 +243,10 @@ int32_t IOS_FixedOrientation(int32_t mask, int32_t statusBar) {
     if (mask & 8) return 2;
     return statusBar;
 }
+
+void IOS_SetHomeIndicatorDefer(bool defer) { s_platform.homeIndicatorDefer = defer; }
+bool IOS_HomeIndicatorDefer() { return s_platform.homeIndicatorDefer; }
+void IOS_SetupPushNotifications() { g_pDebugConsole->Output("Push notifications disabled.\n"); }
 
 // ---- language and region -----------------------------------------------------------------
 

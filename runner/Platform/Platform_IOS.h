@@ -50,6 +50,13 @@ int32_t IOS_GetDisplayOrientation();
 // orientation when allowed, else the first allowed of 4, 3, 1, 2.
 int32_t IOS_FixedOrientation(int32_t mask, int32_t statusBar);
 
+// The home-indicator flag ("iosHomeIndicatorDefer"): the system's edge
+// gestures wait for a second swipe. Desktops have none; the flag is kept.
+void IOS_SetHomeIndicatorDefer(bool defer);
+bool IOS_HomeIndicatorDefer();
+// Sent at the end of every game load; this platform has no push notifications.
+void IOS_SetupPushNotifications();
+
 // ---- language and region -------------------------------------------------------------
 // From $LANG ("pt_BR.UTF-8" gives "pt" and "BR"; "C", "POSIX" or an unreadable
 // value give "en" and "unknown"); computed on the first request and kept.

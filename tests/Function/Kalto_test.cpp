@@ -26,6 +26,7 @@
 #include "Platform/Timing.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsMap.h"
+#include "Support/Support_HttpJobs.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Services.h"
 
@@ -301,4 +302,29 @@ TEST(PlatformConstants, KeyboardConstantsOnlyForNewerArchivesAndPspOnlyForOlder)
         EXPECT_EQ(Code_Constant_Find("device_ios_iphone5")->real, 4);
     }
     Code_Constant_Free();
+}
+
+TEST_F(PlatformBuiltins, TheReportedPlatformIsSettableForTests) {
+    EXPECT_EQ(Real("Kalto_GetPlatform"), 3);
+    for (double os : {0.0, 4.0}) {
+        g_KaltoOsType = os;
+        EXPECT_EQ(Real("Kalto_GetPlatform"), os);
+        EXPECT_EQ(Kalto_GetPlatform_native(), os);
+    }
+    g_KaltoOsType = 3;
+}
+
+TEST_F(PlatformBuiltins, SystemEventsBecomeCompletedJobs) {
+    const int32_t map = DsMap_Create();
+    IOS_PostSystemEvent(map);
+    HttpMutex_Lock();
+    HTTP_REQ_CONTEXT* job = g_pHttpHead;
+    while (job && job->pNext) job = job->pNext;
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->state, HTTP_STATE_COMPLETE);
+    int32_t asyncLoad = -1;
+    EXPECT_EQ(job->post(job, job->pData, &asyncLoad), 75);
+    EXPECT_EQ(asyncLoad, map);
+    HttpMutex_Unlock();
+    Http_FreeAll();
 }
