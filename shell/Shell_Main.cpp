@@ -132,7 +132,7 @@ uint8_t* ReadLaunchImage(int code, bool portrait, size_t* size) {
     if (name.empty()) return nullptr;
     const std::string path = std::string(GetBundleDirectory()) + name + ".png";
     if (access(path.c_str(), R_OK) != 0) return nullptr;
-    g_pSilentConsole->Output("ES2 rendering %s\n", path.c_str());
+    g_pDebugConsole->Output("ES2 rendering %s\n", path.c_str());
     return Runner_ReadFile(path.c_str(), size);
 }
 
@@ -143,13 +143,13 @@ void InitSplashScreen() {
     size_t size = 0;
     uint8_t* image = ReadLaunchImage(IOS_GetDeviceCode(), portrait, &size);
     if (!image) {
-        g_pSilentConsole->Output(
+        g_pDebugConsole->Output(
             "Attempting to find closest match in the splashscreens that we should have for what our display resolution is\n");
         const float ratio = float(s_driver.frame.backbufferWidth) / float(s_driver.frame.backbufferHeight);
         image = ReadLaunchImage(ratio > 0.65f ? 3 : ratio > 0.5f ? 12 : 17, portrait, &size);
     }
     if (!image) {
-        g_pSilentConsole->Output("ES2 fallback to splash.png\n");
+        g_pDebugConsole->Output("ES2 fallback to splash.png\n");
         const char* name = portrait ? "games/splash_portrait.png" : "games/splash.png";
         if (access((std::string(GetBundleDirectory()) + name).c_str(), R_OK) == 0) image = Runner_ReadBundleFile(name, &size);
     }
@@ -229,7 +229,7 @@ void RenderTheScene() {
             break;
         case STARTUP_START_RUNNER:
             f.startupState = STARTUP_STARTING;
-            g_pSilentConsole->Output("InitRunner\n");
+            g_pDebugConsole->Output("InitRunner\n");
             FreeSplash(s_driver.splash);
             s_driver.splash = nullptr;
             InitRunner();
@@ -357,11 +357,11 @@ void ProcessEvents() {
                 break;
             case SShellInputEvent::FocusGained: s_driver.active = true; break;
             case SShellInputEvent::Hidden:
-                g_pSilentConsole->Output("View did disappear\n");
+                g_pDebugConsole->Output("View did disappear\n");
                 if (Runner_GameRunning()) AudioPauseAll(false);
                 break;
             case SShellInputEvent::Shown:
-                g_pSilentConsole->Output("View did appear\n");
+                g_pDebugConsole->Output("View did appear\n");
                 if (Runner_GameRunning()) AudioResumeAll();
                 break;
             case SShellInputEvent::Tilt:
@@ -430,7 +430,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     if (IOS_GetDeviceCode() == 0) GR_ImageScaleDivisor = 2;
     f.displayLinkSupported = shell.DisplayLinkSupported();
     f.displayLinkInUse = f.displayLinkSupported;
-    g_pSilentConsole->Output("Screen size is %f,%f\n", double(width), double(height));
+    g_pDebugConsole->Output("Screen size is %f,%f\n", double(width), double(height));
 
     while (!s_driver.done) {
         ProcessEvents();

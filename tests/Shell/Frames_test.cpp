@@ -13,6 +13,7 @@
 
 #include "ArchiveWriter.h"
 #include "Code/Code_Error.h"
+#include "ErrorCapture.h"
 #include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Devize/Devize_CommandLine.h"
@@ -261,4 +262,45 @@ TEST_F(TouchTable, ThePastTheLimitsAreIgnored) {
     Touch_Pass();
     for (int d = 0; d < 10; ++d) EXPECT_EQ(IO_DeviceDown[d], 1);
     EXPECT_EQ(IO_TouchList[10].device, -1);
+}
+
+// ---- the launch splash ----------------------------------------------------------------
+
+TEST_F(ShellFrames, TheSplashIsFoundByDeviceThenByAspectThenByName) {
+    const std::vector<uint8_t> png = vntools::EncodePNG(2, 2, std::vector<uint32_t>(4, 0xFF0000FFu));
+    const auto put = [&](const std::string& name) {
+        std::filesystem::create_directories((m_folder / name).parent_path());
+        std::ofstream(m_folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    };
+    const auto splashLine = [](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines)
+            if (line.rfind("ES2 ", 0) == 0) return line;
+        return std::string();
+    };
+    const std::string game = WriteGame(true);
+    SShellConfig config;
+    config.frames = 1;
+    {
+        // No launch image at all: the bundle's portrait splash.
+        put("games/splash_portrait.png");
+        LogLines log;
+        EXPECT_EQ(Run(game, config), 0);
+        EXPECT_EQ(splashLine(LogLines::Lines()), "ES2 fallback to splash.png");
+    }
+    {
+        // An unlisted model (code 1) without its image: the backbuffer is still
+        // 1024 x 768 (ratio above 0.65), so the large tablet's portrait image.
+        IOS_SetDeviceModel("Desktop1,1");
+        put("LaunchImage-700-Portrait@2x~ipad.png");
+        LogLines log;
+        EXPECT_EQ(Run(game, config), 0);
+        EXPECT_EQ(splashLine(LogLines::Lines()), "ES2 rendering " + (m_folder / "LaunchImage-700-Portrait@2x~ipad.png").string());
+    }
+    {
+        IOS_SetDeviceModel(nullptr);  // the phone of code 4
+        put("LaunchImage-700-568h@2x.png");
+        LogLines log;
+        EXPECT_EQ(Run(game, config), 0);
+        EXPECT_EQ(splashLine(LogLines::Lines()), "ES2 rendering " + (m_folder / "LaunchImage-700-568h@2x.png").string());
+    }
 }
