@@ -19,6 +19,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
+#include "Run/Run_Frame.h"
 #include "Platform/Platform_IOS.h"
 #include "Shell.h"
 #include "Shell_Touch.h"
@@ -60,7 +61,7 @@ protected:
     }
 
     // A game of one room (so it runs until stopped), or of none (it ends at once).
-    std::string WriteGame(bool withRoom) {
+    std::string WriteGame(bool withRoom, int speed = 60) {
         vntools::ArchiveWriter w;
         vntools::HeaderDef header;
         if (withRoom) header.roomOrder = {0};
@@ -69,7 +70,7 @@ protected:
         if (withRoom) {
             vntools::RoomDef room;
             room.name = "rmOnly";
-            room.speed = 60;
+            room.speed = speed;
             w.AddRoom(room);
         }
         const std::vector<uint8_t> bytes = w.Finish();
@@ -78,11 +79,14 @@ protected:
         return path.string();
     }
 
-    int Run(const std::string& game, SShellConfig config) {
+    int Run(const std::string& game, SShellConfig config, const SShell& shell = Shell_Headless()) {
         Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
         config.bundleDirectory = m_folder.string() + "/";
         config.saveDirectory = config.bundleDirectory;
-        return Shell_Run(Shell_Headless(), config);
+        const int code = Shell_Run(shell, config);
+        // An error nobody asked for fails the test.
+        if (!g_failOnStart) EXPECT_TRUE(Shell_Headless_Alerts().empty()) << Shell_Headless_Alerts().front();
+        return code;
     }
 
     std::filesystem::path m_folder;
@@ -303,4 +307,27 @@ TEST_F(ShellFrames, TheSplashIsFoundByDeviceThenByAspectThenByName) {
         EXPECT_EQ(Run(game, config), 0);
         EXPECT_EQ(splashLine(LogLines::Lines()), "ES2 rendering " + (m_folder / "LaunchImage-700-568h@2x.png").string());
     }
+}
+
+// ---- display link and timer ----------------------------------------------------------------
+
+namespace {
+bool WithDisplayLink() { return true; }
+}  // namespace
+
+TEST_F(ShellFrames, TheDisplayLinkPacesByRefreshesAndTheTimingMethodSwitchesItOff) {
+    SShell vsynced = Shell_Headless();
+    vsynced.DisplayLinkSupported = WithDisplayLink;
+    SShellConfig config;
+    config.frames = 4;
+    // A 30 frames-per-second room on a 60 Hz display: every second refresh.
+    EXPECT_EQ(Run(WriteGame(true, 30), config, vsynced), 0);
+    EXPECT_TRUE(Shell_FrameState().displayLinkInUse);
+    EXPECT_EQ(Shell_FrameState().animationFrameInterval, 2);
+
+    Run_TimingMethod = 0;  // display_set_timing_method(0): the timer instead
+    EXPECT_EQ(Run(WriteGame(true, 30), config, vsynced), 0);
+    EXPECT_FALSE(Shell_FrameState().displayLinkInUse);
+    EXPECT_EQ(Shell_FrameState().animationFrameInterval, 1);
+    Run_TimingMethod = 1;
 }
