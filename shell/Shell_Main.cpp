@@ -434,7 +434,11 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
 
     while (!s_driver.done) {
         ProcessEvents();
-        if (shell.QuitRequested() && f.startupState != STARTUP_RUNNING) break;
+        if (shell.QuitRequested() && (f.startupState != STARTUP_RUNNING || !s_driver.active)) {
+            // No running frame will see the request: end the game here.
+            if (f.startupState == STARTUP_RUNNING) GameEnded(true);
+            break;
+        }
         if (s_driver.active) DrawView();
         WaitForRefresh();
     }

@@ -647,6 +647,7 @@ void InitKaltoVariables() {
 void PlatformFunctions_Tick() {
     // The achievement report queue steps here once the game service has one.
     Platform_UpdatePauseEvent();
+    IOS_CollectOpeners();
 }
 
 void PlatformFunctions_End() {

@@ -109,16 +109,17 @@ std::string Standardise(const std::string& path) {
     return result;
 }
 
+std::vector<pid_t> s_openers;  // started openers not yet collected
+
 bool SpawnOpener(const char* url) {
     // Started directly with its argument vector: the URL is never seen by a shell.
     char program[] = "xdg-open";
     char* argv[] = {program, const_cast<char*>(url), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-    // xdg-open hands the URL over and ends; wait so no zombie stays behind.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The frame does not wait for the opener; the per-frame step collects it.
+    s_openers.push_back(pid);
+    return true;
 }
 
 void ComputeLocale() {
@@ -410,6 +411,18 @@ float IOS_Tilt[3] = {};
 
 void Platform_RegisterPauseEvent() { s_platform.pauseRegistered = true; }
 bool Platform_IsPaused() { return s_platform.paused; }
+
+void IOS_CollectOpeners() {
+    for (size_t i = 0; i < s_openers.size();) {
+        int status = 0;
+        if (waitpid(s_openers[i], &status, WNOHANG) != 0) {
+            s_openers[i] = s_openers.back();
+            s_openers.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
 
 void Platform_UpdatePauseEvent() {
     if (s_platform.pauseRegistered) {

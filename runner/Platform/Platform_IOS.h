@@ -99,6 +99,8 @@ void IOS_SetMachineIdPath(const char* path);
 using UrlOpener = bool (*)(const char* url);
 void IOS_SetUrlOpener(UrlOpener opener);
 bool IOS_OpenURL(const char* url);
+// Collects the openers that have ended (called every frame).
+void IOS_CollectOpeners();
 // Posts the ds_map as a system asynchronous event (Other 75) of the next step.
 void IOS_PostSystemEvent(int32_t map);
 // True when a non-loopback interface carries the default route (read from the

@@ -198,3 +198,25 @@ TEST(VirtualClock, WaitsMoveItAndScriptReadsStepIt) {
     EXPECT_EQ(reads, 9);
     Timing_SetVirtual(false);
 }
+
+TEST_F(PlatformServices, UrlsReachTheOpenerAsOneArgumentWithoutAShell) {
+    // A stand-in opener first in PATH writes the argument it was given.
+    const std::filesystem::path bin = m_folder / "bin";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path written = m_folder / "opened.txt";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << written.string() << ".tmp\"\nmv \""
+                                    << written.string() << ".tmp\" \"" << written.string() << "\"\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    const std::string url = "https://example.org/?q=a b;touch " + (m_folder / "pwned").string() + "&x=$(id)";
+    EXPECT_TRUE(IOS_OpenURL(url.c_str()));
+    for (int i = 0; i < 500 && !std::filesystem::exists(written); ++i) usleep(10000);
+    IOS_CollectOpeners();
+    setenv("PATH", path.c_str(), 1);
+    std::ifstream file(written);
+    const std::string opened((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(opened, url);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "pwned"));
+}
