@@ -16,6 +16,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
+#include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
@@ -26,6 +27,7 @@
 #include "Platform/Timing.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsMap.h"
+#include "Support/Support_DsQueue.h"
 #include "Support/Support_HttpJobs.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Services.h"
@@ -327,4 +329,43 @@ TEST_F(PlatformBuiltins, SystemEventsBecomeCompletedJobs) {
     EXPECT_EQ(asyncLoad, map);
     HttpMutex_Unlock();
     Http_FreeAll();
+}
+
+TEST_F(PlatformBuiltins, PlayerRunLaunchesTheSavedCopyElseTheBundlesFile) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vn_launch_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "bundle");
+    std::filesystem::create_directories(folder / "save");
+    std::ofstream(folder / "bundle" / "other.ios") << "x";
+    std::ofstream(folder / "save" / "mine.ios") << "x";
+    LoadSave_SetDirectories((folder / "save").c_str(), (folder / "bundle").c_str());
+    LoadSave_SetWorkingDirectory("");
+    const struct {
+        const char* name;
+        std::filesystem::path expected;
+    } cases[] = {
+        {"other.ios", folder / "bundle" / "other.ios"},  // only in the bundle
+        {"mine.ios", folder / "save" / "mine.ios"},      // in the save area
+        {"new.ios", folder / "save" / "new.ios"},        // nowhere: the save area's path
+    };
+    for (const auto& c : cases) {
+        g_Startup.nextGamePending = false;
+        Call("klg_player_run", {S(c.name), S("saves"), R(0), R(0)});
+        EXPECT_TRUE(g_Startup.nextGamePending) << c.name;
+        EXPECT_EQ(g_Startup.nextGame, c.expected.string());
+    }
+    g_Startup.nextGamePending = false;
+    LoadSave_SetWorkingDirectory(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(PlatformBuiltins, TheCallbackPumpDropsWhatIsNotAScriptIndex) {
+    ScriptCallbacks_Process();  // no queue: nothing happens
+    g_ScriptCallbackQueue = DsQueue_Create();
+    CDsQueue* queue = DsQueue_Find(g_ScriptCallbackQueue);
+    queue->Enqueue(S("not a script"));
+    queue->Enqueue(R(-2));
+    ScriptCallbacks_Process();
+    EXPECT_TRUE(queue->Empty());
+    EXPECT_EQ(LastErrorText(), "");
+    g_ScriptCallbackQueue = -1;
 }
