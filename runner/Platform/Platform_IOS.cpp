@@ -234,6 +234,16 @@ int32_t IOS_GetDisplayOrientation() {
     }
 }
 
+int32_t IOS_SupportedInterfaceOrientations(int32_t mask) {
+    return ((mask & 1) ? 8 : 0) | ((mask & 2) ? 16 : 0) | ((mask & 4) ? 2 : 0) | ((mask & 8) ? 4 : 0);
+}
+
+bool IOS_ShouldAutorotateTo(int32_t mask, int32_t orientation) {
+    static const int32_t kBit[5] = {0, 4, 8, 1, 2};
+    if (orientation < 1 || orientation > 4) return true;
+    return (mask & kBit[orientation]) != 0;
+}
+
 int32_t IOS_FixedOrientation(int32_t mask, int32_t statusBar) {
     const bool allowed = (statusBar == 3 && (mask & 1)) || (statusBar == 4 && (mask & 2)) ||
                          (statusBar == 1 && (mask & 4)) || (statusBar == 2 && (mask & 8));

@@ -46,6 +46,12 @@ int32_t IOS_GetStatusBarOrientation();
 // display_landscape 0, display_portrait 1, display_landscape_flipped 2,
 // display_portrait_flipped 3; -1 for an unknown status-bar orientation.
 int32_t IOS_GetDisplayOrientation();
+// The window's allowed interface orientations for a mask (portrait 2, upside
+// down 4, landscape right 8, landscape left 16), and whether the window may
+// turn to an interface orientation (1 portrait, 2 upside down, 3 landscape
+// right, 4 landscape left; any other: yes).
+int32_t IOS_SupportedInterfaceOrientations(int32_t mask);
+bool IOS_ShouldAutorotateTo(int32_t mask, int32_t orientation);
 // The orientation fix the shell applies after a frame: the status-bar
 // orientation when allowed, else the first allowed of 4, 3, 1, 2.
 int32_t IOS_FixedOrientation(int32_t mask, int32_t statusBar);

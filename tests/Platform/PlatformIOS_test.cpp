@@ -61,6 +61,11 @@ TEST_F(PlatformServices, OrientationMasksAndTheFix) {
         EXPECT_TRUE(IOS_TakeWindowRefreshRequest());
         EXPECT_FALSE(IOS_TakeWindowRefreshRequest());
     }
+    EXPECT_EQ(IOS_SupportedInterfaceOrientations(2), 16);  // landscape left only
+    EXPECT_FALSE(IOS_ShouldAutorotateTo(2, 1));             // not to portrait
+    EXPECT_TRUE(IOS_ShouldAutorotateTo(2, 4));
+    EXPECT_TRUE(IOS_ShouldAutorotateTo(2, 6));              // face up: any other value
+    EXPECT_EQ(IOS_SupportedInterfaceOrientations(15), 30);
     EXPECT_EQ(IOS_FixedOrientation(4, 1), 1);   // portrait allowed: stays
     EXPECT_EQ(IOS_FixedOrientation(2, 1), 4);   // landscape left first
     EXPECT_EQ(IOS_FixedOrientation(8, 3), 2);
