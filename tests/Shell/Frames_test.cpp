@@ -85,7 +85,9 @@ protected:
         config.saveDirectory = config.bundleDirectory;
         const int code = Shell_Run(shell, config);
         // An error nobody asked for fails the test.
-        if (!g_failOnStart) EXPECT_TRUE(Shell_Headless_Alerts().empty()) << Shell_Headless_Alerts().front();
+        if (!g_failOnStart) {
+            EXPECT_TRUE(Shell_Headless_Alerts().empty()) << Shell_Headless_Alerts().front();
+        }
         return code;
     }
 
