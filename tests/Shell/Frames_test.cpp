@@ -333,3 +333,26 @@ TEST_F(ShellFrames, TheDisplayLinkPacesByRefreshesAndTheTimingMethodSwitchesItOf
     EXPECT_EQ(Shell_FrameState().animationFrameInterval, 1);
     Run_TimingMethod = 1;
 }
+
+TEST_F(ShellFrames, LosingFocusGivesOneFrameOfPause) {
+    for (SShellInputEvent::Kind kind : {SShellInputEvent::FocusLost, SShellInputEvent::FocusGained}) {
+        SShellInputEvent e;
+        e.kind = kind;
+        Shell_Headless_Push(e);
+    }
+    SShellConfig config;
+    config.frames = 4;
+    LogLines log;
+    EXPECT_EQ(Run(WriteGame(true), config), 0);
+    const std::vector<std::string>& lines = LogLines::Lines();
+    const auto at = [&](const std::string& text) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return int(i);
+        return -1;
+    };
+    const int registered = at("Pause event has been registered for this frame");
+    const int unregistered = at("Pause event has been unregistered");
+    ASSERT_GE(registered, 0);
+    EXPECT_GT(unregistered, registered);
+    EXPECT_EQ(Shell_FrameState().gameFrames, 4);
+}
