@@ -1,7 +1,8 @@
 // The platform shell: what start-up and the frame need from the platform, one
-// function table per back end (headless here; the desktop window later). The
-// shell owns the process: it opens the display and its GL context, drives the
-// runner one refresh at a time (Shell_Run) and exits with the game's code.
+// function table per back end (headless: an off-screen context on the virtual
+// clock; desktop: an SDL window). The shell owns the process: it opens the
+// display and its GL context, drives the runner one refresh at a time
+// (Shell_Run) and answers the game's exit code.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,18 +10,30 @@
 #include "Sound/VOZadaDO/ALc.h"
 
 struct SShellConfig {
-    std::string bundleDirectory;  // the game's read-only files
+    std::string bundleDirectory;  // the folder holding games/ (read-only files)
     std::string saveDirectory;    // where the game writes
     std::string inputRecording;   // a file of recorded input events to play, "" for none
-    int displayWidth = 320;       // a portrait phone display
+    int displayWidth = 320;       // pixels; a portrait phone display
     int displayHeight = 568;
+    int frames = 0;               // game frames to run before ending the game; 0: until it ends
+    bool restartOnEnd = false;    // a game end restarts the runner in place, as on the phone
+    std::string lastFramePng;     // where the last frame is saved as a PNG, "" for nowhere
 };
 
-// One input event as the shell hands it to the input module.
+// One input event as a back end queues it; positions are in points (display
+// pixels divided by the content scale).
 struct SShellInputEvent {
-    enum Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp } kind = TouchDown;
-    int device = 0;  // touch index, or key code for key events
-    float x = 0, y = 0;
+    enum Kind {
+        TouchDown, TouchMove, TouchUp,  // a finger, id names it
+        MouseDown, MouseMove, MouseUp,  // the left button of the pointer
+        KeyDown, KeyUp,                 // id is the key code
+        FocusLost, FocusGained,         // the application resigns or becomes active
+        Hidden, Shown,                  // the window left or returned to the screen
+        Tilt,                           // x, y, z in g
+        Resized,                        // x, y: the new drawable size in pixels
+    } kind = TouchDown;
+    int64_t id = 0;
+    float x = 0, y = 0, z = 0;
 };
 
 struct SShell {
@@ -30,8 +43,11 @@ struct SShell {
     bool (*Open)(const SShellConfig& config);
     // Releases everything Open made; safe when nothing is open.
     void (*Close)();
+    // The drawable's size in pixels.
     void (*DisplaySize)(int* width, int* height);
     bool (*MakeCurrent)();
+    // The framebuffer the screen is drawn into (0: the window's own).
+    uint32_t (*ScreenFramebuffer)();
     // Shows the frame drawn since the last present.
     void (*Present)();
     // The next pending input event; false when there is none.
@@ -50,9 +66,42 @@ struct SShell {
     // the frame clock advanced, so headless runs repeat exactly.
     EALCOutput audioOutput;
     int audioRate;  // asked of the platform, Hz
+    // Points to pixels (known once the display is open).
+    float (*ContentScale)();
+    // Present blocks until the display's next refresh (vsync), so frames can
+    // be driven by the display; false where it cannot be trusted (no window,
+    // a software renderer, a virtual X server): a 1/120 s timer drives them.
+    bool (*DisplayLinkSupported)();
+    // Runs the headless shell on the virtual clock (Platform/Timing.h).
+    bool virtualClock;
+    // Turns the display to a status-bar orientation (1 portrait, 2 upside
+    // down, 3 landscape right, 4 landscape left); null when it cannot turn.
+    void (*SetOrientation)(int statusBar);
 };
 
 // Runs the runner on a shell until the game ends without a next run, and
 // answers the exit code: the game's own, 1 when the runner could not start the
-// game, 2 when the shell could not open.
+// game or a fatal error ended it, 2 when the shell could not open.
 int Shell_Run(const SShell& shell, const SShellConfig& config);
+
+// What the frame driver keeps, for the debug overlay and tests.
+struct SShellFrameState {
+    int startupState = 2;          // 1 measuring, 2 splash, 3 splash shown, 4 start runner, 5 starting, 7 running
+    bool displayLinkSupported = false;
+    bool displayLinkInUse = false;
+    double displayRate = 60.0;     // refreshes per second, measured at start-up
+    int64_t animationFrameInterval = 1;  // refreshes per game frame
+    int64_t presentDuration = 0;   // microseconds the last present took
+    int backbufferWidth = 1024, backbufferHeight = 768;
+    int64_t refreshes = 0;         // refreshes run
+    int64_t gameFrames = 0;        // Runner_Tick calls of the running state
+    int runnerStarts = 0;          // InitRunner calls
+    int64_t presents = 0;
+};
+const SShellFrameState& Shell_FrameState();
+// Writes the screen framebuffer's pixels as an RGBA PNG (through a temporary
+// file renamed over the target).
+void Shell_SaveFramePng(const char* path, int width, int height);
+
+// Seconds spent in each refresh's wait by the timer driver.
+constexpr double kShellTimerInterval = 1.0 / 120.0;

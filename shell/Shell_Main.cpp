@@ -1,16 +1,33 @@
-// The shell's drive of the runner: the start-up states of the first refreshes,
-// then one game frame per refresh, and a full shutdown and start-up in the same
-// process whenever a game ends with a next run waiting.
-#include <string>
+// The shell's frame driver: every refresh runs the touch pass, then the
+// start-up states (splash, measuring the display's refresh rate, InitRunner),
+// then one game frame per refresh through Runner_Tick. With the display link
+// (vsync) a frame is presented at the start of the next refresh; with the
+// 1/120 s timer at the end of its own. A game end resets the runner; the next
+// refresh in the start state starts it again without splash or measuring.
+#include <GLES2/gl2.h>
+#include <png.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Devize/Devize_Services.h"
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
+#include "Function/Kalto_Functions.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_IOS.h"
 #include "Platform/Platform_Message.h"
+#include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
 #include "Shell.h"
+#include "Shell_Touch.h"
+#include "Variable/Variable_Services.h"
 
 namespace {
 
@@ -24,93 +41,414 @@ enum EStartupState {
     STARTUP_RUNNING = 7,
 };
 
-const SShell* s_shell = nullptr;
+constexpr int kMeasureSkipped = 10;      // refreshes before gaps count
+constexpr int kMeasureSamples = 11;      // ten accepted gaps + 1
+constexpr double kMeasureMaxGap = 0.05;  // seconds
+constexpr double kClickTapSeconds = 0.3;
+constexpr double kClickTapPoints = 10.0;
+constexpr int64_t kMouseTouch = -1;      // the pointer's touch id (fingers are 0 and up)
+
+struct SDriver {
+    const SShell* shell = nullptr;
+    SShellConfig config;
+    SShellFrameState frame;
+    bool active = true;       // the frame driver runs (the application is active)
+    int measuringFrames = 1;
+    int measuringSamples = 1;
+    double meanGap = 0.0;
+    double lastRefresh = -1.0;
+    uint8_t* splash = nullptr;
+    bool done = false;
+    int exitCode = 0;
+    int64_t refreshCounter = 0;
+    // The pointer's press, for the tap recogniser.
+    double clickStart = 0.0, clickX = 0.0, clickY = 0.0;
+    bool clickMoved = false;
+};
+SDriver s_driver;
 
 void ShowMessage(const char* text) {
-    if (s_shell && s_shell->ShowMessage) s_shell->ShowMessage(text);
+    if (s_driver.shell && s_driver.shell->ShowMessage) s_driver.shell->ShowMessage(text);
 }
 
-// The launch splash: the bundle's "games/splash" image for the display's orientation.
-uint8_t* ShowSplash(int width, int height) {
+// ---- the screen framebuffer -------------------------------------------------------------
+
+void BindScreenFramebuffer() {
+    const SShellFrameState& f = s_driver.frame;
+    const uint32_t framebuffer = s_driver.shell->ScreenFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, f.backbufferWidth, f.backbufferHeight);
+    TexturesM_SetBaseFramebuffer(framebuffer, f.backbufferWidth, f.backbufferHeight);
+}
+
+// The render buffers take the drawable's size (the first resize ends the
+// 1024 x 768 start size); an incomplete framebuffer is logged and the frame goes on.
+void ResizeFromLayer() {
+    int width = 0, height = 0;
+    s_driver.shell->DisplaySize(&width, &height);
+    s_driver.frame.backbufferWidth = width;
+    s_driver.frame.backbufferHeight = height;
+    glBindFramebuffer(GL_FRAMEBUFFER, s_driver.shell->ScreenFramebuffer());
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        g_pDebugConsole->Output("Failed to make complete framebuffer object %x\n", unsigned(status));
+    IOS_SetStatusBarOrientation(height >= width ? 1 : 4);
+}
+
+void Present() {
+    if (!GR_FrameReady) {
+        s_driver.frame.presentDuration = 0;
+        return;
+    }
+    const int64_t start = Timing_Time();
+    s_driver.shell->Present();
+    s_driver.frame.presentDuration = Timing_Time() - start;
+    ++s_driver.frame.presents;
+}
+
+// ---- splash ----------------------------------------------------------------------------
+
+// The launch image for a device code, "" for codes above 17.
+std::string SplashNameForDevice(int code, bool portrait) {
+    switch (code) {
+        case 0: return "LaunchImage";
+        case 1: return "LaunchImage-700@2x";
+        case 2: return portrait ? "LaunchImage-700-Portrait~ipad" : "LaunchImage-700-Landscape~ipad";
+        case 3: return portrait ? "LaunchImage-700-Portrait@2x~ipad" : "LaunchImage-700-Landscape@2x~ipad";
+        case 4: case 13: return "LaunchImage-700-568h@2x";
+        case 5: case 7: case 9: case 11: return "LaunchImage-800-667h@2x";
+        case 6: case 8: case 10: case 12:
+            return portrait ? "LaunchImage-800-Portrait-736h@3x" : "LaunchImage-800-Landscape-736h@3x";
+        case 14: case 15:
+            return portrait ? "LaunchImage-1100-Portrait-2436h@3x" : "LaunchImage-1100-Landscape-2436h@3x";
+        case 16: return portrait ? "LaunchImage-1200-Portrait-1792h@2x" : "LaunchImage-1200-Landscape-1792h@2x";
+        case 17: return portrait ? "LaunchImage-1200-Portrait-2688h@3x" : "LaunchImage-1200-Landscape-2688@3x";
+        default: return "";
+    }
+}
+
+uint8_t* ReadLaunchImage(int code, bool portrait, size_t* size) {
+    const std::string name = SplashNameForDevice(code, portrait);
+    if (name.empty()) return nullptr;
+    const std::string path = std::string(GetBundleDirectory()) + name + ".png";
+    if (access(path.c_str(), R_OK) != 0) return nullptr;
+    g_pDebugConsole->Output("ES2 rendering %s\n", path.c_str());
+    return Runner_ReadFile(path.c_str(), size);
+}
+
+void InitSplashScreen() {
+    FreeSplash(s_driver.splash);
+    s_driver.splash = nullptr;
+    const bool portrait = IOS_GetStatusBarOrientation() == 1 || IOS_GetStatusBarOrientation() == 2;
     size_t size = 0;
-    uint8_t* image = Runner_ReadBundleFile(height > width ? "games/splash_portrait.png" : "games/splash.png", &size);
+    uint8_t* image = ReadLaunchImage(IOS_GetDeviceCode(), portrait, &size);
+    if (!image) {
+        g_pDebugConsole->Output(
+            "Attempting to find closest match in the splashscreens that we should have for what our display resolution is\n");
+        const float ratio = float(s_driver.frame.backbufferWidth) / float(s_driver.frame.backbufferHeight);
+        image = ReadLaunchImage(ratio > 0.65f ? 3 : ratio > 0.5f ? 12 : 17, portrait, &size);
+    }
+    if (!image) {
+        g_pDebugConsole->Output("ES2 fallback to splash.png\n");
+        const char* name = portrait ? "games/splash_portrait.png" : "games/splash.png";
+        if (access((std::string(GetBundleDirectory()) + name).c_str(), R_OK) == 0) image = Runner_ReadBundleFile(name, &size);
+    }
     if (image) DrawSplashScreen(image, size);
-    return image;
+    s_driver.splash = image;
+}
+
+// ---- refreshes ---------------------------------------------------------------------------
+
+void Measure(double now) {
+    const double gap = now - s_driver.lastRefresh;
+    if (s_driver.measuringFrames >= kMeasureSkipped + 1 && gap > 0.0 && gap < kMeasureMaxGap) {
+        const double n = s_driver.measuringSamples;
+        s_driver.meanGap = s_driver.meanGap - s_driver.meanGap / n + gap / n;
+        ++s_driver.measuringSamples;
+    }
+    ++s_driver.measuringFrames;
+    if (s_driver.measuringSamples >= kMeasureSamples) {
+        if (s_driver.meanGap > 0.0) s_driver.frame.displayRate = 1.0 / s_driver.meanGap;
+        Run_DisplayRefreshRate = s_driver.frame.displayRate;
+        s_driver.frame.startupState = STARTUP_START_RUNNER;
+    }
+}
+
+void DrawView();
+
+// The game has ended: the runner is reset; the shell decides whether another run follows.
+void GameEnded(bool stop) {
+    const int exitCode = Run_ExitCode;
+    const std::string error = Code_Error_LastText() ? Code_Error_LastText() : "";
+    const bool fatal = exitCode != 0 && !error.empty();
+    s_driver.frame.startupState = STARTUP_START_RUNNER;
+    Runner_EndAndReset();
+    Runner_ClearFirstRun();
+    s_driver.exitCode = exitCode;
+    int requested = 0;
+    if (Runner_ExitRequested(&requested)) {
+        s_driver.exitCode = requested;
+        s_driver.done = true;
+    } else if (!stop && (Runner_NextRunPending() || s_driver.config.restartOnEnd)) {
+        return;  // the next refresh starts the runner again
+    } else {
+        s_driver.done = true;
+    }
+    if (fatal) {
+        // The player sees the error before the program ends with 1.
+        ShowMessage(error.c_str());
+        s_driver.exitCode = 1;
+    }
+}
+
+void RenderTheScene() {
+    SShellFrameState& f = s_driver.frame;
+    if (f.displayLinkInUse) Present();
+    const double now = GetTimeInSeconds();
+    if (s_driver.lastRefresh < 0.0) s_driver.lastRefresh = now;
+    s_driver.shell->MakeCurrent();
+    BindScreenFramebuffer();
+    GR_FrameReady = true;
+    switch (f.startupState) {
+        case STARTUP_SPLASH: {
+            GLboolean mask[4];
+            glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColorMask(mask[0], mask[1], mask[2], mask[3]);
+            InitSplashScreen();
+            f.startupState = STARTUP_SPLASH_SHOWN;
+            break;
+        }
+        case STARTUP_SPLASH_SHOWN:
+            f.startupState = STARTUP_MEASURING;
+            break;
+        case STARTUP_MEASURING:
+            Measure(now);
+            break;
+        case STARTUP_START_RUNNER:
+            f.startupState = STARTUP_STARTING;
+            g_pDebugConsole->Output("InitRunner\n");
+            FreeSplash(s_driver.splash);
+            s_driver.splash = nullptr;
+            InitRunner();
+            ++f.runnerStarts;
+            f.startupState = STARTUP_RUNNING;
+            if (!Runner_GameRunning()) {
+                // The runner could not start the game: it has ended already.
+                GameEnded(false);
+                break;
+            }
+            // The render buffers take the window's size and the first game frame
+            // is drawn at once, in a nested refresh.
+            ResizeFromLayer();
+            DrawView();
+            break;
+        case STARTUP_RUNNING: {
+            GR_FrameReady = false;
+            Runner_Tick();
+            ++f.gameFrames;
+            // The frame's audio tick has run: mix what the clock advanced.
+            if (s_driver.shell->audioOutput == EALCOutput::Pump) ALC_PumpCurrent(Run_ClockNow());
+            const bool framesDone = s_driver.config.frames > 0 && f.gameFrames >= s_driver.config.frames;
+            const bool quit = s_driver.shell->QuitRequested();
+            if (!Runner_GameRunning() || framesDone || quit) {
+                if (!s_driver.config.lastFramePng.empty())
+                    Shell_SaveFramePng(s_driver.config.lastFramePng.c_str(), f.backbufferWidth, f.backbufferHeight);
+                GameEnded(framesDone || quit);
+            }
+            break;
+        }
+        default:  // STARTUP_STARTING: a refresh nested in InitRunner does nothing
+            break;
+    }
+    if (!f.displayLinkInUse) Present();
+    s_driver.lastRefresh = now;
+}
+
+void DrawView() {
+    SShellFrameState& f = s_driver.frame;
+    ++f.refreshes;
+    Touch_Pass();
+    // display_set_timing_method: 0 asks for the timer, 1 for the display link when there is one.
+    const bool wantLink = Run_TimingMethod != 0 && f.displayLinkSupported;
+    if (wantLink != f.displayLinkInUse) f.displayLinkInUse = wantLink;
+    Run_DisplayLinkDriven = f.displayLinkInUse;
+    if (f.displayLinkInUse) {
+        const int64_t wanted = Run_PresentInterval > 1 ? Run_PresentInterval : 1;
+        if (wanted != f.animationFrameInterval) f.animationFrameInterval = wanted;
+    } else {
+        f.animationFrameInterval = 1;
+    }
+    RenderTheScene();
+    if (IOS_TakeWindowRefreshRequest()) {
+        // The window asks for its orientations again: the mask may no longer allow the current one.
+        IOS_RequestStatusBarUpdate();
+    }
+    if (IOS_TakeStatusBarRequest()) {
+        const int32_t current = IOS_GetStatusBarOrientation();
+        const int32_t fixed = IOS_FixedOrientation(IOS_GetOrientationMask(), current);
+        if (fixed != current && s_driver.shell->SetOrientation) {
+            s_driver.shell->SetOrientation(fixed);
+            IOS_SetStatusBarOrientation(fixed);
+        }
+    }
+}
+
+// Waits for the next refresh. Headless on the virtual clock: the measuring
+// refreshes are exactly 1/60 s apart (a 60 Hz display), the others wait for
+// the timer's next tick.
+void WaitForRefresh() {
+    const SShellFrameState& f = s_driver.frame;
+    const int64_t tick = int64_t(kShellTimerInterval * 1e6);
+    if (Timing_IsVirtual()) {
+        if (f.startupState == STARTUP_MEASURING) {
+            Timing_Advance(16667);
+        } else {
+            const int64_t now = Timing_StartTime() + Timing_Time();
+            Timing_Advance(tick - now % tick);
+        }
+        return;
+    }
+    if (f.displayLinkInUse) {
+        // The present waited for vsync; refreshes between game frames wait here.
+        for (int64_t i = 1; i < f.animationFrameInterval; ++i) Timing_Sleep(int64_t(1e6 / f.displayRate));
+        return;
+    }
+    const int64_t now = s_driver.shell->Microseconds();
+    Timing_Sleep(tick - now % tick);
+}
+
+// Input events into touches, keys, tilt and the life cycle.
+void ProcessEvents() {
+    SShellInputEvent e;
+    const SShell& shell = *s_driver.shell;
+    while (shell.PollInput(&e)) {
+        switch (e.kind) {
+            case SShellInputEvent::TouchDown: Touch_Began(e.id, e.x, e.y); break;
+            case SShellInputEvent::TouchMove: Touch_Moved(e.id, e.x, e.y); break;
+            case SShellInputEvent::TouchUp: Touch_Ended(e.id); break;
+            case SShellInputEvent::MouseDown:
+                Touch_Began(kMouseTouch, e.x, e.y);
+                s_driver.clickStart = GetTimeInSeconds();
+                s_driver.clickX = e.x;
+                s_driver.clickY = e.y;
+                s_driver.clickMoved = false;
+                break;
+            case SShellInputEvent::MouseMove:
+                if ((e.x - s_driver.clickX) * (e.x - s_driver.clickX) + (e.y - s_driver.clickY) * (e.y - s_driver.clickY) >=
+                    kClickTapPoints * kClickTapPoints)
+                    s_driver.clickMoved = true;
+                Touch_Moved(kMouseTouch, e.x, e.y);
+                break;
+            case SShellInputEvent::MouseUp:
+                Touch_Ended(kMouseTouch);
+                // The tap recogniser: a short, small click is a tap, which the
+                // touch table takes only when no record is in use.
+                if (!s_driver.clickMoved && GetTimeInSeconds() - s_driver.clickStart < kClickTapSeconds)
+                    Touch_Tap(s_driver.clickX, s_driver.clickY);
+                break;
+            case SShellInputEvent::KeyDown: IO_KeyEvent(int32_t(e.id), true); break;
+            case SShellInputEvent::KeyUp: IO_KeyEvent(int32_t(e.id), false); break;
+            case SShellInputEvent::FocusLost:
+                Platform_RegisterPauseEvent();
+                s_driver.active = false;
+                break;
+            case SShellInputEvent::FocusGained: s_driver.active = true; break;
+            case SShellInputEvent::Hidden:
+                g_pDebugConsole->Output("View did disappear\n");
+                if (Runner_GameRunning()) AudioPauseAll(false);
+                break;
+            case SShellInputEvent::Shown:
+                g_pDebugConsole->Output("View did appear\n");
+                if (Runner_GameRunning()) AudioResumeAll();
+                break;
+            case SShellInputEvent::Tilt:
+                IOS_Tilt[0] = e.x;
+                IOS_Tilt[1] = e.y;
+                IOS_Tilt[2] = e.z;
+                break;
+            case SShellInputEvent::Resized:
+                // A frame drawn before the new layout is not presented.
+                GR_FrameReady = false;
+                if (s_driver.frame.startupState == STARTUP_RUNNING) ResizeFromLayer();
+                break;
+        }
+    }
 }
 
 }  // namespace
 
+const SShellFrameState& Shell_FrameState() { return s_driver.frame; }
+
+void Shell_SaveFramePng(const char* path, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, s_driver.shell->ScreenFramebuffer());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const std::string temporary = std::string(path) + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (!file) {
+        g_pDebugConsole->Output("Could not write %s\n", path);
+        return;
+    }
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    // GL rows run bottom up: a negative stride writes them top down.
+    const png_int_32 stride = -png_int_32(width * 4);
+    const bool written = png_image_write_to_stdio(&image, file, 0, pixels.data(), stride, nullptr) != 0;
+    fclose(file);
+    if (written) std::rename(temporary.c_str(), path);
+    else std::remove(temporary.c_str());
+}
+
 int Shell_Run(const SShell& shell, const SShellConfig& config) {
+    s_driver = SDriver{};
+    s_driver.shell = &shell;
+    s_driver.config = config;
+    if (shell.virtualClock) Timing_SetVirtual(true);
     if (!shell.Open(config)) {
         g_pDebugConsole->Output("The %s shell could not open its display\n", shell.name);
+        Timing_SetVirtual(false);
         return 2;
     }
-    s_shell = &shell;
+    SShellFrameState& f = s_driver.frame;
     Platform_SetMessageHandler(ShowMessage);
+    g_pPlatformRegisterConstants = InitKaltoConstants;
     Runner_SetDirectories(shell.BundleDirectory(), shell.SaveDirectory());
     int width = 0, height = 0;
     shell.DisplaySize(&width, &height);
     Runner_SetDisplaySize(width, height);
+    IOS_SetStatusBarOrientation(height >= width ? 1 : 4);
     ALC_SetOutput(shell.audioOutput, shell.audioRate);
+    Touch_Reset(shell.ContentScale());
+    // The oldest phones get half-size textures.
+    if (IOS_GetDeviceCode() == 0) GR_ImageScaleDivisor = 2;
+    f.displayLinkSupported = shell.DisplayLinkSupported();
+    f.displayLinkInUse = f.displayLinkSupported;
+    g_pDebugConsole->Output("Screen size is %f,%f\n", double(width), double(height));
 
-    int state = STARTUP_SPLASH;
-    uint8_t* splash = nullptr;
-    int exitCode = 0;
-    bool done = false;
-    while (!done) {
-        SShellInputEvent event;
-        while (shell.PollInput(&event)) {
-            // The input module takes these once it exists.
+    while (!s_driver.done) {
+        ProcessEvents();
+        if (shell.QuitRequested() && (f.startupState != STARTUP_RUNNING || !s_driver.active)) {
+            // No running frame will see the request: end the game here.
+            if (f.startupState == STARTUP_RUNNING) GameEnded(true);
+            break;
         }
-        shell.MakeCurrent();
-        switch (state) {
-            case STARTUP_SPLASH:
-                splash = ShowSplash(width, height);
-                state = STARTUP_SPLASH_SHOWN;
-                break;
-            case STARTUP_SPLASH_SHOWN:
-                state = STARTUP_MEASURING;
-                break;
-            case STARTUP_MEASURING:
-                // Without a display link there is no refresh rate to measure: the
-                // game's own speed paces the frames.
-                state = STARTUP_START_RUNNER;
-                break;
-            case STARTUP_START_RUNNER:
-                state = STARTUP_STARTING;
-                FreeSplash(splash);
-                splash = nullptr;
-                InitRunner();
-                state = STARTUP_RUNNING;
-                [[fallthrough]];
-            case STARTUP_RUNNING: {
-                Runner_Tick();
-                // The frame's audio tick has run: mix what the clock advanced.
-                if (shell.audioOutput == EALCOutput::Pump) ALC_PumpCurrent(Run_ClockNow());
-                const bool quit = shell.QuitRequested();
-                if (Runner_GameRunning() && !quit) break;
-                exitCode = Run_ExitCode;
-                Runner_EndAndReset();
-                Runner_ClearFirstRun();
-                int requested = 0;
-                if (Runner_ExitRequested(&requested)) {
-                    exitCode = requested;
-                    done = true;
-                } else if (quit || !Runner_NextRunPending()) {
-                    done = true;
-                } else {
-                    state = STARTUP_START_RUNNER;
-                }
-                break;
-            }
-            default:
-                break;
-        }
-        shell.Present();
+        if (s_driver.active) DrawView();
+        WaitForRefresh();
     }
-    FreeSplash(splash);
+    FreeSplash(s_driver.splash);
+    s_driver.splash = nullptr;
     Platform_SetMessageHandler(nullptr);
-    s_shell = nullptr;
+    g_pPlatformRegisterConstants = nullptr;
     shell.Close();
+    Timing_SetVirtual(false);
+    const int exitCode = s_driver.exitCode;
+    s_driver.shell = nullptr;
     return exitCode;
 }

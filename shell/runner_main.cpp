@@ -1,7 +1,8 @@
-// The runner command: starts the runner on the headless shell with a command
-// line built from the program's arguments ("-game" names the archive), and
-// exits with the game's exit code.
+// The runner command: starts the runner on a shell (headless unless --window)
+// with a command line built from the arguments the shell does not take itself
+// ("-game" names the archive), and exits with the game's exit code.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,10 +10,22 @@
 
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
+#include "Platform/Platform_IOS.h"
 #include "Shell.h"
+#include "desktop/Shell_Desktop.h"
 #include "headless/Shell_Headless.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
+    "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [-game FILE] [runner options]\n";
+
+std::string AsDirectory(const std::filesystem::path& path) {
+    std::string text = path.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
 
 // The argument that follows the option, "" when absent.
 std::string OptionValue(const std::vector<std::string>& arguments, const char* option) {
@@ -21,16 +34,74 @@ std::string OptionValue(const std::vector<std::string>& arguments, const char* o
     return {};
 }
 
-std::string AsDirectory(const std::filesystem::path& path) {
-    std::string text = path.string();
-    if (text.empty() || text.back() != '/') text += '/';
-    return text;
+bool ParseCount(const std::string& text, int* out) {
+    char* end = nullptr;
+    const long value = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || value < 1 || value > 100000000) return false;
+    *out = int(value);
+    return true;
+}
+
+// Saves go to $XDG_DATA_HOME/<game>/ (else ~/.local/share/<game>/); "" when neither is known.
+std::string SaveFolder(const std::string& game) {
+    std::filesystem::path base;
+    if (const char* xdg = getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
+    else if (const char* home = getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local" / "share";
+    else return {};
+    const std::filesystem::path folder = base / game;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return error ? std::string() : AsDirectory(folder);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    SShellConfig config;
+    bool window = false, demo = false;
+    std::vector<std::string> arguments;
+    std::string deviceModel, systemVersion;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--window") {
+            window = true;
+        } else if (a == "--demo") {
+            demo = true;
+        } else if (a == "--restart-on-end") {
+            config.restartOnEnd = true;
+        } else if (a == "--frames") {
+            if (!hasValue || !ParseCount(argv[++i], &config.frames)) {
+                fprintf(stderr, "runner: --frames needs a whole number of frames from 1\n%s", kUsage);
+                return 2;
+            }
+        } else if (a == "--display") {
+            int w = 0, h = 0;
+            if (!hasValue || sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
+                fprintf(stderr, "runner: --display needs WIDTHxHEIGHT\n%s", kUsage);
+                return 2;
+            }
+            config.displayWidth = w;
+            config.displayHeight = h;
+        } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version") {
+            if (!hasValue) {
+                fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
+                return 2;
+            }
+            const std::string value = argv[++i];
+            if (a == "--png") config.lastFramePng = value;
+            else if (a == "--bundle") config.bundleDirectory = AsDirectory(value);
+            else if (a == "--device-model") deviceModel = value;
+            else systemVersion = value;
+        } else {
+            arguments.push_back(a);
+        }
+    }
+    std::string game = OptionValue(arguments, "-game");
+    if (demo && game.empty()) {
+        game = VN_DEMO_ARCHIVE;
+        arguments.insert(arguments.begin(), {"-game", game});
+    }
     const std::optional<std::string> commandLine = CommandLine_Build(arguments);
     if (!commandLine) {
         fprintf(stderr, "runner: an argument holds a double quote, which the runner's command line cannot carry\n");
@@ -38,17 +109,24 @@ int main(int argc, char** argv) {
     }
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
-    SShellConfig config;
-    // Relative paths (the game's included) are read from the working directory;
-    // the game saves beside its archive.
-    config.bundleDirectory = AsDirectory(here);
-    config.saveDirectory = config.bundleDirectory;
-    const std::string game = OptionValue(arguments, "-game");
-    if (!game.empty()) {
-        const std::filesystem::path folder = (here / game).parent_path();
-        if (!folder.empty()) config.saveDirectory = AsDirectory(folder);
-    }
+    // The bundle holds games/ (relative paths are read from it); without one
+    // it is the working directory.
+    if (config.bundleDirectory.empty()) config.bundleDirectory = AsDirectory(here);
+    const std::filesystem::path gamePath = game.empty() ? std::filesystem::path(config.bundleDirectory) / "games" / "game.ios"
+                                                        : here / game;
+    config.saveDirectory = SaveFolder(gamePath.stem().string());
+    if (config.saveDirectory.empty()) config.saveDirectory = AsDirectory(gamePath.parent_path());
     config.inputRecording = OptionValue(arguments, "-playback");
-    Runner_SetCommandLine(commandLine->c_str());
-    return Shell_Run(Shell_Headless(), config);
+    if (!deviceModel.empty()) IOS_SetDeviceModel(deviceModel.c_str());
+    if (!systemVersion.empty()) IOS_SetSystemVersion(systemVersion.c_str());
+    if (!arguments.empty() || demo) Runner_SetCommandLine(commandLine->c_str());
+    if (window) {
+        // The desktop asks for its own size: twice the phone's points when they fit.
+        config.displayWidth = 640;
+        config.displayHeight = 1136;
+    }
+    const int code = Shell_Run(window ? Shell_Desktop() : Shell_Headless(), config);
+    if (!config.lastFramePng.empty() && std::filesystem::exists(config.lastFramePng))
+        printf("%s\n", std::filesystem::absolute(config.lastFramePng).c_str());
+    return code;
 }

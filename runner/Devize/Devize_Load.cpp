@@ -18,6 +18,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Services.h"
+#include "Platform/Platform_IOS.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
 #include "Object/Object_Collision.h"
@@ -219,7 +220,7 @@ const SDebugSideFile& RunnerLoadGame_DebugFile() { return s_debug; }
 void Runner_ReadSplashOptions(IniFile* ini) {
     if (!ini) return;
     const char* half = ini->FindKey("tvOS", "halfipad1Textures");
-    if (half && strcmp(half, "-1") == 0 && IOS_DeviceCode() == 2) GR_ImageScaleDivisor = 2;
+    if (half && strcmp(half, "-1") == 0 && IOS_GetDeviceCode() == 2) GR_ImageScaleDivisor = 2;
     Shell_SplashTime = 500000;
     if (const char* seconds = ini->FindKey("tvOS", "SplashTime")) Shell_SplashTime = int64_t(atoi(seconds)) * 1000000;
     if (const char* seconds = ini->FindKey("iOS", "iosSplashTime")) Shell_SplashTime = int64_t(atoi(seconds)) * 1000000;
@@ -231,8 +232,8 @@ void Runner_ReadIniOptions(IniFile* ini) {
     Runner_ReadSplashOptions(ini);
     IOS_LoadExtensionClasses();
     for (int i = 0; i < 4; ++i) s_orientations[i] = OptionFlag(ini->FindKey("iOS", kOrientationKeys[i]), s_orientations[i]);
-    const int32_t mask = IOS_SetAllowedOrientations(s_orientations[0], s_orientations[2], s_orientations[1], s_orientations[3]);
-    if (g_Startup.launchedGame || !g_Startup.firstRun) IOS_ApplyOrientations(mask);
+    IOS_SetOrientationMask(s_orientations[0], s_orientations[2], s_orientations[1], s_orientations[3]);
+    if (g_Startup.launchedGame || !g_Startup.firstRun) IOS_RequestStatusBarUpdate();
     if (const char* debug = ini->FindKey("iOS", "Debug")) {
         if (atoi(debug) != 0) {
             g_RunnerOptions.debugMode = true;

@@ -8,7 +8,6 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
-#include "Function/Function_Digest.h"
 #include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "Platform/DebugConsole.h"
@@ -59,6 +58,39 @@ void Vertex_RegisterFunctions() {}
 void Vertex_RegisterFastFunctions(bool) {}
 void Shader_RegisterFunctions() {}
 void VertexFormat_RegisterFunctions() {}
+
+uint32_t GR_BaseFramebuffer = 0;
+int GR_BackbufferWidth = 1024, GR_BackbufferHeight = 768;
+bool GR_FrameReady = true;
+
+void TexturesM_SetBaseFramebuffer(uint32_t framebuffer, int width, int height) {
+    GR_BaseFramebuffer = framebuffer;
+    GR_BackbufferWidth = width;
+    GR_BackbufferHeight = height;
+}
+
+SGUISettings g_GUI;
+
+void GUI_UpdateTransform() {
+    const float displayW = float(Runner_DisplayWidth() > 0 ? Runner_DisplayWidth() : 1);
+    const float displayH = float(Runner_DisplayHeight() > 0 ? Runner_DisplayHeight() : 1);
+    const float guiW = g_GUI.width > 0 ? float(g_GUI.width) : displayW;
+    const float guiH = g_GUI.height > 0 ? float(g_GUI.height) : displayH;
+    float* m = g_GUI.transform;
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    m[0] = g_GUI.maximise ? 1.0f / g_GUI.xscale : guiW / displayW;
+    m[5] = g_GUI.maximise ? 1.0f / g_GUI.yscale : guiH / displayH;
+}
+
+bool GR_AppSurfaceEnabled = true, GR_AppSurfaceDrawEnabled = true;
+int32_t GR_AppSurfaceWidth = 0, GR_AppSurfaceHeight = 0, GR_AppSurfaceRememberedWidth = 0, GR_AppSurfaceRememberedHeight = 0;
+
+void GR_AppSurface_GetPosition(float* left, float* top, float* right, float* bottom) {
+    *left = 0.0f;
+    *top = 0.0f;
+    *right = float(Runner_DisplayWidth());
+    *bottom = float(Runner_DisplayHeight());
+}
 
 // ---- input -------------------------------------------------------------------------------
 
@@ -114,60 +146,8 @@ void VM_Shutdown() {}
 
 int64_t Shell_SplashTime = 500000;
 
-namespace {
-int32_t s_orientations = 15;
-
-constexpr double kOsTypePhone = 3;  // os_ios
-constexpr double kBrowserNone = -1;
-
-bool GV_OsType(CInstance*, int32_t, SValue* out) {
-    out->SetReal(kOsTypePhone);
-    return true;
-}
-bool GV_OsDevice(CInstance*, int32_t, SValue* out) {
-    out->SetReal(IOS_DeviceCode());
-    return true;
-}
-bool GV_OsVersion(CInstance*, int32_t, SValue* out) {
-    out->SetReal(0);
-    return true;
-}
-bool GV_OsBrowser(CInstance*, int32_t, SValue* out) {
-    out->SetReal(kBrowserNone);
-    return true;
-}
-bool GV_BrowserWidth(CInstance*, int32_t, SValue* out) {
-    out->SetReal(Runner_DisplayWidth());
-    return true;
-}
-bool GV_BrowserHeight(CInstance*, int32_t, SValue* out) {
-    out->SetReal(Runner_DisplayHeight());
-    return true;
-}
-}  // namespace
-
-int32_t IOS_DeviceCode() { return 1; }
 void IOS_LoadExtensionClasses() {}
-int32_t IOS_SetAllowedOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped) {
-    s_orientations = (landscape ? 1 : 0) | (landscapeFlipped ? 2 : 0) | (portrait ? 4 : 0) | (portraitFlipped ? 8 : 0);
-    return s_orientations;
-}
-void IOS_ApplyOrientations(int32_t) {}
-int32_t IOS_AllowedOrientations() { return s_orientations; }
-void IOS_SetHomeIndicatorDefer(bool) {}
-void IOS_SetupPushNotifications() {}
 void Platform_FreeState() {}
-
-void Kalto_RegisterVariables() {
-    Variable_BuiltIn_Add("os_type", GV_OsType, nullptr, false);
-    Variable_BuiltIn_Add("os_device", GV_OsDevice, nullptr, false);
-    Variable_BuiltIn_Add("os_version", GV_OsVersion, nullptr, false);
-    Variable_BuiltIn_Add("os_browser", GV_OsBrowser, nullptr, false);
-    Variable_BuiltIn_Add("browser_width", GV_BrowserWidth, nullptr, false);
-    Variable_BuiltIn_Add("browser_height", GV_BrowserHeight, nullptr, false);
-}
-// The platform group registers the digest built-ins among its own.
-void Kalto_RegisterFunctions() { RegisterDigestFunctions(); }
 
 // ---- particles, physics, skeletons, motion planning ---------------------------------------
 

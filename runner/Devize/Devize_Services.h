@@ -43,6 +43,31 @@ void Vertex_RegisterFunctions();
 void Vertex_RegisterFastFunctions(bool release);
 void Shader_RegisterFunctions();
 void VertexFormat_RegisterFunctions();
+// The screen framebuffer the graphics layer draws the game into, and its size
+// in pixels (the shell hands it over every refresh).
+void TexturesM_SetBaseFramebuffer(uint32_t framebuffer, int width, int height);
+extern uint32_t GR_BaseFramebuffer;
+extern int GR_BackbufferWidth, GR_BackbufferHeight;
+// A frame drawn and waiting to be presented: cleared when the graphics layer
+// begins a frame, set when it ends one.
+extern bool GR_FrameReady;
+// The GUI layer's settings and its display-to-GUI transform (rooms and views).
+struct SGUISettings {
+    int32_t width = -1, height = -1;  // -1: the display's
+    float xscale = 1.0f, yscale = 1.0f;
+    float xoffset = 2147483648.0f, yoffset = 2147483648.0f;  // 2^31: no offset given
+    bool maximise = false;
+    bool ready = true;       // the transform may be recomputed now
+    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+extern SGUISettings g_GUI;
+// Display pixels to GUI coordinates from the settings and the display size.
+void GUI_UpdateTransform();
+// The application surface switches and its remembered size.
+extern bool GR_AppSurfaceEnabled, GR_AppSurfaceDrawEnabled;
+extern int32_t GR_AppSurfaceWidth, GR_AppSurfaceHeight, GR_AppSurfaceRememberedWidth, GR_AppSurfaceRememberedHeight;
+// Where the surface is shown on the display: left, top, right, bottom.
+void GR_AppSurface_GetPosition(float* left, float* top, float* right, float* bottom);
 
 // ---- input --------------------------------------------------------------------------------
 extern std::string IO_RecordFileName;  // "-record" or "-playback"
@@ -90,23 +115,12 @@ void VM_Init();
 void VM_Shutdown();
 
 // ---- platform shell -----------------------------------------------------------------------
-// The device model code of the device table; 1 when the model is not listed.
-int32_t IOS_DeviceCode();
+// The device code, the orientation mask and the other platform services are
+// in Platform/Platform_IOS.h.
 void IOS_LoadExtensionClasses();
-// Orientation mask: 1 landscape right, 2 landscape left, 4 portrait, 8 portrait
-// upside down. Setting records the allowed mask; applying turns the display now.
-int32_t IOS_SetAllowedOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
-void IOS_ApplyOrientations(int32_t mask);
-int32_t IOS_AllowedOrientations();
-void IOS_SetHomeIndicatorDefer(bool defer);
-void IOS_SetupPushNotifications();
 void Platform_FreeState();
 // The splash time in microseconds (500000 unless "options.ini" gives another), read by the shell.
 extern int64_t Shell_SplashTime;
-// The platform's read-only built-in variables: os_type (3, the phone platform),
-// os_device, os_version, os_browser (-1), browser_width and browser_height.
-void Kalto_RegisterVariables();
-void Kalto_RegisterFunctions();
 
 // ---- particles, physics, skeletons, motion planning ---------------------------------------
 void Particle_Init();

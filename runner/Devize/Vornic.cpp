@@ -21,6 +21,7 @@
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Devize/Devize_Services.h"
+#include "Function/Kalto_Functions.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Data_Structures.h"
 #include "Support/Support_Ds.h"
@@ -225,9 +226,6 @@ bool Runner_InitSubsystems() {
     Run_InitCaptionStrings();
     SoundSystem_Init();
     Variable_BuiltIn_Init();
-    // The platform's variables close the global group; until that group registers
-    // them itself they are added here.
-    if (Variable_BuiltIn_Find("os_type") < 0) Kalto_RegisterVariables();
     Path_Init();
     HighScore_Init();
     Run_StateInit();
@@ -317,7 +315,7 @@ void InitVNXFunctions() {
         {"Buffers..", {InitBufferFunctions, Vertex_RegisterFunctions}},
         {"Networking..", {Network_RegisterFunctions}},
         {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, InitSteamFunctions, InitPushFunctions}},
-        {"Kalto..", {Kalto_RegisterFunctions, InitWin8Functions, Room_RegisterFunctions}},
+        {"Kalto..", {InitKaltoFunctions, InitWin8Functions, Room_RegisterFunctions}},
     };
     for (const SGroup& group : kGroups) {
         g_pSilentConsole->Output("%s", group.label);
@@ -347,6 +345,7 @@ void Runner_ShutdownServices() {
 
 void Runner_EndAndReset() {
     Run_GameEnd();
+    PlatformFunctions_End();
     Runner_ShutdownServices();
     Runner_FreeAll();
     s_nextRunPending = Runner_BuildRestartCommandLine();

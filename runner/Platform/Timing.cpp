@@ -7,13 +7,25 @@ namespace {
 // the zero point is in microseconds.
 int64_t s_zeroPoint;
 
+bool s_virtual = false;
+int64_t s_virtualNow = 0;
+// An arbitrary, fixed start for the virtual clock: far from zero like a real
+// monotonic count, so nothing treats it as "unset".
+constexpr int64_t kVirtualStart = 1000000000000;
+constexpr int64_t kScriptReadStep = 100;
+
 int64_t AbsoluteMicroseconds() {
+    if (s_virtual) return s_virtualNow;
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 void SleepMicroseconds(int64_t microseconds) {
+    if (s_virtual) {
+        if (microseconds > 0) s_virtualNow += microseconds;
+        return;
+    }
     timespec duration{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
     nanosleep(&duration, nullptr);
 }
@@ -35,10 +47,33 @@ void Timing_Sleep(int64_t microseconds) {
 }
 
 void Timing_SpinWait(int64_t microseconds) {
+    if (s_virtual) {
+        if (microseconds > 0) s_virtualNow += microseconds;
+        return;
+    }
     int64_t end = Timing_Time() + microseconds;
     while (Timing_Time() < end) {
     }
 }
+
+void Timing_SetVirtual(bool on) {
+    if (on && !s_virtual) s_virtualNow = kVirtualStart;
+    s_virtual = on;
+}
+
+bool Timing_IsVirtual() { return s_virtual; }
+
+void Timing_Advance(int64_t microseconds) {
+    if (s_virtual && microseconds > 0) s_virtualNow += microseconds;
+}
+
+int64_t Timing_ScriptTime() {
+    const int64_t now = Timing_Time();
+    Timing_Advance(kScriptReadStep);
+    return now;
+}
+
+double GetTimeInSeconds() { return double(AbsoluteMicroseconds()) * 1e-6; }
 
 void SFrameTimer::Init(double rate) {
     targetRate = rate;

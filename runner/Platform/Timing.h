@@ -16,6 +16,21 @@ void Timing_Sleep(int64_t microseconds);
 // Busy-waits on the clock for the duration (no sleep).
 void Timing_SpinWait(int64_t microseconds);
 
+// The virtual clock that headless runs and tests put in place of the monotonic
+// clock, so that runs repeat exactly: it stands still until a wait (Timing_Sleep,
+// Timing_SpinWait, Timing_Advance) moves it, and every time read a script can
+// see (Timing_ScriptTime) moves it 100 us, so a script that busy-waits on the
+// timer still ends. Turning it on starts it at a fixed absolute count.
+void Timing_SetVirtual(bool on);
+bool Timing_IsVirtual();
+// Moves the virtual clock on; no effect on the monotonic clock.
+void Timing_Advance(int64_t microseconds);
+// Timing_Time as scripts read it (get_timer, current_time).
+int64_t Timing_ScriptTime();
+// The absolute clock in seconds (the zero point does not move it), for the
+// shell's refresh bookkeeping, which spans runner restarts.
+double GetTimeInSeconds();
+
 struct SFrameTimer {
     int64_t elapsedTime = 0;  // µs, sum of frame times while not paused
     int64_t lastTime = 0;     // µs on the clock (or on the fixed-step count)

@@ -1,6 +1,7 @@
 // Asynchronous event delivery.
 #include "Run/Run_Async.h"
 
+#include "Function/Kalto_Functions.h"
 #include "Object/Object_Event.h"
 #include "Run/Run_EventWalk.h"
 #include "Support/Support_Ds.h"
@@ -78,6 +79,9 @@ void HandleAsyncEvent(int32_t subtype) {
 }
 
 void Async_DeliverResults() {
+    // Push results come first once they exist; then the platform's queued
+    // script callbacks; then the job list.
+    ScriptCallbacks_Process();
     SAsyncLocks locks;
     HTTP_REQ_CONTEXT* previous = nullptr;
     HTTP_REQ_CONTEXT* job = g_pHttpHead;

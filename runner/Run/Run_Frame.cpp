@@ -7,6 +7,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_GC.h"
 #include "Devize/Devize_CommandLine.h"
+#include "Function/Kalto_Functions.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
@@ -265,7 +266,7 @@ void DoAStep() {
     Graphics_ReapplyState();
     Run_LoadPendingBufferGame();
     IO_StartStep();
-    PauseEvent_Update();
+    PlatformFunctions_Tick();
 
     CRoom* room = Room_Current;
     bool anyTimeline = false, anyPath = false;

@@ -3,15 +3,18 @@
 // line here.
 #include "Run/Run_Passes.h"
 
+#include "Devize/Devize_Services.h"
+#include "Variable/Variable_Services.h"
+
 // ---- event passes of the instance model -------------------------------------------------
 
 // ---- input ------------------------------------------------------------------------------
-void IO_StartStep() {}
+void IO_StartStep() { IO_StandInStep(); }
 void IO_Clear() {}
 void IO_HandleKeyboardEvents() {}
 void HandleMouse() {}
 void IO_DrawVirtualKeys() {}
-void IO_ReleaseVirtualKeys() {}
+void IO_ReleaseVirtualKeys() { IO_VirtualKeyDeleteAll(); }
 void Gamepad_PostDiscovered() {}
 
 // ---- audio ------------------------------------------------------------------------------
@@ -27,15 +30,14 @@ void Effect_ClearSystems() {}
 void PhysicsWorldUpdate(void*, int32_t, bool) {}
 
 // ---- graphics and the room draw ---------------------------------------------------------
-void Start_Frame() {}
-void End_Frame(bool) {}
+void Start_Frame() { GR_FrameReady = false; }
+void End_Frame(bool) { GR_FrameReady = true; }
 void Graphics_ReapplyState() {}
 void Room_Draw(CRoom*) {}
 void Room_UpdateLayers(CRoom*) {}
 void Room_ScrollBackgrounds(CRoom*) {}
 
 // ---- platform, networking, debugger ------------------------------------------------------
-void PauseEvent_Update() {}
 void Network_ProcessEvents() {}
 void Debug_NetworkTick() {}
 void Debug_ReinsertBreakpoints() {}

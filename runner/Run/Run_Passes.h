@@ -44,7 +44,6 @@ void Room_UpdateLayers(CRoom* room);        // layer scrolling and element anima
 void Room_ScrollBackgrounds(CRoom* room);   // legacy background scrolling
 
 // ---- platform, networking, debugger ------------------------------------------------------
-void PauseEvent_Update();
 void Network_ProcessEvents();
 void Debug_NetworkTick();
 void Debug_ReinsertBreakpoints();

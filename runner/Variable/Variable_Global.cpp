@@ -30,6 +30,8 @@
 #include "Run/Run_Room.h"
 #include "Run/Run_Score.h"
 #include "Devize/Devize_Services.h"
+#include "Function/Kalto_Functions.h"
+#include "Platform/Platform_IOS.h"
 #include "Devize/Vornic.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
@@ -277,7 +279,7 @@ bool GV_TempDirectory(CInstance*, int32_t, SValue* out) {
     return true;
 }
 bool GV_ProgramDirectory(CInstance*, int32_t, SValue* out) {
-    char* directory = Filename_Directory(Platform_ExecutablePath());
+    char* directory = Filename_Directory(IOS_GetExecutablePath());
     SetDirectory(out, directory);
     Code_Free(directory);
     return true;
@@ -571,7 +573,7 @@ bool GV_FpsReal(CInstance*, int32_t, SValue* out) {
     return true;
 }
 bool GV_CurrentTime(CInstance*, int32_t, SValue* out) {
-    out->SetReal(static_cast<double>(Timing_Time() / 1000));
+    out->SetReal(static_cast<double>(Timing_ScriptTime() / 1000));
     return true;
 }
 
@@ -853,5 +855,5 @@ void Variable_BuiltIn_RegisterGlobals() {
     Variable_BuiltIn_Add("error_last", GV_ErrorLast, SV_ErrorLast, true);
     Variable_BuiltIn_Add("application_surface", GV_ApplicationSurface, nullptr, false);
     Variable_BuiltIn_Add("font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize, true);
-    Kalto_RegisterVariables();
+    InitKaltoVariables();
 }

@@ -47,13 +47,51 @@ const char* IO_GetKeyboardString();  // never null
 void IO_SetKeyboardString(const char* text);  // null empties it
 void IO_StandInReset();
 
+// Touch devices as the platform shell publishes them each refresh.
+extern int32_t IO_DeviceDown[IO_DEVICE_COUNT];      // 1 down, 0 up
+extern int32_t IO_DevicePrevious[IO_DEVICE_COUNT];  // the down words of the previous step
+extern int32_t IO_DeviceRawX[IO_DEVICE_COUNT], IO_DeviceRawY[IO_DEVICE_COUNT];  // display pixels
+// Stores the device's raw position; device 0 is also the mouse.
+void IO_UpdateMousePos(int32_t device, int32_t x, int32_t y);
+// One entry of the per-frame touch list.
+struct STouchEntry {
+    uint32_t flags;
+    int32_t x, y;
+    int32_t device;  // -1 without one
+};
+constexpr int32_t IO_TOUCH_LIST_SIZE = 128;
+extern STouchEntry IO_TouchList[IO_TOUCH_LIST_SIZE];
+// A physical key held (true) or let go; the shell's keyboard.
+void IO_KeyEvent(int32_t key, bool down);
+extern bool IO_KeyHeld[256];
+// Button 1 (left) or -1 (any) of a device: held, went down this step, went up.
+bool IO_MouseCheckButton(int32_t device, int32_t button);
+bool IO_MouseCheckButtonPressed(int32_t device, int32_t button);
+bool IO_MouseCheckButtonReleased(int32_t device, int32_t button);
+// The step's start: the down words become the previous ones.
+void IO_StandInStep();
+
+// The virtual key table: 128 slots; a key's script handle is its slot + 1.
+struct SVirtualKey {
+    uint16_t flags;  // bit 0 active, bit 1 shown
+    int16_t slot;
+    int32_t x, y, right, bottom, width, height;
+    int32_t u, v;
+    int32_t keyCode;
+    int32_t mouseButton;
+};
+constexpr int32_t IO_VIRTUAL_KEY_COUNT = 128;
+extern SVirtualKey IO_VirtualKeys[IO_VIRTUAL_KEY_COUNT];
+// The first slot whose flags are 0, -1 when all are in use.
+int32_t IO_VirtualKeyAlloc();
+void IO_VirtualKeyDelete(int32_t slot);
+void IO_VirtualKeyDeleteAll();
+
 // ---- date, directories, platform ----------------------------------------------------
 // Directories and paths as new tracked texts (Code_Free them).
 char* File_TempDirectory();
 char* Filename_Directory(const char* path);  // the text before the last '/' or '\\'
-const char* Platform_ExecutablePath();
 extern const char* Platform_StandInTempDirectory;
-extern const char* Platform_StandInExecutablePath;
 
 // ---- physics -----------------------------------------------------------------------
 constexpr uint32_t PHYSICS_BODY_AWAKE = 0x2;

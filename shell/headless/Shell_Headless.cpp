@@ -1,10 +1,10 @@
-// The headless shell: no window, no sound card, no input device. Frames are
-// drawn into an off-screen surface of the display's size.
 #include "headless/Shell_Headless.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <ctime>
+#include <deque>
 #include <memory>
 
 #include "Platform/DebugConsole.h"
@@ -12,24 +12,66 @@
 
 namespace {
 
+// The screen: colour and packed depth-stencil render buffers of the display's size.
+struct SScreenTarget {
+    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+
+    bool Create(int width, int height) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glGenRenderbuffers(1, &depthStencil);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+            g_pDebugConsole->Output("Failed to make complete framebuffer object %x\n", unsigned(status));
+        return true;
+    }
+    void Release() {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (colour) glDeleteRenderbuffers(1, &colour);
+        if (depthStencil) glDeleteRenderbuffers(1, &depthStencil);
+        framebuffer = colour = depthStencil = 0;
+    }
+};
+
 struct SHeadlessState {
     SShellConfig config;
     CHeadlessContext context;
+    SScreenTarget screen;
+    ~SHeadlessState() {
+        if (context.MakeCurrent()) screen.Release();
+    }
 };
 std::unique_ptr<SHeadlessState> s_state;
+std::deque<SShellInputEvent> s_events;
+std::vector<std::string> s_alerts;
 
 bool Open(const SShellConfig& config) {
     auto state = std::make_unique<SHeadlessState>();
     state->config = config;
     if (!state->context.Open(config.displayWidth, config.displayHeight)) return false;
+    state->screen.Create(config.displayWidth, config.displayHeight);
     // The recorded input is played by the input module; the shell only keeps where it is.
     if (!config.inputRecording.empty())
         g_pSilentConsole->Output("Headless shell: input from %s\n", config.inputRecording.c_str());
+    s_alerts.clear();
     s_state = std::move(state);
     return true;
 }
 
-void Close() { s_state.reset(); }
+void Close() {
+    s_state.reset();
+    s_events.clear();
+}
 
 void DisplaySize(int* width, int* height) {
     *width = s_state ? s_state->config.displayWidth : 0;
@@ -37,18 +79,29 @@ void DisplaySize(int* width, int* height) {
 }
 
 bool MakeCurrent() { return s_state && s_state->context.MakeCurrent(); }
+uint32_t ScreenFramebuffer() { return s_state ? s_state->screen.framebuffer : 0; }
 
 void Present() {
-    // A pbuffer has nothing to swap: the frame is complete once the GPU has it.
-    if (s_state) glFlush();
+    // Nothing to swap and nobody looking: whoever reads the frame back
+    // (glReadPixels) waits for it, so a flush per frame would only cost time.
 }
 
-bool PollInput(SShellInputEvent*) { return false; }
+bool PollInput(SShellInputEvent* event) {
+    if (s_events.empty()) return false;
+    *event = s_events.front();
+    s_events.pop_front();
+    return true;
+}
+
 bool QuitRequested() { return false; }
 const char* BundleDirectory() { return s_state ? s_state->config.bundleDirectory.c_str() : ""; }
 const char* SaveDirectory() { return s_state ? s_state->config.saveDirectory.c_str() : ""; }
 
-void ShowMessage(const char* text) { g_pDebugConsole->Output("Vornic: %s\n", text ? text : ""); }
+void ShowMessage(const char* text) {
+    // No player to dismiss it: the alert is logged and kept, and the game goes on.
+    s_alerts.emplace_back(text ? text : "");
+    g_pDebugConsole->Output("Vornic: %s\n", text ? text : "");
+}
 
 int64_t Microseconds() {
     timespec now;
@@ -56,11 +109,17 @@ int64_t Microseconds() {
     return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+bool NoDisplayLink() { return false; }
+float UnitScale() { return 1.0f; }
+
 const SShell kHeadless = {
-    "headless", Open, Close, DisplaySize, MakeCurrent, Present, PollInput, QuitRequested,
-    BundleDirectory, SaveDirectory, ShowMessage, Microseconds, EALCOutput::Pump, 44100,
+    "headless", Open, Close, DisplaySize, MakeCurrent, ScreenFramebuffer, Present, PollInput, QuitRequested,
+    BundleDirectory, SaveDirectory, ShowMessage, Microseconds, EALCOutput::Pump, 44100, UnitScale, NoDisplayLink,
+    true, nullptr,
 };
 
 }  // namespace
 
 const SShell& Shell_Headless() { return kHeadless; }
+void Shell_Headless_Push(const SShellInputEvent& event) { s_events.push_back(event); }
+const std::vector<std::string>& Shell_Headless_Alerts() { return s_alerts; }

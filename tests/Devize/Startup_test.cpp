@@ -8,6 +8,7 @@
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
+#include "Platform/Platform_IOS.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_TPE.h"
 #include "Object/Object_Main.h"
@@ -220,7 +221,7 @@ TEST_F(RunnerStart, OptionsBesideTheGameAreRead) {
     Write("options.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
     Start("-game \"" + path + "\"");
     ASSERT_NE(RunnerLoadGame_Options(), nullptr);
-    EXPECT_EQ(IOS_AllowedOrientations(), 4);  // portrait only
+    EXPECT_EQ(IOS_GetOrientationMask(), 4);  // portrait only
     EXPECT_EQ(Shell_SplashTime, 2000000);
     EXPECT_TRUE(g_RunnerOptions.debugMode);
     EXPECT_EQ(g_RunnerOptions.debugOutputMask, 2);

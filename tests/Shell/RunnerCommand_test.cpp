@@ -119,3 +119,24 @@ TEST_F(RunnerCommand, AnArgumentWithADoubleQuoteIsRefused) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.log.find("double quote"), std::string::npos) << run.log;
 }
+
+TEST_F(RunnerCommand, BadShellOptionsPrintTheUsage) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames", "0"}, {"--frames", "ten"}, {"--frames"}, {"--display", "12"}, {"--png"},
+    };
+    for (const std::vector<std::string>& arguments : bad) {
+        const SRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments[0];
+        EXPECT_NE(run.log.find("usage: runner"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
+    }
+}
+
+TEST_F(RunnerCommand, TheDemoRunsItsFramesAndPrintsThePathOfItsLastFrame) {
+    const std::string png = (m_folder / "last.png").string();
+    const SRun run = Run({"--demo", "--frames", "20", "--png", png});
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("Entering main loop."), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(png + "\n"), std::string::npos) << run.log;
+    EXPECT_TRUE(std::filesystem::exists(png));
+}

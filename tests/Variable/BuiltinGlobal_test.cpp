@@ -3,6 +3,8 @@
 // input, captions and the last error, directories, date and events.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -371,13 +373,14 @@ TEST_F(GlobalVariables, DirectoriesEndInASlash) {
         {&Platform_StandInTempDirectory, "tmp\\", "temp_directory", "tmp\\"},
         {&Platform_StandInTempDirectory, "tmp", "temp_directory", "tmp/"},
         {&Platform_StandInTempDirectory, "", "temp_directory", ""},
-        {&Platform_StandInExecutablePath, "app/bin/runner", "program_directory", "app/bin/"},
-        {&Platform_StandInExecutablePath, "runner", "program_directory", ""},
     };
     for (const Case& c : cases) {
         *c.text = c.value;
         EXPECT_EQ(Text(c.variable), c.expected) << c.variable << " of \"" << c.value << "\"";
     }
+    // The program's own folder: where this test program lies.
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(Text("program_directory"), program.substr(0, program.rfind('/') + 1));
     Runner_SetDirectories("bundle", "save");
     EXPECT_EQ(Text("game_save_id"), "save/");
 

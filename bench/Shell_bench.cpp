@@ -1,0 +1,50 @@
+// 10,000 headless refreshes around a trivial tick: the shell's frame driver
+// (touch pass, start-up states, presenting, the virtual clock's waits) and the
+// frame of a game with one empty room. Target: the refreshes in 100 ms or
+// less; opening the display and starting the runner (loading the GL driver)
+// is a fixed cost on top, measured alone by Arg(1).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "Devize/Vornic.h"
+#include "Shell.h"
+#include "headless/Shell_Headless.h"
+
+namespace {
+
+void BM_HeadlessRefreshes(benchmark::State& state) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vn_shellbench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    vntools::ArchiveWriter w;
+    vntools::HeaderDef header;
+    header.roomOrder = {0};
+    w.AddHeader(header);
+    vntools::RoomDef room;
+    room.name = "rmEmpty";
+    room.speed = 60;
+    w.AddRoom(room);
+    const std::vector<uint8_t> bytes = w.Finish();
+    const std::filesystem::path game = folder / "game.ios";
+    std::ofstream(game, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    SShellConfig config;
+    config.bundleDirectory = config.saveDirectory = folder.string() + "/";
+    config.frames = int(state.range(0));
+    for (auto _ : state) {
+        Runner_SetCommandLine(("-game \"" + game.string() + "\"").c_str());
+        benchmark::DoNotOptimize(Shell_Run(Shell_Headless(), config));
+    }
+    state.counters["refreshes"] = double(Shell_FrameState().refreshes);
+    std::filesystem::remove_all(folder);
+}
+// Arg(1) is the fixed cost (the display opened, the runner started and ended);
+// the difference to Arg(10000) is what the refreshes themselves cost.
+BENCHMARK(BM_HeadlessRefreshes)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

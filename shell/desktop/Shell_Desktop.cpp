@@ -1,0 +1,222 @@
+#include "desktop/Shell_Desktop.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Platform/DebugConsole.h"
+
+namespace {
+
+constexpr int kPointsWidth = 320, kPointsHeight = 568;  // the phone's display in points
+
+struct SDesktopState {
+    SShellConfig config;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    SDL_Sensor* accelerometer = nullptr;
+    float scale = 1.0f;
+    bool vsync = false;
+    bool quit = false;
+
+    ~SDesktopState() {
+        if (accelerometer) SDL_SensorClose(accelerometer);
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
+    }
+};
+std::unique_ptr<SDesktopState> s_state;
+float s_contentScale = 1.0f;
+
+bool Fail(const char* step) {
+    g_pDebugConsole->Output("Desktop shell: %s failed: %s\n", step, SDL_GetError());
+    s_state.reset();
+    return false;
+}
+
+bool Open(const SShellConfig& config) {
+    auto state = std::make_unique<SDesktopState>();
+    state->config = config;
+    s_state = std::move(state);
+    SDesktopState& s = *s_state;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL_Init");
+    SDL_InitSubSystem(SDL_INIT_SENSOR);  // tilt is optional
+    // Twice the phone's points when that fits the screen, else the points themselves.
+    SDL_Rect usable = {0, 0, 0, 0};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    s.scale = (!known || (usable.w >= 2 * kPointsWidth && usable.h >= 2 * kPointsHeight)) ? 2.0f : 1.0f;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    s.window = SDL_CreateWindow("Vornic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(kPointsWidth * s.scale),
+                                int(kPointsHeight * s.scale), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!s.window) return Fail("SDL_CreateWindow");
+    s.context = SDL_GL_CreateContext(s.window);
+    if (!s.context) return Fail("SDL_GL_CreateContext");
+    SDL_GL_MakeCurrent(s.window, s.context);
+    // Vsync paces frames only where it is real: software renderers (and the
+    // virtual X servers that use them) return from a swap at once.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe"));
+    s.vsync = SDL_GL_SetSwapInterval(1) == 0 && !software;
+    g_pSilentConsole->Output("Desktop shell: %s, vsync %s\n", renderer ? renderer : "?", s.vsync ? "on" : "off");
+    if (SDL_NumSensors() > 0)
+        for (int i = 0; i < SDL_NumSensors() && !s.accelerometer; ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) s.accelerometer = SDL_SensorOpen(i);
+    s_contentScale = s.scale;
+    return true;
+}
+
+void Close() { s_state.reset(); }
+
+void DisplaySize(int* width, int* height) {
+    *width = *height = 0;
+    if (s_state) SDL_GL_GetDrawableSize(s_state->window, width, height);
+}
+
+bool MakeCurrent() { return s_state && SDL_GL_MakeCurrent(s_state->window, s_state->context) == 0; }
+uint32_t ScreenFramebuffer() { return 0; }
+
+void Present() {
+    if (s_state) SDL_GL_SwapWindow(s_state->window);
+}
+
+// The runner's key codes: letters as capitals, digits, and the usual control keys.
+int64_t KeyCode(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if ((key >= SDLK_0 && key <= SDLK_9) || key == SDLK_SPACE) return key;
+    switch (key) {
+        case SDLK_LEFT: return 37;
+        case SDLK_UP: return 38;
+        case SDLK_RIGHT: return 39;
+        case SDLK_DOWN: return 40;
+        case SDLK_RETURN: return 13;
+        case SDLK_ESCAPE: return 27;
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_TAB: return 9;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+        case SDLK_LCTRL: case SDLK_RCTRL: return 17;
+        case SDLK_LALT: case SDLK_RALT: return 18;
+        default: return -1;
+    }
+}
+
+bool PollInput(SShellInputEvent* out) {
+    if (!s_state) return false;
+    SDesktopState& s = *s_state;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        // Window coordinates to points of the drawable.
+        int w = 0, h = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(s.window, &w, &h);
+        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        const float pointsW = float(dw) / s.scale, pointsH = float(dh) / s.scale;
+        *out = SShellInputEvent{};
+        switch (e.type) {
+            case SDL_QUIT: s.quit = true; continue;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                // Touches also come as mouse events from SDL; those are taken as fingers.
+                if (e.button.which == SDL_TOUCH_MOUSEID) continue;
+                if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) continue;
+                const int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+                const int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+                out->kind = e.type == SDL_MOUSEBUTTONDOWN ? SShellInputEvent::MouseDown
+                            : e.type == SDL_MOUSEBUTTONUP ? SShellInputEvent::MouseUp
+                                                          : SShellInputEvent::MouseMove;
+                out->x = w > 0 ? float(x) * pointsW / float(w) : 0.0f;
+                out->y = h > 0 ? float(y) * pointsH / float(h) : 0.0f;
+                return true;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                out->kind = e.type == SDL_FINGERDOWN ? SShellInputEvent::TouchDown
+                            : e.type == SDL_FINGERUP ? SShellInputEvent::TouchUp
+                                                     : SShellInputEvent::TouchMove;
+                out->id = int64_t(e.tfinger.fingerId);
+                out->x = e.tfinger.x * pointsW;
+                out->y = e.tfinger.y * pointsH;
+                return true;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat) continue;
+                out->id = KeyCode(e.key.keysym.sym);
+                if (out->id < 0) continue;
+                out->kind = e.type == SDL_KEYDOWN ? SShellInputEvent::KeyDown : SShellInputEvent::KeyUp;
+                return true;
+            case SDL_SENSORUPDATE:
+                out->kind = SShellInputEvent::Tilt;
+                // SDL reports m/s^2; the phone reports g.
+                out->x = e.sensor.data[0] / SDL_STANDARD_GRAVITY;
+                out->y = e.sensor.data[1] / SDL_STANDARD_GRAVITY;
+                out->z = e.sensor.data[2] / SDL_STANDARD_GRAVITY;
+                return true;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = SShellInputEvent::FocusLost; return true;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = SShellInputEvent::FocusGained; return true;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED: out->kind = SShellInputEvent::Hidden; return true;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED: out->kind = SShellInputEvent::Shown; return true;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        out->kind = SShellInputEvent::Resized;
+                        out->x = float(dw);
+                        out->y = float(dh);
+                        return true;
+                    default: continue;
+                }
+            default: continue;
+        }
+    }
+    return false;
+}
+
+bool QuitRequested() { return s_state && s_state->quit; }
+const char* BundleDirectory() { return s_state ? s_state->config.bundleDirectory.c_str() : ""; }
+const char* SaveDirectory() { return s_state ? s_state->config.saveDirectory.c_str() : ""; }
+
+void ShowMessage(const char* text) {
+    g_pDebugConsole->Output("Vornic: %s\n", text ? text : "");
+    // Blocks until the player closes it.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vornic", text ? text : "", s_state ? s_state->window : nullptr);
+}
+
+int64_t Microseconds() { return int64_t(SDL_GetPerformanceCounter() * 1000000.0 / double(SDL_GetPerformanceFrequency())); }
+
+float ContentScale() { return s_contentScale; }
+
+bool DisplayLinkSupported() { return s_state && s_state->vsync; }
+
+void SetOrientation(int statusBar) {
+    if (!s_state) return;
+    // Portrait and landscape swap the window's sides.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(s_state->window, &w, &h);
+    const bool portrait = statusBar == 1 || statusBar == 2;
+    if (portrait != (h >= w)) SDL_SetWindowSize(s_state->window, h, w);
+}
+
+}  // namespace
+
+const SShell& Shell_Desktop() {
+    static const SShell shell = {
+        "desktop", Open, Close, DisplaySize, MakeCurrent, ScreenFramebuffer, Present, PollInput, QuitRequested,
+        BundleDirectory, SaveDirectory, ShowMessage, Microseconds, EALCOutput::SDL, 44100, ContentScale, DisplayLinkSupported,
+        false, SetOrientation,
+    };
+    return shell;
+}

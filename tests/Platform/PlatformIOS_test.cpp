@@ -1,0 +1,227 @@
+// The platform services: version packing, orientation masks, language and
+// region, trimming, bounded paths, the device identifier and network state.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Code/Code_String.h"
+#include "Devize/Vornic.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_IOS.h"
+#include "Platform/Timing.h"
+
+namespace {
+
+class PlatformServices : public testing::Test {
+protected:
+    void SetUp() override {
+        IOS_Reset();
+        m_folder = std::filesystem::temp_directory_path() / ("vn_platform_" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override {
+        IOS_Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::filesystem::path m_folder;
+};
+
+}  // namespace
+
+TEST_F(PlatformServices, VersionsPackIntoOneNumber) {
+    const struct {
+        const char* text;
+        double packed;
+    } cases[] = {
+        {"", 0}, {"9", 9.0 * 16777216}, {"14.2", 14.0 * 16777216 + 2 * 4096}, {"14.2.1", 14.0 * 16777216 + 2 * 4096 + 1},
+        {"10.3.4096", 10.0 * 16777216 + 3 * 4096}, {"garbage", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IOS_PackVersion(c.text), c.packed) << c.text;
+    EXPECT_EQ(IOS_GetOSVersion(), 0);  // no version set
+    IOS_SetSystemVersion("9");
+    EXPECT_EQ(IOS_GetOSVersion(), 9.0 * 16777216);
+}
+
+TEST_F(PlatformServices, OrientationMasksAndTheFix) {
+    const struct {
+        bool landscape, portrait, landscapeFlipped, portraitFlipped;
+        int32_t mask;
+    } cases[] = {
+        {true, false, false, false, 2}, {false, true, false, false, 4}, {false, false, true, false, 1},
+        {false, false, false, true, 8}, {false, false, false, false, 15}, {true, true, true, true, 15},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IOS_SetOrientationMask(c.landscape, c.portrait, c.landscapeFlipped, c.portraitFlipped), c.mask);
+        EXPECT_TRUE(IOS_TakeWindowRefreshRequest());
+        EXPECT_FALSE(IOS_TakeWindowRefreshRequest());
+    }
+    EXPECT_EQ(IOS_SupportedInterfaceOrientations(2), 16);  // landscape left only
+    EXPECT_FALSE(IOS_ShouldAutorotateTo(2, 1));             // not to portrait
+    EXPECT_TRUE(IOS_ShouldAutorotateTo(2, 4));
+    EXPECT_TRUE(IOS_ShouldAutorotateTo(2, 6));              // face up: any other value
+    EXPECT_EQ(IOS_SupportedInterfaceOrientations(15), 30);
+    EXPECT_EQ(IOS_FixedOrientation(4, 1), 1);   // portrait allowed: stays
+    EXPECT_EQ(IOS_FixedOrientation(2, 1), 4);   // landscape left first
+    EXPECT_EQ(IOS_FixedOrientation(8, 3), 2);
+    const int32_t displayOf[] = {-1, 1, 3, 2, 0, -1};
+    for (int s = 0; s <= 5; ++s) {
+        IOS_SetStatusBarOrientation(s);
+        EXPECT_EQ(IOS_GetDisplayOrientation(), displayOf[s]) << s;
+    }
+}
+
+TEST_F(PlatformServices, LanguageAndRegionComeFromTheLocale) {
+    const char* saved = getenv("LANG");
+    const std::string keep = saved ? saved : "";
+    const struct {
+        const char* lang;  // null: unset
+        const char* language;
+        const char* region;
+    } cases[] = {
+        {"pt_BR.UTF-8", "pt", "BR"}, {"C", "en", "unknown"}, {"de", "de", "unknown"}, {nullptr, "en", "unknown"},
+        {"12_34", "en", "unknown"}, {"fr_FR@euro", "fr", "FR"},
+    };
+    for (const auto& c : cases) {
+        if (c.lang) setenv("LANG", c.lang, 1);
+        else unsetenv("LANG");
+        IOS_ForgetLocale();
+        EXPECT_STREQ(IOS_GetLanguage(), c.language) << (c.lang ? c.lang : "unset");
+        EXPECT_STREQ(IOS_GetRegion(), c.region) << (c.lang ? c.lang : "unset");
+    }
+    setenv("LANG", "ja_JP", 1);
+    EXPECT_STREQ(IOS_GetLanguage(), "fr");  // kept for the run
+    if (saved) setenv("LANG", keep.c_str(), 1);
+    else unsetenv("LANG");
+}
+
+TEST_F(PlatformServices, TrimmingKeepsMultiByteCharacters) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {"  name  ", "name"}, {"\t\r\n", ""}, {"caf\xc3\xa9", "caf\xc3\xa9"}, {"\xc3\xa9 ", "\xc3\xa9"}, {"a b", "a b"},
+    };
+    char* field = String_Dup("old");
+    for (const auto& c : cases) {
+        String_SetTrimmed(&field, c.text);
+        ASSERT_NE(field, nullptr);
+        EXPECT_STREQ(field, c.trimmed);
+    }
+    String_SetTrimmed(&field, nullptr);
+    EXPECT_EQ(field, nullptr);
+}
+
+TEST_F(PlatformServices, BundlePathsAreBoundedAndStandardised) {
+    Runner_SetDirectories("/games/bundle", "/games/save");
+    char out[64];
+    EXPECT_EQ(IOS_MakeBundlePath("sub/../data.bin", out, sizeof out), 0);
+    EXPECT_STREQ(out, "/games/bundle/data.bin");
+    EXPECT_EQ(IOS_MakeBundlePath("/abs//x/./y", out, sizeof out), 0);
+    EXPECT_STREQ(out, "/abs/x/y");
+    char small[8] = "XXXXXXX";
+    EXPECT_EQ(IOS_MakeBundlePath("data.bin", small, sizeof small), -1);
+    EXPECT_STREQ(small, "");
+    EXPECT_STREQ(IOS_GetSaveDirectory(), "/games/save/");
+
+    // A folder longer than the fixed buffers is not found, and nothing is written past them.
+    const std::string deep = "/" + std::string(3000, 'd');
+    Runner_SetDirectories(deep.c_str(), deep.c_str());
+    EXPECT_EQ(IOS_GetBundleDirectory(), nullptr);
+    EXPECT_EQ(IOS_MakeBundlePath("x", out, sizeof out), -1);
+    Runner_SetDirectories("", "");
+    EXPECT_TRUE(IOS_DirectoryExists(m_folder.c_str()));
+    EXPECT_FALSE(IOS_DirectoryExists((m_folder / "none").c_str()));
+}
+
+TEST_F(PlatformServices, TheDeviceIdentifierIsStable) {
+    std::ofstream(m_folder / "machine-id") << "0123456789abcdef\n";
+    IOS_SetMachineIdPath((m_folder / "machine-id").c_str());
+    char* a = IOS_GetDeviceIdentifier();
+    char* b = IOS_GetDeviceIdentifier();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(strlen(a), 40u);
+    EXPECT_STREQ(a, b);
+    free(b);
+
+    // Without a machine id: a random id, saved once in the save folder.
+    Runner_SetDirectories(m_folder.c_str(), m_folder.c_str());
+    IOS_SetMachineIdPath((m_folder / "absent").c_str());
+    char* c = IOS_GetDeviceIdentifier();
+    char* d = IOS_GetDeviceIdentifier();
+    EXPECT_STRNE(a, c);
+    EXPECT_STREQ(c, d);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "device-id.txt"));
+    char* copy = nullptr;
+    IOS_GetDeviceId(&copy);
+    EXPECT_STREQ(copy, c);
+    VN_Free(copy);
+    free(a);
+    free(c);
+    free(d);
+    Runner_SetDirectories("", "");
+}
+
+TEST_F(PlatformServices, NetworkNeedsADefaultRouteOffLoopback) {
+    const struct {
+        const char* table;
+        bool connected;
+    } cases[] = {
+        {"Iface\tDestination\tGateway\tFlags\neth0\t00000000\t0101A8C0\t0003\n", true},
+        {"Iface\tDestination\tGateway\tFlags\nlo\t00000000\t00000000\t0001\n", false},
+        {"Iface\tDestination\tGateway\tFlags\neth0\t0001A8C0\t00000000\t0001\n", false},
+        {"Iface\tDestination\tGateway\tFlags\neth0\t00000000\t0101A8C0\t0002\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(m_folder / "route") << c.table;
+        NetAvailability_SetRouteTable((m_folder / "route").c_str());
+        EXPECT_EQ(NetAvailability_IsInternetAvailable(), c.connected) << c.table;
+    }
+}
+
+TEST(VirtualClock, WaitsMoveItAndScriptReadsStepIt) {
+    Timing_SetVirtual(true);
+    Timing_Init();
+    EXPECT_EQ(Timing_Time(), 0);
+    Timing_Sleep(16667);
+    EXPECT_EQ(Timing_Time(), 16667);
+    Timing_SpinWait(100);
+    Timing_Advance(33);
+    EXPECT_EQ(Timing_Time(), 16800);
+    EXPECT_EQ(Timing_ScriptTime(), 16800);
+    EXPECT_EQ(Timing_Time(), 16900);
+    // A script busy-waiting on the timer ends.
+    const int64_t start = Timing_ScriptTime();
+    int reads = 0;
+    while (Timing_ScriptTime() - start < 1000) ++reads;
+    EXPECT_EQ(reads, 9);
+    Timing_SetVirtual(false);
+}
+
+TEST_F(PlatformServices, UrlsReachTheOpenerAsOneArgumentWithoutAShell) {
+    // A stand-in opener first in PATH writes the argument it was given.
+    const std::filesystem::path bin = m_folder / "bin";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path written = m_folder / "opened.txt";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << written.string() << ".tmp\"\nmv \""
+                                    << written.string() << ".tmp\" \"" << written.string() << "\"\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    const std::string url = "https://example.org/?q=a b;touch " + (m_folder / "pwned").string() + "&x=$(id)";
+    EXPECT_TRUE(IOS_OpenURL(url.c_str()));
+    for (int i = 0; i < 500 && !std::filesystem::exists(written); ++i) usleep(10000);
+    IOS_CollectOpeners();
+    setenv("PATH", path.c_str(), 1);
+    std::ifstream file(written);
+    const std::string opened((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(opened, url);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "pwned"));
+}

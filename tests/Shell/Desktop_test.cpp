@@ -1,0 +1,106 @@
+// The desktop shell in a window of its own virtual X server: the demo archive
+// runs its frames, pushed mouse and finger events reach the touch devices, and
+// the run ends with the game's exit code.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Devize/Vornic.h"
+#include "Shell.h"
+#include "Variable/Variable_Services.h"
+#include "desktop/Shell_Desktop.h"
+
+namespace {
+
+// An Xvfb on a display number it picks itself; stopped when the object goes.
+class VirtualXServer {
+public:
+    VirtualXServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1400x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[32] = {};
+        const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
+        close(fds[0]);
+        if (n > 0) m_display = ":" + std::string(buffer, size_t(n - (buffer[n - 1] == '\n' ? 1 : 0)));
+    }
+    ~VirtualXServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+bool HaveXvfb() { return system("command -v Xvfb > /dev/null 2>&1") == 0; }
+
+}  // namespace
+
+TEST(DesktopShell, RunsTheDemoInAWindowWithMouseAndFingers) {
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
+    VirtualXServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    // The events wait in SDL's queue until the shell's first poll.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_Event mouse = {};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.which = 0;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    mouse.button.state = SDL_PRESSED;
+    mouse.button.x = 200;
+    mouse.button.y = 400;
+    ASSERT_EQ(SDL_PushEvent(&mouse), 1);
+    SDL_Event finger = {};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.touchId = 1;
+    finger.tfinger.fingerId = 5;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    ASSERT_EQ(SDL_PushEvent(&finger), 1);
+
+    IO_StandInReset();
+    Runner_SetCommandLine("-game \"" VN_DEMO_ARCHIVE "\"");
+    SShellConfig config;
+    config.bundleDirectory = std::filesystem::temp_directory_path().string() + "/";
+    config.saveDirectory = config.bundleDirectory;
+    config.frames = 30;
+    EXPECT_EQ(Shell_Run(Shell_Desktop(), config), 0);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+
+    const SShellFrameState& f = Shell_FrameState();
+    EXPECT_EQ(f.gameFrames, 30);
+    EXPECT_EQ(f.runnerStarts, 1);
+    EXPECT_GE(f.presents, 30);
+    // The window is 640 x 1136 pixels (twice the phone's points) on this screen.
+    EXPECT_EQ(f.backbufferWidth, 640);
+    EXPECT_EQ(f.backbufferHeight, 1136);
+    // The mouse, held (the virtual server's own pointer may have moved it since).
+    EXPECT_EQ(IO_DeviceDown[0], 1);
+    EXPECT_EQ(IO_DeviceDown[1], 1);    // the finger
+    EXPECT_EQ(IO_DeviceRawX[1], 320);
+    EXPECT_EQ(IO_DeviceRawY[1], 284);
+}
