@@ -379,6 +379,7 @@ void Audio_StaticInit() {
     g_AudioStreams.clear();
     g_AudioGroups.clear();
     g_AudioVoices.clear();
+    g_AudioEmitters.clear();
     Audio_ResetVoiceIds();
     g_AudioListenerMask = 1;
     g_AudioChannelCount = 128;
