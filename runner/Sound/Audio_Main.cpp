@@ -215,6 +215,8 @@ int32_t Audio_VoiceStart(SAudioAsset* sound, SAudioVoice* v) {
             }
             alSetListenerMask(v->listenerMask);
             alSourcePlay(source);
+            // Playing from the start rewinds the source: the start position follows the play.
+            if (sound->startPosition > 0) alSourcef(source, AL_SEC_OFFSET, sound->startPosition);
         }
     }
     v->stopPending = false;

@@ -50,7 +50,7 @@ inline std::vector<uint8_t> Wav16(int32_t rate, int32_t channels, const std::vec
     Put32(v, 16);
     Put16(v, 1);
     Put16(v, uint16_t(channels));
-    Put32(v, uint32_t(rate * channels * 2));
+    Put32(v, uint32_t(rate));
     Put32(v, uint32_t(rate * channels * 2));
     Put16(v, uint16_t(channels * 2));
     Put16(v, 16);
