@@ -195,16 +195,18 @@ protected:
         return all;
     }
 
-    // Waits until no source holds a processed buffer that a thread should refill.
+    // Waits until every playing source has two unplayed buffers queued (a
+    // decode thread has refilled what was played), at most 200 ms: a stream
+    // near its end has only one.
     void WaitRefilled() {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 100; ++i) {
             bool pending = false;
             for (int32_t source : g_AudioSources) {
-                int32_t processed = 0;
+                int32_t processed = 0, queued = 0, state = 0;
                 alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-                int32_t state = 0;
+                alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
                 alGetSourcei(source, AL_SOURCE_STATE, &state);
-                pending = pending || (processed > 0 && state == AL_PLAYING);
+                pending = pending || (state == AL_PLAYING && queued > 0 && queued - processed < 2);
             }
             if (!pending) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
