@@ -485,7 +485,8 @@ float SoundHardware_EffectVolume(int32_t handle) {
 
 // ---- the device's life ---------------------------------------------------------------------
 
-void SoundSystem_Init() {}
+// Start-up of every run: the audio tables start empty with their first values.
+void SoundSystem_Init() { Audio_StaticInit(); }
 void SoundHardware_ReadOptions(IniFile*, int) {}
 void SoundHardware_PauseMusic() {}
 void SoundHardware_ResumeMusic() {

@@ -67,8 +67,9 @@ void Sound_PrepareAll();
 void SoundTick();
 void Sound_Quit();        // game end: the table goes
 void Sound_QuitDevice();  // runner end: the audio system and the AL device close
-// Hooks that do nothing on this platform: start-up's and the options reader's.
+// Start-up: the audio system's tables empty (Audio_StaticInit).
 void SoundSystem_Init();
+// The options reader's hook: nothing on this platform.
 void SoundHardware_ReadOptions(IniFile* ini, int value);
 void SoundHardware_PauseMusic();
 void SoundHardware_ResumeMusic();
