@@ -179,3 +179,29 @@ TEST_F(Ogg, DamagedDataNeverReadsPastItsEnd) {
     }
     SUCCEED();
 }
+
+TEST_F(Ogg, StartPositionsAndSeeksMoveTheStream) {
+    // A start position half-way: the stream seeks before its first refill,
+    // so only half a second is left to hear.
+    Audio_SetTrackPosition(0, 0.5);
+    const int32_t v = Audio_PlaySimpleSound(0, 0, 1);
+    WaitQueued(v);
+    EXPECT_NEAR(Audio_GetTrackPos(v), 0.5f, 0.01f);
+    const std::vector<int16_t> heard = PumpOgg(44100);
+    EXPECT_GT(Rms(heard, 19000, 2000), 4000);
+    EXPECT_LT(Rms(heard, 24000, 2000), 50);
+    EXPECT_TRUE(TickUntilReleased(v));
+    // A seek of a playing voice.
+    Audio_SetTrackPosition(0, 0);
+    const int32_t w = Audio_PlaySimpleSound(0, 0, 1);
+    WaitQueued(w);
+    PumpOgg(4410);
+    Audio_SetTrackPosition(w, 0.9);
+    // Until the thread takes the seek, the old counters plus the new offset
+    // pass the end and the position reads as the length.
+    for (int i = 0; i < 200 && Audio_GetTrackPos(w) > 0.95f; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_NEAR(Audio_GetTrackPos(w), 0.9f, 0.02f);
+    const std::vector<int16_t> rest = PumpOgg(8820);
+    EXPECT_GT(Rms(rest, 500, 2000), 4000);
+    EXPECT_LT(Rms(rest, 5500, 2000), 50);
+}
