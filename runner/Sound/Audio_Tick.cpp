@@ -91,9 +91,10 @@ void Audio_Tick() {
     if (!s_ticked) {
         s_ticked = true;
         s_firstTickTime = now;
-        int64_t unset = 0;
-        ALu_LastMixTime.compare_exchange_strong(unset, now);
     }
+    // Until a mix pass has run, starts line up against the tick.
+    int64_t unset = 0;
+    ALu_LastMixTime.compare_exchange_strong(unset, now);
     s_tickTime = now;
     ALu_PlayTime = now;
     AudioGroup_Tick();
