@@ -200,6 +200,13 @@ TEST_F(Ogg, StartPositionsAndSeeksMoveTheStream) {
     // Until the thread takes the seek, the old counters plus the new offset
     // pass the end and the position reads as the length.
     for (int i = 0; i < 200 && Audio_GetTrackPos(w) > 0.95f; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // and until it plays again from there.
+    for (int i = 0; i < 200; ++i) {
+        int32_t queued = 0;
+        alGetSourcei(SourceOf(w), AL_BUFFERS_QUEUED, &queued);
+        if (queued > 0 && SourceState(SourceOf(w)) == AL_PLAYING) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_NEAR(Audio_GetTrackPos(w), 0.9f, 0.02f);
     const std::vector<int16_t> rest = PumpOgg(8820);
     EXPECT_GT(Rms(rest, 500, 2000), 4000);
