@@ -225,6 +225,7 @@ void Audio_PrepareSound(SAudioAsset* sound, int32_t group) {
 // ---- groups ------------------------------------------------------------------------------
 
 int32_t AudioGroup_StartLoad(int32_t g) {
+    Audio_LogCall("group_load", g);
     SAudioGroup* group = g >= 1 ? GroupAt(g) : nullptr;
     if (!group || group->soundCount < 1 || group->state != AUDIOGROUP_UNLOADED) return 0;
     char name[128];
@@ -263,6 +264,7 @@ int32_t AudioGroup_StartLoad(int32_t g) {
 }
 
 int32_t AudioGroup_Unload(int32_t g) {
+    Audio_LogCall("group_unload", g);
     SAudioGroup* group = g >= 1 ? GroupAt(g) : nullptr;
     if (!group || group->state != AUDIOGROUP_LOADED) return 0;
     group->state = AUDIOGROUP_UNLOADING;

@@ -29,6 +29,7 @@ uint32_t g_AudioListenerMask = 1;
 namespace {
 
 int32_t s_nextVoiceId = AUDIO_VOICE_BASE + 1;
+AudioCallLog s_callLog = nullptr;
 constexpr float kPlainMaxDistance = 100000.0f;
 constexpr float kStopPriority = -1e9f;
 
@@ -104,6 +105,12 @@ void SAudioAsset::FreeBuffer() {
 }
 
 int32_t Audio_NextVoiceId() { return s_nextVoiceId; }
+
+void Audio_SetCallLog(AudioCallLog log) { s_callLog = log; }
+
+void Audio_LogCall(const char* call, int32_t id, double a, double b) {
+    if (s_callLog) s_callLog(call, id, a, b);
+}
 
 void Audio_ResetVoiceIds() { s_nextVoiceId = AUDIO_VOICE_BASE + 1; }
 
@@ -275,7 +282,7 @@ bool Audio_VoiceIsPlaying(const SAudioVoice* v) {
 
 // ---- play paths --------------------------------------------------------------------------
 
-int32_t Audio_PlaySimpleSound(int32_t soundId, int32_t loop, double priority) {
+static int32_t Audio_PlaySimpleSoundCore(int32_t soundId, int32_t loop, double priority) {
     if (Audio_Off || !Audio_NewSystem) return -1;
     SAudioAsset* sound = Audio_GetSound(soundId);
     if (!sound) {
@@ -305,8 +312,8 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, int32_t loop, double priority) {
     return result;
 }
 
-int32_t Audio_PlaySoundAt(int32_t soundId, int32_t loop, float x, float y, float z, float falloffRef,
-                          float falloffMax, float falloffFactor, double priority) {
+static int32_t Audio_PlaySoundAtCore(int32_t soundId, int32_t loop, float x, float y, float z, float falloffRef,
+                                     float falloffMax, float falloffFactor, double priority) {
     if (Audio_Off || !Audio_NewSystem) return -1;
     SAudioAsset* sound = Audio_GetSound(soundId);
     if (!sound) {
@@ -339,7 +346,7 @@ int32_t Audio_PlaySoundAt(int32_t soundId, int32_t loop, float x, float y, float
     return StartOrRelease(sound, v);
 }
 
-int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, double priority) {
+static int32_t Audio_PlaySoundCore(int32_t emitterIndex, int32_t soundId, int32_t loop, double priority) {
     if (Audio_Off || !Audio_NewSystem) return -1;
     CheckWith("Error prior to playing sample 2 %d\n", soundId);
     if (emitterIndex < 0 || emitterIndex >= int32_t(g_AudioEmitters.size())) return -1;
@@ -378,10 +385,31 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, dou
     return result;
 }
 
+int32_t Audio_PlaySimpleSound(int32_t soundId, int32_t loop, double priority) {
+    const int32_t voice = Audio_PlaySimpleSoundCore(soundId, loop, priority);
+    Audio_LogCall("play", soundId, loop, voice);
+    return voice;
+}
+
+int32_t Audio_PlaySoundAt(int32_t soundId, int32_t loop, float x, float y, float z, float falloffRef,
+                          float falloffMax, float falloffFactor, double priority) {
+    const int32_t voice =
+        Audio_PlaySoundAtCore(soundId, loop, x, y, z, falloffRef, falloffMax, falloffFactor, priority);
+    Audio_LogCall("play", soundId, loop, voice);
+    return voice;
+}
+
+int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, double priority) {
+    const int32_t voice = Audio_PlaySoundCore(emitterIndex, soundId, loop, priority);
+    Audio_LogCall("play", soundId, loop, voice);
+    return voice;
+}
+
 // ---- stop, pause, resume ------------------------------------------------------------------
 
 void Audio_StopSound(int32_t id) {
     if (Audio_Off || !Audio_NewSystem) return;
+    Audio_LogCall("stop", id);
     if (id >= AUDIO_VOICE_BASE) {
         Audio_VoiceStop(Audio_GetVoice(id), false);
         return;
@@ -496,6 +524,7 @@ int32_t Audio_GetType(int32_t id) {
 
 void Audio_SetChannelCount(int32_t count) {
     if (!Audio_NewSystem) return;
+    Audio_LogCall("channels", -1, count);
     count = std::max(count, 2);
     count = (count + 3) & ~3;
     if (count == g_AudioChannelCount) return;

@@ -220,3 +220,13 @@ const char* Audio_GetAssetName(int32_t index);
 // Stand-ins of the buffer-sound, queue and recorder layer that the voices call.
 void Audio_QueueReportProcessed(SAudioVoice* voice, int32_t queueId, int32_t shutdown);
 void Audio_RecorderPass();
+
+// ---- call log ------------------------------------------------------------------------------
+// A seam for game tests: when set, the audio calls a game makes are reported
+// here ("play", "stop", "gain", "pitch", "channels", "group_load",
+// "group_unload") with the id they name and up to two values (play: loop and
+// the voice id it gave; gain: gain and milliseconds; pitch: pitch; channels:
+// the count asked). Off (null) by default.
+using AudioCallLog = void (*)(const char* call, int32_t id, double a, double b);
+void Audio_SetCallLog(AudioCallLog log);
+void Audio_LogCall(const char* call, int32_t id, double a = 0, double b = 0);

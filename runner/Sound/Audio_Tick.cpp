@@ -146,6 +146,7 @@ void Audio_ApplySoundGain(int32_t soundId) {
 
 void Audio_SetSoundGain(int32_t id, double gainIn, int32_t milliseconds) {
     if (Audio_Off || !Audio_NewSystem) return;
+    Audio_LogCall("gain", id, gainIn, milliseconds);
     const float gain = float(std::max(gainIn, 0.0));
     if (id >= AUDIO_VOICE_BASE) {
         SAudioVoice* v = Audio_GetVoice(id);
@@ -189,6 +190,7 @@ void AudioGroup_SetGain(int32_t group, double gain, int32_t milliseconds) {
 
 void Audio_SetSoundPitch(int32_t id, double pitchIn) {
     if (Audio_Off || !Audio_NewSystem) return;
+    Audio_LogCall("pitch", id, pitchIn);
     const float pitch = ClampPitch(pitchIn);
     if (id >= AUDIO_VOICE_BASE) {
         SAudioVoice* v = Audio_GetVoice(id);

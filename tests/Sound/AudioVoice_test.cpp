@@ -159,3 +159,25 @@ TEST_F(Voices, NoAudioMakesEveryRoutineReturnAtOnce) {
     EXPECT_EQ(Audio_AllocVoice(0, 1), nullptr);
     EXPECT_TRUE(g_AudioVoices.empty());
 }
+
+TEST_F(Voices, TheCallLogReportsTheGamesAudioCallsWhenSet) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    Audio_PlaySimpleSound(0, 0, 1);  // off by default: nothing recorded
+    Audio_SetCallLog([](const char* call, int32_t id, double a, double b) {
+        calls.push_back(std::string(call) + " " + std::to_string(id) + " " + std::to_string(int(a)) + " " +
+                        std::to_string(int(b)));
+    });
+    const int32_t v = Audio_PlaySimpleSound(0, 1, 1);
+    Audio_SetSoundGain(v, 0.5, 100);
+    Audio_SetSoundPitch(0, 2);
+    Audio_StopSound(v);
+    Audio_SetChannelCount(16);
+    AudioGroup_StartLoad(1);
+    Audio_SetCallLog(nullptr);
+    Audio_StopSound(0);
+    const std::vector<std::string> expected = {"play 0 1 " + std::to_string(v), "gain " + std::to_string(v) + " 0 100",
+                                               "pitch 0 2 0", "stop " + std::to_string(v) + " 0 0", "channels -1 16 0",
+                                               "group_load 1 0 0"};
+    EXPECT_EQ(calls, expected);
+}
