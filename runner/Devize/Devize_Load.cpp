@@ -309,9 +309,9 @@ bool Runner_PrepareSteps() {
         {"Room_Prepare() \n", Room_Prepare, "Failed to compile the actions in the objects."},
         {"Sound_Prepare() \n",
          [] {
-             SoundHardware_Init();
-             if (!Sound_Prepare()) return false;
-             Audio_Prepare(0);
+             Sound_PrepareDevice();
+             Sound_PrepareAll();
+             Audio_Prepare();
              return true;
          },
          "Failed to prepare the sounds."},

@@ -107,22 +107,7 @@ void Gamepad_RegisterFunctions() {}
 
 // ---- audio -------------------------------------------------------------------------------
 
-bool Audio_Off = false;
-
-void SoundSystem_Init() {}
-void SoundHardware_Init() {}
-void SoundHardware_ReadOptions(IniFile*, int) {}
-bool Sound_Prepare() { return true; }
-void Audio_Prepare(int) {}
-void Sound_Shutdown() {}
-void Sound_FreeAll() {}
 void Audio_PostSystemStatus() {}
-void Audio_PauseAll() {}
-void Audio_ResumeAll() {}
-void Audio_Suspend() {}
-void Audio_Resume() {}
-void Audio_SuspendLegacy() {}
-void Audio_ResumeLegacy() {}
 void Sound_RegisterFunctions() {}
 
 // ---- data structures, buffers and files ------------------------------------------------

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Run/Run_HighScore.h"  // HighScore_Init, HighScore_Save, HighScore_RegisterFunctions
+#include "Sound/Audio_Main.h"
+#include "Sound/Sound_Main.h"
 
 // ---- instances, events and the frame loop --------------------------------------------
 // The frame and room switching are in Run/Run_Frame.h and Run/Run_Switch.h.
@@ -82,21 +84,9 @@ void Interaction_RegisterFunctions();
 void Gamepad_RegisterFunctions();
 
 // ---- audio --------------------------------------------------------------------------------
-extern bool Audio_Off;  // "-noaudio": every audio operation returns at once
-void SoundSystem_Init();
-void SoundHardware_Init();
-void SoundHardware_ReadOptions(IniFile* ini, int value);
-bool Sound_Prepare();
-void Audio_Prepare(int value);
-void Sound_Shutdown();
-void Sound_FreeAll();
+// The audio system and the legacy sound layer are in Sound/Audio_Main.h and
+// Sound/Sound_Main.h; the audio built-ins are not built yet.
 void Audio_PostSystemStatus();
-void Audio_PauseAll();
-void Audio_ResumeAll();
-void Audio_Suspend();
-void Audio_Resume();
-void Audio_SuspendLegacy();
-void Audio_ResumeLegacy();
 void Sound_RegisterFunctions();
 
 // ---- data structures, buffers and files ---------------------------------------------------

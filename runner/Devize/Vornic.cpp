@@ -40,6 +40,7 @@
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
+#include "Sound/Audio_Group.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -83,6 +84,12 @@ void InstallArchiveServices() {
     s.TimeLine_Init = TimeLine_Init;
     s.Object_Init = Object_Init;
     s.Room_Init = Room_Init;
+    s.Sound_InitStore = Sound_Free;
+    s.Audio_Load = Audio_Load;
+    s.AudioGroup_Load = AudioGroup_Load;
+    s.Audio_WAVs = Audio_WAVs;
+    s.Sound_Init = Sound_Init;
+    s.Wave_Init = Wave_Init;
     s.CameraManager_Reset = [] { g_CameraManager.Reset(); };
     s.Room_ResetLayers = Room_ResetLayers;
     s.PrepareGlobals = Code_PrepareGlobals;
@@ -339,7 +346,7 @@ int32_t Runner_Tick() {
 
 void Runner_ShutdownServices() {
     IO_Shutdown();
-    Sound_Shutdown();
+    Sound_QuitDevice();
     Profiler_Shutdown();
 }
 
@@ -389,7 +396,7 @@ void Runner_FreeAll() {
     File_CloseAll();
     TimeLine_Free();
     RunnerLoadGame_Free();
-    Sound_FreeAll();
+    Sound_Quit();
     Profiler_Free();
     GR_Shutdown();
     Window_FreeTexture();

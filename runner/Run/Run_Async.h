@@ -15,7 +15,9 @@ constexpr int32_t ASYNC_NETWORKING = 68;
 constexpr int32_t ASYNC_STEAM = 69;
 constexpr int32_t ASYNC_SOCIAL = 70;
 constexpr int32_t ASYNC_PUSH = 71;
+// Buffer saves and loads, and finished audio group loads ("audiogroup_load").
 constexpr int32_t ASYNC_SAVE_LOAD = 72;
+constexpr int32_t ASYNC_AUDIOGROUP_LOAD = 72;
 constexpr int32_t ASYNC_AUDIO_RECORDING = 73;
 constexpr int32_t ASYNC_AUDIO_PLAYBACK = 74;
 constexpr int32_t ASYNC_SYSTEM_EVENT = 75;

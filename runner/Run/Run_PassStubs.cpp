@@ -17,10 +17,6 @@ void IO_DrawVirtualKeys() {}
 void IO_ReleaseVirtualKeys() { IO_VirtualKeyDeleteAll(); }
 void Gamepad_PostDiscovered() {}
 
-// ---- audio ------------------------------------------------------------------------------
-void SoundTick() {}
-void Audio_StopAll(int) {}
-
 // ---- particles and physics --------------------------------------------------------------
 void ParticleSystem_UpdateAll() {}
 void ParticleSystem_ApplyDepthChange(int32_t) {}

@@ -278,6 +278,33 @@ struct OptionsDef {
     std::vector<std::pair<std::string, std::string>> constants;  // {name, value}
 };
 
+// SOND of the audio system (36 bytes): flags 100 streamed, 101 a WAV image in
+// AUDO, 102 Ogg data in AUDO played compressed, 103 Ogg data decoded on load.
+struct SoundDef {
+    std::string name;
+    uint32_t flags = 101;
+    uint32_t type = 0;
+    std::string fileName;  // "" writes a 0 reference
+    uint32_t effects = 0;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    int32_t group = 0;
+    int32_t audioIndex = -1;  // entry of the AUDO chunk; -1 for a streamed sound
+};
+// SOND of the legacy sound layer (36 bytes).
+struct LegacySoundDef {
+    std::string name;
+    int32_t kind = 0;
+    std::string extension = ".wav", fileName;
+    uint32_t effects = 0;
+    float volume = 1.0f, pan = 0.0f;
+    bool preload = true;
+    int32_t audioIndex = -1;
+};
+// An audio group file "audiogroup%d.dat": an IFF file holding one AUDO chunk
+// whose entries count their offsets from the file's first byte.
+std::vector<uint8_t> BuildAudioGroupFile(const std::vector<std::vector<uint8_t>>& entries);
+
 // LANG. A text left empty (nullopt) is written as a 0 reference.
 struct LanguageDef {
     std::string name, region;
@@ -386,6 +413,11 @@ public:
     // GLOB, GMEN: {u32 count, count code indices}.
     void AddCodeIndexList(const std::string& tag, const std::vector<int32_t>& codes);
     int AddObject(const ObjectDef& object);   // OBJT
+    // Audio (ArchiveWriter_Audio.cpp): SOND (either layout), AGRP names, AUDO entries {u32 length, bytes}.
+    int AddSound(const SoundDef& sound);
+    int AddLegacySound(const LegacySoundDef& sound);
+    int AddAudioGroup(const std::string& name);
+    int AddAudio(const std::vector<uint8_t>& bytes);
     // A 0 reference in a list chunk (an empty slot); answers the slot index.
     int AddEmptySlot(const std::string& tag);
     // A list chunk written even when nothing is added to it (count 0).

@@ -1,0 +1,82 @@
+// The audio tick over 128 playing voices, half of them on 16 moving emitters,
+// every voice and sound fading: 50 µs or less. Decoding a 44.1 kHz stereo Ogg
+// Vorbis sound whole on one thread: 50 times real time or faster (the
+// "realtime" counter).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "Option/Option_Main.h"
+#include "Platform/DebugConsole.h"
+#include "Sound/Audio_Main.h"
+#include "Sound/Audio_Ogg.h"
+#include "Sound/VOZadaDO/AL.h"
+#include "Sound/VOZadaDO/ALUT.h"
+#include "Sound/VOZadaDO/ALc.h"
+
+static void BM_AudioTick128Voices(benchmark::State& state) {
+    Platform_SetLogSink([](const char*) {});
+    ALC_SetOutput(EALCOutput::Pump, 44100, AL_FORMAT_STEREO16);
+    ALUT_Init(nullptr, nullptr);
+    g_Options.newAudio = true;
+    Audio_StaticInit();
+    Audio_Init(nullptr);
+    std::vector<int16_t> samples(2 * 44100);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(8000 * sin(double(i) * 0.03));
+    for (int s = 0; s < 2; ++s) {
+        auto sound = std::make_unique<SAudioAsset>();
+        alGenBuffers(1, &sound->alBuffer);
+        alBufferData(sound->alBuffer, AL_FORMAT_STEREO16, samples.data(), int32_t(samples.size() * 2), 44100);
+        g_AudioAssets.push_back(std::move(sound));
+        g_AudioNames.push_back("s");
+        g_AudioNamed.push_back(true);
+    }
+    std::vector<int32_t> emitters;
+    for (int e = 0; e < 16; ++e) emitters.push_back(Audio_CreateEmitter());
+    for (int v = 0; v < 128; ++v) {
+        const int32_t id = v % 2 ? Audio_PlaySimpleSound(v % 2, 1, 1) : Audio_PlaySound(emitters[size_t(v / 2 % 16)], 0, 1, 1);
+        Audio_SetSoundGain(id, 0.5, 1000000);
+    }
+    Audio_SetSoundGain(0, 0.5, 1000000);
+    Audio_SetSoundGain(1, 0.5, 1000000);
+    float x = 0;
+    for (auto _ : state) {
+        x += 1;
+        for (int32_t e : emitters) Audio_SetEmitterPosition(e, x, 0, 0);
+        Audio_Tick();
+    }
+    Audio_Shutdown();
+    ALUT_Exit();
+    g_Options.newAudio = false;
+    Platform_SetLogSink(nullptr);
+}
+BENCHMARK(BM_AudioTick128Voices)->Unit(benchmark::kMicrosecond);
+
+#ifdef VN_OGG_FIXTURES
+static void BM_OggDecodeWhole(benchmark::State& state) {
+    Platform_SetLogSink([](const char*) {});
+    ALC_SetOutput(EALCOutput::Pump, 44100, AL_FORMAT_STEREO16);
+    ALUT_Init(nullptr, nullptr);
+    std::ifstream f(std::string(VN_OGG_FIXTURES) + "/tone440_stereo.ogg", std::ios::binary);
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    SAudioAsset sound;
+    sound.compressed = true;
+    sound.compressedData = data.data();
+    sound.compressedSize = int32_t(data.size());
+    Ogg_ReadSoundInfo(&sound);
+    for (auto _ : state) {
+        int32_t buffer = DecompressOgg(&sound);
+        if (buffer == 0) state.SkipWithError("the fixture did not decode");
+        alBufferOwnData(buffer);
+        alDeleteBuffers(1, &buffer);
+    }
+    // Seconds of sound decoded per second.
+    state.counters["realtime"] = benchmark::Counter(sound.length, benchmark::Counter::kIsIterationInvariantRate);
+    ALUT_Exit();
+    Platform_SetLogSink(nullptr);
+}
+BENCHMARK(BM_OggDecodeWhole)->Unit(benchmark::kMillisecond);
+#endif
