@@ -22,6 +22,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Room.h"
+#include "Sound/Audio_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_DsGrid.h"
 #include "Support/Support_DsList.h"

@@ -9,7 +9,6 @@ void Debug_QueueMessage(int32_t, const char*, ...) {}
 
 int32_t Surface_CountLive() { return 0; }
 int32_t MPGrid_CountLive() { return 0; }
-int32_t Audio_CountEmitters() { return 0; }
 int32_t PartSystem_CountLive() { return 0; }
 int32_t PartType_CountLive() { return 0; }
 int32_t PartEmitter_CountLive() { return 0; }

@@ -9,11 +9,11 @@
 // Queues a text for the remote debugger (no debugger link: dropped).
 void Debug_QueueMessage(int32_t kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Live counts of surfaces, motion-planning grids, audio emitters, particle
-// systems, particle types and particle emitters (none exist yet: 0).
+// Live counts of surfaces, motion-planning grids, particle systems, particle
+// types and particle emitters (none exist yet: 0); the audio emitters are counted
+// by the audio system (Sound/Audio_Main.h).
 int32_t Surface_CountLive();
 int32_t MPGrid_CountLive();
-int32_t Audio_CountEmitters();
 int32_t PartSystem_CountLive();
 int32_t PartType_CountLive();
 int32_t PartEmitter_CountLive();

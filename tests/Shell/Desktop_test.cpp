@@ -20,9 +20,19 @@
 namespace {
 
 // An Xvfb on a display number it picks itself; stopped when the object goes.
+// Two servers started at once on one machine can race for the same number and
+// the loser exits after announcing it, so a server that is gone shortly after
+// announcing its number is started again.
 class VirtualXServer {
 public:
     VirtualXServer() {
+        for (int attempt = 0; attempt < 5 && m_display.empty(); ++attempt) Start();
+    }
+    ~VirtualXServer() { Stop(); }
+    const std::string& Display() const { return m_display; }
+
+private:
+    void Start() {
         int fds[2];
         if (pipe(fds) != 0) return;
         m_pid = fork();
@@ -37,17 +47,25 @@ public:
         char buffer[32] = {};
         const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
         close(fds[0]);
-        if (n > 0) m_display = ":" + std::string(buffer, size_t(n - (buffer[n - 1] == '\n' ? 1 : 0)));
+        if (n <= 0) {
+            Stop();
+            return;
+        }
+        usleep(200 * 1000);
+        if (waitpid(m_pid, nullptr, WNOHANG) != 0) {  // gone: it lost the number
+            m_pid = -1;
+            return;
+        }
+        m_display = ":" + std::string(buffer, size_t(n - (buffer[n - 1] == '\n' ? 1 : 0)));
     }
-    ~VirtualXServer() {
+    void Stop() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
+        m_pid = -1;
     }
-    const std::string& Display() const { return m_display; }
 
-private:
     pid_t m_pid = -1;
     std::string m_display;
 };
