@@ -1,5 +1,7 @@
 #include "Devize/Devize_Header.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -37,6 +39,10 @@ uint64_t Word64(Base_Reader& r) {
     const uint32_t upper = r.U32();
     return uint64_t(int64_t(int32_t(lower))) | uint64_t(upper) << 32;
 }
+double GameSpeed(double stored) {
+    if (!std::isfinite(stored) || stored <= 0.0) return 0.0;
+    return std::min(stored, HEADER_MAX_GAME_SPEED);
+}
 }  // namespace
 
 int32_t SGameHeader::RoomOrder(uint32_t i) const {
@@ -70,6 +76,7 @@ bool Archive_ParseHeader(const SChunk& chunk, SGameHeader& out) {
         h.windowWidth = r.U32();
         h.windowHeight = r.U32();
         h.infoFlags = r.U32();
+        h.gameSpeed = GameSpeed(r.F64());
     }
     if (version >= 10) {
         at(100);

@@ -22,6 +22,10 @@ struct SGameHeader {
     uint8_t guid[16] = {};
     int32_t majorVersion = 0;
     uint32_t windowWidth = 0, windowHeight = 0, infoFlags = 0;  // version 8 and later
+    // Frames per second the newer format paces by (version 8 and later); 0 or
+    // less means no target. A stored value that is not a finite number reads as
+    // 0, and one above HEADER_MAX_GAME_SPEED as that limit.
+    double gameSpeed = 0.0;
     uint64_t word104 = 0;            // version 11 and later, no reader
     uint64_t featureBits = ~0ull;    // version 12 and later; all bits before
     uint32_t word120 = 0, word124 = 0;  // versions 13 and 14 on, no reader
@@ -35,6 +39,9 @@ struct SGameHeader {
 constexpr uint32_t HEADER_INFO_FULLSCREEN = 1u << 0;
 constexpr uint32_t HEADER_INFO_NOEXTERNALCALLS = 1u << 12;
 constexpr uint32_t HEADER_INFO_OBJECTMODEL = 1u << 15;
+
+// The fastest game speed a header may ask for: a frame of one microsecond.
+constexpr double HEADER_MAX_GAME_SPEED = 1000000.0;
 
 constexpr int32_t HEADER_KIND_GEN8 = 800;
 constexpr int32_t HEADER_KIND_OLD = 700;  // "GEN7" or "GENL"

@@ -275,6 +275,8 @@ bool PrepareGame() {
     g_UseCollisionTree = g_Options.collisionTree || g_ArchiveGeneration2;
     g_BoxRounding = g_Options.roundBoundingBoxes || g_ArchiveGeneration2;
     Run_NewFormat = g_ArchiveGeneration2;
+    Run_GameSpeed.enabled = g_ArchiveGeneration2;
+    Run_GameSpeed.archiveRate = g_GameHeader.gameSpeed;
     Object_RecordPairsFlag = (g_GameHeader.featureBits >> 57) & 1;
     Variable_GlobalFlags_Init();
     g_pSilentConsole->Output("PrepareGame()\n");

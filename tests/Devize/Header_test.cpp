@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "ArchiveFixture.h"
@@ -106,6 +107,37 @@ TEST(ArchiveHeader, SixtyFourBitWordsSignExtendTheirLowerHalf) {
     ASSERT_TRUE(Archive_ParseHeader(a.Chunk("GEN8"), parsed));
     EXPECT_EQ(parsed.featureBits, 0xFFFFFFFF80000001ull);
     EXPECT_EQ(parsed.word104, 0x0000000100000005ull);
+}
+
+// The game speed is a float64 at +72 (version 8 on); what is no usable rate
+// reads as no target, a rate beyond a one-microsecond frame as that limit.
+TEST(ArchiveHeader, TheGameSpeedReadsAsARateOrNoTarget) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int version;
+        double stored, read;
+    };
+    const Case cases[] = {
+        {17, 60.0, 60.0}, {17, 12.5, 12.5}, {8, 30.0, 30.0},  {17, 0.0, 0.0},       {17, -30.0, 0.0},
+        {17, nan, 0.0},   {17, inf, 0.0},   {17, -inf, 0.0},  {17, 1e300, 1000000.0}, {7, 30.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        HandHeader h;
+        h.chunk[1] = uint8_t(c.version);
+        memcpy(&h.chunk[72], &c.stored, 8);
+        FixtureArchive a = WithHeader(h.chunk);
+        SGameHeader parsed;
+        ASSERT_TRUE(Archive_ParseHeader(a.Chunk("GEN8"), parsed)) << c.stored;
+        EXPECT_EQ(parsed.gameSpeed, c.read) << c.version << " " << c.stored;
+    }
+    // The writer stores 60 unless told otherwise.
+    ArchiveWriter w;
+    w.AddHeader(HeaderDef{});
+    FixtureArchive a(w);
+    SGameHeader parsed;
+    ASSERT_TRUE(Archive_ParseHeader(a.Chunk("GEN8"), parsed));
+    EXPECT_EQ(parsed.gameSpeed, 60.0);
 }
 
 TEST(ArchiveHeader, ACorruptHeaderChangesNothing) {

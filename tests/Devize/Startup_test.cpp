@@ -11,6 +11,7 @@
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_TPE.h"
 #include "Object/Object_Main.h"
+#include "Run/Run_Frame.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
@@ -78,6 +79,42 @@ TEST_F(RunnerStart, AGameFileLoadsPreparesStartsAndEnds) {
     EXPECT_EQ(TimeLine_Number(), 0);
     EXPECT_EQ(Code_CompiledGame(), nullptr);
     EXPECT_FALSE(Code_IsCompiled());
+}
+
+// A game of the newer format paces by the archive's game speed, not by the
+// room's speed (30 in these rooms); an older-format game paces by the room.
+TEST_F(RunnerStart, TheArchivesGameSpeedPacesNewerFormatGames) {
+    struct SCase {
+        bool generation2;
+        double gameSpeed;
+        int32_t frameSpeed;  // what a frame reports
+        bool paced;
+        double roomSpeed;  // what room_speed reads
+    };
+    const SCase cases[] = {
+        {true, 60.0, 60, true, 60.0},
+        {true, 25.0, 25, true, 25.0},
+        {true, 0.0, 60, false, 0.0},  // no target: unpaced; room_speed reads the measured rate
+        {true, -5.0, 60, false, 0.0},
+        {false, 25.0, 30, true, 30.0},
+    };
+    for (const SCase& c : cases) {
+        ArchiveWriter w = SmallCompiledGame(vntools::ArchiveOptions{c.generation2}, c.gameSpeed);
+        const std::string path = Write("game.ios", w.Finish());
+        Start("-game \"" + path + "\"");
+        ASSERT_TRUE(Runner_GameRunning()) << c.gameSpeed;
+        EXPECT_EQ(Run_GameSpeed.enabled, c.generation2) << c.gameSpeed;
+        bool paced = false;
+        EXPECT_EQ(Run_FrameSpeed(&paced), c.frameSpeed) << c.gameSpeed;
+        EXPECT_EQ(paced, c.paced) << c.gameSpeed;
+        SValue roomSpeed;
+        ASSERT_TRUE(Variable_GetOnInstance(g_pGlobal, Variable_BuiltIn_Find("room_speed"), ARRAY_INDEX_NONE, &roomSpeed));
+        if (c.paced) {
+            EXPECT_EQ(roomSpeed.real, c.roomSpeed) << c.gameSpeed;
+        }
+        EXPECT_EQ(Runner_Tick(), c.frameSpeed) << c.gameSpeed;
+        End();
+    }
 }
 
 TEST_F(RunnerStart, SlotTablesResolveByNameAndOsTypeIsThePhone) {
