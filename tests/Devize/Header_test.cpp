@@ -30,7 +30,7 @@ FixtureArchive WithHeader(const std::vector<uint8_t>& chunk) {
 TEST(ArchiveHeader, WriterHeaderReadsBackWithItsFlags) {
     ArchiveWriter w;
     HeaderDef h;
-    h.projectName = "Downwell";
+    h.projectName = "Pebblemoor";
     h.configName = "Release";
     h.displayName = "The Game";
     h.gameId = 4242;
@@ -48,7 +48,7 @@ TEST(ArchiveHeader, WriterHeaderReadsBackWithItsFlags) {
     EXPECT_FALSE(g_ObjectModel);
     EXPECT_TRUE(g_ExternalCallsOff);
     EXPECT_EQ(g_HeaderKind, HEADER_KIND_GEN8);
-    EXPECT_STREQ(Archive_ProjectName(), "Downwell");
+    EXPECT_STREQ(Archive_ProjectName(), "Pebblemoor");
     EXPECT_STREQ(Archive_ConfigName(), "Release");
     EXPECT_STREQ(Archive_DisplayName(), "The Game");
     EXPECT_EQ(g_GameHeader.formatVersion, 17);
