@@ -34,6 +34,7 @@
 #include "Run/Run_State.h"
 #include "Support/Support_Digest.h"
 #include "Run/Run_Switch.h"
+#include "Variable/Variable_Global.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "TimeLine/TimeLine_Main.h"
@@ -42,7 +43,6 @@
 namespace {
 
 std::string s_path;              // the resolved game path
-std::string s_workingDirectory;
 int64_t s_startTime = 0;
 uint8_t* s_archive = nullptr;
 size_t s_archiveSize = 0;
@@ -64,7 +64,6 @@ size_t LastSeparator(const std::string& path) {
     return slash;
 }
 
-void Rule(char c) { g_pSilentConsole->Output("%s\n", std::string(73, c).c_str()); }
 
 bool OptionFlag(const char* value, bool previous) {
     if (!value) return previous;
@@ -143,12 +142,10 @@ int RunnerLoadGame() {
     Code_FillCompiledGame();
     const SCompiledGameDesc* desc = Code_CompiledGame();
 
+    // working_directory (and the bundle rule that looks there) is the folder of
+    // the path as given, before it is resolved.
     const std::string& commandPath = g_Startup.gamePath;
-    const size_t slash = LastSeparator(commandPath);
-    s_workingDirectory = slash == std::string::npos ? std::string() : commandPath.substr(0, slash + 1);
-    Rule('#');
-    g_pSilentConsole->Output("####!!!!$$$$$$ pwd - %s\n", s_workingDirectory.c_str());
-    Rule('#');
+    Variable_InitWorkingDirectory(commandPath.c_str());
 
     auto makePath = [](int (*make)(char*, size_t, const char*), const std::string& name) {
         std::vector<char> buffer(strlen(GetBundleDirectory()) + strlen(GetSaveDirectory()) + name.size() + 2);
@@ -211,7 +208,6 @@ uint8_t* RunnerLoadGame_Archive(size_t* size) {
     return s_archive;
 }
 const char* RunnerLoadGame_Path() { return s_path.c_str(); }
-const char* RunnerLoadGame_WorkingDirectory() { return s_workingDirectory.c_str(); }
 int64_t RunnerLoadGame_StartTime() { return s_startTime; }
 IniFile* RunnerLoadGame_Options() { return s_options.get(); }
 const SDebugSideFile& RunnerLoadGame_DebugFile() { return s_debug; }
@@ -338,7 +334,7 @@ void RunnerLoadGame_Free() {
     FreeDebugFile();
     s_globalScripts.clear();
     Script_SetGlobalScripts(nullptr, 0);
-    s_workingDirectory.clear();
+    Variable_FreeWorkingDirectory();
 }
 
 void RunnerLoadGame_ReleaseArchive() {

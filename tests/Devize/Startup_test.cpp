@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "ArchiveFixture.h"
+#include "Code/Code_Array.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_TPE.h"
+#include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Frame.h"
 #include "Room/Room_Main.h"
@@ -114,6 +116,42 @@ TEST_F(RunnerStart, TheArchivesGameSpeedPacesNewerFormatGames) {
         }
         EXPECT_EQ(Runner_Tick(), c.frameSpeed) << c.gameSpeed;
         End();
+    }
+}
+
+// working_directory is the folder of the game as started, and files placed
+// beside the game are found there; a later start from another folder moves it.
+TEST_F(RunnerStart, WorkingDirectoryIsTheFolderOfEachStartedGame) {
+    const std::vector<uint8_t> archive = SmallCompiledGame().Finish();
+    Write("games/notes.txt", {'a'});
+    Write("elsewhere/other.txt", {'b'});
+    auto workingDirectory = [] {
+        SValue out;
+        EXPECT_TRUE(Variable_GetOnInstance(g_pGlobal, Variable_BuiltIn_Find("working_directory"), ARRAY_INDEX_NONE, &out));
+        return std::string(out.Kind() == VALUE_STRING && out.pString && out.pString->text ? out.pString->text : "");
+    };
+    struct SCase {
+        const char* folder;
+        const char* beside;  // found by the bundle rule
+        const char* absent;  // beside the other game, not found
+    };
+    // The first start, then a restart into a game launched from the first.
+    const SCase cases[] = {{"games", "notes.txt", "other.txt"}, {"elsewhere", "other.txt", "notes.txt"}};
+    std::string commandLine;
+    for (const SCase& c : cases) {
+        const std::string path = Write(std::string(c.folder) + "/game.ios", archive);
+        if (commandLine.empty()) {
+            commandLine = "-game \"" + path + "\"";
+        } else {
+            g_Startup.nextGamePending = true;
+            g_Startup.nextGame = path;
+            End();
+        }
+        Start(commandLine);
+        ASSERT_TRUE(Runner_GameRunning()) << c.folder;
+        EXPECT_EQ(workingDirectory(), (m_folder / c.folder).string() + "/");
+        EXPECT_TRUE(LoadSave_BundleFileExists(c.beside)) << c.folder;
+        EXPECT_FALSE(LoadSave_BundleFileExists(c.absent)) << c.folder;
     }
 }
 
