@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Base/Base_Reader.h"
+#include "Code/Code_GC.h"
 #include "Devize/Devize_Archive.h"
 #include "Platform/DebugConsole.h"
 
@@ -145,6 +146,15 @@ bool Archive_ReadHeader(const SChunk& chunk) {
     if (g_ArchiveServices.Room_SetOrder) g_ArchiveServices.Room_SetOrder(g_GameHeader);
     if (g_ObjectModel && g_ArchiveServices.JS_InitEnvironment) g_ArchiveServices.JS_InitEnvironment();
     return true;
+}
+
+void Archive_ResetHeaderSwitches() {
+    g_ArchiveGeneration2 = false;
+    g_NewCodeLayout = true;
+    g_ObjectModel = false;
+    g_HeaderKind = HEADER_KIND_GEN8;
+    g_ExternalCallsOff = false;
+    g_GameHeader = SGameHeader{};
 }
 
 const char* Archive_ConfigName() { return s_configName.c_str(); }

@@ -52,14 +52,15 @@ constexpr int32_t HEADER_KIND_OLD = 700;  // "GEN7" or "GENL"
 bool Archive_ParseHeader(const SChunk& chunk, SGameHeader& header);
 
 // ---- process-wide values the header sets ----------------------------------------
-// The archive-generation flag: the major version is above 1. It keeps its value
-// from one load to the next, so what is set up before a header is read (the
-// built-in constants) follows the previous load.
+// The archive-generation flag: the major version is above 1. Game end puts it
+// and the switches below back to their start values
+// (Archive_ResetHeaderSwitches), so a second game in the same process reads
+// with its own layout.
 extern bool g_ArchiveGeneration2;
 extern bool g_NewCodeLayout;     // format version above 14: the newer VARI, FUNC and CODE layouts
 extern bool g_ObjectModel;       // info bit 15: the object-and-method runtime and its collector
 extern int32_t g_HeaderKind;     // HEADER_KIND_GEN8 or HEADER_KIND_OLD
-// Set by "-steam", by info bit 12 and for a launched game; never cleared here.
+// Set by "-steam", by info bit 12 and for a launched game; cleared at game end.
 extern bool g_ExternalCallsOff;
 // "-inawindow": the full-screen bits of the header and of the options are cleared when read.
 extern bool g_InAWindow;
@@ -76,6 +77,10 @@ bool Archive_LoadHeader(const SChunk& chunk);
 // the last instance and tile ids and the room order to the room store and,
 // with the object model on, builds the object runtime's environment.
 bool Archive_ReadHeader(const SChunk& chunk);
+
+// Game end: the switches above and the kept header go back to their values
+// at program start.
+void Archive_ResetHeaderSwitches();
 
 // Owned copies made by the first reading ("" when absent).
 const char* Archive_ConfigName();

@@ -6,6 +6,7 @@
 
 #include "ArchiveFixture.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_GC.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
@@ -153,6 +154,29 @@ TEST_F(RunnerStart, WorkingDirectoryIsTheFolderOfEachStartedGame) {
         EXPECT_TRUE(LoadSave_BundleFileExists(c.beside)) << c.folder;
         EXPECT_FALSE(LoadSave_BundleFileExists(c.absent)) << c.folder;
     }
+}
+
+// What one game's header switched on does not reach the next game in the
+// same process: game end puts every header switch back to its start value.
+TEST_F(RunnerStart, GameEndResetsTheHeadersSwitches) {
+    const bool generation2 = g_ArchiveGeneration2, codeLayout = g_NewCodeLayout, objectModel = g_ObjectModel;
+    const bool externalCallsOff = g_ExternalCallsOff;
+    const int32_t kind = g_HeaderKind;
+    ArchiveWriter w = SmallCompiledGame();
+    const std::string path = Write("game.ios", w.Finish());
+    Start("-game \"" + path + "\" -steam");
+    ASSERT_TRUE(Runner_GameRunning());
+    ASSERT_TRUE(g_ArchiveGeneration2);
+    ASSERT_TRUE(g_ExternalCallsOff);
+    ASSERT_TRUE(Run_GameSpeed.enabled);
+    End();
+    EXPECT_EQ(g_ArchiveGeneration2, generation2);
+    EXPECT_EQ(g_NewCodeLayout, codeLayout);
+    EXPECT_EQ(g_ObjectModel, objectModel);
+    EXPECT_EQ(g_ExternalCallsOff, externalCallsOff);
+    EXPECT_EQ(g_HeaderKind, kind);
+    EXPECT_EQ(g_GameHeader.data, nullptr);
+    EXPECT_FALSE(Run_GameSpeed.enabled);
 }
 
 TEST_F(RunnerStart, SlotTablesResolveByNameAndOsTypeIsThePhone) {
