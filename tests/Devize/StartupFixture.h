@@ -144,6 +144,8 @@ protected:
     }
     void TearDown() override {
         if (m_started) End();
+        // A launched game's folders stay in force until forgotten.
+        Runner_ForgetGameDirectories();
         Code_SetCompiledGame(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
