@@ -65,6 +65,7 @@ public:
     int32_t I32() { int32_t v = 0; Take(&v, 4); return v; }
     float F32() { float v = 0; Take(&v, 4); return v; }
     uint64_t U64() { uint64_t v = 0; Take(&v, 8); return v; }
+    double F64() { double v = 0; Take(&v, 8); return v; }
     int64_t I64() { int64_t v = 0; Take(&v, 8); return v; }
 
     // Pointer to the next bytes bytes of the chunk, advancing past them; null on failure.

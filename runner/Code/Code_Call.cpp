@@ -3,11 +3,11 @@
 // frame.
 #include "Code/Code_Call.h"
 
-#include <alloca.h>
 #include <cstring>
 #include <new>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_ArgumentScratch.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
@@ -65,6 +65,14 @@ private:
     SFunctionEntry* m_saved;
 };
 
+// A call whose argument copies found no room runs nothing: an error, the
+// result left undefined.
+__attribute__((noinline)) SValue& NoRoomForArguments(SValue& result, int argc) {
+    COldResult old(result);
+    VM_Error("no memory for the %d arguments of a call", argc);
+    return result;
+}
+
 // A function index that is not a built-in: a script runs on counted copies of
 // the arguments (the script consumes them); an extension function reads bitwise
 // copies and answers real 0 unless it writes a result; anything else is an
@@ -74,7 +82,9 @@ __attribute__((noinline)) SValue& CallNonBuiltin(CInstance* self, CInstance* oth
                                                  int index, SValue** args) {
     const int script = index - FUNCTION_SCRIPT_BASE;
     if (index >= FUNCTION_SCRIPT_BASE && index < FUNCTION_SCRIPT_EXECUTE && Script_Exists(script)) {
-        auto* copies = static_cast<SValue*>(alloca(sizeof(SValue) * static_cast<size_t>(argc)));
+        CArgumentHeap heap;
+        auto* copies = static_cast<SValue*>(VN_ARGUMENT_SCRATCH(heap, sizeof(SValue) * static_cast<size_t>(argc)));
+        if (!copies) return NoRoomForArguments(result, argc);
         for (int i = 0; i < argc; ++i) new (&copies[i]) SValue(*args[i]);
         COldResult old(result);
         Script_Perform(script, self, other, argc, &result, copies);
@@ -82,7 +92,9 @@ __attribute__((noinline)) SValue& CallNonBuiltin(CInstance* self, CInstance* oth
     }
     const int extension = index - FUNCTION_EXTENSION_BASE;
     if (index >= FUNCTION_EXTENSION_BASE && Extension_GetCallKind(extension) != EXTENSION_CALL_NONE) {
-        auto* copies = static_cast<SValue*>(alloca(sizeof(SValue) * static_cast<size_t>(argc)));
+        CArgumentHeap heap;
+        auto* copies = static_cast<SValue*>(VN_ARGUMENT_SCRATCH(heap, sizeof(SValue) * static_cast<size_t>(argc)));
+        if (!copies) return NoRoomForArguments(result, argc);
         for (int i = 0; i < argc; ++i) memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(SValue));
         COldResult old(result);
         result.SetReal(0.0);
@@ -101,7 +113,9 @@ SValue& VM_CallBuiltin(CInstance* self, CInstance* other, SValue& result, int ar
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(g_FunctionCount) || !g_pFunctions[index].routine)
         return CallNonBuiltin(self, other, result, argc, index, args);
 
-    auto* copies = static_cast<SValue*>(alloca(sizeof(SValue) * static_cast<size_t>(argc)));
+    CArgumentHeap heap;
+    auto* copies = static_cast<SValue*>(VN_ARGUMENT_SCRATCH(heap, sizeof(SValue) * static_cast<size_t>(argc)));
+    if (!copies) return NoRoomForArguments(result, argc);
     for (int i = 0; i < argc; ++i) memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(SValue));
 
     COldResult old(result);

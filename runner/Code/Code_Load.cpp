@@ -31,6 +31,10 @@ SCompiledGameDesc* s_desc = nullptr;
 // them before any start wrote them, by entry.
 std::unordered_map<const void*, int32_t> s_originalIds;
 
+// Variable ids sit below the slot reserved for "arguments"; no count or id of
+// the variable chunk reaches it.
+constexpr int32_t kMaxVariableCount = 10000000;
+
 // Counts of the variable store; a count below 1 in the descriptor keeps the last one.
 int32_t s_globalCount = 0;
 int32_t s_instanceCount = 0;
@@ -325,9 +329,20 @@ bool Code_LoadVariables(const SChunk& chunk) {
         return false;
     }
     if (instances == 0) instances = 2;
-    s_globalCount = int32_t(std::min<uint32_t>(globals, INT32_MAX));
-    s_instanceCount = int32_t(std::min<uint32_t>(instances, INT32_MAX));
-    s_localCount = int32_t(std::min<uint32_t>(locals, INT32_MAX));
+    // The counts size the name tables and the global instance: a count beyond
+    // the table limit, or beyond the bytes left in the chunk (which could name
+    // no more variables than that), is a damaged chunk, refused before
+    // anything is sized by it.
+    const uint64_t limit = std::min<uint64_t>(kMaxVariableCount, std::max<uint64_t>(r.Remaining(), 2));
+    for (const uint32_t count : {globals, instances, locals})
+        if (count > limit) r.Fail("variable count %u is more than the chunk can hold", count);
+    if (r.Failed()) {
+        r.Report();
+        return false;
+    }
+    s_globalCount = int32_t(globals);
+    s_instanceCount = int32_t(instances);
+    s_localCount = int32_t(locals);
     Code_Variable_Init(s_globalCount, s_instanceCount);
     g_pSilentConsole->Output("got %d global variables\n", s_globalCount);
     g_pSilentConsole->Output("got %d instance variables\n", s_instanceCount);
@@ -344,6 +359,12 @@ bool Code_LoadVariables(const SChunk& chunk) {
         const uint32_t count = r.U32();
         const uint32_t first = r.U32();
         if (r.Failed()) break;
+        // A slot number is the base plus the id, and the name tables grow to
+        // it: an id beyond the limit of the counts is a damaged entry.
+        if (id != VARIABLE_SCOPE_LOOKUP && (id < 0 || uint64_t(id) >= limit)) {
+            r.Fail("variable %s has the id %d, outside the variable table", name ? name : "", id);
+            break;
+        }
         int32_t result;
         if (id == VARIABLE_SCOPE_LOOKUP)
             result = (g_ObjectModel && strcmp(name, "arguments") == 0) ? VARIABLE_SLOT_BASE + kArgumentsSlot

@@ -1,9 +1,12 @@
 #include "Devize/Devize_Header.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "Base/Base_Reader.h"
+#include "Code/Code_GC.h"
 #include "Devize/Devize_Archive.h"
 #include "Platform/DebugConsole.h"
 
@@ -36,6 +39,10 @@ uint64_t Word64(Base_Reader& r) {
     const uint32_t lower = r.U32();
     const uint32_t upper = r.U32();
     return uint64_t(int64_t(int32_t(lower))) | uint64_t(upper) << 32;
+}
+double GameSpeed(double stored) {
+    if (!std::isfinite(stored) || stored <= 0.0) return 0.0;
+    return std::min(stored, HEADER_MAX_GAME_SPEED);
 }
 }  // namespace
 
@@ -70,6 +77,7 @@ bool Archive_ParseHeader(const SChunk& chunk, SGameHeader& out) {
         h.windowWidth = r.U32();
         h.windowHeight = r.U32();
         h.infoFlags = r.U32();
+        h.gameSpeed = GameSpeed(r.F64());
     }
     if (version >= 10) {
         at(100);
@@ -138,6 +146,15 @@ bool Archive_ReadHeader(const SChunk& chunk) {
     if (g_ArchiveServices.Room_SetOrder) g_ArchiveServices.Room_SetOrder(g_GameHeader);
     if (g_ObjectModel && g_ArchiveServices.JS_InitEnvironment) g_ArchiveServices.JS_InitEnvironment();
     return true;
+}
+
+void Archive_ResetHeaderSwitches() {
+    g_ArchiveGeneration2 = false;
+    g_NewCodeLayout = true;
+    g_ObjectModel = false;
+    g_HeaderKind = HEADER_KIND_GEN8;
+    g_ExternalCallsOff = false;
+    g_GameHeader = SGameHeader{};
 }
 
 const char* Archive_ConfigName() { return s_configName.c_str(); }

@@ -22,6 +22,10 @@ struct SGameHeader {
     uint8_t guid[16] = {};
     int32_t majorVersion = 0;
     uint32_t windowWidth = 0, windowHeight = 0, infoFlags = 0;  // version 8 and later
+    // Frames per second the newer format paces by (version 8 and later); 0 or
+    // less means no target. A stored value that is not a finite number reads as
+    // 0, and one above HEADER_MAX_GAME_SPEED as that limit.
+    double gameSpeed = 0.0;
     uint64_t word104 = 0;            // version 11 and later, no reader
     uint64_t featureBits = ~0ull;    // version 12 and later; all bits before
     uint32_t word120 = 0, word124 = 0;  // versions 13 and 14 on, no reader
@@ -36,6 +40,9 @@ constexpr uint32_t HEADER_INFO_FULLSCREEN = 1u << 0;
 constexpr uint32_t HEADER_INFO_NOEXTERNALCALLS = 1u << 12;
 constexpr uint32_t HEADER_INFO_OBJECTMODEL = 1u << 15;
 
+// The fastest game speed a header may ask for: a frame of one microsecond.
+constexpr double HEADER_MAX_GAME_SPEED = 1000000.0;
+
 constexpr int32_t HEADER_KIND_GEN8 = 800;
 constexpr int32_t HEADER_KIND_OLD = 700;  // "GEN7" or "GENL"
 
@@ -45,14 +52,15 @@ constexpr int32_t HEADER_KIND_OLD = 700;  // "GEN7" or "GENL"
 bool Archive_ParseHeader(const SChunk& chunk, SGameHeader& header);
 
 // ---- process-wide values the header sets ----------------------------------------
-// The archive-generation flag: the major version is above 1. It keeps its value
-// from one load to the next, so what is set up before a header is read (the
-// built-in constants) follows the previous load.
+// The archive-generation flag: the major version is above 1. Game end puts it
+// and the switches below back to their start values
+// (Archive_ResetHeaderSwitches), so a second game in the same process reads
+// with its own layout.
 extern bool g_ArchiveGeneration2;
 extern bool g_NewCodeLayout;     // format version above 14: the newer VARI, FUNC and CODE layouts
 extern bool g_ObjectModel;       // info bit 15: the object-and-method runtime and its collector
 extern int32_t g_HeaderKind;     // HEADER_KIND_GEN8 or HEADER_KIND_OLD
-// Set by "-steam", by info bit 12 and for a launched game; never cleared here.
+// Set by "-steam", by info bit 12 and for a launched game; cleared at game end.
 extern bool g_ExternalCallsOff;
 // "-inawindow": the full-screen bits of the header and of the options are cleared when read.
 extern bool g_InAWindow;
@@ -69,6 +77,10 @@ bool Archive_LoadHeader(const SChunk& chunk);
 // the last instance and tile ids and the room order to the room store and,
 // with the object model on, builds the object runtime's environment.
 bool Archive_ReadHeader(const SChunk& chunk);
+
+// Game end: the switches above and the kept header go back to their values
+// at program start.
+void Archive_ResetHeaderSwitches();
 
 // Owned copies made by the first reading ("" when absent).
 const char* Archive_ConfigName();

@@ -35,6 +35,7 @@
 #include "Run/Run_State.h"
 #include "Support/Support_Digest.h"
 #include "Run/Run_Switch.h"
+#include "Variable/Variable_Global.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "TimeLine/TimeLine_Main.h"
@@ -43,7 +44,6 @@
 namespace {
 
 std::string s_path;              // the resolved game path
-std::string s_workingDirectory;
 int64_t s_startTime = 0;
 uint8_t* s_archive = nullptr;
 size_t s_archiveSize = 0;
@@ -65,7 +65,6 @@ size_t LastSeparator(const std::string& path) {
     return slash;
 }
 
-void Rule(char c) { g_pSilentConsole->Output("%s\n", std::string(73, c).c_str()); }
 
 bool OptionFlag(const char* value, bool previous) {
     if (!value) return previous;
@@ -144,12 +143,10 @@ int RunnerLoadGame() {
     Code_FillCompiledGame();
     const SCompiledGameDesc* desc = Code_CompiledGame();
 
+    // working_directory (and the bundle rule that looks there) is the folder of
+    // the path as given, before it is resolved.
     const std::string& commandPath = g_Startup.gamePath;
-    const size_t slash = LastSeparator(commandPath);
-    s_workingDirectory = slash == std::string::npos ? std::string() : commandPath.substr(0, slash + 1);
-    Rule('#');
-    g_pSilentConsole->Output("####!!!!$$$$$$ pwd - %s\n", s_workingDirectory.c_str());
-    Rule('#');
+    Variable_InitWorkingDirectory(commandPath.c_str());
 
     auto makePath = [](int (*make)(char*, size_t, const char*), const std::string& name) {
         std::vector<char> buffer(strlen(GetBundleDirectory()) + strlen(GetSaveDirectory()) + name.size() + 2);
@@ -212,7 +209,6 @@ uint8_t* RunnerLoadGame_Archive(size_t* size) {
     return s_archive;
 }
 const char* RunnerLoadGame_Path() { return s_path.c_str(); }
-const char* RunnerLoadGame_WorkingDirectory() { return s_workingDirectory.c_str(); }
 int64_t RunnerLoadGame_StartTime() { return s_startTime; }
 IniFile* RunnerLoadGame_Options() { return s_options.get(); }
 const SDebugSideFile& RunnerLoadGame_DebugFile() { return s_debug; }
@@ -276,6 +272,8 @@ bool PrepareGame() {
     g_UseCollisionTree = g_Options.collisionTree || g_ArchiveGeneration2;
     g_BoxRounding = g_Options.roundBoundingBoxes || g_ArchiveGeneration2;
     Run_NewFormat = g_ArchiveGeneration2;
+    Run_GameSpeed.enabled = g_ArchiveGeneration2;
+    Run_GameSpeed.archiveRate = g_GameHeader.gameSpeed;
     Object_RecordPairsFlag = (g_GameHeader.featureBits >> 57) & 1;
     Variable_GlobalFlags_Init();
     g_pSilentConsole->Output("PrepareGame()\n");
@@ -337,7 +335,7 @@ void RunnerLoadGame_Free() {
     FreeDebugFile();
     s_globalScripts.clear();
     Script_SetGlobalScripts(nullptr, 0);
-    s_workingDirectory.clear();
+    Variable_FreeWorkingDirectory();
 }
 
 void RunnerLoadGame_ReleaseArchive() {

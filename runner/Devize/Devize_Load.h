@@ -17,9 +17,6 @@ int RunnerLoadGame();
 uint8_t* RunnerLoadGame_Archive(size_t* size);
 // The game path after resolution (a full path), "" before.
 const char* RunnerLoadGame_Path();
-// The working directory of the built-in variables: the command line's game path
-// up to and including its last '/' (else '\\'), "" when it has neither.
-const char* RunnerLoadGame_WorkingDirectory();
 // Seconds of the time of day when the game was loaded.
 int64_t RunnerLoadGame_StartTime();
 

@@ -412,7 +412,8 @@ void Runner_FreeAll() {
     Archive_Free();
     Variable_FreeGlobalInstance();
     Code_Variable_Free();
-    g_GameHeader = SGameHeader{};
+    Archive_ResetHeaderSwitches();
+    Run_GameSpeed = SRunGameSpeed{};
     g_Options.archivePointer = nullptr;
     RunnerLoadGame_ReleaseArchive();
 }

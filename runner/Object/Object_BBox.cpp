@@ -16,9 +16,24 @@ constexpr float kDegToRad = 0.017453294f;
 // without box rounding; otherwise coordinates round to nearest, halves to even.
 inline bool Truncating() { return g_UseCollisionTree && !g_BoxRounding; }
 
+// A box coordinate: truncated, or rounded to nearest with halves to even. A
+// position, scale or angle may be anything a script or a file gave, so NaN
+// gives 0 and a value beyond int32 saturates rather than leave the conversion
+// undefined.
 inline int32_t Fix(float v, bool truncate) {
-    return truncate ? static_cast<int32_t>(v) : static_cast<int32_t>(lrintf(v));
+    if (!(v == v)) return 0;
+    if (!truncate) v = nearbyintf(v);
+    if (v >= 2147483648.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
+
+// The inclusive edge one pixel before an exclusive one, kept inside int32.
+inline int32_t Before(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; }
+
+// a - b of two sprite values (box edges, origins, sizes), which the archive or
+// a script may set anywhere in int32: taken in 64 bits so it cannot overflow.
+inline float Span(int32_t a, int32_t b) { return static_cast<float>(int64_t(a) - int64_t(b)); }
 
 // The sprite the instance collides with: the mask when one is named (no
 // fall-back when it names nothing), else the sprite.
@@ -34,7 +49,7 @@ void Compute_BoundingBox(CInstance* instance, bool updateIndex) {
     if (!s) {
         // A one-point box at the truncated position; the index keeps whatever
         // entry it had.
-        const int32_t px = static_cast<int32_t>(instance->x), py = static_cast<int32_t>(instance->y);
+        const int32_t px = Fix(instance->x, true), py = Fix(instance->y, true);
         instance->bbox = SBoundingBox{px, py, px, py};
         instance->flags &= ~(INSTANCE_BBOX_DIRTY | INSTANCE_PRECISE);
         return;
@@ -46,35 +61,27 @@ void Compute_BoundingBox(CInstance* instance, bool updateIndex) {
     const int32_t ox = s->m_xOrigin, oy = s->m_yOrigin;
     SBoundingBox box;
     if (instance->imageAngle == 0.0f) {
-        const float l0 = x + xscale * static_cast<float>(sl - ox);
-        const float w = static_cast<float>(sr + 1 - sl);
-        const float t0 = y + yscale * static_cast<float>(st - oy);
-        const float h = static_cast<float>(sb + 1 - st);
-        int32_t l, r, t, b;
-        if (truncate) {
-            l = static_cast<int32_t>(l0);
-            r = static_cast<int32_t>(xscale * w + static_cast<float>(l));
-            t = static_cast<int32_t>(t0);
-            b = static_cast<int32_t>(yscale * h + static_cast<float>(t));
-        } else {
-            l = static_cast<int32_t>(lrintf(l0));
-            r = static_cast<int32_t>(lrintf(xscale * w + static_cast<float>(l)));
-            t = static_cast<int32_t>(lrintf(t0));
-            b = static_cast<int32_t>(lrintf(yscale * h + static_cast<float>(t)));
-        }
-        box = SBoundingBox{std::min(l, r), std::min(t, b), std::max(l, r) - 1, std::max(t, b) - 1};
+        const float l0 = x + xscale * Span(sl, ox);
+        const float w = Span(sr, sl) + 1.0f;
+        const float t0 = y + yscale * Span(st, oy);
+        const float h = Span(sb, st) + 1.0f;
+        const int32_t l = Fix(l0, truncate);
+        const int32_t r = Fix(xscale * w + static_cast<float>(l), truncate);
+        const int32_t t = Fix(t0, truncate);
+        const int32_t b = Fix(yscale * h + static_cast<float>(t), truncate);
+        box = SBoundingBox{std::min(l, r), std::min(t, b), Before(std::max(l, r)), Before(std::max(t, b))};
     } else {
         const float a = instance->imageAngle * kDegToRad;
         const float sn = std::sin(a), cs = std::cos(a);
-        const float ax0 = xscale * static_cast<float>(std::min(sl, sr) - ox);
-        const float ax1 = xscale * static_cast<float>(std::max(sl, sr) - ox + 1);
-        const float ay0 = yscale * static_cast<float>(std::min(st, sb) - oy);
-        const float ay1 = yscale * static_cast<float>(std::max(st, sb) - oy + 1);
+        const float ax0 = xscale * Span(std::min(sl, sr), ox);
+        const float ax1 = xscale * (Span(std::max(sl, sr), ox) + 1.0f);
+        const float ay0 = yscale * Span(std::min(st, sb), oy);
+        const float ay1 = yscale * (Span(std::max(st, sb), oy) + 1.0f);
         const float left0 = x + std::min(ax0 * cs, ax1 * cs) + std::min(ay0 * sn, ay1 * sn);
         const float right0 = x + std::max(ax0 * cs, ax1 * cs) + std::max(ay0 * sn, ay1 * sn);
         const float top0 = y + std::min(ay0 * cs, ay1 * cs) - std::max(ax0 * sn, ax1 * sn);
         const float bottom0 = y + std::max(ay0 * cs, ay1 * cs) - std::min(ax0 * sn, ax1 * sn);
-        box = SBoundingBox{Fix(left0, truncate), Fix(top0, truncate), Fix(right0, truncate) - 1, Fix(bottom0, truncate) - 1};
+        box = SBoundingBox{Fix(left0, truncate), Fix(top0, truncate), Before(Fix(right0, truncate)), Before(Fix(bottom0, truncate))};
     }
     instance->bbox = box;
     if (s->m_precise) instance->flags |= INSTANCE_PRECISE;
@@ -90,10 +97,10 @@ void CInstance::GetRotatedCorners(double corners[8]) const {
     const int32_t sl = s ? s->m_bbox.left : 0, st = s ? s->m_bbox.top : 0;
     const int32_t sr = s ? s->m_bbox.right : 0, sb = s ? s->m_bbox.bottom : 0;
     const int32_t ox = s ? s->m_xOrigin : 0, oy = s ? s->m_yOrigin : 0;
-    const float px0 = imageXScale * static_cast<float>(std::min(sl, sr) - ox);
-    const float px1 = imageXScale * static_cast<float>(std::max(sl, sr) - ox + 1);
-    const float py0 = imageYScale * static_cast<float>(std::min(st, sb) - oy);
-    const float py1 = imageYScale * static_cast<float>(std::max(st, sb) - oy + 1);
+    const float px0 = imageXScale * Span(std::min(sl, sr), ox);
+    const float px1 = imageXScale * (Span(std::max(sl, sr), ox) + 1.0f);
+    const float py0 = imageYScale * Span(std::min(st, sb), oy);
+    const float py1 = imageYScale * (Span(std::max(st, sb), oy) + 1.0f);
     const float a = imageAngle * kDegToRad;
     const float sn = std::sin(a), cs = std::cos(a);
     const float xs[4] = {px0, px1, px1, px0};

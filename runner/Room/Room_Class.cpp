@@ -8,6 +8,7 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Base/Base_Reader.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Main.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Platform/MemoryManager.h"
@@ -335,8 +336,10 @@ bool CRoom::LoadFromChunk(Base_Reader& r, uint32_t entryOffset) {
     if (r.Archive().formatVersion >= 6) {
         m_physicsWorld = r.I32() != 0;
         r.Skip(16);  // world rectangle, not used
-        m_physicsGravityX = int32_t(r.F32());
-        m_physicsGravityY = int32_t(r.F32());
+        // Whole units of the stored floats; NaN gives 0 and a value beyond
+        // int32 its limit, so no archive makes the conversion undefined.
+        m_physicsGravityX = Real_TruncToInt32(r.F32());
+        m_physicsGravityY = Real_TruncToInt32(r.F32());
         m_physicsPixToMeters = r.F32();
     }
     uint32_t layerList = 0;

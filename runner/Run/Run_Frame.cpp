@@ -149,8 +149,9 @@ int32_t Run_FrameSpeed(bool* pacing) {
     int32_t speed = kDefaultSpeed;
     if (Run_GameSpeed.enabled) {
         if (Run_GameSpeed.timer.targetRate > 0.0) {
-            speed = int32_t(Run_GameSpeed.timer.GetFPS());
-            if (speed < 1) speed = 1;
+            // A script may ask for any rate: keep the truncation inside int32.
+            const double fps = Run_GameSpeed.timer.GetFPS();
+            speed = !(fps >= 1.0) ? 1 : fps >= double(INT32_MAX) ? INT32_MAX : int32_t(fps);
         } else {
             paced = false;
         }

@@ -57,22 +57,25 @@ void PutI32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// The whole table from the file's bytes, or false (table untouched) when any
-// entry does not fit the stored length.
-bool ParseTable(const uint8_t* data, size_t size, SHighScoreTable* out) {
+// Reads the file's entries over the table, place 1 first. A file without the
+// magic or claiming more bytes than it has changes nothing (false). Reading
+// stops at the first entry that is bad (a name length outside 0 to 256) or
+// does not fit the stored length: the places read before it keep their new
+// values, that place and those after it keep theirs.
+bool ParseTable(const uint8_t* data, size_t size, SHighScoreTable* table) {
     if (size < 8 || memcmp(data, kMagic, 4) != 0) return false;
     const uint32_t stored = uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 | uint32_t(data[7]) << 24;
     if (stored > size || stored < 8) return false;
     SReader reader{data, stored, 8};
-    for (SHighScoreEntry& entry : out->entries) {
-        int32_t n;
-        if (!reader.ReadI32(&n) || n < 0 || n > HIGHSCORE_MAX_NAME) return false;
+    for (SHighScoreEntry& entry : table->entries) {
+        int32_t n, score;
+        if (!reader.ReadI32(&n) || n < 0 || n > HIGHSCORE_MAX_NAME) break;
         const size_t start = reader.position;
         const size_t padded = (static_cast<size_t>(n) + 3) & ~size_t(3);
-        if (!reader.Skip(padded)) return false;
+        if (!reader.Skip(padded) || !reader.ReadI32(&score)) break;
         entry.hasName = n > 0;
         entry.name.assign(reinterpret_cast<const char*>(data + start), static_cast<size_t>(n));
-        if (!reader.ReadI32(&entry.score)) return false;
+        entry.score = score;
     }
     return true;
 }
@@ -149,8 +152,7 @@ void HighScore_Load() {
     size_t size = 0;
     uint8_t* data = LoadSave_ReadSaveFile(HIGHSCORE_FILE, &size);
     if (data) {
-        SHighScoreTable loaded;
-        if (ParseTable(data, size, &loaded)) s_table = std::move(loaded);
+        ParseTable(data, size, &s_table);
         MemoryManager::Free(data);
     }
     s_dirty = false;

@@ -36,9 +36,12 @@ extern SCurrentEvent Run_CurrentEvent;
 // Ends the game (optional exit code in args[0]) unless it is already ending.
 void game_end_native(int argc, SValue* args);
 
-// When enabled, the game speed's timer replaces the room speed for pacing.
+// When enabled (a game of the newer format), the game speed's timer replaces
+// the room speed for pacing, room_speed, fps, image animation and the physics
+// step. Every game start starts the timer at the archive's speed.
 struct SRunGameSpeed {
     bool enabled = false;
+    double archiveRate = 0.0;  // frames per second the archive asks for; 0 or less: no target
     SFrameTimer timer;
 };
 extern SRunGameSpeed Run_GameSpeed;

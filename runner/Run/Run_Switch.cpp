@@ -125,7 +125,7 @@ int32_t Run_CarriedCount() { return int32_t(s_carried.size()); }
 void Run_FreeCarriedInstances() { FreeCarried(); }
 
 void StartGame() {
-    if (Run_GameSpeed.enabled) Run_GameSpeed.timer.Init(Run_GameSpeed.timer.targetRate);
+    if (Run_GameSpeed.enabled) Run_GameSpeed.timer.Init(Run_GameSpeed.archiveRate);
     Random_SetSeed(0);
     Object_BuildEventLists();
     Run_TransitionKind = 0;

@@ -2,10 +2,10 @@
 // scripts and running a script by index.
 #include "Script/Script_Main.h"
 
-#include <alloca.h>
 #include <cstdio>
 #include <cstring>
 
+#include "Code/Code_ArgumentScratch.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
@@ -156,7 +156,12 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, 
     if (script->m_pEntry && script->m_pEntry->routine) {
         g_pCurrentArguments = args;
         g_CurrentArgumentCount = argc;
-        auto** pointers = static_cast<SValue**>(alloca(sizeof(SValue*) * static_cast<size_t>(argc)));
+        CArgumentHeap heap;
+        auto** pointers = static_cast<SValue**>(VN_ARGUMENT_SCRATCH(heap, sizeof(SValue*) * static_cast<size_t>(argc)));
+        if (!pointers) {
+            VM_Error("no memory for the %d arguments of a call", argc);
+            return false;
+        }
         for (int i = 0; i < argc; ++i) pointers[i] = &args[i];
         SValue scratch;
         reinterpret_cast<ScriptRoutine>(script->m_pEntry->routine)(self, other, result ? *result : scratch, argc,

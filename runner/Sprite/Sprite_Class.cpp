@@ -1,5 +1,6 @@
 #include "Sprite/Sprite_Class.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -60,14 +61,22 @@ void CSprite::Clear() {
 }
 
 int CSprite::ComputeRadius() const {
-    const int dx[2] = {m_xOrigin, m_width - m_xOrigin};
-    const int dy[2] = {m_yOrigin, m_height - m_yOrigin};
+    // The origin may lie anywhere in int32 (archive or script), so the
+    // distances to the far edges are taken in 64 bits.
+    const int64_t dx[2] = {m_xOrigin, int64_t(m_width) - m_xOrigin};
+    const int64_t dy[2] = {m_yOrigin, int64_t(m_height) - m_yOrigin};
     int radius = 0;
-    for (int a : dx)
-        for (int b : dy) {
-            // 32-bit integer squares, root in single precision rounded up.
-            const uint32_t sq = uint32_t(a) * uint32_t(a) + uint32_t(b) * uint32_t(b);
-            const int r = int(ceilf(sqrtf(float(sq))));
+    for (int64_t a : dx)
+        for (int64_t b : dy) {
+            const double sq = double(a) * double(a) + double(b) * double(b);
+            int r;
+            if (sq <= double(UINT32_MAX)) {
+                // 32-bit integer squares, root in single precision rounded up.
+                r = int(ceilf(sqrtf(float(uint32_t(sq)))));
+            } else {
+                // Beyond them the radius is the true one, up to the int limit.
+                r = int(std::min(ceil(sqrt(sq)), double(INT32_MAX)));
+            }
             if (r > radius) radius = r;
         }
     return radius;

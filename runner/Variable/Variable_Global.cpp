@@ -666,7 +666,7 @@ bool SV_FontTexturePageSize(CInstance*, int32_t, const SValue* value) {
 
 // ---- working directory -------------------------------------------------------------
 
-char* s_workingDirectory = nullptr;  // kept for the life of the process
+char* s_workingDirectory = nullptr;  // kept until the game ends
 bool s_workingDirectorySet = false;
 
 }  // namespace
@@ -731,6 +731,12 @@ void Variable_InitWorkingDirectory(const char* gamePath) {
 }
 
 const char* Variable_WorkingDirectory() { return s_workingDirectory ? s_workingDirectory : ""; }
+
+void Variable_FreeWorkingDirectory() {
+    Code_Free(s_workingDirectory);
+    s_workingDirectory = nullptr;
+    s_workingDirectorySet = false;
+}
 
 void Variable_Global_Free() { DropAssignedErrorLast(); }
 

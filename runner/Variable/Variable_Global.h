@@ -12,10 +12,13 @@ struct SValue;
 
 // The working directory: the game file's path up to and including its last
 // '/' (else its last '\\'); empty when it has none or only a leading one. Set
-// once per process (later calls do nothing); logged when not empty.
+// once per game start (later calls do nothing); logged when not empty. The
+// bundle rules of the file layer look there.
 void Variable_InitWorkingDirectory(const char* gamePath);
 // The working directory as set ("" before).
 const char* Variable_WorkingDirectory();
+// Game end: forgets the working directory, so the next start sets its own.
+void Variable_FreeWorkingDirectory();
 
 // Releases what the global variables keep beyond the error road's own record
 // (an error_last assigned by the game). The runner's shutdown calls it through

@@ -42,7 +42,8 @@ struct SNameArray {
         Free();
         if (newCapacity <= 0) return;
         names = static_cast<char**>(VN_AllocClear(sizeof(char*) * static_cast<size_t>(newCapacity)));
-        capacity = newCapacity;
+        // A failed allocation leaves an empty table, never a capacity without one.
+        capacity = names ? newCapacity : 0;
     }
     // Room for index; grows by whole steps.
     void Reserve(int32_t index) {

@@ -2,6 +2,8 @@
 // built-in, and indexes that are not built-ins.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 #include "Code/Code_Array.h"
@@ -195,6 +197,43 @@ TEST_F(CallEntry, AScriptIndexRunsTheScriptOnCopiesOfTheArguments) {
     EXPECT_EQ(TextOf(result), "x,2");
     EXPECT_EQ(TextOf(a), "x");
     EXPECT_EQ(a.pString->refCount, 1);
+    EXPECT_FALSE(g_VMErrorRaised);
+}
+
+// A compiled script: the sum of its arguments.
+SValue& vnx_Script_sum(CInstance*, CInstance*, SValue& result, int argc, SValue** args) {
+    double sum = 0;
+    for (int i = 0; i < argc; ++i) sum += args[i]->real;
+    result.SetReal(sum);
+    return result;
+}
+
+// The copies of a call's arguments must fit wherever the count leads: a list far
+// longer than the stack could hold (a script run on a long array) still reaches
+// the built-in or the script whole.
+TEST_F(CallEntry, ArgumentListsLongerThanTheStackReachTheRoutine) {
+    static const SScriptTableEntry table[] = {{"vnx_Script_sum", reinterpret_cast<CodeRoutine>(&vnx_Script_sum)}};
+    Code_SetScriptTable(table, 1);
+    ASSERT_TRUE(Script_Resize(1));
+    Script_Set(0, "sum", 0);
+    ASSERT_TRUE(Script_Prepare());
+    int script = -1;
+    ASSERT_TRUE(Function_Find("sum", &script));
+
+    constexpr int kCount = 2000000;  // 32 MB of copies, 16 MB of pointers
+    std::vector<SValue> values(kCount);
+    std::vector<SValue*> args(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        values[i].SetReal(1.0);
+        args[i] = &values[i];
+    }
+    for (int count : {1, 255, 256, 257, kCount}) {
+        SValue result;
+        VM_CallBuiltin(nullptr, nullptr, result, count, 0, args.data());
+        EXPECT_EQ(g_seen.argc, count);
+        VM_CallBuiltin(nullptr, nullptr, result, count, script, args.data());
+        EXPECT_EQ(result.real, double(count));
+    }
     EXPECT_FALSE(g_VMErrorRaised);
 }
 

@@ -124,6 +124,41 @@ TEST_F(ByteCodeLoad, AnUnknownNameStopsTheLoad) {
     }
 }
 
+// Counts and ids of the variable chunk come from the archive: one larger than
+// the chunk could describe fails the load before any table is sized by it.
+TEST_F(ByteCodeLoad, VariableCountsAndIdsBeyondTheChunkFailTheLoad) {
+    struct SCase {
+        const char* what;
+        uint32_t at;  // offset inside the VARI data
+        uint32_t value;
+    };
+    const SCase cases[] = {
+        {"global count", 0, 0x7FFFFFFFu},
+        {"instance count", 4, 0x7FFFFFFFu},
+        {"local count", 8, 0xFFFFFFFFu},
+        {"global count just past the chunk", 0, 41},
+        {"global id far beyond the table", 12 + 8, 0x7FFFFFF0u},
+        {"negative global id", 12 + 8, 0xFFFFFFF0u},
+    };
+    for (const SCase& c : cases) {
+        ArchiveWriter w;
+        Build(w, Program("x", VARIABLE_SCOPE_LOOKUP));
+        ASSERT_EQ(w.ChunkLength("VARI"), 52u);
+        memcpy(&m_bytes[w.ChunkDataOffset("VARI") + c.at], &c.value, 4);
+        Code_Variable_Init(3, 3);
+        EXPECT_FALSE(Code_Load(m_bytes.data(), m_bytes.size())) << c.what;
+        EXPECT_LE(Code_Variable_GlobalCount(), 41) << c.what;
+        EXPECT_LE(Code_Variable_InstanceCount(), 41) << c.what;
+    }
+    // The counts the chunk can hold still load.
+    ArchiveWriter w;
+    Build(w, Program("x", VARIABLE_SCOPE_LOOKUP));
+    const uint32_t fits = 40;
+    memcpy(&m_bytes[w.ChunkDataOffset("VARI")], &fits, 4);
+    EXPECT_TRUE(Code_Load(m_bytes.data(), m_bytes.size()));
+    EXPECT_EQ(Code_Variable_GlobalCount(), 40);
+}
+
 TEST_F(ByteCodeLoad, ChainsThatLeaveTheArchiveFailWithoutHarm) {
     ArchiveWriter w;
     Build(w, Program("x", VARIABLE_SCOPE_LOOKUP));

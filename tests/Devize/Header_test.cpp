@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "ArchiveFixture.h"
@@ -29,7 +30,7 @@ FixtureArchive WithHeader(const std::vector<uint8_t>& chunk) {
 TEST(ArchiveHeader, WriterHeaderReadsBackWithItsFlags) {
     ArchiveWriter w;
     HeaderDef h;
-    h.projectName = "Downwell";
+    h.projectName = "Pebblemoor";
     h.configName = "Release";
     h.displayName = "The Game";
     h.gameId = 4242;
@@ -47,7 +48,7 @@ TEST(ArchiveHeader, WriterHeaderReadsBackWithItsFlags) {
     EXPECT_FALSE(g_ObjectModel);
     EXPECT_TRUE(g_ExternalCallsOff);
     EXPECT_EQ(g_HeaderKind, HEADER_KIND_GEN8);
-    EXPECT_STREQ(Archive_ProjectName(), "Downwell");
+    EXPECT_STREQ(Archive_ProjectName(), "Pebblemoor");
     EXPECT_STREQ(Archive_ConfigName(), "Release");
     EXPECT_STREQ(Archive_DisplayName(), "The Game");
     EXPECT_EQ(g_GameHeader.formatVersion, 17);
@@ -106,6 +107,37 @@ TEST(ArchiveHeader, SixtyFourBitWordsSignExtendTheirLowerHalf) {
     ASSERT_TRUE(Archive_ParseHeader(a.Chunk("GEN8"), parsed));
     EXPECT_EQ(parsed.featureBits, 0xFFFFFFFF80000001ull);
     EXPECT_EQ(parsed.word104, 0x0000000100000005ull);
+}
+
+// The game speed is a float64 at +72 (version 8 on); what is no usable rate
+// reads as no target, a rate beyond a one-microsecond frame as that limit.
+TEST(ArchiveHeader, TheGameSpeedReadsAsARateOrNoTarget) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int version;
+        double stored, read;
+    };
+    const Case cases[] = {
+        {17, 60.0, 60.0}, {17, 12.5, 12.5}, {8, 30.0, 30.0},  {17, 0.0, 0.0},       {17, -30.0, 0.0},
+        {17, nan, 0.0},   {17, inf, 0.0},   {17, -inf, 0.0},  {17, 1e300, 1000000.0}, {7, 30.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        HandHeader h;
+        h.chunk[1] = uint8_t(c.version);
+        memcpy(&h.chunk[72], &c.stored, 8);
+        FixtureArchive a = WithHeader(h.chunk);
+        SGameHeader parsed;
+        ASSERT_TRUE(Archive_ParseHeader(a.Chunk("GEN8"), parsed)) << c.stored;
+        EXPECT_EQ(parsed.gameSpeed, c.read) << c.version << " " << c.stored;
+    }
+    // The writer stores 60 unless told otherwise.
+    ArchiveWriter w;
+    w.AddHeader(HeaderDef{});
+    FixtureArchive a(w);
+    SGameHeader parsed;
+    ASSERT_TRUE(Archive_ParseHeader(a.Chunk("GEN8"), parsed));
+    EXPECT_EQ(parsed.gameSpeed, 60.0);
 }
 
 TEST(ArchiveHeader, ACorruptHeaderChangesNothing) {

@@ -96,9 +96,10 @@ inline void FillTestGame(SCompiledGameDesc& desc) {
 
 // The small complete game: header with the room order, options, a script, a
 // timeline, an object, two rooms and the global script.
-inline vntools::ArchiveWriter SmallCompiledGame() {
-    vntools::ArchiveWriter w;
+inline vntools::ArchiveWriter SmallCompiledGame(vntools::ArchiveOptions options = {}, double gameSpeed = 60.0) {
+    vntools::ArchiveWriter w(options);
     vntools::HeaderDef header;
+    header.gameSpeed = gameSpeed;
     header.windowWidth = 320;
     header.windowHeight = 568;
     header.roomOrder = {1, 0};
@@ -143,6 +144,8 @@ protected:
     }
     void TearDown() override {
         if (m_started) End();
+        // A launched game's folders stay in force until forgotten.
+        Runner_ForgetGameDirectories();
         Code_SetCompiledGame(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);

@@ -5,13 +5,17 @@
 #include <algorithm>
 
 #include "ArchiveFixture.h"
+#include "Code/Code_Array.h"
+#include "Code/Code_GC.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Platform/Platform_IOS.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_TPE.h"
+#include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
+#include "Run/Run_Frame.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
@@ -79,6 +83,101 @@ TEST_F(RunnerStart, AGameFileLoadsPreparesStartsAndEnds) {
     EXPECT_EQ(TimeLine_Number(), 0);
     EXPECT_EQ(Code_CompiledGame(), nullptr);
     EXPECT_FALSE(Code_IsCompiled());
+}
+
+// A game of the newer format paces by the archive's game speed, not by the
+// room's speed (30 in these rooms); an older-format game paces by the room.
+TEST_F(RunnerStart, TheArchivesGameSpeedPacesNewerFormatGames) {
+    struct SCase {
+        bool generation2;
+        double gameSpeed;
+        int32_t frameSpeed;  // what a frame reports
+        bool paced;
+        double roomSpeed;  // what room_speed reads
+    };
+    const SCase cases[] = {
+        {true, 60.0, 60, true, 60.0},
+        {true, 25.0, 25, true, 25.0},
+        {true, 0.0, 60, false, 0.0},  // no target: unpaced; room_speed reads the measured rate
+        {true, -5.0, 60, false, 0.0},
+        {false, 25.0, 30, true, 30.0},
+    };
+    for (const SCase& c : cases) {
+        ArchiveWriter w = SmallCompiledGame(vntools::ArchiveOptions{c.generation2}, c.gameSpeed);
+        const std::string path = Write("game.ios", w.Finish());
+        Start("-game \"" + path + "\"");
+        ASSERT_TRUE(Runner_GameRunning()) << c.gameSpeed;
+        EXPECT_EQ(Run_GameSpeed.enabled, c.generation2) << c.gameSpeed;
+        bool paced = false;
+        EXPECT_EQ(Run_FrameSpeed(&paced), c.frameSpeed) << c.gameSpeed;
+        EXPECT_EQ(paced, c.paced) << c.gameSpeed;
+        SValue roomSpeed;
+        ASSERT_TRUE(Variable_GetOnInstance(g_pGlobal, Variable_BuiltIn_Find("room_speed"), ARRAY_INDEX_NONE, &roomSpeed));
+        if (c.paced) {
+            EXPECT_EQ(roomSpeed.real, c.roomSpeed) << c.gameSpeed;
+        }
+        EXPECT_EQ(Runner_Tick(), c.frameSpeed) << c.gameSpeed;
+        End();
+    }
+}
+
+// working_directory is the folder of the game as started, and files placed
+// beside the game are found there; a later start from another folder moves it.
+TEST_F(RunnerStart, WorkingDirectoryIsTheFolderOfEachStartedGame) {
+    const std::vector<uint8_t> archive = SmallCompiledGame().Finish();
+    Write("games/notes.txt", {'a'});
+    Write("elsewhere/other.txt", {'b'});
+    auto workingDirectory = [] {
+        SValue out;
+        EXPECT_TRUE(Variable_GetOnInstance(g_pGlobal, Variable_BuiltIn_Find("working_directory"), ARRAY_INDEX_NONE, &out));
+        return std::string(out.Kind() == VALUE_STRING && out.pString && out.pString->text ? out.pString->text : "");
+    };
+    struct SCase {
+        const char* folder;
+        const char* beside;  // found by the bundle rule
+        const char* absent;  // beside the other game, not found
+    };
+    // The first start, then a restart into a game launched from the first.
+    const SCase cases[] = {{"games", "notes.txt", "other.txt"}, {"elsewhere", "other.txt", "notes.txt"}};
+    std::string commandLine;
+    for (const SCase& c : cases) {
+        const std::string path = Write(std::string(c.folder) + "/game.ios", archive);
+        if (commandLine.empty()) {
+            commandLine = "-game \"" + path + "\"";
+        } else {
+            g_Startup.nextGamePending = true;
+            g_Startup.nextGame = path;
+            End();
+        }
+        Start(commandLine);
+        ASSERT_TRUE(Runner_GameRunning()) << c.folder;
+        EXPECT_EQ(workingDirectory(), (m_folder / c.folder).string() + "/");
+        EXPECT_TRUE(LoadSave_BundleFileExists(c.beside)) << c.folder;
+        EXPECT_FALSE(LoadSave_BundleFileExists(c.absent)) << c.folder;
+    }
+}
+
+// What one game's header switched on does not reach the next game in the
+// same process: game end puts every header switch back to its start value.
+TEST_F(RunnerStart, GameEndResetsTheHeadersSwitches) {
+    const bool generation2 = g_ArchiveGeneration2, codeLayout = g_NewCodeLayout, objectModel = g_ObjectModel;
+    const bool externalCallsOff = g_ExternalCallsOff;
+    const int32_t kind = g_HeaderKind;
+    ArchiveWriter w = SmallCompiledGame();
+    const std::string path = Write("game.ios", w.Finish());
+    Start("-game \"" + path + "\" -steam");
+    ASSERT_TRUE(Runner_GameRunning());
+    ASSERT_TRUE(g_ArchiveGeneration2);
+    ASSERT_TRUE(g_ExternalCallsOff);
+    ASSERT_TRUE(Run_GameSpeed.enabled);
+    End();
+    EXPECT_EQ(g_ArchiveGeneration2, generation2);
+    EXPECT_EQ(g_NewCodeLayout, codeLayout);
+    EXPECT_EQ(g_ObjectModel, objectModel);
+    EXPECT_EQ(g_ExternalCallsOff, externalCallsOff);
+    EXPECT_EQ(g_HeaderKind, kind);
+    EXPECT_EQ(g_GameHeader.data, nullptr);
+    EXPECT_FALSE(Run_GameSpeed.enabled);
 }
 
 TEST_F(RunnerStart, SlotTablesResolveByNameAndOsTypeIsThePhone) {

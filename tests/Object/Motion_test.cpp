@@ -2,6 +2,8 @@
 // boxes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <memory>
 
@@ -295,6 +297,39 @@ TEST_F(Motion, BoundingBoxesFollowOriginScaleAngleAndTheRoundingSwitch) {
     CInstance* i = Make(100.4f, 50.6f);
     i->SetSpriteIndex(0);
     EXPECT_EQ(i->GetBoundingBox().top, 43);
+}
+
+// Positions, scales and angles that are not finite or lie beyond int32 give a
+// box inside int32 (NaN counts as 0), rotated or not.
+TEST_F(Motion, BoxesOfNonFiniteOrHugeValuesStayInsideInt32) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        int32_t sprite;  // 40: none
+        float x, xscale, angle;
+        int32_t left, right;
+    };
+    const Case cases[] = {
+        {"NaN x", 0, nan, 1, 0, 0, 15},
+        {"NaN x, no sprite", 40, nan, 1, 0, 0, 0},
+        {"huge x", 0, 3e9f, 1, 0, INT32_MAX, INT32_MAX - 1},
+        {"huge negative x", 0, -3e9f, 1, 0, INT32_MIN, INT32_MIN},
+        {"infinite x, no sprite", 40, inf, 1, 0, INT32_MAX, INT32_MAX},
+        {"NaN scale", 0, 100, nan, 0, 0, -1},
+        {"infinite scale", 0, 100, inf, 0, INT32_MIN, INT32_MAX - 1},
+        {"NaN angle", 0, 100, 1, nan, 0, -1},
+        {"huge x, rotated", 0, 3e9f, 1, 45, INT32_MAX, INT32_MAX - 1},
+    };
+    for (const Case& c : cases) {
+        CInstance* i = Make(c.x, 50);
+        i->SetSpriteIndex(c.sprite);
+        i->SetImageXScale(c.xscale);
+        i->SetImageAngle(c.angle);
+        const SBoundingBox& b = i->GetBoundingBox();
+        EXPECT_EQ(b.left, c.left) << c.what;
+        EXPECT_EQ(b.right, c.right) << c.what;
+    }
 }
 
 TEST_F(Motion, WithoutACollisionSpriteTheBoxIsOnePoint) {

@@ -3,6 +3,8 @@
 // of the same archive memory), records added at run time, and copies.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Object/Object_Instance.h"
 #include "RoomFixture.h"
 
@@ -70,6 +72,29 @@ TEST(RoomRecord, EntryFieldsBecomeTheRoomsValues) {
     // Without compiled code there is no creation code text.
     EXPECT_EQ(other->m_pCode, nullptr);
     EXPECT_EQ(other->m_pCreationCode, nullptr);
+}
+
+// The physics gravity is stored as floats and kept in whole units: any float
+// an archive holds gives a defined value.
+TEST(RoomRecord, GravityOfAnyStoredFloatIsAWholeNumberInRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float stored;
+        int32_t kept;
+    } cases[] = {{-2.7f, -2}, {9.8f, 9}, {nan, 0}, {inf, INT32_MAX}, {-inf, INT32_MIN}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}};
+    for (const auto& c : cases) {
+        RoomArchive a;
+        RoomDef r = NamedRoom("rmPhysics");
+        r.physics = true;
+        r.gravityX = c.stored;
+        r.gravityY = -c.stored;
+        a.writer.AddRoom(r);
+        ASSERT_TRUE(a.Load()) << c.stored;
+        EXPECT_EQ(Room_Get(0)->m_physicsGravityX, c.kept) << c.stored;
+        const int32_t negated = c.kept == INT32_MAX ? INT32_MIN : c.kept == INT32_MIN ? INT32_MAX : -c.kept;
+        EXPECT_EQ(Room_Get(0)->m_physicsGravityY, negated) << c.stored;
+    }
 }
 
 TEST(RoomRecord, EveryViewRecordGetsACameraAndACopyClonesThem) {

@@ -104,7 +104,7 @@ TEST_F(HighScoreTest, DamagedFilesLeaveTheTableAlone) {
         good.substr(0, 100),                                       // cut short
         good.substr(0, 4) + I32(static_cast<int32_t>(good.size())) + I32(-5) + good.substr(12),  // negative name length
         good.substr(0, 4) + I32(static_cast<int32_t>(good.size())) + I32(257) + good.substr(12), // name too long
-        good.substr(0, 4) + I32(20) + good.substr(8),             // entries run past the stored length
+        good.substr(0, 4) + I32(16) + good.substr(8),             // place 1 runs past the stored length
     };
     for (size_t i = 0; i < damaged.size(); ++i) {
         HighScore_Clear();
@@ -114,6 +114,43 @@ TEST_F(HighScoreTest, DamagedFilesLeaveTheTableAlone) {
         EXPECT_STREQ(HighScore_Name(1), "Keep") << i;
         EXPECT_EQ(HighScore_Value(2), 0) << i;
         EXPECT_FALSE(HighScore_IsDirty()) << i;
+    }
+}
+
+// A bad entry ends the read there: the places read before it are kept, that
+// place and the ones after it keep what the table held.
+TEST_F(HighScoreTest, BadEntryKeepsThePlacesReadBeforeIt) {
+    std::string good;
+    {
+        HighScore_Add("Bob", 9);
+        HighScore_Add("Ann", 7);
+        HighScore_Save();
+        good = FileBytes();
+    }
+    // Place 1 is "Bob" (12 bytes at +8); place 2 starts at +20.
+    const std::string head = good.substr(0, 20);
+    struct SCase {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<SCase> cases = {
+        {"name too long", head + I32(257) + good.substr(24)},
+        {"negative name length", head + I32(-1) + good.substr(24)},
+        {"place 2 past the stored length", good.substr(0, 4) + I32(28) + good.substr(8)},
+    };
+    for (const SCase& c : cases) {
+        HighScore_Clear();
+        HighScore_Add("Old1", 3);
+        HighScore_Add("Old2", 2);
+        HighScore_Add("Old3", 1);
+        WriteFile(c.bytes);
+        HighScore_Load();
+        EXPECT_STREQ(HighScore_Name(1), "Bob") << c.what;
+        EXPECT_EQ(HighScore_Value(1), 9) << c.what;
+        EXPECT_STREQ(HighScore_Name(2), "Old2") << c.what;
+        EXPECT_EQ(HighScore_Value(2), 2) << c.what;
+        EXPECT_STREQ(HighScore_Name(3), "Old3") << c.what;
+        EXPECT_FALSE(HighScore_IsDirty()) << c.what;
     }
 }
 

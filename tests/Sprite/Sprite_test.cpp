@@ -281,6 +281,30 @@ TEST(Sprite, SetBBoxOnlyInManualModeAndRadiusFollowsOrigin) {
     EXPECT_EQ(s.m_radius, 13);
 }
 
+// The radius reaches the farthest corner from the origin, wherever in int32
+// the origin lies.
+TEST(Sprite, RadiusOfAnyOriginIsTheDistanceToTheFarthestCorner) {
+    const struct {
+        int32_t xOrigin, yOrigin, radius;
+    } cases[] = {
+        {8, 7, 13},
+        {0, 0, 23},                   // ceil(sqrt(2 * 16 * 16))
+        {-100, 0, 118},               // ceil(sqrt(116 * 116 + 16 * 16))
+        {INT32_MIN, 8, INT32_MAX},    // beyond int: the limit
+        {INT32_MAX, INT32_MIN, INT32_MAX},
+        {8, INT32_MAX, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        CSprite s;
+        s.m_width = 16;
+        s.m_height = 16;
+        s.m_xOrigin = c.xOrigin;
+        s.m_yOrigin = c.yOrigin;
+        s.SetBBoxMode(1);
+        EXPECT_EQ(s.m_radius, c.radius) << c.xOrigin << ", " << c.yOrigin;
+    }
+}
+
 TEST(Sprite, CorruptEntriesLoadNothing) {
     struct Damage {
         const char* what;

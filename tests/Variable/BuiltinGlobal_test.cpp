@@ -56,6 +56,7 @@ protected:
         Room_CurrentIndex = -1;
         Room_FreeAll();
         Run_GameSpeed = SRunGameSpeed{};
+        Variable_FreeWorkingDirectory();
         IO_StandInReset();
         ResetErrorRoad();
     }

@@ -125,7 +125,8 @@ void ArchiveWriter::AddHeader(const HeaderDef& h) {
         b.U32(h.windowWidth);
         b.U32(h.windowHeight);
         b.U32(h.infoFlags);
-        for (int i = 0; i < 28; ++i) b.U8(0);
+        b.F64(h.gameSpeed);
+        for (int i = 0; i < 20; ++i) b.U8(0);
         b.StringRef(h.displayName);
         b.U64(0);
         b.U64(~uint64_t(0));  // feature bits

@@ -41,6 +41,7 @@ public:
     void I32(int32_t v) { Raw(&v, 4); }
     void F32(float v) { Raw(&v, 4); }
     void U64(uint64_t v) { Raw(&v, 8); }
+    void F64(double v) { Raw(&v, 8); }
     void I64(int64_t v) { Raw(&v, 8); }
     void Raw(const void* data, size_t size);
     void Align(size_t n);
@@ -82,6 +83,7 @@ struct HeaderDef {
     std::string fileName = "game", configName = "Default", projectName = "game", displayName = "game";
     uint32_t lastInstanceId = 100000, lastTileId = 10000000, gameId = 0;
     uint32_t windowWidth = 640, windowHeight = 480, infoFlags = 0;
+    double gameSpeed = 60.0;  // frames per second the newer format paces by
     std::vector<uint32_t> roomOrder;
 };
 
