@@ -65,6 +65,7 @@ protected:
         vntools::ArchiveWriter w;
         vntools::HeaderDef header;
         if (withRoom) header.roomOrder = {0};
+        header.gameSpeed = speed;  // the newer format paces by the archive's game speed
         w.AddHeader(header);
         w.AddCodeIndexList("GLOB", {0});
         if (withRoom) {

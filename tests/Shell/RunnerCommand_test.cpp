@@ -100,7 +100,12 @@ TEST_F(RunnerCommand, AMissingGameEndsWithAnErrorCodeAndNothingStarted) {
     const std::string missing = (m_folder / "missing.ios").string();
     const SRun run = Run({"-game", missing, "-headless"});
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.log.find("Unable to find game!!: " + missing), std::string::npos) << run.log;
+    // The message names the path as resolved: a game outside the bundle is
+    // looked for in the save area.
+    const size_t message = run.log.find("Unable to find game!!: ");
+    ASSERT_NE(message, std::string::npos) << run.log;
+    const std::string named = run.log.substr(message, run.log.find('\n', message) - message);
+    EXPECT_NE(named.find("missing.ios"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
 }
 
