@@ -413,6 +413,9 @@ void ListFree(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& c
 }  // namespace
 
 void CObject::AddInstance(CInstance* instance) {
+    if (instance->pListedObject == this) return;
+    instance->LeaveObjectLists();
+    instance->pListedObject = this;
     ListAppend(ownInstances.head, ownInstances.tail, ownInstances.count, instance);
     // Parent pointers are fixed when the events are prepared, but a cycle made
     // at run time must not loop: at most one visit per object in the store.
@@ -424,6 +427,7 @@ void CObject::AddInstance(CInstance* instance) {
 }
 
 void CObject::RemoveInstance(CInstance* instance) {
+    if (instance && instance->pListedObject == this) instance->pListedObject = nullptr;
     ListRemove(ownInstances.head, ownInstances.tail, ownInstances.count, instance);
     int32_t steps = Object_Count() + 1;
     for (CObject* object = this; object && steps-- > 0; object = object->pParent) {
@@ -433,6 +437,8 @@ void CObject::RemoveInstance(CInstance* instance) {
 }
 
 void CObject::ClearInstanceLists() {
+    for (SObjectInstanceNode* node = ownInstances.head; node; node = node->next)
+        if (node->instance && node->instance->pListedObject == this) node->instance->pListedObject = nullptr;
     ListFree(ownInstances.head, ownInstances.tail, ownInstances.count);
     ListFree(instances, lastInstance, instanceCount);
 }

@@ -679,7 +679,7 @@ void CRoom::UpdateActiveLists() {
         if (i->flags & INSTANCE_DEACTIVATED) {
             active.Remove(i);
             deactivated.Append(i);
-            if (i->pObject) i->pObject->RemoveInstance(i);
+            i->LeaveObjectLists();
             CLayerManager::UpdateInstanceElementOrder(this, i);
         }
         i = next;
