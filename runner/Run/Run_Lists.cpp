@@ -57,6 +57,7 @@ void SRoomInstanceList::Append(CInstance* instance) {
     else
         first = instance;
     last = instance;
+    instance->pRoomList = this;
     ++count;
 }
 
@@ -74,18 +75,11 @@ void SRoomInstanceList::InsertByDepth(CInstance* instance) {
     else
         first = instance;
     instance->sortedDepth = instance->depth;
+    instance->pRoomList = this;
     ++count;
 }
 
-bool SRoomInstanceList::Contains(const CInstance* instance) const {
-    // Linked instances have a neighbour, or are this list's only member.
-    if (!instance) return false;
-    if (first == instance) return true;
-    if (!instance->pPrev) return false;
-    for (const CInstance* i = first; i; i = i->pNext)
-        if (i == instance) return true;
-    return false;
-}
+bool SRoomInstanceList::Contains(const CInstance* instance) const { return instance && instance->pRoomList == this; }
 
 bool SRoomInstanceList::Remove(CInstance* instance) {
     if (!Contains(instance)) return false;
@@ -98,6 +92,7 @@ bool SRoomInstanceList::Remove(CInstance* instance) {
     else
         last = instance->pPrev;
     instance->pNext = instance->pPrev = nullptr;
+    instance->pRoomList = nullptr;
     --count;
     return true;
 }
@@ -106,6 +101,7 @@ void SRoomInstanceList::Clear() {
     for (CInstance* i = first; i;) {
         CInstance* next = i->pNext;
         i->pNext = i->pPrev = nullptr;
+        i->pRoomList = nullptr;
         i = next;
     }
     first = last = nullptr;

@@ -50,7 +50,8 @@ struct SRoomInstanceList {
     // the instance's depth (at the front when there is none), and records the
     // depth as the instance's sorted depth.
     void InsertByDepth(CInstance* instance);
-    // Unlinks the instance when this list holds it; false otherwise.
+    // Unlinks the instance when this list holds it; false otherwise. Each
+    // instance knows the list holding it, so neither walks the list.
     bool Remove(CInstance* instance);
     bool Contains(const CInstance* instance) const;
     // Forgets every instance (they are not freed).
