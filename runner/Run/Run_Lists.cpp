@@ -14,39 +14,6 @@ SInstanceArray Run_DepthChangedList;
 
 CInstance* Run_FirstActiveInstance() { return Run_CurrentRoom ? Run_CurrentRoom->active.first : nullptr; }
 
-// ---- arrays ----------------------------------------------------------------------------
-
-void SInstanceArray::Add(CInstance* instance) {
-    if (count == capacity) {
-        capacity = capacity ? capacity * 2 : 32;
-        MemoryManager::SetLength(&items, sizeof(CInstance*) * static_cast<size_t>(capacity), __FILE__, __LINE__);
-    }
-    items[count++] = instance;
-}
-
-bool SInstanceArray::Contains(const CInstance* instance) const {
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i] == instance) return true;
-    return false;
-}
-
-void SInstanceArray::AddOnce(CInstance* instance) {
-    if (!Contains(instance)) Add(instance);
-}
-
-void SInstanceArray::Remove(CInstance* instance) {
-    int32_t kept = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i] != instance) items[kept++] = items[i];
-    count = kept;
-}
-
-void SInstanceArray::Free() {
-    VN_Free(items);
-    items = nullptr;
-    count = capacity = 0;
-}
-
 // ---- room lists ------------------------------------------------------------------------
 
 void SRoomInstanceList::Append(CInstance* instance) {

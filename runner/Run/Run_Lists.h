@@ -5,21 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Platform/GrowArray.h"
+
 class CInstance;
 
-struct SInstanceArray {
-    CInstance** items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-
-    void Add(CInstance* instance);
-    // Adds unless the instance is already there.
-    void AddOnce(CInstance* instance);
-    bool Contains(const CInstance* instance) const;
-    void Remove(CInstance* instance);  // every occurrence
-    void Clear() { count = 0; }
-    void Free();
-};
+using SInstanceArray = TGrowArray<CInstance*>;
 
 // Pass counter of the frame: every per-event pass takes its value as its
 // threshold and raises it; instances made during the pass carry a higher
