@@ -13,6 +13,7 @@ class CObject;
 class CInstance;
 class CCode;
 class CSkeletonAnimation;
+class CSprite;
 struct SRunRoom;
 struct SInstanceLinkList;
 struct SRoomInstanceList;
@@ -204,6 +205,12 @@ public:
     void BuildPhysicsFixture(SRunRoom* room);
 
     // ---- shape ---------------------------------------------------------------------
+    // The sprite the instance collides with: its mask when one is named (no
+    // fall-back when that names nothing), else its sprite; null when none exists.
+    CSprite* CollisionSprite() const;
+    // True when either the sprite or the mask names an existing sprite: the
+    // instance has a box to test, rather than only a position.
+    bool HasSpriteOrMask() const;
     // Recomputes the box from sprite or mask, scale, angle and origin; with
     // updateIndex the collision index learns the old box.
     void ComputeBoundingBox(bool updateIndex);

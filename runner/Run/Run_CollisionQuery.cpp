@@ -12,7 +12,6 @@
 #include "Object/Object_Main.h"
 #include "Run/Run_Iterator.h"
 #include "Run/Run_Room.h"
-#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -133,10 +132,6 @@ SHitVisitor<Test> MakeVisitor(CInstance* self, int32_t target, bool notMe, SColl
     return SHitVisitor<Test>{self, target, notMe, hits, test};
 }
 
-bool HasCollisionSprite(const CInstance* instance) {
-    return Sprite_Exists(instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex);
-}
-
 void IndexInstance(CInstance* instance) {
     if (instance->flags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(instance, true);
     if (!CollisionTree_Holds(instance)) CollisionTree_Insert(instance);
@@ -155,7 +150,7 @@ int32_t Command_PrepareTreeQuery(int32_t target, CObject** object) {
                 o->flags |= OBJECT_IN_COLLISION_INDEX;
                 for (SObjectInstanceNode* node = o->ownInstances.head; node; node = node->next) {
                     CInstance* i = node->instance;
-                    if (i->IsActive() && !CollisionTree_Holds(i) && HasCollisionSprite(i)) IndexInstance(i);
+                    if (i->IsActive() && !CollisionTree_Holds(i) && i->CollisionSprite()) IndexInstance(i);
                 }
             });
         }

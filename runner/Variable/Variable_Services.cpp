@@ -9,6 +9,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Platform/Angle.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_State.h"
 #include "Variable/Variable_Main.h"
@@ -107,7 +108,6 @@ const char* Platform_ExecutablePath() { return Platform_StandInExecutablePath; }
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292519943295f;
 
 void Wake(SPhysicsBody* body) { body->flags |= PHYSICS_BODY_AWAKE; }
 
@@ -115,7 +115,7 @@ void Wake(SPhysicsBody* body) { body->flags |= PHYSICS_BODY_AWAKE; }
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
     if (!m_pBody || m_pBody->type == PHYSICS_BODY_STATIC) return;
-    m_pBody->angularVelocity = degreesPerSecond * kDegreesToRadians;
+    m_pBody->angularVelocity = degreesPerSecond * kDegToRadSurface;
     Wake(m_pBody);
 }
 
@@ -136,7 +136,7 @@ void CPhysicsObject::SetPosition(float x, float y) {
 
 void CPhysicsObject::SetRotation(float degrees) {
     if (!m_pBody) return;
-    m_pBody->angle = degrees * kDegreesToRadians;
+    m_pBody->angle = degrees * kDegToRadSurface;
     Wake(m_pBody);
 }
 
