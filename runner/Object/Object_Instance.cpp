@@ -206,18 +206,17 @@ void CInstance::ChangeObject(int32_t index) {
 
 void CInstance::FinishObjectChange() {
     pPreviousObject = nullptr;
-    // A deactivated instance is in no object's lists (the activation flush,
-    // which runs first, took it out); it joins its new object's lists when it
-    // is activated.
-    if (flags & INSTANCE_DEACTIVATED) {
+    SRunRoom* room = Run_CurrentRoom;
+    // Object lists follow the room lists: an instance the room keeps among the
+    // deactivated (the activation flush runs first) is in no object's lists
+    // and joins its new object's lists when it is activated.
+    if (room && pRoomList == &room->deactivated) {
         LeaveObjectLists();
         return;
     }
     if (pObject) pObject->AddInstance(this);
     else LeaveObjectLists();
-    if (SRunRoom* room = Run_CurrentRoom) {
-        if (room->active.Remove(this)) room->active.InsertByDepth(this);
-    }
+    if (room && !(flags & INSTANCE_DEACTIVATED) && room->active.Remove(this)) room->active.InsertByDepth(this);
 }
 
 void CInstance::LeaveObjectLists() {
