@@ -401,6 +401,28 @@ bool ListRemove(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t&
     return false;
 }
 
+// Drops, in one pass, every node whose instance the room list holds with the
+// deleted mark.
+void ListDropDeleted(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& count, const SRoomInstanceList* list) {
+    for (SObjectInstanceNode* node = head; node;) {
+        SObjectInstanceNode* next = node->next;
+        const CInstance* i = node->instance;
+        if (i && i->IsDeleted() && i->pRoomList == list) {
+            if (node->previous)
+                node->previous->next = next;
+            else
+                head = next;
+            if (next)
+                next->previous = node->previous;
+            else
+                tail = node->previous;
+            --count;
+            VN_Free(node);
+        }
+        node = next;
+    }
+}
+
 void ListFree(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& count) {
     while (SObjectInstanceNode* node = head) {
         head = node->next;
@@ -434,6 +456,11 @@ void CObject::RemoveInstance(CInstance* instance) {
         ListRemove(object->instances, object->lastInstance, object->instanceCount, instance);
         if (object->pParent == this) break;
     }
+}
+
+void CObject::DropDeletedInstances(const SRoomInstanceList* list) {
+    ListDropDeleted(ownInstances.head, ownInstances.tail, ownInstances.count, list);
+    ListDropDeleted(instances, lastInstance, instanceCount, list);
 }
 
 void CObject::ClearInstanceLists() {

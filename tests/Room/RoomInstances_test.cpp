@@ -484,3 +484,39 @@ TEST_F(RoomInstances, ObjectListsHoldEachLiveInstanceOnceWhateverTheOrderOfChang
         Room_SetCurrent(nullptr);
     }
 }
+
+// A sweep of many dead instances (past the count where the object lists are
+// purged in one pass) leaves exactly the survivors in the room and object lists.
+TEST_F(RoomInstances, ALargeSweepLeavesOnlyTheSurvivorsInEveryList) {
+    const int32_t child = world.AddObject("child", object);
+    Object_PrepareEvents();
+    CRoom room;
+    Room_SetCurrent(&room);
+    std::vector<CInstance*> survivors;
+    for (int32_t n = 0; n < 900; ++n) {
+        CInstance* i = room.AddInstance(n % 3 == 0 ? child : other, 0, 0);
+        if (n % 2) Command_DestroyInstance(i);
+        else survivors.push_back(i);
+    }
+    ASSERT_GT(Run_DeletedInstanceCount, 250);
+    room.RemoveDeadInstances();
+    EXPECT_EQ(Active(room).size(), survivors.size());
+    auto listed = [](const SObjectInstanceNode* n) {
+        std::vector<CInstance*> out;
+        for (; n; n = n->next) out.push_back(n->instance);
+        return out;
+    };
+    std::vector<CInstance*> children, others;
+    for (CInstance* i : survivors) (i->objectIndex == child ? children : others).push_back(i);
+    EXPECT_EQ(listed(Object_Get(child)->ownInstances.head), children);
+    EXPECT_EQ(listed(Object_Get(object)->instances), children);  // the parent's family list
+    EXPECT_EQ(listed(Object_Get(other)->ownInstances.head), others);
+    EXPECT_EQ(Object_Get(other)->ownInstances.count, int32_t(others.size()));
+    EXPECT_EQ(Object_Get(object)->instanceCount, int32_t(children.size()));
+    // The survivors still leave their lists when they go.
+    for (CInstance* i : survivors) Command_DestroyInstance(i);
+    room.RemoveDeadInstances();
+    EXPECT_EQ(Object_Get(child)->ownInstances.head, nullptr);
+    EXPECT_EQ(Object_Get(object)->instanceCount, 0);
+    EXPECT_EQ(Object_Get(other)->instanceCount, 0);
+}
