@@ -13,6 +13,8 @@
 #include "Object/Object_Main.h"
 #include "Run/Run_Command.h"
 #include "Run/Run_Lists.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Room.h"
 #include "Variable/Variable_Names.h"
 
@@ -109,5 +111,33 @@ void BM_CreateAndDestroy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateAndDestroy);
+
+// The end-of-frame sweep of a room of n instances (over 50 objects) where every
+// other one was destroyed: the freeing must stay linear in n.
+void BM_RemoveDeadInstances(benchmark::State& state) {
+    const auto n = int32_t(state.range(0));
+    SGame game(50);
+    Run_SetCurrentRoom(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* room = new CRoom;
+        Room_SetCurrent(room);
+        for (int32_t i = 0; i < n; ++i) {
+            CInstance* instance = room->AddInstance(i % 50, 0.0f, 0.0f);
+            if (i % 2) {
+                instance->flags |= INSTANCE_DELETED;
+                ++Run_DeletedInstanceCount;
+            }
+        }
+        state.ResumeTiming();
+        room->RemoveDeadInstances();
+        state.PauseTiming();
+        Room_SetCurrent(nullptr);
+        delete room;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n / 2);
+}
+BENCHMARK(BM_RemoveDeadInstances)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include "Base/Base_Reader.h"
 #include "IO/iPad/LoadSave.h"
+#include "Platform/Angle.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-constexpr float kDegToRad = 0.017453294f;
 enum class ImageKind { None, JPEG, GIF, PNG };
 
 ImageKind KindOf(const uint8_t* data, size_t length) {

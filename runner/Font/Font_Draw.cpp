@@ -14,12 +14,11 @@
 #include "Font/Font_Class.h"
 #include "Function/Function_Colour.h"
 #include "Graphics/Graphics_Stub.h"
+#include "Platform/Angle.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
 namespace {
-constexpr float kTextDegToRad = 0.017453292f;
-constexpr float kSpriteDegToRad = 0.017453294f;
 // Below this angle (degrees) transformed text is drawn unrotated.
 constexpr float kRotationThreshold = 0.001f;
 
@@ -70,7 +69,7 @@ struct SGradient {
 void SpriteFrameDraw(const CSprite* s, int frame, uint32_t colour, float x, float y, float xs, float ys, float degrees, float alpha) {
     if (s->m_kind != SPRITE_BITMAP) return;
     const TextureRef t = s->GetTexture(frame);
-    const float a = degrees * kSpriteDegToRad, xo = float(s->m_xOrigin), yo = float(s->m_yOrigin);
+    const float a = degrees * kDegToRad, xo = float(s->m_xOrigin), yo = float(s->m_yOrigin);
     if (t.IsEntry()) GR_TPE_Draw(t.entry, colour, xo, yo, x, y, xs, ys, a, alpha);
     else if (t.texture >= 0) GR_Texture_Draw(t.texture, colour, xo, yo, x, y, xs, ys, a, alpha);
 }
@@ -79,7 +78,7 @@ void SpriteFrameDraw(const CSprite* s, int frame, uint32_t colour, float x, floa
 void SpriteFrameDrawGeneral(const CSprite* s, int frame, const uint32_t c[4], float x, float y, float xs, float ys, float degrees, float alpha) {
     if (s->m_kind != SPRITE_BITMAP) return;
     const TextureRef t = s->GetTexture(frame);
-    const float a = degrees * kSpriteDegToRad, w = float(s->m_width), h = float(s->m_height);
+    const float a = degrees * kDegToRad, w = float(s->m_width), h = float(s->m_height);
     if (t.IsEntry()) GR_TPE_DrawGeneral(t.entry, c[0], c[1], c[2], c[3], 0, 0, w, h, x, y, xs, ys, a, alpha);
     else if (t.texture >= 0) GR_Texture_DrawGeneral(t.texture, c[0], c[1], c[2], c[3], 0, 0, w, h, x, y, xs, ys, a, alpha);
 }
@@ -181,7 +180,7 @@ void CFont::Draw_String_Transformed(const uint32_t* text, uint32_t colour, float
     const bool rotated = std::fabs(angle) >= kRotationThreshold;  // NaN draws unrotated
     float s = 0.0f, c = 1.0f;
     if (rotated) {
-        const float a = angle * kTextDegToRad;
+        const float a = angle * kDegToRadSurface;
         s = sinf(a);
         c = cosf(a);
     }
@@ -286,7 +285,7 @@ void CFont::Draw_String_Color_Transformed(const uint32_t* text, uint32_t c1, uin
                                           float ys, float angle, float alpha) {
     if (!text) return;
     const SGradient gradient{c1, c2, c3, c4, float(TextWidth(text))};
-    const float a = (std::isfinite(angle) ? angle : 0.0f) * kTextDegToRad;
+    const float a = (std::isfinite(angle) ? angle : 0.0f) * kDegToRadSurface;
     const float s = sinf(a), c = cosf(a);
     const float lift = ys * float(m_yOffset);
     x -= lift * s;

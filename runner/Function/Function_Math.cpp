@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
+#include "Platform/Angle.h"
 #include "Platform/Random.h"
 #include "Platform/Timing.h"
 
@@ -19,12 +20,9 @@ namespace {
 // Single-precision results smaller than this in magnitude are rounding noise
 // of the float library (sin of a multiple of pi) and become +0.
 constexpr float kSnap = 1e-5f;
-// Degree conversions of the single-precision trigonometry.
-constexpr float kDegToRadF = 0.01745329424738884f;
-constexpr float kRadToDegF = 57.2957763671875f;
 // Degree conversions of degtorad and radtodeg: built from the float value of pi.
-constexpr double kDegToRad = 0.017453293005625408;
-constexpr double kRadToDeg = 57.29577791868204;
+constexpr double kDegToRadReal = 0.017453293005625408;
+constexpr double kRadToDegReal = 57.29577791868204;
 
 inline float Snap(float r) { return std::fabs(r) < kSnap ? 0.0f : r; }
 
@@ -156,7 +154,7 @@ double cos_native(double radians) {
     return std::fabs(r) < double(kSnap) ? 0.0 : r;
 }
 
-double degtorad_native(double degrees) { return degrees * kDegToRad; }
+double degtorad_native(double degrees) { return degrees * kDegToRadReal; }
 
 SValue& choose_native(SValue& result, int argc, SValue** values) {
     if (argc <= 0) {
@@ -228,13 +226,13 @@ void F_cos(SValue& result, CInstance*, CInstance*, int, SValue* args) { result.S
 void F_tan(SValue& result, CInstance*, CInstance*, int, SValue* args) { result.SetReal(Snap(tanf(KLGF(args, 0)))); }
 
 void F_dsin(SValue& result, CInstance*, CInstance*, int, SValue* args) {
-    result.SetReal(Snap(sinf(KLGF(args, 0) * kDegToRadF)));
+    result.SetReal(Snap(sinf(KLGF(args, 0) * kDegToRad)));
 }
 void F_dcos(SValue& result, CInstance*, CInstance*, int, SValue* args) {
-    result.SetReal(Snap(cosf(KLGF(args, 0) * kDegToRadF)));
+    result.SetReal(Snap(cosf(KLGF(args, 0) * kDegToRad)));
 }
 void F_dtan(SValue& result, CInstance*, CInstance*, int, SValue* args) {
-    result.SetReal(Snap(tanf(KLGF(args, 0) * kDegToRadF)));
+    result.SetReal(Snap(tanf(KLGF(args, 0) * kDegToRad)));
 }
 
 void F_arcsin(SValue& result, CInstance*, CInstance*, int, SValue* args) {
@@ -252,19 +250,19 @@ void F_arccos(SValue& result, CInstance*, CInstance*, int, SValue* args) {
 void F_darcsin(SValue& result, CInstance*, CInstance*, int, SValue* args) {
     const float x = KLGF(args, 0);
     if (!(x >= -1.0f && x <= 1.0f)) return ReportDomain(result, "Error in function arcsin().");
-    result.SetReal(Snap(asinf(x) * kRadToDegF));
+    result.SetReal(Snap(asinf(x) * kRadToDeg));
 }
 
 void F_darccos(SValue& result, CInstance*, CInstance*, int, SValue* args) {
     const float x = KLGF(args, 0);
     if (!(x >= -1.0f && x <= 1.0f)) return ReportDomain(result, "Error in function arccos().");
-    result.SetReal(Snap(acosf(x) * kRadToDegF));
+    result.SetReal(Snap(acosf(x) * kRadToDeg));
 }
 
 void F_arctan(SValue& result, CInstance*, CInstance*, int, SValue* args) { result.SetReal(Snap(atanf(KLGF(args, 0)))); }
 
 void F_darctan(SValue& result, CInstance*, CInstance*, int, SValue* args) {
-    result.SetReal(Snap(atanf(KLGF(args, 0)) * kRadToDegF));
+    result.SetReal(Snap(atanf(KLGF(args, 0)) * kRadToDeg));
 }
 
 void F_arctan2(SValue& result, CInstance*, CInstance*, int, SValue* args) {
@@ -276,11 +274,11 @@ void F_arctan2(SValue& result, CInstance*, CInstance*, int, SValue* args) {
 void F_darctan2(SValue& result, CInstance*, CInstance*, int, SValue* args) {
     const float y = KLGF(args, 0);
     const float x = KLGF(args, 1);
-    result.SetReal(Snap(atan2f(y, x) * kRadToDegF));
+    result.SetReal(Snap(atan2f(y, x) * kRadToDeg));
 }
 
 void F_degtorad(SValue& result, CInstance*, CInstance*, int, SValue* args) { result.SetReal(degtorad_native(KLGR(args, 0))); }
-void F_radtodeg(SValue& result, CInstance*, CInstance*, int, SValue* args) { result.SetReal(KLGR(args, 0) * kRadToDeg); }
+void F_radtodeg(SValue& result, CInstance*, CInstance*, int, SValue* args) { result.SetReal(KLGR(args, 0) * kRadToDegReal); }
 
 void F_min(SValue& result, CInstance*, CInstance*, int argc, SValue* args) { Extreme<true>(result, argc, args); }
 void F_max(SValue& result, CInstance*, CInstance*, int argc, SValue* args) { Extreme<false>(result, argc, args); }

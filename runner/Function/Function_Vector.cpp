@@ -7,11 +7,10 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Function/Function_Math.h"
+#include "Platform/Angle.h"
 
 namespace {
 
-constexpr float kDegToRad = 0.01745329424738884f;
-constexpr float kRadToDeg = 57.2957763671875f;
 // A component this little above a whole number is float noise and is dropped.
 constexpr float kComponentSnap = 1e-4f;
 

@@ -5,12 +5,12 @@
 
 #include "Object/Object_Collision.h"
 #include "Object/Object_Instance.h"
+#include "Platform/Angle.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
 namespace {
 
-constexpr float kDegToRad = 0.017453294f;
 
 // The archive chooses truncation exactly when the collision tree is used
 // without box rounding; otherwise coordinates round to nearest, halves to even.
@@ -35,17 +35,15 @@ inline int32_t Before(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1
 // a script may set anywhere in int32: taken in 64 bits so it cannot overflow.
 inline float Span(int32_t a, int32_t b) { return static_cast<float>(int64_t(a) - int64_t(b)); }
 
-// The sprite the instance collides with: the mask when one is named (no
-// fall-back when it names nothing), else the sprite.
-const CSprite* CollisionSprite(const CInstance* instance) {
-    return Sprite_Get(instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex);
-}
-
 }  // namespace
+
+CSprite* CInstance::CollisionSprite() const { return Sprite_Get(maskIndex >= 0 ? maskIndex : spriteIndex); }
+
+bool CInstance::HasSpriteOrMask() const { return Sprite_Exists(spriteIndex) || Sprite_Exists(maskIndex); }
 
 void Compute_BoundingBox(CInstance* instance, bool updateIndex) {
     const SBoundingBox old = instance->bbox;
-    const CSprite* s = CollisionSprite(instance);
+    const CSprite* s = instance->CollisionSprite();
     if (!s) {
         // A one-point box at the truncated position; the index keeps whatever
         // entry it had.
@@ -93,7 +91,7 @@ void Compute_BoundingBox(CInstance* instance, bool updateIndex) {
 void CInstance::ComputeBoundingBox(bool updateIndex) { Compute_BoundingBox(this, updateIndex); }
 
 void CInstance::GetRotatedCorners(double corners[8]) const {
-    const CSprite* s = CollisionSprite(this);
+    const CSprite* s = CollisionSprite();
     const int32_t sl = s ? s->m_bbox.left : 0, st = s ? s->m_bbox.top : 0;
     const int32_t sr = s ? s->m_bbox.right : 0, sb = s ? s->m_bbox.bottom : 0;
     const int32_t ox = s ? s->m_xOrigin : 0, oy = s ? s->m_yOrigin : 0;

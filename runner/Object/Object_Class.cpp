@@ -401,6 +401,28 @@ bool ListRemove(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t&
     return false;
 }
 
+// Drops, in one pass, every node whose instance the room list holds with the
+// deleted mark.
+void ListDropDeleted(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& count, const SRoomInstanceList* list) {
+    for (SObjectInstanceNode* node = head; node;) {
+        SObjectInstanceNode* next = node->next;
+        const CInstance* i = node->instance;
+        if (i && i->IsDeleted() && i->pRoomList == list) {
+            if (node->previous)
+                node->previous->next = next;
+            else
+                head = next;
+            if (next)
+                next->previous = node->previous;
+            else
+                tail = node->previous;
+            --count;
+            VN_Free(node);
+        }
+        node = next;
+    }
+}
+
 void ListFree(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& count) {
     while (SObjectInstanceNode* node = head) {
         head = node->next;
@@ -413,6 +435,9 @@ void ListFree(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& c
 }  // namespace
 
 void CObject::AddInstance(CInstance* instance) {
+    if (instance->pListedObject == this) return;
+    instance->LeaveObjectLists();
+    instance->pListedObject = this;
     ListAppend(ownInstances.head, ownInstances.tail, ownInstances.count, instance);
     // Parent pointers are fixed when the events are prepared, but a cycle made
     // at run time must not loop: at most one visit per object in the store.
@@ -424,6 +449,7 @@ void CObject::AddInstance(CInstance* instance) {
 }
 
 void CObject::RemoveInstance(CInstance* instance) {
+    if (instance && instance->pListedObject == this) instance->pListedObject = nullptr;
     ListRemove(ownInstances.head, ownInstances.tail, ownInstances.count, instance);
     int32_t steps = Object_Count() + 1;
     for (CObject* object = this; object && steps-- > 0; object = object->pParent) {
@@ -432,7 +458,14 @@ void CObject::RemoveInstance(CInstance* instance) {
     }
 }
 
+void CObject::DropDeletedInstances(const SRoomInstanceList* list) {
+    ListDropDeleted(ownInstances.head, ownInstances.tail, ownInstances.count, list);
+    ListDropDeleted(instances, lastInstance, instanceCount, list);
+}
+
 void CObject::ClearInstanceLists() {
+    for (SObjectInstanceNode* node = ownInstances.head; node; node = node->next)
+        if (node->instance && node->instance->pListedObject == this) node->instance->pListedObject = nullptr;
     ListFree(ownInstances.head, ownInstances.tail, ownInstances.count);
     ListFree(instances, lastInstance, instanceCount);
 }

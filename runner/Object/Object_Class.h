@@ -8,6 +8,7 @@ class CInstance;
 class CObject;
 class CCode;
 class Base_Reader;
+struct SRoomInstanceList;
 
 // Bits of CObject::flags.
 constexpr uint32_t OBJECT_SOLID = 0x1;
@@ -204,6 +205,10 @@ public:
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
     void ClearInstanceLists();
+    // Takes out every instance that the room list holds and that is marked
+    // deleted, in one pass over each list; the caller clears the instances'
+    // listed object (see Object_DropDeletedInstances).
+    void DropDeletedInstances(const SRoomInstanceList* list);
     void MarkInCollisionIndex();
 
 private:

@@ -50,10 +50,6 @@ inline bool Truncating() { return g_UseCollisionTree && !g_BoxRounding; }
 
 inline int32_t Place(float v) { return Truncating() ? static_cast<int32_t>(v) : static_cast<int32_t>(lrintf(v)); }
 
-CSprite* CollisionSprite(const CInstance* instance) {
-    return Sprite_Get(instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex);
-}
-
 // Asks the skeleton for the instance's box; when it has one the box is fresh
 // and the shape counts as precise.
 void TakeSkeletonBox(CInstance* instance) {
@@ -80,7 +76,7 @@ CSprite* Prelude(CInstance* instance) {
     TakeSkeletonBox(instance);
     UpdateBox(instance);
     if (instance->IsDeleted()) return nullptr;
-    CSprite* sprite = CollisionSprite(instance);
+    CSprite* sprite = instance->CollisionSprite();
     if (!sprite || sprite->m_numFrames < 1) return nullptr;
     return sprite;
 }
@@ -275,7 +271,7 @@ int CInstance::CollisionSkeleton(CInstance* a, CInstance* b, bool precise) {
     UpdateBox(a);
     UpdateBox(b);
     if (BoxesApart(a->bbox, b->bbox)) return 0;
-    const CSprite* sb = CollisionSprite(b);
+    const CSprite* sb = b->CollisionSprite();
     if (!sb || sb->m_numFrames < 1) return 0;
     // Past the boxes the skeletons' own shapes would decide; without a skeleton
     // kit their boxes are their shapes.
@@ -292,8 +288,8 @@ int Collision_Instance(CInstance* a, CInstance* b, bool precise) {
     UpdateBox(b);
     UpdateBox(a);
     if (BoxesApart(a->bbox, b->bbox)) return 0;
-    CSprite* sa = CollisionSprite(a);
-    CSprite* sb = CollisionSprite(b);
+    CSprite* sa = a->CollisionSprite();
+    CSprite* sb = b->CollisionSprite();
     if (!sa || !sb || sa->m_numFrames < 1 || sb->m_numFrames < 1) return 0;
     const bool anyPrecise = sa->m_precise || sb->m_precise;
     if (!sa->m_rotatedRect && !sb->m_rotatedRect && (!precise || !anyPrecise)) return 1;

@@ -12,7 +12,6 @@
 #include "Run/Run_Lists.h"
 #include "Run/Run_Room.h"
 #include "Run/Run_State.h"
-#include "Script/Script_Main.h"
 
 bool Action_Relative = false;
 
@@ -94,26 +93,6 @@ void PerformEventAll(int32_t type, int32_t subtype) {
         }
         instance = next;
     }
-}
-
-void PerformTimelineMomentEntry(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t timeStep, uintptr_t entry) {
-    if (Run_PendingRoom != ROOM_NONE || entry == 0) return;
-    SCurrentEvent& current = Run_CurrentEvent;
-    const SCurrentEvent saved = current;
-    current.objectIndex = timelineIndex;
-    current.type = EVENT_TIMELINE;
-    current.subtype = timeStep;
-    current.actionNumber = 0;
-    if (entry & 1u) {
-        SValue result;
-        Script_Perform(static_cast<int32_t>(entry >> 1), self, other, 0, &result, nullptr);
-    } else {
-        RunEventCode(self, other, reinterpret_cast<const CEvent*>(entry));
-    }
-    current.objectIndex = saved.objectIndex;
-    current.type = saved.type;
-    current.subtype = saved.subtype;
-    current.actionNumber = saved.actionNumber;
 }
 
 // ---- names -----------------------------------------------------------------------------

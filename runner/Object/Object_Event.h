@@ -25,11 +25,6 @@ void PerformEventAsObject(CInstance* instance, CInstance* other, int32_t objectI
 void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, int32_t subtype);
 // The event for every instance of the current room, in list order.
 void PerformEventAll(int32_t type, int32_t subtype);
-// Runs one timeline moment's entry for self and other with the current-event
-// state (timeline index, 100000, time step): entry is the moment's CEvent, or,
-// with its low bit set, a script index shifted left by one. The timeline store
-// looks the moment up and calls this.
-void PerformTimelineMomentEntry(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t timeStep, uintptr_t entry);
 
 // Number of events running inside PerformEvent.
 int32_t Event_Depth();

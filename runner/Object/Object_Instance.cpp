@@ -107,10 +107,8 @@ void TakeVisibleAndPersistent(CInstance* instance, const CObject* object) {
 
 void CInstance::SetObjectIndex(int32_t index, bool addToLists) {
     objectIndex = index == -1 ? 0 : index;
-    if (pObject) {
-        pObject->RemoveInstance(this);
-        pObject = nullptr;
-    }
+    LeaveObjectLists();
+    pObject = nullptr;
     CObject* object = Object_Map.Find(index);
     if (!object) return;
     pObject = object;
@@ -127,7 +125,7 @@ void CInstance::SetObjectIndex(int32_t index, bool addToLists) {
 
 void CInstance::CopyFrom(const CInstance* source, bool addToLists) {
     if (!source || source == this) return;
-    if (pObject) pObject->RemoveInstance(this);
+    LeaveObjectLists();
     lastFrameCount = -1.0f;
     id = source->id;
     spriteIndex = source->spriteIndex;
@@ -207,15 +205,22 @@ void CInstance::ChangeObject(int32_t index) {
 }
 
 void CInstance::FinishObjectChange() {
-    if (pPreviousObject) {
-        pPreviousObject->RemoveInstance(this);
-        pPreviousObject = nullptr;
+    pPreviousObject = nullptr;
+    SRunRoom* room = Run_CurrentRoom;
+    // Object lists follow the room lists: an instance the room keeps among the
+    // deactivated (the activation flush runs first) is in no object's lists
+    // and joins its new object's lists when it is activated.
+    if (room && pRoomList == &room->deactivated) {
+        LeaveObjectLists();
+        return;
     }
     if (pObject) pObject->AddInstance(this);
-    if (flags & INSTANCE_DEACTIVATED) return;
-    if (SRunRoom* room = Run_CurrentRoom) {
-        if (room->active.Remove(this)) room->active.InsertByDepth(this);
-    }
+    else LeaveObjectLists();
+    if (room && !(flags & INSTANCE_DEACTIVATED) && room->active.Remove(this)) room->active.InsertByDepth(this);
+}
+
+void CInstance::LeaveObjectLists() {
+    if (pListedObject) pListedObject->RemoveInstance(this);
 }
 
 // ---- activation ------------------------------------------------------------------------
@@ -253,14 +258,9 @@ CInstance::~CInstance() {
     delete pPathAndTimeline;
     pPathAndTimeline = nullptr;
     CollisionTree_RemoveInstance(this);
-    if (pObject) {
-        pObject->RemoveInstance(this);
-        pObject = nullptr;
-    }
-    if (pPreviousObject) {
-        pPreviousObject->RemoveInstance(this);
-        pPreviousObject = nullptr;
-    }
+    LeaveObjectLists();
+    pObject = nullptr;
+    pPreviousObject = nullptr;
     Skeleton_Delete(pSkeletonAnimation);
     pSkeletonAnimation = nullptr;
     // The script-object table entry and the slot map go with the base.

@@ -13,8 +13,10 @@ class CObject;
 class CInstance;
 class CCode;
 class CSkeletonAnimation;
+class CSprite;
 struct SRunRoom;
 struct SInstanceLinkList;
+struct SRoomInstanceList;
 
 // Bits of CInstance::flags.
 constexpr uint32_t INSTANCE_DELETED = 0x1;           // destroyed; freed at the end of the frame
@@ -116,6 +118,13 @@ public:
     uint16_t mouseOverState;
     CInstance* pNext;                  // neighbours in the current room's list (ascending depth)
     CInstance* pPrev;
+    // The room list that holds the instance (null: none), so that leaving a
+    // list never has to search it.
+    const SRoomInstanceList* pRoomList = nullptr;
+    // The object whose instance lists hold the instance (null: none). Joining
+    // an object's lists leaves the previous one's first, so an instance is
+    // filed at most once whatever the order of object changes and activation.
+    CObject* pListedObject = nullptr;
     SInstanceLink collisionEventLink;  // collision index's collision-event list
     SInstanceLink movedLink;           // collision index's moved list
     SWithLink withLink;
@@ -151,6 +160,8 @@ public:
     // move between object lists with FinishObjectChange.
     void ChangeObject(int32_t objectIndex);
     void FinishObjectChange();
+    // Leaves the instance lists of the object it is filed under.
+    void LeaveObjectLists();
     void SetDeactivated(bool deactivated);
     void RebuildPhysicsBody(SRunRoom* room);
 
@@ -194,6 +205,12 @@ public:
     void BuildPhysicsFixture(SRunRoom* room);
 
     // ---- shape ---------------------------------------------------------------------
+    // The sprite the instance collides with: its mask when one is named (no
+    // fall-back when that names nothing), else its sprite; null when none exists.
+    CSprite* CollisionSprite() const;
+    // True when either the sprite or the mask names an existing sprite: the
+    // instance has a box to test, rather than only a position.
+    bool HasSpriteOrMask() const;
     // Recomputes the box from sprite or mask, scale, angle and origin; with
     // updateIndex the collision index learns the old box.
     void ComputeBoundingBox(bool updateIndex);

@@ -7,9 +7,11 @@
 
 #include "Base/Base_Reader.h"
 #include "Object/Object_Class.h"
+#include "Object/Object_Instance.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
+#include "Run/Run_Lists.h"
 
 CObjectMap Object_Map;
 
@@ -157,6 +159,12 @@ const char* Object_GetName(int32_t objectIndex) {
 
 void Object_ClearAllInstanceLists() {
     Object_Map.ForEach([](int32_t, CObject* object) { object->ClearInstanceLists(); });
+}
+
+void Object_DropDeletedInstances(SRoomInstanceList* list) {
+    Object_Map.ForEach([list](int32_t, CObject* object) { object->DropDeletedInstances(list); });
+    for (CInstance* i = list->first; i; i = i->pNext)
+        if (i->IsDeleted()) i->pListedObject = nullptr;
 }
 
 void Object_FreeInstanceLists() { Object_ClearAllInstanceLists(); }

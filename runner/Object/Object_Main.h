@@ -6,6 +6,7 @@
 
 class CObject;
 struct SChunk;
+struct SRoomInstanceList;
 
 // Object index -> object definition: 512 buckets by index & 511, nodes in
 // insertion order.
@@ -75,6 +76,10 @@ const char* Object_GetName(int32_t objectIndex);
 
 // Empties both instance lists of every object.
 void Object_ClearAllInstanceLists();
+// Before a sweep frees many instances: takes every instance of the room list
+// that is marked deleted out of all object lists in one pass over them,
+// rather than one search of its object's lists per instance.
+void Object_DropDeletedInstances(SRoomInstanceList* list);
 void Object_FreeInstanceLists();
 
 // ---- per-event lists ---------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Object/Object_Physics.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
+#include "Platform/Angle.h"
 #include "Run/Run_Room.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -20,7 +21,6 @@
 namespace {
 
 // Degrees to radians as motion converts them.
-constexpr float kDegToRad = 0.017453294f;
 
 // A computed velocity within 0.0001 of an integer becomes that integer.
 inline float Snap(float v) {
@@ -82,7 +82,7 @@ void CInstance::UpdateSpeedDirection() {
     if (h == 0.0f) {
         d = v > 0.0f ? 270.0f : (v < 0.0f ? 90.0f : 0.0f);
     } else {
-        const float a = std::atan2(v, h) * 57.295776f;
+        const float a = std::atan2(v, h) * kRadToDeg;
         d = a > 0.0f ? 360.0f - a : -a;
     }
     direction = std::fmod(Snap(d), 360.0f);

@@ -5,6 +5,7 @@
 
 #include "Base/Base_Reader.h"
 #include "Graphics/Graphics_Stub.h"
+#include "Platform/Angle.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -231,7 +232,7 @@ void CPath::Flip() {
 }
 
 void CPath::Rotate(float degrees) {
-    const float a = degrees * 0.017453294f;
+    const float a = degrees * kDegToRad;
     const float s = sinf(a), c = cosf(a);
     TransformAboutCentre([s, c](SPathPoint& p) {
         const float x = p.x * c + p.y * s;

@@ -368,15 +368,6 @@ void* AllocBlock(size_t size, bool clear) {
     return AllocGuarded(size, clear);
 }
 
-void ReportFailure(size_t size) {
-    FailureHandler handler = s_failureHandler;
-    if (!handler) return;
-    char text[1024];
-    snprintf(text, sizeof text, "Memory allocation failed: Attempting to allocate %llu bytes\n",
-             static_cast<unsigned long long>(size));
-    handler(text, 1);
-}
-
 }  // namespace
 
 int PoolIndexForSize(size_t size) {
@@ -481,6 +472,15 @@ void SetLengthRaw(void** variable, size_t size, const char* file, int line) {
 }
 
 void SetFailureHandler(FailureHandler handler) { s_failureHandler = handler; }
+
+void ReportFailure(size_t size) {
+    FailureHandler handler = s_failureHandler;
+    if (!handler) return;
+    char text[1024];
+    snprintf(text, sizeof text, "Memory allocation failed: Attempting to allocate %llu bytes\n",
+             static_cast<unsigned long long>(size));
+    handler(text, 1);
+}
 
 void ReportTotal() {
     int64_t total = TotalBytes();

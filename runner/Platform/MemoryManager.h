@@ -43,6 +43,8 @@ inline void SetLength(T** variable, size_t size, const char* file, int line) {
 }
 
 void SetFailureHandler(FailureHandler handler);
+// Reports a request of that many bytes that cannot be met, as a failed Alloc does.
+void ReportFailure(size_t size);
 void ReportTotal();
 void FrameTick();
 void MarkStart(int value);

@@ -17,6 +17,7 @@
 #include "Object/Object_Collision.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
 #include "Run/Run_State.h"
 #include "Room/Room_Main.h"
 
@@ -642,6 +643,9 @@ void CRoom::RemoveDeadInstances() {
     const bool rebuild = g_UseCollisionTree && Run_DeletedInstanceCount > kRebuildAfter;
     if (rebuild) CollisionTree_Destroy();
     if (Run_DeletedInstanceCount > 0) {
+        // Past the same count one pass over the object lists beats a search
+        // of them for each instance freed.
+        if (Run_DeletedInstanceCount > kRebuildAfter) Object_DropDeletedInstances(&active);
         for (CInstance* i = active.first; i;) {
             CInstance* next = i->pNext;
             if (i->flags & INSTANCE_DELETED) {
@@ -682,7 +686,7 @@ void CRoom::UpdateActiveLists() {
         if (i->flags & INSTANCE_DEACTIVATED) {
             active.Remove(i);
             deactivated.Append(i);
-            if (i->pObject) i->pObject->RemoveInstance(i);
+            i->LeaveObjectLists();
             CLayerManager::UpdateInstanceElementOrder(this, i);
         }
         i = next;

@@ -9,7 +9,6 @@
 #include "Object/Object_Main.h"
 #include "Run/Run_Iterator.h"
 #include "Run/Run_Room.h"
-#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -142,7 +141,7 @@ void Activation_RegionDeactivateTest(CInstance* instance) {
 void Activation_RegionActivateTest(CInstance* instance) {
     if (!Dormant(instance)) return;
     bool meets;
-    if (Sprite_Exists(instance->spriteIndex) || Sprite_Exists(instance->maskIndex)) {
+    if (instance->HasSpriteOrMask()) {
         meets = Overlaps(instance);
     } else {
         meets = instance->x >= s_region.left && instance->x <= s_region.right && instance->y >= s_region.top &&

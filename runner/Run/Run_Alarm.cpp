@@ -10,7 +10,6 @@
 #include "Run/Run_EventWalk.h"
 #include "Run/Run_Room.h"
 #include "Run/Run_State.h"
-#include "Sprite/Sprite_Main.h"
 #include "TimeLine/TimeLine_Class.h"
 #include "TimeLine/TimeLine_Main.h"
 
@@ -70,10 +69,6 @@ void StepTimeline(CInstance* instance) {
 
 // ---- room and view tests ------------------------------------------------------------
 
-bool HasShape(const CInstance* instance) {
-    return Sprite_Exists(instance->spriteIndex) || Sprite_Exists(instance->maskIndex);
-}
-
 bool PointInside(const CInstance* instance, int32_t width, int32_t height) {
     return instance->x >= 0.0f && instance->x <= static_cast<float>(width) && instance->y >= 0.0f &&
            instance->y <= static_cast<float>(height);
@@ -116,7 +111,7 @@ bool BoxBeyond(const SBoundingBox& b, const SViewRegion& r) {
 }
 
 bool OutsideView(CInstance* instance, const SViewRegion& r) {
-    if (HasShape(instance)) {
+    if (instance->HasSpriteOrMask()) {
         const SBoundingBox& b = instance->GetBoundingBox();
         if (BoxBeyond(b, r)) return true;
         if (r.rotation == 0.0f) return false;
@@ -241,7 +236,7 @@ void HandleOther() {
     int64_t threshold = Run_BeginPass();
     Run_ForEachEventInstance(EVENT_OTHER, OTHER_OUTSIDE_ROOM, threshold, [width, height](CInstance* instance) {
         bool inside;
-        if (HasShape(instance)) {
+        if (instance->HasSpriteOrMask()) {
             const SBoundingBox& b = instance->GetBoundingBox();
             inside = b.right >= 0 && b.left <= width && b.bottom >= 0 && b.top <= height;
         } else {
@@ -259,7 +254,7 @@ void HandleOther() {
     threshold = Run_BeginPass();
     Run_ForEachEventInstance(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, threshold, [width, height](CInstance* instance) {
         bool crosses;
-        if (HasShape(instance)) {
+        if (instance->HasSpriteOrMask()) {
             const SBoundingBox& b = instance->GetBoundingBox();
             crosses = !(b.left >= 0 && b.right <= width && b.top >= 0 && b.bottom <= height);
         } else {
@@ -286,7 +281,7 @@ void HandleOther() {
         if (!visible[n]) continue;
         const SViewRegion& r = regions[n];
         Run_ForEachEventInstance(EVENT_OTHER, OTHER_BOUNDARY_VIEW + n, threshold, [&r, n](CInstance* instance) {
-            if (HasShape(instance) && OnViewBoundary(instance, r))
+            if (instance->HasSpriteOrMask() && OnViewBoundary(instance, r))
                 PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_BOUNDARY_VIEW + n);
         });
     }

@@ -15,7 +15,6 @@
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Lists.h"
 #include "Sprite/Sprite_Class.h"
-#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -69,7 +68,7 @@ void PerformPair(CInstance* a, CInstance* b) {
 // again next pass even when they do not move.
 bool KeepsSearching(const CInstance* instance) {
     if (!(instance->flags & INSTANCE_PRECISE)) return false;
-    const CSprite* sprite = Sprite_Get(instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex);
+    const CSprite* sprite = instance->CollisionSprite();
     return sprite && sprite->m_numFrames >= 2;
 }
 

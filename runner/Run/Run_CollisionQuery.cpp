@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
@@ -13,22 +12,6 @@
 #include "Object/Object_Main.h"
 #include "Run/Run_Iterator.h"
 #include "Run/Run_Room.h"
-#include "Sprite/Sprite_Main.h"
-
-// Plain C allocation: the hit store of the built-ins is a static that outlives
-// the tracked allocator at exit.
-SCollisionHits::~SCollisionHits() { std::free(items); }
-
-void SCollisionHits::Add(CInstance* instance) {
-    if (count == capacity) {
-        const int32_t grown = capacity ? capacity * 2 : 32;
-        void* grownItems = std::realloc(items, sizeof(CInstance*) * static_cast<size_t>(grown));
-        if (!grownItems) return;
-        items = static_cast<CInstance**>(grownItems);
-        capacity = grown;
-    }
-    items[count++] = instance;
-}
 
 namespace {
 
@@ -105,8 +88,7 @@ CInstance* Scan(CInstance* self, int32_t target, bool notMe, SCollisionHits* hit
             first = i;
             return true;
         }
-        hits->Add(i);
-        return false;
+        return !hits->Add(i);  // a hit that cannot be kept ends the query
     });
     return first;
 }
@@ -141,18 +123,13 @@ struct SHitVisitor {
             first = i;
             return 0;
         }
-        hits->Add(i);
-        return 1;
+        return hits->Add(i) ? 1 : 0;  // a hit that cannot be kept ends the query
     }
 };
 
 template <class Test>
 SHitVisitor<Test> MakeVisitor(CInstance* self, int32_t target, bool notMe, SCollisionHits* hits, Test test) {
     return SHitVisitor<Test>{self, target, notMe, hits, test};
-}
-
-bool HasCollisionSprite(const CInstance* instance) {
-    return Sprite_Exists(instance->maskIndex >= 0 ? instance->maskIndex : instance->spriteIndex);
 }
 
 void IndexInstance(CInstance* instance) {
@@ -173,7 +150,7 @@ int32_t Command_PrepareTreeQuery(int32_t target, CObject** object) {
                 o->flags |= OBJECT_IN_COLLISION_INDEX;
                 for (SObjectInstanceNode* node = o->ownInstances.head; node; node = node->next) {
                     CInstance* i = node->instance;
-                    if (i->IsActive() && !CollisionTree_Holds(i) && HasCollisionSprite(i)) IndexInstance(i);
+                    if (i->IsActive() && !CollisionTree_Holds(i) && i->CollisionSprite()) IndexInstance(i);
                 }
             });
         }

@@ -9,23 +9,15 @@
 #pragma once
 #include <cstdint>
 
+#include "Platform/GrowArray.h"
+
 class CInstance;
 class CObject;
 
 // Hits of a list query in the order found. Reused between calls: its storage
-// only grows.
-struct SCollisionHits {
-    CInstance** items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-
-    SCollisionHits() = default;
-    ~SCollisionHits();
-    SCollisionHits(const SCollisionHits&) = delete;
-    SCollisionHits& operator=(const SCollisionHits&) = delete;
-    void Add(CInstance* instance);
-    void Clear() { count = 0; }
-};
+// only grows. A hit that cannot be stored ends the query (the allocator has
+// reported the failure).
+using SCollisionHits = TGrowArray<CInstance*>;
 
 // Query roads of Command_PrepareTreeQuery.
 constexpr int32_t QUERY_NOTHING = -1;

@@ -14,6 +14,7 @@
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/GrowArray.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Class.h"
@@ -52,11 +53,7 @@ int32_t s_framesThisSecond = 0;
 int64_t s_previousStepTime = 0;
 
 // Particle systems whose depth changed; indices, each once.
-struct SIndexList {
-    int32_t* items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-} s_particleDepthChanges;
+TGrowArray<int32_t> s_particleDepthChanges;
 
 // After every phase: flush, then stop the step when a room change is pending.
 bool FlushAndCheck() {
@@ -84,14 +81,7 @@ void Run_SetClock(const SRunClock* clock) { s_clock = clock ? clock : &kSystemCl
 int64_t Run_ClockNow() { return s_clock->Now(); }
 
 void Run_AddParticleDepthChange(int32_t systemIndex) {
-    SIndexList& l = s_particleDepthChanges;
-    for (int32_t n = 0; n < l.count; ++n)
-        if (l.items[n] == systemIndex) return;
-    if (l.count == l.capacity) {
-        l.capacity = l.capacity ? l.capacity * 2 : 32;
-        MemoryManager::SetLength(&l.items, sizeof(int32_t) * size_t(l.capacity), __FILE__, __LINE__);
-    }
-    l.items[l.count++] = systemIndex;
+    s_particleDepthChanges.AddOnce(systemIndex);
 }
 
 void Run_StateInit() {
@@ -107,15 +97,14 @@ void Run_StateInit() {
     Run_PendingActivations.Clear();
     Run_PendingObjectChanges.Clear();
     Run_DepthChangedList.Clear();
-    s_particleDepthChanges.count = 0;
+    s_particleDepthChanges.Clear();
 }
 
 void Run_FreeAll() {
     Run_GameRunning = false;
     Run_FreeCarriedInstances();
     Collision_FreePairs();
-    VN_Free(s_particleDepthChanges.items);
-    s_particleDepthChanges = SIndexList{};
+    s_particleDepthChanges.Free();
 }
 
 void Run_MainLoopStart() {
@@ -345,7 +334,7 @@ void UpdateActiveLists() {
         Run_DepthChangedList.Clear();
     }
     for (int32_t n = 0; n < s_particleDepthChanges.count; ++n) ParticleSystem_ApplyDepthChange(s_particleDepthChanges.items[n]);
-    s_particleDepthChanges.count = 0;
+    s_particleDepthChanges.Clear();
 }
 
 void HandleStep(int32_t which) {

@@ -14,39 +14,6 @@ SInstanceArray Run_DepthChangedList;
 
 CInstance* Run_FirstActiveInstance() { return Run_CurrentRoom ? Run_CurrentRoom->active.first : nullptr; }
 
-// ---- arrays ----------------------------------------------------------------------------
-
-void SInstanceArray::Add(CInstance* instance) {
-    if (count == capacity) {
-        capacity = capacity ? capacity * 2 : 32;
-        MemoryManager::SetLength(&items, sizeof(CInstance*) * static_cast<size_t>(capacity), __FILE__, __LINE__);
-    }
-    items[count++] = instance;
-}
-
-bool SInstanceArray::Contains(const CInstance* instance) const {
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i] == instance) return true;
-    return false;
-}
-
-void SInstanceArray::AddOnce(CInstance* instance) {
-    if (!Contains(instance)) Add(instance);
-}
-
-void SInstanceArray::Remove(CInstance* instance) {
-    int32_t kept = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (items[i] != instance) items[kept++] = items[i];
-    count = kept;
-}
-
-void SInstanceArray::Free() {
-    VN_Free(items);
-    items = nullptr;
-    count = capacity = 0;
-}
-
 // ---- room lists ------------------------------------------------------------------------
 
 void SRoomInstanceList::Append(CInstance* instance) {
@@ -57,6 +24,7 @@ void SRoomInstanceList::Append(CInstance* instance) {
     else
         first = instance;
     last = instance;
+    instance->pRoomList = this;
     ++count;
 }
 
@@ -74,18 +42,11 @@ void SRoomInstanceList::InsertByDepth(CInstance* instance) {
     else
         first = instance;
     instance->sortedDepth = instance->depth;
+    instance->pRoomList = this;
     ++count;
 }
 
-bool SRoomInstanceList::Contains(const CInstance* instance) const {
-    // Linked instances have a neighbour, or are this list's only member.
-    if (!instance) return false;
-    if (first == instance) return true;
-    if (!instance->pPrev) return false;
-    for (const CInstance* i = first; i; i = i->pNext)
-        if (i == instance) return true;
-    return false;
-}
+bool SRoomInstanceList::Contains(const CInstance* instance) const { return instance && instance->pRoomList == this; }
 
 bool SRoomInstanceList::Remove(CInstance* instance) {
     if (!Contains(instance)) return false;
@@ -98,6 +59,7 @@ bool SRoomInstanceList::Remove(CInstance* instance) {
     else
         last = instance->pPrev;
     instance->pNext = instance->pPrev = nullptr;
+    instance->pRoomList = nullptr;
     --count;
     return true;
 }
@@ -106,6 +68,7 @@ void SRoomInstanceList::Clear() {
     for (CInstance* i = first; i;) {
         CInstance* next = i->pNext;
         i->pNext = i->pPrev = nullptr;
+        i->pRoomList = nullptr;
         i = next;
     }
     first = last = nullptr;

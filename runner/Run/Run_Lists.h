@@ -5,21 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "Platform/GrowArray.h"
+
 class CInstance;
 
-struct SInstanceArray {
-    CInstance** items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-
-    void Add(CInstance* instance);
-    // Adds unless the instance is already there.
-    void AddOnce(CInstance* instance);
-    bool Contains(const CInstance* instance) const;
-    void Remove(CInstance* instance);  // every occurrence
-    void Clear() { count = 0; }
-    void Free();
-};
+using SInstanceArray = TGrowArray<CInstance*>;
 
 // Pass counter of the frame: every per-event pass takes its value as its
 // threshold and raises it; instances made during the pass carry a higher
@@ -50,7 +40,8 @@ struct SRoomInstanceList {
     // the instance's depth (at the front when there is none), and records the
     // depth as the instance's sorted depth.
     void InsertByDepth(CInstance* instance);
-    // Unlinks the instance when this list holds it; false otherwise.
+    // Unlinks the instance when this list holds it; false otherwise. Each
+    // instance knows the list holding it, so neither walks the list.
     bool Remove(CInstance* instance);
     bool Contains(const CInstance* instance) const;
     // Forgets every instance (they are not freed).

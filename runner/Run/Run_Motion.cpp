@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Object/Object_Instance.h"
+#include "Platform/Angle.h"
 #include "Platform/Random.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -14,7 +15,6 @@
 namespace {
 
 // Degrees to radians as motion converts them.
-constexpr float kDegToRad = 0.017453294f;
 
 inline bool IsFree(CInstance* instance, bool all, float x, float y) {
     return all ? Command_PlaceEmpty(instance, TARGET_ALL, x, y) : Command_PlaceFree(instance, x, y);
@@ -36,7 +36,7 @@ void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap) {
     int32_t w, h;
     Run_RoomSize(&w, &h);
     int32_t a, b, c, d;
-    if (Sprite_Exists(instance->spriteIndex) || Sprite_Exists(instance->maskIndex)) {
+    if (instance->HasSpriteOrMask()) {
         const SBoundingBox& box = instance->GetBoundingBox();
         c = static_cast<int32_t>(lrintf(instance->x - static_cast<float>(box.left)));
         a = static_cast<int32_t>(lrintf(instance->x + static_cast<float>(w) - static_cast<float>(box.right)));

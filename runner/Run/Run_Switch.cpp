@@ -265,7 +265,7 @@ void EndRoom(bool ending) {
         // id map and the collision index.
         for (CInstance* i = room->active.first; i; i = i->pNext) {
             if (i->flags & (INSTANCE_PERSISTENT | INSTANCE_DELETED | INSTANCE_DEACTIVATED)) continue;
-            if (i->pObject) i->pObject->RemoveInstance(i);
+            i->LeaveObjectLists();
             const int32_t layerId = i->layerId;
             if (g_LayerModel && (i->flags & INSTANCE_ON_LAYER)) CLayerManager::RemoveInstance(room, i);
             i->layerId = layerId;

@@ -3,10 +3,10 @@
 #include <climits>
 #include <cmath>
 
+#include "Platform/Angle.h"
 #include "Sprite/Sprite_Class.h"
 
 namespace {
-constexpr float kDegToRad = 0.017453294f;
 
 // Float to int conversions that cannot overflow: anything not representable
 // maps to a column no frame has.

@@ -16,6 +16,7 @@
 #include "Support/Support_DsPriority.h"
 #include "Support/Support_DsQueue.h"
 #include "Support/Support_DsStack.h"
+#include "Support/Support_Hex.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ Mutex& DsMutex() {
 
 // Arrays nested deeper than this in a text are refused (the reader recurses).
 constexpr int kMaxArrayDepth = 64;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void ReadValueAt(SValue& value, CDsTextReader& stream, DsTextForm form, int depth);
 
@@ -217,24 +211,15 @@ void CDsTextWriter::WriteBytes(const void* bytes, size_t n) {
 }
 
 std::string CDsTextWriter::ToHex() const {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(m_bytes.size() * 2);
-    for (uint8_t b : m_bytes) {
-        text.push_back(kDigits[b >> 4]);
-        text.push_back(kDigits[b & 15]);
-    }
+    std::string text(m_bytes.size() * 2, '0');
+    Hex_Encode(m_bytes.data(), m_bytes.size(), text.data());
     return text;
 }
 
 CDsTextReader::CDsTextReader(const char* hex) {
     if (!hex) return;
-    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
-        const int hi = HexDigit(hex[i]);
-        const int lo = HexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0) break;
-        m_bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
-    }
+    m_bytes.resize(Hex_LeadingPairs(hex));
+    Hex_Decode(hex, m_bytes.size(), m_bytes.data());
 }
 
 void CDsTextReader::ReadBytes(void* out, size_t n) {

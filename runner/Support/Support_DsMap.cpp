@@ -10,6 +10,7 @@
 #include "Code/Code_Compare.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsList.h"
+#include "Support/Support_Hex.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ uint32_t Crc32(const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
     return crc;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -382,11 +376,9 @@ void CDsMap::ReadColonForm(const char* text) {
     auto readField = [&](bool isString, SValue& out) -> bool {
         std::string bytes;
         while (p < length && text[p] != ',' && text[p] != ':') {
-            if (p + 1 >= length) return false;
-            const int hi = HexDigit(text[p]);
-            const int lo = HexDigit(text[p + 1]);
-            if (hi < 0 || lo < 0) return false;
-            bytes.push_back(static_cast<char>(hi << 4 | lo));
+            const int byte = Hex_Byte(text + p);
+            if (byte < 0) return false;
+            bytes.push_back(static_cast<char>(byte));
             p += 2;
         }
         if (isString) {
@@ -402,7 +394,7 @@ void CDsMap::ReadColonForm(const char* text) {
         return true;
     };
     while (p + 2 <= length) {
-        const int type = HexDigit(text[p]);
+        const int type = Hex_Digit(text[p]);
         if (type < 0 || text[p + 1] != ':') return;
         p += 2;
         SValue key, value;

@@ -8,6 +8,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/Inflate.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Support_Hex.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ struct ZInflate {
         if (open) inflateEnd(&z);
     }
 };
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -193,14 +187,10 @@ void CStream::LoadFile(const char* name, int64_t skip) {
 
 char* CStream::ToHex() const {
     if (m_position <= 0) return nullptr;
-    static const char kDigits[] = "0123456789ABCDEF";
     const int64_t n = std::min(m_position, m_size);
     char* text = static_cast<char*>(VN_AllocClear(size_t(2 * m_position + 1)));
     if (!text) return nullptr;
-    for (int64_t i = 0; i < n; ++i) {
-        text[2 * i] = kDigits[m_data[i] >> 4];
-        text[2 * i + 1] = kDigits[m_data[i] & 15];
-    }
+    Hex_Encode(m_data, size_t(n), text);
     // A position past the data (set by Seek) is written as zero bytes.
     for (int64_t i = n; i < m_position; ++i) text[2 * i] = text[2 * i + 1] = '0';
     return text;
@@ -208,11 +198,10 @@ char* CStream::ToHex() const {
 
 void CStream::FromHex(const char* text) {
     if (!text || !*text) return;
-    size_t pairs = 0;
-    while (text[2 * pairs] && HexDigit(text[2 * pairs]) >= 0 && HexDigit(text[2 * pairs + 1]) >= 0) ++pairs;
+    const size_t pairs = Hex_LeadingPairs(text);
     uint8_t* block = pairs ? static_cast<uint8_t*>(VN_Alloc(pairs)) : nullptr;
     if (pairs && !block) return;
-    for (size_t i = 0; i < pairs; ++i) block[i] = uint8_t(HexDigit(text[2 * i]) << 4 | HexDigit(text[2 * i + 1]));
+    Hex_Decode(text, pairs, block);
     Release();
     m_shared = false;
     m_data = block;

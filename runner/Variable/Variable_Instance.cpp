@@ -15,6 +15,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Physics.h"
+#include "Platform/Angle.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
@@ -284,7 +285,6 @@ bool SV_Layer(CInstance* self, int32_t, const SValue* value) {
 // ---- physics -----------------------------------------------------------------------
 
 // Radians to degrees as the physics values are read.
-constexpr double kRadiansToDegrees = 57.2957763671875;
 
 CPhysicsObject* PhysicsOf(const CInstance* self) { return static_cast<CPhysicsObject*>(self->pPhysicsObject); }
 SPhysicsBody* BodyOf(const CInstance* self) {
@@ -348,7 +348,7 @@ template <float SPhysicsBody::*F>
 bool GV_BodyDegrees(CInstance* self, int32_t, SValue* out) {
     const SPhysicsBody* body = BodyOf(self);
     if (!body) SetPhysicsUndefined(out);
-    else out->SetReal(body->*F * kRadiansToDegrees);
+    else out->SetReal(body->*F * double(kRadToDeg));
     return true;
 }
 template <uint32_t Flag>

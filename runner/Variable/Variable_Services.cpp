@@ -9,6 +9,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Platform/Angle.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_State.h"
 #include "Variable/Variable_Main.h"
@@ -166,7 +167,6 @@ char* Filename_Directory(const char* path) {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292519943295f;
 
 void Wake(SPhysicsBody* body) { body->flags |= PHYSICS_BODY_AWAKE; }
 
@@ -174,7 +174,7 @@ void Wake(SPhysicsBody* body) { body->flags |= PHYSICS_BODY_AWAKE; }
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
     if (!m_pBody || m_pBody->type == PHYSICS_BODY_STATIC) return;
-    m_pBody->angularVelocity = degreesPerSecond * kDegreesToRadians;
+    m_pBody->angularVelocity = degreesPerSecond * kDegToRadSurface;
     Wake(m_pBody);
 }
 
@@ -195,7 +195,7 @@ void CPhysicsObject::SetPosition(float x, float y) {
 
 void CPhysicsObject::SetRotation(float degrees) {
     if (!m_pBody) return;
-    m_pBody->angle = degrees * kDegreesToRadians;
+    m_pBody->angle = degrees * kDegToRadSurface;
     Wake(m_pBody);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Buffer/Buffer_Manager.h"
+#include "BuiltinCall.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
@@ -28,14 +29,7 @@ protected:
     }
 
     static SValue Call(const char* name, std::initializer_list<SValue> arguments) {
-        int index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<SValue> values(arguments);
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        if (index >= 0) VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
-        return result;
+        return CallBuiltinNamed(name, arguments);
     }
     // Any number-like result as a double.
     static double Num(const char* name, std::initializer_list<SValue> arguments) {

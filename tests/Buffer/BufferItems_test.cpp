@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "BufferCall.h"
+#include "BuiltinCall.h"
 
 namespace {
 
@@ -155,13 +156,7 @@ TEST_F(BufferItems, ErrorsOfTheBuiltins) {
         g_VMErrorsSuppressed = true;
         Buffer_FreeAll();
         Buffer_Create(2, BUFFER_KIND_FIXED, 1);
-        int index = -1;
-        ASSERT_TRUE(Function_Find(c.name, &index));
-        std::vector<SValue> values = c.args;
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+        CallBuiltinNamed(c.name, c.args);
         EXPECT_TRUE(g_VMErrorRaised) << c.name << " " << c.text;
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
 #include "Extension/Extension_Class.h"
@@ -122,12 +123,8 @@ protected:
     }
     // Calls the function of that name through the call entry of compiled code.
     static SValue Call(const char* name, std::vector<SValue> args) {
-        int index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<SValue*> pointers;
-        for (SValue& v : args) pointers.push_back(&v);
         SValue result = SValue::String("stale");
-        VM_CallBuiltin(nullptr, nullptr, result, int(args.size()), index, pointers.data());
+        CallBuiltinInto(result, name, args);
         return result;
     }
     static std::string Text(const SValue& v) {

@@ -11,6 +11,8 @@
 #include "Object/Object_Collision.h"
 #include "Object/Object_CollisionTree.h"
 #include "Object/Object_Instance.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_CollisionQuery.h"
 #include "Support/Support_DsList.h"
 
 namespace {
@@ -165,6 +167,35 @@ TEST_P(CollisionQuery, AMissingListIsAnErrorAndLeavesTheResultUndefined) {
     SValue r = CallBuiltin("collision_point_list", self, {R(0), R(0), R(-3), R(0), R(0), R(12), R(0)});
     EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
     EXPECT_NE(std::string(Code_Error_LastText() ? Code_Error_LastText() : "").find("Data structure with index does not exist."), std::string::npos);
+}
+
+// Hits that cannot be stored are never dropped in silence: the store's failure
+// is reported and the query ends there, keeping the hits it already had.
+TEST_P(CollisionQuery, AHitTheStoreCannotHoldIsReportedAndEndsTheQuery) {
+    CInstance* self = Place(ball, 0.0f, 0.0f);
+    Place(wall, 100.0f, 100.0f);
+    Place(wall, 104.0f, 100.0f);
+    static int s_reports;
+    s_reports = 0;
+    MemoryManager::SetFailureHandler([](const char*, int) { ++s_reports; });
+    // A store already at the largest count it can have: one real slot, the
+    // rest never touched because growing must fail first.
+    SCollisionHits hits;
+    hits.items = static_cast<CInstance**>(VN_Alloc(sizeof(CInstance*)));
+    hits.items[0] = nullptr;
+    hits.count = hits.capacity = INT32_MAX;
+    EXPECT_EQ(Command_CollisionRectangle(self, -3, false, true, &hits, 90, 90, 110, 110), nullptr);
+    EXPECT_EQ(s_reports, 1);
+    EXPECT_EQ(hits.count, INT32_MAX);
+    EXPECT_EQ(hits.items[0], nullptr);
+    MemoryManager::SetFailureHandler(nullptr);
+    hits.Free();
+
+    // A store that grows takes every hit.
+    SCollisionHits grown;
+    Command_CollisionRectangle(self, -3, false, true, &grown, 90, 90, 110, 110);
+    EXPECT_EQ(grown.count, 2);
+    grown.Free();
 }
 
 // Boxes left of or above the origin: the tree must find what the list scan finds.

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "BuiltinCall.h"
+#include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Error.h"
 #include "ErrorCapture.h"
 #include "Function/Function_Date.h"
@@ -40,7 +43,7 @@ protected:
     }
     static SValue R(double d) { return SValue::Real(d); }
     static double Real(const char* name, std::initializer_list<SValue> args) {
-        SValue v = CallBuiltin(name, args);
+        SValue v = CallBuiltinNamed(name, args);
         EXPECT_EQ(v.Kind(), VALUE_REAL) << name;
         return v.real;
     }
@@ -124,7 +127,7 @@ TEST_F(DateBuiltins, IncrementsStepCalendarFieldsInUtc) {
     setenv("TZ", "EST5", 1);
     tzset();
     const double before = Real("date_inc_hour", {R(start), R(1)});
-    CallBuiltin("date_set_timezone", {R(1)});
+    CallBuiltinNamed("date_set_timezone", {R(1)});
     EXPECT_EQ(Real("date_inc_hour", {R(start), R(1)}), before);
 }
 
@@ -201,7 +204,7 @@ TEST_F(DateBuiltins, TimeZoneSettingChoosesLocalTimeOrUtc) {
     EXPECT_EQ(Date_CurrentTm().tm_hour, 22);
     EXPECT_EQ(Make(2023, 11, 14, 12), noonUtc);
 
-    CallBuiltin("date_set_timezone", {R(0)});
+    CallBuiltinNamed("date_set_timezone", {R(0)});
     EXPECT_EQ(Make(2023, 11, 14, 7), noonUtc) << "built in local time";
 }
 
@@ -217,21 +220,21 @@ TEST_F(DateBuiltins, DatesTheLibraryCannotTakeApartGiveTheFailureResults) {
     };
     for (double bad : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, -1e300, 1e15, 1e13, -1e13}) {
         for (const SCase& c : cases) {
-            SValue v = std::string(c.name) == "date_inc_day" ? CallBuiltin(c.name, {R(bad), R(1)})
-                                                             : CallBuiltin(c.name, {R(bad)});
+            SValue v = std::string(c.name) == "date_inc_day" ? CallBuiltinNamed(c.name, {R(bad), R(1)})
+                                                             : CallBuiltinNamed(c.name, {R(bad)});
             EXPECT_EQ(v.real, c.expected) << c.name << " " << bad;
         }
         for (const char* name : {"date_datetime_string", "date_date_string", "date_time_string"})
-            EXPECT_EQ(TextOf(CallBuiltin(name, {R(bad)})), "invalid time") << name << " " << bad;
+            EXPECT_EQ(TextOf(CallBuiltinNamed(name, {R(bad)})), "invalid time") << name << " " << bad;
     }
 }
 
 TEST_F(DateBuiltins, TextsUseTheEnvironmentLocaleWithoutChangingTheProcessLocale) {
     setenv("LC_ALL", "C", 1);
     const double d = Make(2023, 11, 14, 22, 13, 20);
-    EXPECT_EQ(TextOf(CallBuiltin("date_datetime_string", {R(d)})), "Tue Nov 14 22:13:20 2023");
-    EXPECT_EQ(TextOf(CallBuiltin("date_date_string", {R(d)})), "11/14/23");
-    EXPECT_EQ(TextOf(CallBuiltin("date_time_string", {R(d)})), "22:13:20");
+    EXPECT_EQ(TextOf(CallBuiltinNamed("date_datetime_string", {R(d)})), "Tue Nov 14 22:13:20 2023");
+    EXPECT_EQ(TextOf(CallBuiltinNamed("date_date_string", {R(d)})), "11/14/23");
+    EXPECT_EQ(TextOf(CallBuiltinNamed("date_time_string", {R(d)})), "22:13:20");
     EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
     char number[32];
     snprintf(number, sizeof number, "%.2f", 2.5);

@@ -7,6 +7,9 @@
 
 #include "BuiltinCall.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_GC.h"
 #include "Devize/Devize_CommandLine.h"
@@ -60,7 +63,7 @@ TEST_F(DebugBuiltins, MessagesFormatEachKindOfValueOnOneLine) {
     for (const SCase& c : cases) {
         LogLines log;
         std::vector<SValue> args{c.value};
-        CallBuiltinOn("show_debug_message", args);
+        CallBuiltinNamed("show_debug_message", args);
         ASSERT_EQ(LogLines::Lines().size(), 1u) << c.line;
         EXPECT_EQ(LogLines::Lines()[0], c.line);
     }
@@ -81,7 +84,7 @@ TEST_F(DebugBuiltins, LongMessagesAreSplitSoThatNoConsoleCallLosesACharacter) {
         std::string text;
         for (size_t i = 0; i < c.length; ++i) text += char('a' + i % 26);
         LogLines log;
-        CallBuiltin("show_debug_message", {SValue::String(text.c_str())});
+        CallBuiltinNamed("show_debug_message", {SValue::String(text.c_str())});
         std::vector<size_t> pieces;
         std::string joined;
         for (const std::string& line : LogLines::Lines()) {
@@ -95,11 +98,11 @@ TEST_F(DebugBuiltins, LongMessagesAreSplitSoThatNoConsoleCallLosesACharacter) {
 
 TEST_F(DebugBuiltins, OverlaySwitchTouchesOnlyItsBit) {
     g_RunnerOptions.debugOutputMask = 0x10 | 0x4;  // audio view and another bit
-    CallBuiltin("show_debug_overlay", {SValue::Bool(true)});
+    CallBuiltinNamed("show_debug_overlay", {SValue::Bool(true)});
     EXPECT_EQ(g_RunnerOptions.debugOutputMask, 0x10 | 0x4 | 0x2);
-    CallBuiltin("show_debug_overlay", {R(0)});
+    CallBuiltinNamed("show_debug_overlay", {R(0)});
     EXPECT_EQ(g_RunnerOptions.debugOutputMask, 0x10 | 0x4);
-    CallBuiltin("show_debug_overlay", {R(0)});
+    CallBuiltinNamed("show_debug_overlay", {R(0)});
     EXPECT_EQ(g_RunnerOptions.debugOutputMask, 0x10 | 0x4);
 }
 
@@ -117,31 +120,31 @@ TEST_F(DebugBuiltins, CommandsMatchTheirPrefixCaseSensitivelyFirstMatchWinning) 
     };
     for (const SCase& c : cases) {
         g_RunnerOptions.vmTrace = VM_BadRefTolerance = GC_MultithreadRequest = false;
-        CallBuiltin("debug_event", {SValue::String(c.command)});
+        CallBuiltinNamed("debug_event", {SValue::String(c.command)});
         EXPECT_EQ(g_RunnerOptions.vmTrace, c.trace) << c.command;
         EXPECT_EQ(VM_BadRefTolerance, c.badRefs) << c.command;
         EXPECT_EQ(GC_MultithreadRequest, c.multithread) << c.command;
     }
     g_RunnerOptions.vmTrace = VM_BadRefTolerance = GC_MultithreadRequest = true;
     for (const char* off : {"VMTraceOff", "VMBadRefsCrash", "MultithreadGCOff"})
-        CallBuiltin("debug_event", {SValue::String(off)});
+        CallBuiltinNamed("debug_event", {SValue::String(off)});
     EXPECT_FALSE(g_RunnerOptions.vmTrace);
     EXPECT_FALSE(VM_BadRefTolerance);
     EXPECT_FALSE(GC_MultithreadRequest);
 
     std::string huge(100000, '%');
-    CallBuiltin("debug_event", {SValue::String(huge.c_str())});
+    CallBuiltinNamed("debug_event", {SValue::String(huge.c_str())});
 }
 
 TEST_F(DebugBuiltins, DumpMemoryAnswersItsFirstSixCharactersOnly) {
     for (const char* command : {"DumpMemory", "DumpMeXYZ"}) {
         LogLines log;
-        CallBuiltin("debug_event", {SValue::String(command)});
+        CallBuiltinNamed("debug_event", {SValue::String(command)});
         EXPECT_EQ(log.Count("Total memory used = "), 1) << command;
     }
     LogLines log;
-    CallBuiltin("debug_event", {SValue::String("dumpmemory")});
-    CallBuiltin("debug_event", {SValue::String("DumpM")});
+    CallBuiltinNamed("debug_event", {SValue::String("dumpmemory")});
+    CallBuiltinNamed("debug_event", {SValue::String("DumpM")});
     EXPECT_TRUE(LogLines::Lines().empty());
 }
 
@@ -152,7 +155,7 @@ TEST_F(DebugBuiltins, ResourceCountsPrintsEveryTableInOrder) {
     world.Create(object);
     CInstanceWorld::Destroy(world.Create(object));
     LogLines log;
-    CallBuiltin("debug_event", {SValue::String("ResourceCountsPlease")});
+    CallBuiltinNamed("debug_event", {SValue::String("ResourceCountsPlease")});
     const std::vector<std::string> expected = {
         "Resource Counts", "DS Lists: 0",  "DS Maps: 0",       "DS Queues: 0",  "DS Grids: 0",
         "DS Priority: 0",  "DS Stacks: 0", "MP Grids: 0",      "Instances: 2",  "Sprites: 0",
@@ -165,7 +168,7 @@ TEST_F(DebugBuiltins, ResourceCountsPrintsEveryTableInOrder) {
 TEST_F(DebugBuiltins, CallstackListsTheTraceInnermostFirstWithATrailingZero) {
     SCallTraceFrame* head = nullptr;
     Code_Error_SetCallTraceHead(&head);
-    SValue empty = CallBuiltin("debug_get_callstack", {});
+    SValue empty = CallBuiltinNamed("debug_get_callstack", {});
     ASSERT_EQ(empty.Kind(), VALUE_ARRAY);
     ASSERT_EQ(empty.pArray->rowCount, 1);
     ASSERT_EQ(empty.pArray->rows[0].length, 1);
@@ -174,7 +177,7 @@ TEST_F(DebugBuiltins, CallstackListsTheTraceInnermostFirstWithATrailingZero) {
     SCallTraceFrame event{nullptr, "vnx_Object_objA_Create_0", 4};
     SCallTraceFrame script{&event, "vnx_Script_scrB", -1};
     head = &script;
-    SValue stack = CallBuiltin("debug_get_callstack", {});
+    SValue stack = CallBuiltinNamed("debug_get_callstack", {});
     Code_Error_SetCallTraceHead(nullptr);
     ASSERT_EQ(stack.Kind(), VALUE_ARRAY);
     const SArrayRow& row = stack.pArray->rows[0];

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
@@ -32,14 +33,7 @@ protected:
 
     static SValue Call(const char* name, std::initializer_list<SValue> arguments, CInstance* self = nullptr,
                        CInstance* other = nullptr) {
-        int index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<SValue> values(arguments);
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        if (index >= 0) VM_CallBuiltin(self, other, result, int(values.size()), index, pointers.data());
-        return result;
+        return CallBuiltinNamed(name, arguments, self, other);
     }
     static double Real(const char* name, std::initializer_list<SValue> arguments, CInstance* self = nullptr,
                        CInstance* other = nullptr) {

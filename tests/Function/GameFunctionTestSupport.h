@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Game.h"
@@ -19,14 +20,7 @@ inline void RegisterCollisionAndMotionBuiltins() {
 
 // Calls the built-in by name with the given arguments; self and other as given.
 inline SValue CallBuiltin(const char* name, CInstance* self, std::initializer_list<SValue> arguments, CInstance* other = nullptr) {
-    int index = -1;
-    EXPECT_TRUE(Function_Find(name, &index)) << name;
-    std::vector<SValue> values(arguments);
-    std::vector<SValue*> pointers;
-    for (SValue& v : values) pointers.push_back(&v);
-    SValue result;
-    VM_CallBuiltin(self, other, result, static_cast<int>(values.size()), index, pointers.data());
-    return result;
+    return CallBuiltinNamed(name, arguments, self, other);
 }
 
 inline SValue R(double d) { return SValue::Real(d); }

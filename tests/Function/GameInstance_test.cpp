@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Error.h"
 #include "Devize/Devize_Header.h"
 #include "GameCall.h"
@@ -93,13 +94,7 @@ TEST_F(GameBuiltins, CreatingAMissingObjectIsANonFatalErrorWithTheFailureResult)
     for (const SCase& c : cases) {
         ResetErrorRoad();
         g_ErrorDialogsOn = false;
-        int index = -1;
-        ASSERT_TRUE(Function_Find(c.name, &index));
-        std::vector<SValue> values = c.args;
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+        const SValue result = CallBuiltinNamed(c.name, c.args);
         EXPECT_EQ(result.real, c.expected) << c.name;
         EXPECT_NE(LastErrorText().find("Creating instance for non-existing object: 42"), std::string::npos) << c.name;
         EXPECT_EQ(Run_PendingRoom, ROOM_NONE) << c.name;  // not fatal

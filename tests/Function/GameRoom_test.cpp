@@ -2,6 +2,7 @@
 // geometry tests follow their edge rules.
 #include <string>
 
+#include "BuiltinCall.h"
 #include "GameCall.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Score.h"
@@ -53,13 +54,7 @@ TEST_F(GameRoomBuiltins, RequestsRecordThePendingRoomAndResetTheTransition) {
         g_ErrorDialogsOn = false;
         Run_TransitionKind = 5;
         Room_CurrentIndex = c.current;
-        int index = -1;
-        ASSERT_TRUE(Function_Find(c.name, &index));
-        std::vector<SValue> values = c.args;
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+        const SValue result = CallBuiltinNamed(c.name, c.args);
         EXPECT_EQ(Run_PendingRoom, c.pending) << c.name << " in " << c.current;
         if (c.error) {
             EXPECT_NE(LastErrorText().find(c.error), std::string::npos) << c.name;
@@ -140,14 +135,9 @@ TEST_F(GameBuiltins, GeometryTestsFollowTheirEdgeRules) {
         {"rectangle_in_triangle", {20, 20, 30, 30, 0, 0, 10, 0, 0, 10}, 0},
     };
     for (const SCase& c : cases) {
-        int index = -1;
-        ASSERT_TRUE(Function_Find(c.name, &index));
         std::vector<SValue> values;
         for (double d : c.args) values.push_back(SValue::Real(d));
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+        const SValue result = CallBuiltinNamed(c.name, values);
         std::string args;
         for (double d : c.args) args += std::to_string(int(d)) + " ";
         EXPECT_EQ(result.real, c.expected) << c.name << " " << args;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -30,12 +31,8 @@ protected:
 
     // Calls with argument values the caller keeps (arrays written in place).
     static SValue CallOn(const char* name, std::vector<SValue>& values) {
-        int index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
         SValue result;
-        if (index >= 0) VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+        CallBuiltinInto(result, name, values);
         return result;
     }
     static SValue Call(const char* name, std::initializer_list<SValue> arguments) {

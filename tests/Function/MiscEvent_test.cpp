@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "BuiltinCall.h"
+#include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Error.h"
 #include "Devize/Devize_Header.h"
 #include "ErrorCapture.h"
@@ -137,9 +140,9 @@ TEST_F(MiscEvents, InheritedEventOfAParentlessObjectOrOutsideAnyEventDoesNothing
 
     EventCalls().clear();
     Run_CurrentEvent.objectIndex = 12345;  // no such object
-    CallBuiltin("event_inherited", {}, instance, instance);
+    CallBuiltinNamed("event_inherited", {}, instance, instance);
     Run_CurrentEvent.objectIndex = lone;
-    CallBuiltin("event_inherited", {}, instance, instance);
+    CallBuiltinNamed("event_inherited", {}, instance, instance);
     EXPECT_TRUE(EventCalls().empty());
 }
 
@@ -165,7 +168,7 @@ TEST_F(MiscEvents, PerformUserAndObjectEventsRunTheNamedEvent) {
     };
     for (SCase& c : cases) {
         EventCalls().clear();
-        CallBuiltinOn(c.name, c.args, self, partner);
+        CallBuiltinNamed(c.name, c.args, self, partner);
         ASSERT_EQ(EventCalls().size(), 1u) << c.name;
         const SEventCall& call = EventCalls()[0];
         EXPECT_EQ(call.self, self) << c.name;
@@ -178,17 +181,17 @@ TEST_F(MiscEvents, PerformUserAndObjectEventsRunTheNamedEvent) {
     // Any numbers: events the object lacks and objects that do not exist run nothing.
     std::vector<std::vector<SValue>> nothing = {{R(-11)}, {R(2147483647)}, {R(-7), R(1e9)}};
     EventCalls().clear();
-    CallBuiltinOn("event_user", nothing[0], self, partner);
-    CallBuiltinOn("event_user", nothing[1], self, partner);
-    CallBuiltinOn("event_perform", nothing[2], self, partner);
-    CallBuiltin("event_perform_object", {R(999), R(EVENT_OTHER), R(13)}, self, partner);
+    CallBuiltinNamed("event_user", nothing[0], self, partner);
+    CallBuiltinNamed("event_user", nothing[1], self, partner);
+    CallBuiltinNamed("event_perform", nothing[2], self, partner);
+    CallBuiltinNamed("event_perform_object", {R(999), R(EVENT_OTHER), R(13)}, self, partner);
     EXPECT_TRUE(EventCalls().empty());
 }
 
 int s_userDepth = 0;
 void UserEventAgain(CInstance* self, CInstance* other) {
     ++s_userDepth;
-    CallBuiltin("event_user", {SValue::Real(0)}, self, other);
+    CallBuiltinNamed("event_user", {SValue::Real(0)}, self, other);
 }
 
 TEST_F(MiscEvents, EventUserCallingItselfStopsAtTheNestingLimit) {
@@ -199,7 +202,7 @@ TEST_F(MiscEvents, EventUserCallingItselfStopsAtTheNestingLimit) {
     CInstance* self = world.Create(loop);
     s_userDepth = 0;
 
-    CallBuiltin("event_user", {R(0)}, self, self);
+    CallBuiltinNamed("event_user", {R(0)}, self, self);
 
     EXPECT_EQ(s_userDepth, EVENT_MAX_DEPTH);
     EXPECT_EQ(TakeError(), "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
@@ -225,7 +228,7 @@ TEST_F(MiscEvents, ExternalDefinitionsReportTheirFaultAndAnswerMinusOne) {
         {{s("lib"), s("f"), R(0), R(1), R(2), R(1), R(0)}, "Error defining an external function."},
     };
     for (SCase& c : cases) {
-        SValue result = CallBuiltinOn("external_define", c.args);
+        SValue result = CallBuiltinNamed("external_define", c.args);
         EXPECT_EQ(result.Kind(), VALUE_REAL);
         EXPECT_EQ(result.real, -1.0) << c.report;
         EXPECT_EQ(TakeError(), c.report) << c.args.size() << " arguments";
@@ -239,7 +242,7 @@ TEST_F(MiscEvents, ExternalDefinitionsReportTheirFaultAndAnswerMinusOne) {
         {"external_define8", {s("lib"), s("f"), R(0)}},
     };
     for (auto& [name, args] : fixed) {
-        EXPECT_EQ(CallBuiltinOn(name, args).real, -1.0) << name;
+        EXPECT_EQ(CallBuiltinNamed(name, args).real, -1.0) << name;
         EXPECT_EQ(TakeError(), "Error defining an external function.") << name;
     }
 }
@@ -265,24 +268,24 @@ TEST_F(MiscEvents, ExternalCallsReachTheTableByIndexWithMatchingCounts) {
     ASSERT_GE(three, 0);
     ASSERT_GE(sixteen, 0);
 
-    EXPECT_EQ(CallBuiltin("external_call", {R(-1)}).real, -1.0);
-    EXPECT_EQ(CallBuiltin("external_call", {R(three), R(1), R(2), SValue::Int32(4)}).real, 7.0);
+    EXPECT_EQ(CallBuiltinNamed("external_call", {R(-1)}).real, -1.0);
+    EXPECT_EQ(CallBuiltinNamed("external_call", {R(three), R(1), R(2), SValue::Int32(4)}).real, 7.0);
     EXPECT_EQ(s_externalSeen[2], 4.0) << "an int32 argument passes as a double";
-    EXPECT_EQ(CallBuiltin("external_call3", {R(three), R(1), R(2), R(3)}).real, 6.0);
+    EXPECT_EQ(CallBuiltinNamed("external_call3", {R(three), R(1), R(2), R(3)}).real, 6.0);
 
-    SValue wrongCount = CallBuiltin("external_call", {R(three), R(1), R(2)});
+    SValue wrongCount = CallBuiltinNamed("external_call", {R(three), R(1), R(2)});
     EXPECT_EQ(wrongCount.Kind(), VALUE_REAL);
     EXPECT_EQ(wrongCount.real, 0.0);
-    EXPECT_EQ(CallBuiltin("external_call2", {R(three), R(1), R(2)}).real, 0.0);
-    EXPECT_EQ(CallBuiltin("external_call0", {R(-1)}).real, 0.0) << "a negative index is not special here";
+    EXPECT_EQ(CallBuiltinNamed("external_call2", {R(three), R(1), R(2)}).real, 0.0);
+    EXPECT_EQ(CallBuiltinNamed("external_call0", {R(-1)}).real, 0.0) << "a negative index is not special here";
 
     std::vector<SValue> args(17, R(1));
     args[0] = R(sixteen);
-    EXPECT_EQ(CallBuiltinOn("external_call", args).real, 2.0);
+    EXPECT_EQ(CallBuiltinNamed("external_call", args).real, 2.0);
     // Seventeen arguments after the index: refused, nothing read past the definition limit.
     args.assign(18, R(1));
     args[0] = R(sixteen);
-    SValue refused = CallBuiltinOn("external_call", args);
+    SValue refused = CallBuiltinNamed("external_call", args);
     EXPECT_EQ(refused.Kind(), VALUE_REAL);
     EXPECT_EQ(refused.real, 0.0);
 }

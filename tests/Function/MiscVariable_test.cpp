@@ -10,6 +10,9 @@
 #include "Base/IniFile.h"
 #include "BuiltinCall.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Devize/Devize_Header.h"
@@ -55,32 +58,32 @@ protected:
 
 TEST_F(MiscBuiltins, GlobalVariablesByNameAndTheBuiltinRanges) {
     // An instance built-in exists on the global instance but is neither read nor written.
-    EXPECT_TRUE(IsTrue(CallBuiltin("variable_global_exists", {S("x")})));
-    EXPECT_EQ(CallBuiltin("variable_global_get", {S("x")}).Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(IsTrue(CallBuiltinNamed("variable_global_exists", {S("x")})));
+    EXPECT_EQ(CallBuiltinNamed("variable_global_get", {S("x")}).Kind(), VALUE_UNDEFINED);
     const float x = g_pGlobal->x;
-    CallBuiltin("variable_global_set", {S("x"), R(5)});
+    CallBuiltinNamed("variable_global_set", {S("x"), R(5)});
     EXPECT_EQ(g_pGlobal->x, x);
 
     // A global built-in reads and writes through its routines.
     Run_Score = 42;
-    EXPECT_EQ(CallBuiltin("variable_global_get", {S("score")}).real, 42.0);
-    CallBuiltin("variable_global_set", {S("score"), R(10)});
+    EXPECT_EQ(CallBuiltinNamed("variable_global_get", {S("score")}).real, 42.0);
+    CallBuiltinNamed("variable_global_set", {S("score"), R(10)});
     EXPECT_EQ(Run_Score, 10);
 
     // A name never used reads undefined and is not added by the reads.
-    EXPECT_EQ(CallBuiltin("variable_global_get", {S("fresh")}).Kind(), VALUE_UNDEFINED);
-    EXPECT_TRUE(IsFalse(CallBuiltin("variable_global_exists", {S("fresh")})));
+    EXPECT_EQ(CallBuiltinNamed("variable_global_get", {S("fresh")}).Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(IsFalse(CallBuiltinNamed("variable_global_exists", {S("fresh")})));
     EXPECT_EQ(Code_Variable_SlotOf(g_pGlobal, "fresh"), -1);
 
     // The set form creates it.
-    CallBuiltin("variable_global_set", {S("fresh"), S("made")});
+    CallBuiltinNamed("variable_global_set", {S("fresh"), S("made")});
     EXPECT_GE(Code_Variable_SlotOf(g_pGlobal, "fresh"), 0);
-    EXPECT_TRUE(IsTrue(CallBuiltin("variable_global_exists", {S("fresh")})));
-    EXPECT_EQ(TextOf(CallBuiltin("variable_global_get", {S("fresh")})), "made");
+    EXPECT_TRUE(IsTrue(CallBuiltinNamed("variable_global_exists", {S("fresh")})));
+    EXPECT_EQ(TextOf(CallBuiltinNamed("variable_global_get", {S("fresh")})), "made");
 
     // Empty names name nothing, and are never added.
-    CallBuiltin("variable_global_set", {S(""), R(1)});
-    EXPECT_TRUE(IsFalse(CallBuiltin("variable_global_exists", {S("")})));
+    CallBuiltinNamed("variable_global_set", {S(""), R(1)});
+    EXPECT_TRUE(IsFalse(CallBuiltinNamed("variable_global_exists", {S("")})));
     EXPECT_EQ(Code_Variable_SlotOf(g_pGlobal, ""), -1);
 }
 
@@ -90,23 +93,23 @@ TEST_F(MiscBuiltins, InstanceVariablesByNameAcceptOnlyLiveInstanceIds) {
     CInstance* b = world.Create(object);
     const double idA = a->id, idB = b->id;
 
-    CallBuiltin("variable_instance_set", {R(idA), S("hp"), R(3)});
-    EXPECT_EQ(CallBuiltin("variable_instance_get", {R(idA), S("hp")}).real, 3.0);
-    EXPECT_EQ(CallBuiltin("variable_instance_get", {R(idB), S("hp")}).Kind(), VALUE_UNDEFINED) << "never written on b";
-    CallBuiltin("variable_instance_set", {R(idA), S("x"), R(12)});
+    CallBuiltinNamed("variable_instance_set", {R(idA), S("hp"), R(3)});
+    EXPECT_EQ(CallBuiltinNamed("variable_instance_get", {R(idA), S("hp")}).real, 3.0);
+    EXPECT_EQ(CallBuiltinNamed("variable_instance_get", {R(idB), S("hp")}).Kind(), VALUE_UNDEFINED) << "never written on b";
+    CallBuiltinNamed("variable_instance_set", {R(idA), S("x"), R(12)});
     EXPECT_EQ(a->x, 12.0f) << "built-in names write through their setter";
-    EXPECT_EQ(CallBuiltin("variable_instance_get", {R(idA), S("x")}).real, 12.0);
+    EXPECT_EQ(CallBuiltinNamed("variable_instance_get", {R(idA), S("x")}).real, 12.0);
 
     // Self, other, unknown ids, dead instances and unknown names: undefined, nothing added.
     for (double id : {-1.0, -2.0, -3.0, 0.0, 99.0, 123456.0}) {
-        EXPECT_EQ(CallBuiltin("variable_instance_get", {R(id), S("hp")}, a, a).Kind(), VALUE_UNDEFINED) << id;
-        CallBuiltin("variable_instance_set", {R(id), S("ghost"), R(1)}, a, a);
+        EXPECT_EQ(CallBuiltinNamed("variable_instance_get", {R(id), S("hp")}, a, a).Kind(), VALUE_UNDEFINED) << id;
+        CallBuiltinNamed("variable_instance_set", {R(id), S("ghost"), R(1)}, a, a);
     }
     EXPECT_EQ(Code_Variable_SlotOf(a, "ghost"), -1);
-    EXPECT_EQ(CallBuiltin("variable_instance_get", {R(idA), S("nothing")}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(CallBuiltinNamed("variable_instance_get", {R(idA), S("nothing")}).Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Code_Variable_SlotOf(a, "nothing"), -1);
     CInstanceWorld::Destroy(a);
-    EXPECT_EQ(CallBuiltin("variable_instance_get", {R(idA), S("hp")}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(CallBuiltinNamed("variable_instance_get", {R(idA), S("hp")}).Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(MiscBuiltins, InstanceExistsWalksTheTargetSkippingInactiveInstances) {
@@ -115,7 +118,7 @@ TEST_F(MiscBuiltins, InstanceExistsWalksTheTargetSkippingInactiveInstances) {
     CInstance* written = world.Create(object);
     CInstance* plain = world.Create(object);
     world.Create(unrelated);
-    CallBuiltin("variable_instance_set", {R(written->id), S("flag"), R(1)});
+    CallBuiltinNamed("variable_instance_set", {R(written->id), S("flag"), R(1)});
 
     struct SCase {
         double target;
@@ -124,24 +127,24 @@ TEST_F(MiscBuiltins, InstanceExistsWalksTheTargetSkippingInactiveInstances) {
     const SCase cases[] = {{-3, true}, {double(object), true}, {double(unrelated), false},
                            {double(plain->id), false}, {double(written->id), true}, {-1, false}, {-4, false}};
     for (const SCase& c : cases)
-        EXPECT_TRUE(CallBuiltin("variable_instance_exists", {R(c.target), S("flag")}, plain, plain).real ==
+        EXPECT_TRUE(CallBuiltinNamed("variable_instance_exists", {R(c.target), S("flag")}, plain, plain).real ==
                     (c.expected ? 1.0 : 0.0))
             << c.target;
-    EXPECT_TRUE(IsTrue(CallBuiltin("variable_instance_exists", {R(-1), S("flag")}, written, plain)));
+    EXPECT_TRUE(IsTrue(CallBuiltinNamed("variable_instance_exists", {R(-1), S("flag")}, written, plain)));
 
     CInstanceWorld::Deactivate(written);
-    EXPECT_TRUE(IsFalse(CallBuiltin("variable_instance_exists", {R(-3), S("flag")}, plain, plain)));
+    EXPECT_TRUE(IsFalse(CallBuiltinNamed("variable_instance_exists", {R(-3), S("flag")}, plain, plain)));
 }
 
 TEST_F(MiscBuiltins, NamesOfAnInstanceAndOfTheGlobalInstance) {
     const int32_t object = world.AddObject("o");
     CInstance* a = world.Create(object);
-    CallBuiltin("variable_instance_set", {R(a->id), S("alpha"), R(1)});
-    CallBuiltin("variable_instance_set", {R(a->id), S("beta"), R(2)});
-    CallBuiltin("variable_global_set", {S("gamma"), R(3)});
+    CallBuiltinNamed("variable_instance_set", {R(a->id), S("alpha"), R(1)});
+    CallBuiltinNamed("variable_instance_set", {R(a->id), S("beta"), R(2)});
+    CallBuiltinNamed("variable_global_set", {S("gamma"), R(3)});
 
-    EXPECT_EQ(CallBuiltin("variable_instance_names_count", {R(a->id)}).real, 2.0);
-    SValue names = CallBuiltin("variable_instance_get_names", {R(a->id)});
+    EXPECT_EQ(CallBuiltinNamed("variable_instance_names_count", {R(a->id)}).real, 2.0);
+    SValue names = CallBuiltinNamed("variable_instance_get_names", {R(a->id)});
     ASSERT_EQ(names.Kind(), VALUE_ARRAY);
     ASSERT_EQ(names.pArray->rowCount, 1);
     std::vector<std::string> found;
@@ -149,15 +152,15 @@ TEST_F(MiscBuiltins, NamesOfAnInstanceAndOfTheGlobalInstance) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"alpha", "beta"}));
 
-    EXPECT_EQ(CallBuiltin("variable_instance_names_count", {R(-5)}).real, 1.0);
-    SValue globals = CallBuiltin("variable_instance_get_names", {R(-5)});
+    EXPECT_EQ(CallBuiltinNamed("variable_instance_names_count", {R(-5)}).real, 1.0);
+    SValue globals = CallBuiltinNamed("variable_instance_get_names", {R(-5)});
     ASSERT_EQ(globals.Kind(), VALUE_ARRAY);
     ASSERT_EQ(globals.pArray->rowCount, 1);
     EXPECT_EQ(TextOf(globals.pArray->rows[0].items[0]), "gamma");
 
     for (double id : {-1.0, 777777.0}) {
-        EXPECT_EQ(CallBuiltin("variable_instance_names_count", {R(id)}).real, -1.0) << id;
-        SValue none = CallBuiltin("variable_instance_get_names", {R(id)});
+        EXPECT_EQ(CallBuiltinNamed("variable_instance_names_count", {R(id)}).real, -1.0) << id;
+        SValue none = CallBuiltinNamed("variable_instance_get_names", {R(id)});
         ASSERT_EQ(none.Kind(), VALUE_ARRAY);
         EXPECT_EQ(none.pArray->rowCount, 0) << id;
     }
@@ -167,14 +170,14 @@ TEST_F(MiscBuiltins, NamesOfAnInstanceAndOfTheGlobalInstance) {
 
 TEST_F(MiscBuiltins, AlarmsOfTheCallingInstance) {
     CInstance* self = world.Create(world.AddObject("o"));
-    CallBuiltin("alarm_set", {R(3), R(40)}, self, self);
-    CallBuiltin("alarm_set", {R(11), R(2.9)}, self, self);
+    CallBuiltinNamed("alarm_set", {R(3), R(40)}, self, self);
+    CallBuiltinNamed("alarm_set", {R(11), R(2.9)}, self, self);
     EXPECT_EQ(self->alarm[3], 40);
-    EXPECT_EQ(CallBuiltin("alarm_get", {R(3)}, self, self).real, 40.0);
-    EXPECT_EQ(CallBuiltin("alarm_get", {R(11)}, self, self).real, 2.0);
+    EXPECT_EQ(CallBuiltinNamed("alarm_get", {R(3)}, self, self).real, 40.0);
+    EXPECT_EQ(CallBuiltinNamed("alarm_get", {R(11)}, self, self).real, 2.0);
     for (double n : {12.0, -1.0, 1e6}) {
-        CallBuiltin("alarm_set", {R(n), R(5)}, self, self);
-        EXPECT_EQ(CallBuiltin("alarm_get", {R(n)}, self, self).real, -1.0) << n;
+        CallBuiltinNamed("alarm_set", {R(n), R(5)}, self, self);
+        EXPECT_EQ(CallBuiltinNamed("alarm_get", {R(n)}, self, self).real, -1.0) << n;
     }
     for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) {
         if (i == 3 || i == 11) continue;
@@ -191,20 +194,20 @@ TEST_F(MiscBuiltins, GameSpeedSetsTheFrameTimerTargetAndRefusesNegativeValues) {
     const SCase cases[] = {{60, 0, 60}, {20000, 1, 50}, {30, 7, 50} /* other types change nothing */, {0, 1, 0},
                            {25, 0, 25}, {0, 0, 0}};
     for (const SCase& c : cases) {
-        CallBuiltin("game_set_speed", {R(c.value), R(c.type)});
-        EXPECT_EQ(CallBuiltin("game_get_speed", {R(0), R(0)}).real, c.fps) << c.value << " " << c.type;
+        CallBuiltinNamed("game_set_speed", {R(c.value), R(c.type)});
+        EXPECT_EQ(CallBuiltinNamed("game_get_speed", {R(0), R(0)}).real, c.fps) << c.value << " " << c.type;
         EXPECT_EQ(Run_GameSpeed.enabled, c.fps > 0) << "pacing by the room speed again at 0";
     }
-    CallBuiltin("game_set_speed", {R(60), R(0)});
-    EXPECT_EQ(CallBuiltin("game_get_speed", {R(1), R(0)}).real, 1000000.0 / 60.0);
+    CallBuiltinNamed("game_set_speed", {R(60), R(0)});
+    EXPECT_EQ(CallBuiltinNamed("game_get_speed", {R(1), R(0)}).real, 1000000.0 / 60.0);
     EXPECT_EQ(Run_GameSpeed.timer.targetRate, 60.0);
 
     for (double bad : {-1.0, std::nan("")}) {
-        CallBuiltin("game_set_speed", {R(bad), R(0)});
+        CallBuiltinNamed("game_set_speed", {R(bad), R(0)});
         EXPECT_NE(TakeShownError().find("game_set_speed() - game time can't run backwards"), std::string::npos);
-        EXPECT_EQ(CallBuiltin("game_get_speed", {R(0), R(0)}).real, 60.0) << "unchanged";
+        EXPECT_EQ(CallBuiltinNamed("game_get_speed", {R(0), R(0)}).real, 60.0) << "unchanged";
     }
-    CallBuiltin("game_set_speed", {R(INFINITY), R(0)});
+    CallBuiltinNamed("game_set_speed", {R(INFINITY), R(0)});
     EXPECT_TRUE(std::isfinite(Run_GameSpeed.timer.targetRate)) << "no rate the frame timer cannot pace";
 }
 
@@ -223,19 +226,19 @@ TEST_F(MiscBuiltins, ExtensionOptionsComeFromTheSectionNamedLikeTheExtension) {
 
     // Through the table: without options every extension is unknown, and the
     // result stays an empty string.
-    SValue none = CallBuiltin("extension_get_string", {S("Analytics"), S("tracker")});
+    SValue none = CallBuiltinNamed("extension_get_string", {S("Analytics"), S("tracker")});
     EXPECT_EQ(TextOf(none), "");
     EXPECT_NE(TakeShownError().find("extension_get_string() - Extension not found, extension name not listed with options"),
               std::string::npos);
-    EXPECT_EQ(TextOf(CallBuiltin("extension_get_string", {S("Analytics")})), "");
+    EXPECT_EQ(TextOf(CallBuiltinNamed("extension_get_string", {S("Analytics")})), "");
     EXPECT_NE(TakeShownError().find("extension_get_string() - should be passed two parameters"), std::string::npos);
 }
 
 TEST_F(MiscBuiltins, NoEffectBuiltinsLeaveTheResultUndefined) {
     for (const char* name : {"window_handle", "window_device", "clipboard_has_text", "clipboard_get_text"})
-        EXPECT_EQ(CallBuiltin(name, {}).Kind(), VALUE_UNDEFINED) << name;
+        EXPECT_EQ(CallBuiltinNamed(name, {}).Kind(), VALUE_UNDEFINED) << name;
     for (const char* name : {"set_program_priority", "set_application_title", "clipboard_set_text"})
-        EXPECT_EQ(CallBuiltin(name, {S("x")}).Kind(), VALUE_UNDEFINED) << name;
+        EXPECT_EQ(CallBuiltinNamed(name, {S("x")}).Kind(), VALUE_UNDEFINED) << name;
 }
 
 // ---- registration -------------------------------------------------------------------------

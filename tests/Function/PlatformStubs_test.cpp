@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "BuiltinCall.h"
+#include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Error.h"
 #include "ErrorCapture.h"
 #include "Function/Function_CDAudio.h"
@@ -144,7 +147,7 @@ protected:
                 std::vector<SValue> args(size_t(g.count), SValue::String("text"));
                 if (name == "steam_activate_overlay") args[0] = SValue::Real(1);
                 LogLines log;
-                const SValue r = CallBuiltinOn(name.c_str(), args);
+                const SValue r = CallBuiltinNamed(name.c_str(), args);
                 switch (g.answer) {
                     case EAnswer::MinusOne: EXPECT_TRUE(r.Kind() == VALUE_REAL && r.real == -1.0) << name; break;
                     case EAnswer::Zero: EXPECT_TRUE(r.Kind() == VALUE_REAL && r.real == 0.0) << name; break;
@@ -171,7 +174,7 @@ TEST_F(PlatformStubs, SteamNamesAnswerAsTabledWithoutReadingTheirArguments) {
 
 TEST_F(PlatformStubs, SteamOverlayReadsItsNumber) {
     InitSteamFunctions();
-    CallBuiltin("steam_activate_overlay", {SValue::String("x")});
+    CallBuiltinNamed("steam_activate_overlay", {SValue::String("x")});
     EXPECT_NE(LastErrorText().find("argument 1 incorrect type (string) expecting a Number (KLGI32)"), std::string::npos);
     ResetErrorRoad();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
@@ -25,14 +26,7 @@ protected:
     }
 
     static SValue Call(const char* name, std::initializer_list<SValue> arguments) {
-        int index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<SValue> values(arguments);
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        if (index >= 0) VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
-        return result;
+        return CallBuiltinNamed(name, arguments);
     }
     // The string result's text; a marker when the result is not a string.
     static std::string Text(const char* name, std::initializer_list<SValue> arguments) {

@@ -1,6 +1,7 @@
 #include <climits>
 #include <cmath>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
 #include "Function/Function_Math.h"
@@ -24,13 +25,7 @@ struct TextCase {
 };
 
 std::string CallCase(const TextCase& c) {
-    int index = -1;
-    EXPECT_TRUE(Function_Find(c.name, &index)) << c.name;
-    std::vector<SValue> values(c.args);
-    std::vector<SValue*> pointers;
-    for (SValue& v : values) pointers.push_back(&v);
-    SValue result;
-    VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+    SValue result = CallBuiltinNamed(c.name, c.args);
     if (result.Kind() != VALUE_STRING) return "<kind " + std::to_string(result.Kind()) + ">";
     return (result.pString && result.pString->text) ? result.pString->text : "";
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Base/IniFile.h"
+#include "BuiltinCall.h"
 #include "IO/iPad/LoadSave.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
@@ -30,13 +31,7 @@ protected:
         ResetErrorRoad();
     }
     static SValue Call(const char* name, std::vector<SValue> values) {
-        int index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        if (index >= 0) VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
-        return result;
+        return CallBuiltinNamed(name, std::move(values));
     }
     static std::string Text(const char* name, std::vector<SValue> arguments) {
         SValue r = Call(name, arguments);

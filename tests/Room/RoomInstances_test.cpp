@@ -10,7 +10,10 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
+#include "Run/Run_Activate.h"
 #include "Run/Run_Command.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Iterator.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_State.h"
 #include "RoomFixture.h"
@@ -419,3 +422,101 @@ TEST_F(RoomInstances, RoomStartPutsOnlyTheRoomsOwnInstancesOnLayers) {
 }
 
 }  // namespace
+
+// Deactivation, object change and activation in every order, within one phase
+// or spread over several: after each flush a live instance is filed once under
+// its own object (and its ancestors), under no other, and not at all while
+// deactivated. Its Step event runs once and instance_number counts it once.
+TEST_F(RoomInstances, ObjectListsHoldEachLiveInstanceOnceWhateverTheOrderOfChanges) {
+    const int32_t parent = world.AddObject("parent");
+    const int32_t child = world.AddObject("child", parent);
+    AddOwnEvent(object, EVENT_STEP, 0);
+    AddOwnEvent(child, EVENT_STEP, 0);
+    Object_PrepareEvents();
+    Object_BuildEventLists();
+
+    // D deactivate, A activate, C change into child, O change back to object;
+    // '|' ends a phase (the frame's flush).
+    const char* const cases[] = {
+        "DC|A", "CD|A", "D|C|A", "DCA", "CDA", "DAC", "D|CA", "D|AC", "DC",
+        "C|D|A", "DCO|A", "D|C|O|A", "DC|AD|A", "AD|CA", "DA|C", "CO",
+    };
+    for (const char* steps : cases) {
+        SCOPED_TRACE(steps);
+        CRoom room;
+        Room_SetCurrent(&room);
+        CInstance* i = room.AddInstance(object, 0, 0);
+        CInstance* bystander = room.AddInstance(object, 0, 0);
+        auto filed = [](int32_t objectIndex, const CInstance* instance) {
+            const CObject* o = Object_Get(objectIndex);
+            int32_t own = 0, family = 0;
+            for (SObjectInstanceNode* n = o->ownInstances.head; n; n = n->next) own += n->instance == instance;
+            for (SObjectInstanceNode* n = o->instances; n; n = n->next) family += n->instance == instance;
+            return std::pair<int32_t, int32_t>{own, family};
+        };
+        auto check = [&] {
+            const bool live = !(i->flags & INSTANCE_DEACTIVATED);
+            const bool isChild = i->objectIndex == child;
+            using P = std::pair<int32_t, int32_t>;
+            EXPECT_EQ(filed(object, i), (live && !isChild ? P(1, 1) : P(0, 0)));
+            EXPECT_EQ(filed(child, i), (live && isChild ? P(1, 1) : P(0, 0)));
+            EXPECT_EQ(filed(parent, i), (live && isChild ? P(0, 1) : P(0, 0)));
+            EXPECT_EQ(filed(object, bystander), (P{1, 1}));
+            EXPECT_EQ(Command_InstanceNumber(nullptr, nullptr, i->objectIndex), (live ? 1 : 0) + (isChild ? 0 : 1));
+            EXPECT_EQ(room.active.count + room.deactivated.count, 2);
+            EventCalls().clear();
+            HandleStep(0);
+            int32_t steps = 0;
+            for (const SEventCall& c : EventCalls()) steps += c.self == i;
+            EXPECT_EQ(steps, live ? 1 : 0);
+        };
+        for (const char* s = steps; *s; ++s) {
+            switch (*s) {
+                case 'D': Activation_DeactivateObject(i, nullptr, TARGET_SELF); break;
+                case 'A': Activation_ActivateObject(i, nullptr, TARGET_SELF); break;
+                case 'C': Command_ChangeInstance(i, child, false); break;
+                case 'O': Command_ChangeInstance(i, object, false); break;
+                case '|': UpdateActiveLists(); check(); break;
+            }
+        }
+        UpdateActiveLists();
+        check();
+        Room_SetCurrent(nullptr);
+    }
+}
+
+// A sweep of many dead instances (past the count where the object lists are
+// purged in one pass) leaves exactly the survivors in the room and object lists.
+TEST_F(RoomInstances, ALargeSweepLeavesOnlyTheSurvivorsInEveryList) {
+    const int32_t child = world.AddObject("child", object);
+    Object_PrepareEvents();
+    CRoom room;
+    Room_SetCurrent(&room);
+    std::vector<CInstance*> survivors;
+    for (int32_t n = 0; n < 900; ++n) {
+        CInstance* i = room.AddInstance(n % 3 == 0 ? child : other, 0, 0);
+        if (n % 2) Command_DestroyInstance(i);
+        else survivors.push_back(i);
+    }
+    ASSERT_GT(Run_DeletedInstanceCount, 250);
+    room.RemoveDeadInstances();
+    EXPECT_EQ(Active(room).size(), survivors.size());
+    auto listed = [](const SObjectInstanceNode* n) {
+        std::vector<CInstance*> out;
+        for (; n; n = n->next) out.push_back(n->instance);
+        return out;
+    };
+    std::vector<CInstance*> children, others;
+    for (CInstance* i : survivors) (i->objectIndex == child ? children : others).push_back(i);
+    EXPECT_EQ(listed(Object_Get(child)->ownInstances.head), children);
+    EXPECT_EQ(listed(Object_Get(object)->instances), children);  // the parent's family list
+    EXPECT_EQ(listed(Object_Get(other)->ownInstances.head), others);
+    EXPECT_EQ(Object_Get(other)->ownInstances.count, int32_t(others.size()));
+    EXPECT_EQ(Object_Get(object)->instanceCount, int32_t(children.size()));
+    // The survivors still leave their lists when they go.
+    for (CInstance* i : survivors) Command_DestroyInstance(i);
+    room.RemoveDeadInstances();
+    EXPECT_EQ(Object_Get(child)->ownInstances.head, nullptr);
+    EXPECT_EQ(Object_Get(object)->instanceCount, 0);
+    EXPECT_EQ(Object_Get(other)->instanceCount, 0);
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "IO/iPad/LoadSave.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Call.h"
@@ -76,11 +77,7 @@ protected:
         return id;
     }
     static void Call(const char* name, const SValue& argument) {
-        int index = -1;
-        ASSERT_TRUE(Function_Find(name, &index)) << name;
-        SValue arg = argument, result;
-        SValue* args[] = {&arg};
-        VM_CallBuiltin(nullptr, nullptr, result, 1, index, args);
+        CallBuiltinNamed(name, {argument});
     }
     static CInstance* Find(int32_t id) { return Instance_IdMap.Find(id); }
 

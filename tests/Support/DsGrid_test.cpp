@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
@@ -29,14 +30,7 @@ protected:
         ResetErrorRoad();
     }
     static SValue Call(const char* name, std::initializer_list<SValue> arguments) {
-        int index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<SValue> values(arguments);
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        if (index >= 0) VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
-        return result;
+        return CallBuiltinNamed(name, arguments);
     }
     static SValue R(double d) { return SValue::Real(d); }
     static SValue S(const char* s) { return SValue::String(s); }
@@ -81,12 +75,7 @@ TEST_F(DsGrid, RegionsAndDisksClipToTheGrid) {
         std::vector<SValue> args = {g};
         for (double a : c.area) args.push_back(R(a));
         args.push_back(R(1));
-        int index = -1;
-        ASSERT_TRUE(Function_Find(c.builtin, &index));
-        std::vector<SValue*> pointers;
-        for (SValue& v : args) pointers.push_back(&v);
-        SValue result;
-        VM_CallBuiltin(nullptr, nullptr, result, int(args.size()), index, pointers.data());
+        CallBuiltinNamed(c.builtin, args);
         EXPECT_EQ(Picture(g), c.picture) << c.builtin << " " << c.area[0];
     }
 }
@@ -172,13 +161,7 @@ TEST_F(DsGrid, StatisticsAndSearches) {
     for (const Case& c : cases) {
         std::vector<SValue> args = {g};
         for (double a : c.args) args.push_back(R(a));
-        int index = -1;
-        ASSERT_TRUE(Function_Find(c.builtin, &index));
-        std::vector<SValue*> pointers;
-        for (SValue& v : args) pointers.push_back(&v);
-        SValue result;
-        VM_CallBuiltin(nullptr, nullptr, result, int(args.size()), index, pointers.data());
-        EXPECT_EQ(result.real, c.expected) << c.builtin;
+        EXPECT_EQ(CallBuiltinNamed(c.builtin, args).real, c.expected) << c.builtin;
     }
     // Columns first: the value at (3, 0) and (0, 1) is found at column 0.
     const SValue h = Grid(4, 2);

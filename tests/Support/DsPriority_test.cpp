@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Compare.h"
@@ -29,14 +30,7 @@ protected:
         ResetErrorRoad();
     }
     static SValue Call(const char* name, std::initializer_list<SValue> arguments) {
-        int index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<SValue> values(arguments);
-        std::vector<SValue*> pointers;
-        for (SValue& v : values) pointers.push_back(&v);
-        SValue result;
-        if (index >= 0) VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
-        return result;
+        return CallBuiltinNamed(name, arguments);
     }
     static SValue R(double d) { return SValue::Real(d); }
     static SValue S(const char* s) { return SValue::String(s); }

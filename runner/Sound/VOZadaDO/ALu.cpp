@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/Angle.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -302,7 +303,7 @@ void ALu_ParseLayout(float* angles, int32_t* columns, int32_t count, const char*
                     g_pDebugConsole->Output("Invalid angle for speaker \"%s\": %ld\n", item, angle);
                 } else {
                     for (int32_t i = 0; i < count; ++i)
-                        if (columns[i] == column) angles[i] = float(angle) * 0.017453294f;
+                        if (columns[i] == column) angles[i] = float(angle) * kDegToRad;
                 }
             }
         }
@@ -394,7 +395,7 @@ float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float
 
     Normalise(direction);
     const float cosine = std::clamp(Dot(direction, toListener), -1.0f, 1.0f);
-    const float angle = std::acos(cosine) * 57.295776f;
+    const float angle = std::acos(cosine) * kRadToDeg;
     const float inner = s->coneInnerAngle, outer = s->coneOuterAngle;
     float cone;
     if (inner <= angle && angle <= outer && outer > inner)
