@@ -5,6 +5,7 @@
 
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
+#include "Graphics/Graphics_View.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Message.h"
@@ -106,7 +107,12 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
             default:
                 break;
         }
-        shell.Present();
+        // The frame asked to be shown (End_Frame's request); a frame that drew
+        // nothing for the display leaves the last one standing.
+        if (GR_PresentRequested) {
+            shell.Present();
+            GR_PresentRequested = false;
+        }
     }
     FreeSplash(splash);
     Platform_SetMessageHandler(nullptr);

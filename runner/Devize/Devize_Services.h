@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Graphics_Device.h"        // GR_D3D_Init, GR_ReleaseGL, GR_Shutdown, GR_InitCircleTable, Display_SetSize
+#include "Graphics/Graphics_Matrix.h"        // D3D_RegisterFunctions
+#include "Graphics/Graphics_VertexFormat.h"  // VertexFormat_RegisterFunctions
+#include "Graphics/Graphics_View.h"          // Window_SetSize
 #include "Run/Run_HighScore.h"  // HighScore_Init, HighScore_Save, HighScore_RegisterFunctions
 
 // ---- instances, events and the frame loop --------------------------------------------
@@ -23,26 +27,15 @@ void Room_RegisterFunctions();
 // ---- graphics ----------------------------------------------------------------------------
 extern bool GR_ClearWorkaround;  // "-intel", read by GR_Clear
 extern int32_t GR_ImageScaleDivisor;  // 1; 2 with "halfipad1Textures" on the devices it names
-void GR_InitCircleTable();
 void GR_TextState_Init();
 void GR_Text_Reset();
-// Creates the graphics device for the window; the shell has made its GL context current.
-bool GR_D3D_Init(void* window, int width, int height, uint32_t infoFlags);
-void GR_ReleaseGL();
-void GR_Shutdown();
-void Window_SetSize(int width, int height);
 void Window_FreeTexture();
-void Display_SetSize(int a, int b, int c, int d);
 void Sprite_InitTexturesDone();
 void VertexBuffer_FreeAll();
-int32_t Window_Width();
-int32_t Window_Height();
 void Graphics_RegisterFunctions();
-void D3D_RegisterFunctions();
 void Vertex_RegisterFunctions();
 void Vertex_RegisterFastFunctions(bool release);
 void Shader_RegisterFunctions();
-void VertexFormat_RegisterFunctions();
 
 // ---- input --------------------------------------------------------------------------------
 extern std::string IO_RecordFileName;  // "-record" or "-playback"

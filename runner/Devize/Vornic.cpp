@@ -22,6 +22,7 @@
 #include "Devize/Devize_Load.h"
 #include "Devize/Devize_Services.h"
 #include "Function/Function_File.h"
+#include "Graphics/Graphics_Device.h"
 #include "Function/Function_Data_Structures.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
@@ -137,6 +138,7 @@ void Runner_SetCommandLine(const char* commandLine) { s_shellCommandLine = comma
 void Runner_SetDisplaySize(int width, int height) {
     s_displayWidth = width;
     s_displayHeight = height;
+    GR_SetDisplaySize(width, height);
 }
 int Runner_DisplayWidth() { return s_displayWidth; }
 int Runner_DisplayHeight() { return s_displayHeight; }

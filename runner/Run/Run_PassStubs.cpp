@@ -27,9 +27,6 @@ void Effect_ClearSystems() {}
 void PhysicsWorldUpdate(void*, int32_t, bool) {}
 
 // ---- graphics and the room draw ---------------------------------------------------------
-void Start_Frame() {}
-void End_Frame(bool) {}
-void Graphics_ReapplyState() {}
 void Room_Draw(CRoom*) {}
 void Room_UpdateLayers(CRoom*) {}
 void Room_ScrollBackgrounds(CRoom*) {}

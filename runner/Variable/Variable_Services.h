@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "Graphics/Graphics_View.h"  // GR_MarkViewBoundsDirty, GR_ViewBoundsStale
 #include "Platform/Timing.h"
 
 class CInstance;
@@ -20,8 +21,6 @@ class CInstance;
 // async_load (Run/Run_Async.h) ----
 
 // ---- graphics ----------------------------------------------------------------------
-extern bool GR_ViewBoundsStale;  // set by GR_MarkViewBoundsDirty
-void GR_MarkViewBoundsDirty();
 extern int32_t GR_ApplicationSurface;
 extern float GR_MeasuredFrameRate;
 extern int32_t GR_DisplayAA;  // the display's antialiasing level

@@ -1,5 +1,5 @@
 // The headless shell: no window, no sound card, no input device. Frames are
-// drawn into an off-screen surface of the display's size.
+// drawn into an off-screen framebuffer of the display's size.
 #include "headless/Shell_Headless.h"
 
 #include <GLES2/gl2.h>
@@ -7,8 +7,9 @@
 #include <ctime>
 #include <memory>
 
+#include "Graphics/Graphics_HeadlessGL.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "Platform/DebugConsole.h"
-#include "headless/Headless_EGL.h"
 
 namespace {
 
@@ -36,10 +37,15 @@ void DisplaySize(int* width, int* height) {
     *height = s_state ? s_state->config.displayHeight : 0;
 }
 
-bool MakeCurrent() { return s_state && s_state->context.MakeCurrent(); }
+// Every refresh: the context current and its framebuffer the runner's base target.
+bool MakeCurrent() {
+    if (!s_state || !s_state->context.MakeCurrent()) return false;
+    TexturesM_SetBaseFramebuffer(s_state->context.Framebuffer(), s_state->context.Width(), s_state->context.Height());
+    return true;
+}
 
 void Present() {
-    // A pbuffer has nothing to swap: the frame is complete once the GPU has it.
+    // An off-screen framebuffer has nothing to swap: the frame is complete once the GPU has it.
     if (s_state) glFlush();
 }
 
