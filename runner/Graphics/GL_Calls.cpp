@@ -10,6 +10,7 @@ bool s_gl = true;
 std::vector<SGLCall> s_calls;
 size_t s_dropped = 0;
 GLuint s_nextName = 1;
+const char* s_strings[4] = {};  // version, vendor, shading language, extensions
 
 void Note(const char* name, double a = 0, double b = 0, double c = 0, double d = 0) {
     if (!s_log) return;
@@ -38,6 +39,12 @@ const SGLCall* GLC_Log(size_t* count) {
     return s_calls.data();
 }
 size_t GLC_Dropped() { return s_dropped; }
+void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, const char* extensions) {
+    s_strings[0] = version;
+    s_strings[1] = vendor;
+    s_strings[2] = glsl;
+    s_strings[3] = extensions;
+}
 void GLC_ClearLog() {
     s_calls.clear();
     s_dropped = 0;
@@ -78,7 +85,14 @@ void GLC_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenu
 }
 const char* GLC_GetString(GLenum name) {
     Note("glGetString", name);
-    return s_gl ? reinterpret_cast<const char*>(glGetString(name)) : nullptr;
+    if (s_gl) return reinterpret_cast<const char*>(glGetString(name));
+    switch (name) {
+        case GL_VERSION: return s_strings[0];
+        case GL_VENDOR: return s_strings[1];
+        case GL_SHADING_LANGUAGE_VERSION: return s_strings[2];
+        case GL_EXTENSIONS: return s_strings[3];
+        default: return nullptr;
+    }
 }
 void GLC_GetIntegerv(GLenum name, GLint* value) { Note("glGetIntegerv", name); GLC_PASS(glGetIntegerv(name, value)); }
 GLenum GLC_GetError() {

@@ -26,6 +26,9 @@ size_t GLC_Dropped();
 void GLC_ClearLog();
 // Number of logged calls of that name.
 int GLC_Count(const char* name);
+// What glGetString answers while GL is off (null: nothing), so a test can
+// stand in for a device: version, vendor, shading language and extensions.
+void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, const char* extensions);
 
 void GLC_Enable(GLenum cap);
 void GLC_Disable(GLenum cap);
