@@ -193,6 +193,7 @@ TEST_F(GPUState, SettersOfTheStateBuiltIns) {
 
     // Start-up leaves textures clamped; a stage beyond the eight changes nothing.
     EXPECT_EQ(g_GPUState.GetSamplerState(0, SS_ADDRESSU), 1);
+    g_GPUState.Apply();
     GR_Texture_SetRepeatExt(8, 1);
     EXPECT_FALSE(g_GPUState.IsDirty());
     GR_Texture_SetRepeat(1);
