@@ -213,7 +213,7 @@ float DebugFont_DrawText(uint32_t colour, const char* text, int maxChars, float 
     for (int i = 0; i < maxChars && text[i]; ++i) {
         const unsigned code = static_cast<unsigned char>(text[i]);
         if (code == '\t') {
-            pen = float(int((pen / 64.0f + 0.984375f) * 64.0f));
+            pen = float(int(pen / 64.0f + 0.984375f) * 64);  // the next multiple of 64; a pen on one stays
             continue;
         }
         const SGlyph g = Glyph(code < 128 ? code : 32);
