@@ -3,6 +3,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <malloc.h>
 
 #include "Platform/DebugConsole.h"
 
@@ -14,6 +15,11 @@ bool CHeadlessContext::Fail(const char* step) {
 
 bool CHeadlessContext::Open(int width, int height) {
     Close();
+    // The software rasteriser takes large scratch blocks for every draw; above
+    // the allocator's mapping threshold each would be mapped, faulted in and
+    // unmapped again per draw, which costs more than the drawing. Keep them.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return Fail("eglGetPlatformDisplayEXT lookup");
     m_display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
