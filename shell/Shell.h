@@ -56,3 +56,5 @@ struct SShell {
 // answers the exit code: the game's own, 1 when the runner could not start the
 // game, 2 when the shell could not open.
 int Shell_Run(const SShell& shell, const SShellConfig& config);
+// After each refresh: presents when the frame requested it, then clears the request.
+void Shell_PresentIfRequested(const SShell& shell);

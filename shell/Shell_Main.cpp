@@ -41,6 +41,14 @@ uint8_t* ShowSplash(int width, int height) {
 
 }  // namespace
 
+void Shell_PresentIfRequested(const SShell& shell) {
+    // Only a frame that asked to be shown (End_Frame's request) is presented; a
+    // refresh that drew nothing for the display leaves the last frame standing.
+    if (!GR_PresentRequested) return;
+    shell.Present();
+    GR_PresentRequested = false;
+}
+
 int Shell_Run(const SShell& shell, const SShellConfig& config) {
     if (!shell.Open(config)) {
         g_pDebugConsole->Output("The %s shell could not open its display\n", shell.name);
@@ -107,12 +115,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
             default:
                 break;
         }
-        // The frame asked to be shown (End_Frame's request); a frame that drew
-        // nothing for the display leaves the last one standing.
-        if (GR_PresentRequested) {
-            shell.Present();
-            GR_PresentRequested = false;
-        }
+        Shell_PresentIfRequested(shell);
     }
     FreeSplash(splash);
     Platform_SetMessageHandler(nullptr);
