@@ -201,6 +201,7 @@ uint32_t* GR_ReadScreen(int, int, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
     GR_Batch_Flush();
     const size_t row = size_t(w) * 4;
+    GLC_PixelStorei(GL_PACK_ALIGNMENT, 4);
     auto* block = static_cast<uint8_t*>(VN_AllocClear(row * size_t(h)));
     if (TexturesM_RenderTargetSign() < 0) {
         // A surface keeps the top of its image in GL row 0: rows come in order.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Devize/Devize_CommandLine.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_GPUState.h"
@@ -13,7 +14,6 @@
 #include "Platform/Timing.h"
 #include "Sound/VOZadaDO/AL_Debug.h"
 
-int32_t Debug_OverlayFlags = 0;
 float Debug_FrameRate = 0.0f;
 
 namespace {
@@ -94,9 +94,9 @@ void DrawAboutPanel() {
     for (int i = 0; i < 4; ++i) v[i] = SVertexPosColourTex{xs[i], ys[i], 0, 0xC0000000u, 0, 0};
     Debug_PrintCentred(0xFFFFFFFFu, 40, W, "Kalto Games Devize v%d.%d(%d)[%s]%c", 1, 0, 378, "r32908", ' ');
     Debug_Print(0xFFFFFFFFu, W - 80, 80, "CLOSE");
-    if (Debug_OverlayFlags & 0x08) {
-        Debug_Print(0xFFFFFFFFu, 10, 10, (Debug_OverlayFlags & 0x02) ? "FPS : ON" : "FPS : OFF");
-        Debug_Print(0xFFFFFFFFu, 10, 30, (Debug_OverlayFlags & 0x10) ? "AUDIO : ON" : "AUDIO : OFF");
+    if (g_RunnerOptions.debugOutputMask & 0x08) {
+        Debug_Print(0xFFFFFFFFu, 10, 10, (g_RunnerOptions.debugOutputMask & 0x02) ? "FPS : ON" : "FPS : OFF");
+        Debug_Print(0xFFFFFFFFu, 10, 30, (g_RunnerOptions.debugOutputMask & 0x10) ? "AUDIO : ON" : "AUDIO : OFF");
     }
 }
 
@@ -153,14 +153,14 @@ void Debug_DrawOverlay() {
     const float previous = Debug_FrameRate;
     const int64_t total = s_records[0].end - s_records[0].start;
     Debug_FrameRate = total > 0 ? float(1000000.0 / double(total)) : 0.0f;
-    if (Debug_OverlayFlags & (0x01 | 0x02 | 0x10 | 0x20)) {
+    if (g_RunnerOptions.debugOutputMask & (0x01 | 0x02 | 0x10 | 0x20)) {
         Debug_BeginOverlay();
-        if (Debug_OverlayFlags & 0x02) {
+        if (g_RunnerOptions.debugOutputMask & 0x02) {
             DrawTimingBars();
             Debug_PrintOutlined(0xFF000000u, 0xFFFFFFFFu, 0, 0, "%dfps\t\t(%d)(%d)", int(previous), int(TexturesM_BindCount()), GR_BatchCount);
         }
-        if (Debug_OverlayFlags & 0x01) DrawAboutPanel();
-        if (Debug_OverlayFlags & 0x10) Audio_DrawDebug();
+        if (g_RunnerOptions.debugOutputMask & 0x01) DrawAboutPanel();
+        if (g_RunnerOptions.debugOutputMask & 0x10) Audio_DrawDebug();
         Debug_EndOverlay();
     }
     s_frameOpen = false;

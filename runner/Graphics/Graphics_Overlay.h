@@ -14,7 +14,9 @@ struct SDebugBar {
     const char* label;
 };
 
-extern int32_t Debug_OverlayFlags;  // 0x01 about, 0x02 frame rate and bars, 0x08 options, 0x10 audio, 0x20 streams
+// The overlay's flag word is the runner option set by "-debug", "-audiodebug"
+// and the options file (g_RunnerOptions.debugOutputMask): 0x01 about panel,
+// 0x02 frame rate and bars, 0x08 options panel, 0x10 audio, 0x20 streams.
 extern float Debug_FrameRate;
 
 void Debug_InitOverlay();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Devize/Devize_CommandLine.h"
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Overlay.h"
@@ -16,7 +17,7 @@ namespace {
 class Overlay : public testing::Test {
 protected:
     void SetUp() override { GraphicsLog_Start(); }
-    void TearDown() override { Debug_OverlayFlags = 0; }
+    void TearDown() override { g_RunnerOptions.debugOutputMask = 0; }
 };
 }  // namespace
 
@@ -49,7 +50,7 @@ TEST_F(Overlay, TheFrameRateLineShowsTheLastFramesRateBindsAndDraws) {
         EXPECT_EQ(sscanf(Debug_LastText(), "%dfps\t\t(%d)(%d)", &fps, &binds, &draws), 3) << Debug_LastText();
         return std::vector<int>{fps, binds, draws};
     };
-    Debug_OverlayFlags = 0x02;
+    g_RunnerOptions.debugOutputMask = 0x02;
     DebugBar_StartFrame();
     Timing_Sleep(2000);  // a frame of about 2 ms: about 500 frames a second
     Debug_DrawOverlay();
