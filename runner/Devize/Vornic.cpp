@@ -380,6 +380,7 @@ void Runner_FreeAll() {
     Sprite_Free();
     FileName_Shutdown();
     VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
     GR_ReleaseGL();
     Background_Free();
     TexturePages_FreeAll();
