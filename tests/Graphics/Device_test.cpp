@@ -78,7 +78,7 @@ TEST(Device, StartUpClampsTheWindowAndBuildsTheProgramsInOrder) {
 
 TEST(Device, RegionWritesAreClippedRowByRow) {
     GraphicsLog_Start();
-    std::vector<uint32_t> pixels(16, 0);
+    std::vector<uint32_t> pixels(64, 0);
     CTexture* t = CTexture::CreateFromPixels(pixels.data(), 8, 8);
     const uint32_t source[12] = {};
     struct Case {

@@ -9,9 +9,32 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_HeadlessGL.h"
 #include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_VertexFormat.h"
 #include "Platform/MemoryManager.h"
 
+namespace {
+CHeadlessContext* s_context = nullptr;
+
+// At process end the graphics core gives back what it holds (the program
+// table, the white and default textures, the formats, the overlay's font),
+// and the shared context closes after it.
+void ReleaseGraphics() {
+    GR_ReleaseGL();
+    GR_Shutdown();
+    VertexFormat_FreeAll();
+    delete s_context;
+    s_context = nullptr;
+}
+
+void ReleaseAtExit() {
+    static bool registered = false;
+    if (!registered) std::atexit(ReleaseGraphics);
+    registered = true;
+}
+}  // namespace
+
 void GraphicsLog_Start() {
+    ReleaseAtExit();
     GLC_SetMode(true, false);
     GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
     GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0);
@@ -31,17 +54,17 @@ std::vector<std::string> GraphicsLog_Names() {
 }
 
 bool GraphicsGL_Open() {
-    static CHeadlessContext* context = nullptr;
     static bool tried = false;
-    if (tried) return context != nullptr;
+    if (tried) return s_context != nullptr;
     tried = true;
+    ReleaseAtExit();
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     auto* c = new CHeadlessContext;
     if (!c->Open(kTestDisplayWidth, kTestDisplayHeight)) {
         delete c;
         return false;
     }
-    context = c;
+    s_context = c;
     GLC_SetMode(false, true);
     GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
     TexturesM_SetBaseFramebuffer(c->Framebuffer(), c->Width(), c->Height());
