@@ -181,3 +181,41 @@ TEST_F(Pixels, SamplersTakeUnitsWithTheBaseTextureOnUnitZero) {
     ASSERT_EQ(q->samplerCount, 2);
     EXPECT_EQ(q->samplers[0].unit + q->samplers[1].unit, 1);
 }
+
+TEST_F(Pixels, CullingKeepsAndRemovesTheSameTrianglesOnTheDisplayAndOnASurface) {
+    // Two triangles in room space, one wound each way; a surface draws the room
+    // unmirrored, so the same triangle lands mirrored in the framebuffer.
+    struct Tri {
+        float x[3], y[3];
+        float cx, cy;  // a point inside
+    };
+    const Tri tris[2] = {{{20, 100, 20}, {20, 20, 100}, 40, 40}, {{220, 220, 300}, {20, 100, 20}, 240, 40}};
+    auto drawBoth = [&] {
+        for (const Tri& t : tris) {
+            auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, nullptr, 24, 3));
+            for (int i = 0; i < 3; ++i) v[i] = {t.x[i], t.y[i], 0, kRed, 0, 0};
+        }
+        GR_Batch_Flush();
+    };
+    for (int mode : {1, 2}) {
+        bool shownOnDisplay[2] = {}, shownOnSurface[2] = {};
+        for (int sign : {1, -1}) {
+            TexturesM_SetRenderTargetSign(sign);
+            GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+            GR_Clear(kBlack, 7, 1.0f);
+            g_GPUState.SetRenderState(RS_CULLMODE, mode);
+            drawBoth();
+            g_GPUState.SetRenderState(RS_CULLMODE, 0);
+            GR_Batch_Flush();
+            for (int k = 0; k < 2; ++k) {
+                // Reads address the target as drawn: room rows on both (a surface is read unflipped).
+                (sign > 0 ? shownOnDisplay : shownOnSurface)[k] = GraphicsGL_Pixel(int(tris[k].cx), int(tris[k].cy)) == kRed;
+            }
+        }
+        TexturesM_SetRenderTargetSign(1);
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        EXPECT_NE(shownOnDisplay[0], shownOnDisplay[1]) << "mode " << mode << " culls one winding";
+        EXPECT_EQ(shownOnDisplay[0], shownOnSurface[0]) << "mode " << mode;
+        EXPECT_EQ(shownOnDisplay[1], shownOnSurface[1]) << "mode " << mode;
+    }
+}
