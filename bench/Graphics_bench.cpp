@@ -11,6 +11,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_HeadlessGL.h"
 #include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 
@@ -43,6 +44,7 @@ CTexture* QuadTexture() {
 }  // namespace
 
 static void BM_BatchQuads10000(benchmark::State& state) {
+    g_GRStubRecordCalls = false;  // the batch alone, without the test recorder
     GLC_SetMode(true, false);
     GR_SetDisplaySize(kWidth, kHeight);
     GR_D3D_Init(nullptr, kWidth, kHeight, 0);
