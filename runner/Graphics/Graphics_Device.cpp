@@ -13,6 +13,7 @@
 #include "Graphics/Graphics_View.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
+#include "Support/Support_DsMap.h"
 
 bool GR_GLDeviceUp = false;
 int GR_DisplayWidth = 0, GR_DisplayHeight = 0;
@@ -119,6 +120,22 @@ void GL_ReadCapabilities() {
         c.npot = true;
         g_pDebugConsole->Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
     }
+}
+
+void GL_QueryInfo(CDsMap* map) {
+    if (!map) return;
+    const struct {
+        const char* key;
+        GLenum name;
+    } texts[] = {{"GL_VERSION", GL_VERSION},
+                 {"GL_VENDOR", GL_VENDOR},
+                 {"GL_RENDERER", GL_RENDERER},
+                 {"GL_EXTENSIONS", GL_EXTENSIONS},
+                 {"GL_SHADING_LANGUAGE_VERSION", GL_SHADING_LANGUAGE_VERSION}};
+    for (const auto& t : texts) map->AddNamed(t.key, Text(GLC_GetString(t.name)), 0);
+    GLint size = 1024;  // what a device that leaves the value unset answers
+    GLC_GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    map->AddNamed("GL_MAX_TEXTURE_SIZE", nullptr, size);
 }
 
 int GL_InitDevice(void*, int, int, uint32_t optionFlags) {

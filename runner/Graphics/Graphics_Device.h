@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+class CDsMap;
 class CTexture;
 
 extern bool GR_GLDeviceUp;
@@ -32,6 +33,8 @@ extern int GR_WhiteTextureIndex;
 bool GR_D3D_Init(void* context, int width, int height, uint32_t optionFlags);
 int GL_InitDevice(void* context, int width, int height, uint32_t optionFlags);
 void GL_ReadCapabilities();
+// The device's texts and texture size limit into a device-information map.
+void GL_QueryInfo(CDsMap* map);
 void GR_ReleaseGL();
 void GR_Shutdown();
 

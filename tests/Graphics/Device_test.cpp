@@ -12,6 +12,8 @@
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "GraphicsFixture.h"
+#include "Code/Code_Array.h"
+#include "Support/Support_DsMap.h"
 
 TEST(Device, CapabilitiesFromTheVersionAndExtensionTexts) {
     struct Case {
@@ -103,4 +105,22 @@ TEST(Device, RegionWritesAreClippedRowByRow) {
         EXPECT_EQ(got, c.calls) << c.what;
     }
     CTexture::Free(t);
+}
+
+TEST(Device, InformationMapsGetTheDeviceTexts) {
+    GLC_SetMode(true, false);
+    GLC_SetStrings("OpenGL ES 2.0", "a vendor", "1.00", nullptr);
+    CDsMap map;
+    GL_QueryInfo(&map);
+    GL_QueryInfo(nullptr);  // nothing to fill
+    const SDsMapEntry* version = map.Find("GL_VERSION");
+    ASSERT_NE(version, nullptr);
+    EXPECT_STREQ(version->value.pString->Text(), "OpenGL ES 2.0");
+    const SDsMapEntry* extensions = map.Find("GL_EXTENSIONS");
+    ASSERT_NE(extensions, nullptr);
+    EXPECT_STREQ(extensions->value.pString->Text(), "");
+    const SDsMapEntry* size = map.Find("GL_MAX_TEXTURE_SIZE");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->value.real, 1024.0);  // a device that leaves it unset
+    GLC_SetStrings(nullptr, nullptr, nullptr, nullptr);
 }
