@@ -68,12 +68,11 @@ static void BM_DrawString100(benchmark::State& state) {
     const int page = GR_Texture_CreateEmpty(256, 128);
     CFont* font = PagedFont(bytes, archive, page);
     const std::vector<uint32_t> text = HundredCharacters();
-    g_GRStubRecordCalls = false;
+    // The recorder stays off: this measures the drawing itself.
     for (auto _ : state) {
         font->Draw_String(text.data(), 0xFFFFFF, 10, 20, 1);
         GR_Batch_Flush();
     }
-    g_GRStubRecordCalls = true;
     Font_FreeAll();
     GR_Texture_Free(page);
 }
@@ -86,12 +85,10 @@ static void BM_DrawString100Rotated(benchmark::State& state) {
     const int page = GR_Texture_CreateEmpty(256, 128);
     CFont* font = PagedFont(bytes, archive, page);
     const std::vector<uint32_t> text = HundredCharacters();
-    g_GRStubRecordCalls = false;
     for (auto _ : state) {
         font->Draw_String_Transformed(text.data(), 0xFFFFFF, 10, 20, 2, 2, 30, 1);
         GR_Batch_Flush();
     }
-    g_GRStubRecordCalls = true;
     Font_FreeAll();
     GR_Texture_Free(page);
 }

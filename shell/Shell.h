@@ -105,3 +105,6 @@ void Shell_SaveFramePng(const char* path, int width, int height);
 
 // Seconds spent in each refresh's wait by the timer driver.
 constexpr double kShellTimerInterval = 1.0 / 120.0;
+// Presents when the frame requested it (End_Frame's request), then clears the
+// request; a refresh that drew nothing for the display leaves the last frame standing.
+void Shell_PresentIfRequested(const SShell& shell);

@@ -18,6 +18,7 @@
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
 #include "Function/Kalto_Functions.h"
+#include "Graphics/Graphics_View.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_IOS.h"
@@ -95,16 +96,7 @@ void ResizeFromLayer() {
     IOS_SetStatusBarOrientation(height >= width ? 1 : 4);
 }
 
-void Present() {
-    if (!GR_FrameReady) {
-        s_driver.frame.presentDuration = 0;
-        return;
-    }
-    const int64_t start = Timing_Time();
-    s_driver.shell->Present();
-    s_driver.frame.presentDuration = Timing_Time() - start;
-    ++s_driver.frame.presents;
-}
+void Present() { Shell_PresentIfRequested(*s_driver.shell); }
 
 // ---- splash ----------------------------------------------------------------------------
 
@@ -208,7 +200,7 @@ void RenderTheScene() {
     if (s_driver.lastRefresh < 0.0) s_driver.lastRefresh = now;
     s_driver.shell->MakeCurrent();
     BindScreenFramebuffer();
-    GR_FrameReady = true;
+    GR_PresentRequested = true;
     switch (f.startupState) {
         case STARTUP_SPLASH: {
             GLboolean mask[4];
@@ -246,7 +238,7 @@ void RenderTheScene() {
             DrawView();
             break;
         case STARTUP_RUNNING: {
-            GR_FrameReady = false;
+            GR_PresentRequested = false;
             Runner_Tick();
             ++f.gameFrames;
             // The frame's audio tick has run: mix what the clock advanced.
@@ -371,7 +363,7 @@ void ProcessEvents() {
                 break;
             case SShellInputEvent::Resized:
                 // A frame drawn before the new layout is not presented.
-                GR_FrameReady = false;
+                GR_PresentRequested = false;
                 if (s_driver.frame.startupState == STARTUP_RUNNING) ResizeFromLayer();
                 break;
         }
@@ -381,6 +373,18 @@ void ProcessEvents() {
 }  // namespace
 
 const SShellFrameState& Shell_FrameState() { return s_driver.frame; }
+
+void Shell_PresentIfRequested(const SShell& shell) {
+    if (!GR_PresentRequested) {
+        s_driver.frame.presentDuration = 0;
+        return;
+    }
+    const int64_t start = Timing_Time();
+    shell.Present();
+    s_driver.frame.presentDuration = Timing_Time() - start;
+    ++s_driver.frame.presents;
+    GR_PresentRequested = false;
+}
 
 void Shell_SaveFramePng(const char* path, int width, int height) {
     if (width <= 0 || height <= 0) return;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Base/Base_Reader.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "IO/iPad/LoadSave.h"
 #include "Platform/Angle.h"
 #include "Platform/DebugConsole.h"
@@ -142,7 +143,7 @@ int CBackground::LoadFromFile(const char* path, bool removeBack, bool smooth, bo
 }
 
 void CBackground::SetMadeSize(int width, int height) {
-    const int maximum = GR_GetMaxTextureSize();
+    const int maximum = TexturesM_GetMaxTextureSize();
     if (width > maximum || height > maximum) {
         g_pDebugConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n", maximum);
         width = width > maximum ? maximum : width;

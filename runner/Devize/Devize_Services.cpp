@@ -32,42 +32,15 @@ void Room_RegisterFunctions() {}
 bool GR_ClearWorkaround = false;
 int32_t GR_ImageScaleDivisor = 1;
 
-namespace {
-int32_t s_windowWidth = 0, s_windowHeight = 0;
-}
-
-void GR_InitCircleTable() {}
 void GR_TextState_Init() {}
 void GR_Text_Reset() {}
-bool GR_D3D_Init(void*, int, int, uint32_t) { return true; }
-void GR_ReleaseGL() {}
-void GR_Shutdown() {}
-void Window_SetSize(int width, int height) {
-    s_windowWidth = width;
-    s_windowHeight = height;
-}
 void Window_FreeTexture() {}
-void Display_SetSize(int, int, int, int) {}
 void Sprite_InitTexturesDone() {}
 void VertexBuffer_FreeAll() {}
-int32_t Window_Width() { return s_windowWidth; }
-int32_t Window_Height() { return s_windowHeight; }
 void Graphics_RegisterFunctions() {}
-void D3D_RegisterFunctions() {}
 void Vertex_RegisterFunctions() {}
 void Vertex_RegisterFastFunctions(bool) {}
 void Shader_RegisterFunctions() {}
-void VertexFormat_RegisterFunctions() {}
-
-uint32_t GR_BaseFramebuffer = 0;
-int GR_BackbufferWidth = 1024, GR_BackbufferHeight = 768;
-bool GR_FrameReady = true;
-
-void TexturesM_SetBaseFramebuffer(uint32_t framebuffer, int width, int height) {
-    GR_BaseFramebuffer = framebuffer;
-    GR_BackbufferWidth = width;
-    GR_BackbufferHeight = height;
-}
 
 SGUISettings g_GUI;
 

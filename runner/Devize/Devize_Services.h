@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Graphics_Device.h"        // GR_D3D_Init, GR_ReleaseGL, GR_Shutdown, GR_InitCircleTable, Display_SetSize
+#include "Graphics/Graphics_Matrix.h"        // D3D_RegisterFunctions
+#include "Graphics/Graphics_VertexFormat.h"  // VertexFormat_RegisterFunctions
+#include "Graphics/Graphics_View.h"          // Window_SetSize
 #include "Run/Run_HighScore.h"  // HighScore_Init, HighScore_Save, HighScore_RegisterFunctions
 #include "Sound/Audio_Main.h"
 #include "Sound/Sound_Main.h"
@@ -25,34 +29,15 @@ void Room_RegisterFunctions();
 // ---- graphics ----------------------------------------------------------------------------
 extern bool GR_ClearWorkaround;  // "-intel", read by GR_Clear
 extern int32_t GR_ImageScaleDivisor;  // 1; 2 with "halfipad1Textures" on the devices it names
-void GR_InitCircleTable();
 void GR_TextState_Init();
 void GR_Text_Reset();
-// Creates the graphics device for the window; the shell has made its GL context current.
-bool GR_D3D_Init(void* window, int width, int height, uint32_t infoFlags);
-void GR_ReleaseGL();
-void GR_Shutdown();
-void Window_SetSize(int width, int height);
 void Window_FreeTexture();
-void Display_SetSize(int a, int b, int c, int d);
 void Sprite_InitTexturesDone();
 void VertexBuffer_FreeAll();
-int32_t Window_Width();
-int32_t Window_Height();
 void Graphics_RegisterFunctions();
-void D3D_RegisterFunctions();
 void Vertex_RegisterFunctions();
 void Vertex_RegisterFastFunctions(bool release);
 void Shader_RegisterFunctions();
-void VertexFormat_RegisterFunctions();
-// The screen framebuffer the graphics layer draws the game into, and its size
-// in pixels (the shell hands it over every refresh).
-void TexturesM_SetBaseFramebuffer(uint32_t framebuffer, int width, int height);
-extern uint32_t GR_BaseFramebuffer;
-extern int GR_BackbufferWidth, GR_BackbufferHeight;
-// A frame drawn and waiting to be presented: cleared when the graphics layer
-// begins a frame, set when it ends one.
-extern bool GR_FrameReady;
 // The GUI layer's settings and its display-to-GUI transform (rooms and views).
 struct SGUISettings {
     int32_t width = -1, height = -1;  // -1: the display's

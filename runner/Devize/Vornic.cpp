@@ -23,6 +23,7 @@
 #include "Devize/Devize_Services.h"
 #include "Function/Kalto_Functions.h"
 #include "Function/Function_File.h"
+#include "Graphics/Graphics_Device.h"
 #include "Function/Function_Data_Structures.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
@@ -146,6 +147,7 @@ void Runner_SetCommandLine(const char* commandLine) { s_shellCommandLine = comma
 void Runner_SetDisplaySize(int width, int height) {
     s_displayWidth = width;
     s_displayHeight = height;
+    GR_SetDisplaySize(width, height);
 }
 int Runner_DisplayWidth() { return s_displayWidth; }
 int Runner_DisplayHeight() { return s_displayHeight; }
@@ -385,6 +387,7 @@ void Runner_FreeAll() {
     Sprite_Free();
     FileName_Shutdown();
     VertexBuffer_FreeAll();
+    VertexFormat_FreeAll();
     GR_ReleaseGL();
     Background_Free();
     TexturePages_FreeAll();

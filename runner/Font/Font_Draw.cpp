@@ -96,6 +96,7 @@ void PutQuad(SVertexPosColourTex* v, const float (&cx)[4], const float (&cy)[4],
 // What a texture font's quads sample: the texture and the glyph sheet's place on it.
 struct STextTarget {
     int texture = -1;
+    CTexture* object = nullptr;  // the texture the glyph quads are batched with
     TPE entry;
     float rw = 0, rh = 0;  // reciprocal texture size
     float px = 0, py = 0;  // the sheet's top-left on the texture
@@ -118,6 +119,7 @@ bool GetTextTarget(const CFont& font, STextTarget& t) {
     if (!slot || slot->width <= 0 || slot->height <= 0) return false;
     t.rw = 1.0f / float(slot->width);
     t.rh = 1.0f / float(slot->height);
+    t.object = GR_Texture_GetGLObject(t.texture);
     return true;
 }
 
@@ -161,8 +163,7 @@ void CFont::Draw_String(const uint32_t* text, uint32_t colour, float x, float y,
     for (; *text; ++text) {
         const SFontGlyph* g = GetGlyph(*text);
         if (!g) continue;
-        auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, t.texture, 24, 6));
-        if (!v) return;
+        auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, t.object, 24, 6));
         const float w = g->width, h = g->height, offset = g->offset;
         const float left = (x - 1.0f) + sx * offset - b;
         const float right = b + (x - 1.0f) + sx * offset + sx * (w + 2.0f);
@@ -208,8 +209,7 @@ void CFont::Draw_String_Transformed(const uint32_t* text, uint32_t colour, float
     for (; *text; ++text) {
         const SFontGlyph* g = GetGlyph(*text);
         if (!g) continue;
-        auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, t.texture, 24, 6));
-        if (!v) return;
+        auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, t.object, 24, 6));
         const float w = g->width, h = g->height, offset = g->offset;
         float cx[4], cy[4];
         if (!rotated) {

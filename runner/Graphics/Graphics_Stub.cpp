@@ -7,20 +7,18 @@
 
 #include "Graphics/Graphics_PNG.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "Platform/MemoryManager.h"
 
 SGRStubDraw g_GRStubDraw;
 int g_GRStubFlushCount = 0;
 int g_GRStubUploadCount = 0;
-int g_GRStubMaxTextureSize = 4096;
 int GR_FrameCount = 0;
-int GR_BlankTexture = -2;
 float GR_Depth = 0.0f;
 uint32_t GR_DrawColour = 0xFFFFFFFFu;
 bool GR_CornerIdEnabled = false;
 std::vector<SGRStubCall> g_GRStubCalls;
-bool g_GRStubRecordCalls = true;
-int g_GRStubBatchGrants = -1;
+bool g_GRStubRecordCalls = false;
 
 namespace {
 std::vector<std::unique_ptr<STextureSlot>>& Textures() {
@@ -45,19 +43,6 @@ uint32_t* Decode(const uint8_t* data, size_t length, int* width, int* height) {
     return s_decoder && data ? s_decoder(data, length, width, height) : nullptr;
 }
 
-constexpr int kMaxBatchVerts = 16384;
-
-// The pending vertex batch: one block for the largest batch of the largest
-// layout, taken once.
-struct SBatch {
-    int primitive = -1;
-    int texture = -1;
-    int vertexSize = 0;
-    int count = 0;
-    std::vector<uint8_t> memory;
-};
-SBatch s_batch;
-
 int Record(const char* call, TPE entry, int texture, std::initializer_list<float> args, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
            float alpha) {
     if (entry ? !TPE_Get(entry) : !GR_Texture_Exists(texture)) return 0;
@@ -68,7 +53,7 @@ int Record(const char* call, TPE entry, int texture, std::initializer_list<float
     for (float a : args)
         if (i < 12) g_GRStubDraw.args[i++] = a;
     ++g_GRStubDraw.count;
-    if (g_GRStubRecordCalls) {
+    if (g_GRStubRecordCalls && g_GRStubCalls.size() < kGRStubMaxCalls) {
         SGRStubCall& r = g_GRStubCalls.emplace_back();
         r.call = call;
         r.entry = entry;
@@ -242,7 +227,19 @@ int GR_Texture_CreateOver(const uint8_t* data, size_t size, uint32_t flags) {
 void GR_Texture_Free(int id) {
     auto& t = Textures();
     if (id < 0 || size_t(id) >= t.size()) return;
+    if (t[size_t(id)]) CTexture::Free(t[size_t(id)]->object);
     t[size_t(id)].reset();
+}
+
+CTexture* GR_Texture_GetGLObject(int id) {
+    STextureSlot* s = GR_Texture_Get(id);
+    if (!s) return nullptr;
+    if (!s->object) {
+        const bool whole = s->pixels.size() == size_t(s->width) * size_t(s->height);
+        s->object = CTexture::CreateFromPixels(whole ? s->pixels.data() : nullptr, whole ? s->width : 0, whole ? s->height : 0);
+        s->object->textureIndex = id;
+    }
+    return s->object;
 }
 
 bool GR_Texture_Exists(int id) { return GR_Texture_Peek(id) != nullptr; }
@@ -273,10 +270,11 @@ void GR_Texture_Prefetch(int id) {
 }
 
 void GR_Texture_UploadRect(int id, int, int, int, int) {
-    if (GR_Texture_Get(id)) ++g_GRStubUploadCount;
+    STextureSlot* s = GR_Texture_Get(id);
+    if (!s) return;
+    ++g_GRStubUploadCount;
+    if (s->object && s->pixels.size() == size_t(s->object->width) * size_t(s->object->height)) s->object->SetPixels(s->pixels.data());
 }
-
-int GR_GetMaxTextureSize() { return g_GRStubMaxTextureSize; }
 
 uint32_t* Graphics_ReadTexturePixels(int id, int x, int y, int width, int height) {
     STextureSlot* s = GR_Texture_Get(id);
@@ -287,48 +285,27 @@ uint32_t* Graphics_ReadTexturePixels(int id, int x, int y, int width, int height
     return out;
 }
 
-void GR_Batch_Flush() {
-    ++g_GRStubFlushCount;
-    if (s_batch.count > 0 && g_GRStubRecordCalls) {
-        SGRStubCall& r = g_GRStubCalls.emplace_back();
-        r.call = "GR_Batch_Flush";
-        r.texture = s_batch.texture;
-        r.primitive = s_batch.primitive;
-        r.vertexSize = s_batch.vertexSize;
-        r.vertices.resize(size_t(s_batch.count));
-        for (int i = 0; i < s_batch.count; ++i) {
-            const uint8_t* v = s_batch.memory.data() + size_t(i) * size_t(s_batch.vertexSize);
-            SVertexPosColourTex& out = r.vertices[size_t(i)];
-            out = SVertexPosColourTex{};
-            memcpy(&out, v, s_batch.vertexSize == 24 ? 24 : 16);
-        }
+void GR_Stub_RecordBatch(int kind, const CTexture* texture, int layout, int count, const void* vertices) {
+    if (g_GRStubCalls.size() >= kGRStubMaxCalls) return;
+    SGRStubCall& r = g_GRStubCalls.emplace_back();
+    r.call = "GR_Batch_Flush";
+    r.texture = texture ? texture->textureIndex : -1;
+    r.object = texture;
+    r.primitive = kind;
+    r.vertexSize = layout;
+    r.vertices.resize(size_t(count));
+    const int stride = GR_LayoutStride(layout);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* v = static_cast<const uint8_t*>(vertices) + size_t(i) * size_t(stride);
+        SGRStubCall& last = g_GRStubCalls.back();
+        SVertexPosColourTex& out = last.vertices[size_t(i)];
+        out = SVertexPosColourTex{};
+        memcpy(&out, v, stride == 24 ? 24 : stride < 16 ? size_t(stride) : 16);
     }
-    s_batch.primitive = -1;
-    s_batch.count = 0;
 }
-
-void* GR_Batch_AllocVerts(int primitive, int texture, int vertexSize, int count) {
-    if (count <= 0 || count > kMaxBatchVerts || (vertexSize != 16 && vertexSize != 24)) return nullptr;
-    if (g_GRStubBatchGrants == 0) return nullptr;
-    if (g_GRStubBatchGrants > 0) --g_GRStubBatchGrants;
-    if (s_batch.memory.empty()) s_batch.memory.resize(size_t(kMaxBatchVerts) * 24);
-    if (primitive != s_batch.primitive || texture != s_batch.texture || vertexSize != s_batch.vertexSize || primitive == GR_PRIM_LINESTRIP ||
-        primitive == GR_PRIM_TRIANGLEFAN || s_batch.count + count > kMaxBatchVerts) {
-        GR_Batch_Flush();
-        s_batch.primitive = primitive;
-        s_batch.texture = texture;
-        s_batch.vertexSize = vertexSize;
-    }
-    void* at = s_batch.memory.data() + size_t(s_batch.count) * size_t(vertexSize);
-    s_batch.count += count;
-    return at;
-}
-
-int GR_GetMaxBatchVerts() { return kMaxBatchVerts; }
 
 void GR_Stub_ResetCalls() {
-    s_batch.primitive = -1;
-    s_batch.count = 0;
+    GR_Batch_Reset();
     g_GRStubCalls.clear();
 }
 

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_TPE.h"
+
+class CTexture;
 
 // 32-bit pixels, alpha in the top byte (bytes R, G, B, A in memory).
 struct CBitmap32 {
@@ -50,6 +53,7 @@ struct STextureSlot {
     bool decoded = true;  // false while the source waits to be decoded
     uint32_t flags = 0;   // TEXTURE_FLAG_* (Graphics_Texture.h)
     int levels = 0;       // mip level count given by the archive
+    CTexture* object = nullptr;  // the GL texture object, made on first use
 };
 int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);  // -1 for null
 int GR_Texture_CreateEmpty(int width, int height);
@@ -64,43 +68,15 @@ STextureSlot* GR_Texture_Get(int id);  // null for a bad or free id; decodes a p
 STextureSlot* GR_Texture_Peek(int id);
 void GR_Texture_Prefetch(int id);
 void GR_Texture_UploadRect(int id, int x, int y, int width, int height);
-int GR_GetMaxTextureSize();
 // A new block (MemoryManager) of width x height pixels read from a texture; null
 // when the id or the rectangle is bad.
 uint32_t* Graphics_ReadTexturePixels(int id, int x, int y, int width, int height);
 
-void GR_Batch_Flush();
 extern int GR_FrameCount;  // frames displayed so far
+// The texture object of a slot, made over its pixels at the first ask (its
+// textureIndex is the slot); null for a bad or free id.
+CTexture* GR_Texture_GetGLObject(int id);
 
-// The vertex batch. Vertices are written in place into the memory a reservation
-// answers, valid until the next batch call.
-struct SVertexPosColour {
-    float x, y, z;
-    uint32_t colour;  // alpha << 24 | 0xBBGGRR
-};
-struct SVertexPosColourTex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(SVertexPosColour) == 16 && sizeof(SVertexPosColourTex) == 24, "vertex layouts");
-enum : int {
-    GR_PRIM_POINTLIST = 1,
-    GR_PRIM_LINELIST = 2,
-    GR_PRIM_LINESTRIP = 3,
-    GR_PRIM_TRIANGLELIST = 4,
-    GR_PRIM_TRIANGLESTRIP = 5,
-    GR_PRIM_TRIANGLEFAN = 6,
-};
-// Room for count vertices of vertexSize bytes (16 or 24) drawn as primitive with
-// the texture; the pending batch is flushed first when the primitive, texture or
-// vertex size changes, for strips and fans, or when it is full. Null when no room
-// can be had (count above GR_GetMaxBatchVerts, or count 0).
-void* GR_Batch_AllocVerts(int primitive, int texture, int vertexSize, int count);
-int GR_GetMaxBatchVerts();  // 16384
-// Texture of untextured lines: plain white. The stand-in has no texture object
-// for it, only this id, which names no slot of the texture table.
-extern int GR_BlankTexture;
 extern float GR_Depth;           // z of every 2-D vertex
 extern uint32_t GR_DrawColour;   // draw colour | draw alpha << 24
 extern bool GR_CornerIdEnabled;  // text quads carry their corner number in red and blue bit 0
@@ -124,7 +100,9 @@ int GR_Texture_DrawGeneral(int texture, uint32_t c1, uint32_t c2, uint32_t c3, u
 int GR_TPE_DrawTiled(TPE entry, bool htiled, bool vtiled, uint32_t colour, float xo, float yo, float x, float y, float xs, float ys, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
 int GR_Texture_DrawTiled(int texture, bool htiled, bool vtiled, uint32_t colour, float xo, float yo, float x, float y, float xs, float ys, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
 
-// Stand-in state visible to tests.
+// Stand-in state visible to tests, and the draw recorder: a seam above GL that,
+// while g_GRStubRecordCalls is set, keeps every textured-quad call and every
+// batch as it is flushed (besides drawing it), at most kGRStubMaxCalls records.
 struct SGRStubDraw {
     const char* call = nullptr;  // name of the last draw entry point called
     TPE entry;
@@ -135,15 +113,15 @@ struct SGRStubDraw {
 extern SGRStubDraw g_GRStubDraw;
 extern int g_GRStubFlushCount;
 extern int g_GRStubUploadCount;
-extern int g_GRStubMaxTextureSize;
-// Every draw the stand-in received, in order, while g_GRStubRecordCalls is set:
-// the textured-quad entry points as they were called, and each vertex batch as
-// it was flushed ("GR_Batch_Flush", its vertices in the 24-byte layout; 16-byte
-// vertices get u and v 0).
+// Batches are recorded as "GR_Batch_Flush" with their vertices in the 24-byte
+// layout (16-byte vertices get u and v 0); texture is the batch texture's table
+// slot (-1 for none or a texture outside the table).
+constexpr size_t kGRStubMaxCalls = 4096;
 struct SGRStubCall {
     const char* call = nullptr;
     TPE entry;
     int texture = -1;
+    const CTexture* object = nullptr;  // batches: the batch texture
     uint32_t colours[4] = {};  // corner colours (top-left, top-right, bottom-right, bottom-left)
     float alpha = 0;
     float args[12] = {};  // as in g_GRStubDraw: the float arguments after the colours, in order
@@ -152,11 +130,10 @@ struct SGRStubCall {
     std::vector<SVertexPosColourTex> vertices;
 };
 extern std::vector<SGRStubCall> g_GRStubCalls;
-extern bool g_GRStubRecordCalls;  // on at start
-// Reservations still granted before GR_Batch_AllocVerts answers null; -1 for no limit.
-extern int g_GRStubBatchGrants;
+extern bool g_GRStubRecordCalls;  // off at start
 // Forgets the recorded calls and drops the pending batch without recording it.
 void GR_Stub_ResetCalls();
+void GR_Stub_RecordBatch(int kind, const CTexture* texture, int layout, int count, const void* vertices);
 using GRStubDecoder = uint32_t* (*)(const uint8_t* data, size_t length, int* width, int* height);
 // Installs one decoder used by all three formats (null: nothing decodes).
 void GR_Stub_SetDecoder(GRStubDecoder decoder);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/Base_Reader.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Platform/Angle.h"
 #include "Platform/MemoryManager.h"
@@ -304,8 +305,7 @@ int CPath::DrawPoints(bool absolute, float x, float y, SPathPoint* out, int capa
 void CPath::Draw(bool absolute, float x, float y) const {
     const int k = StripVertexCount();
     if (k == 0) return;
-    auto* v = static_cast<SVertexPosColour*>(GR_Batch_AllocVerts(GR_PRIM_LINESTRIP, GR_BlankTexture, int(sizeof(SVertexPosColour)), k));
-    if (!v) return;
+    auto* v = static_cast<SVertexPosColour*>(GR_Batch_AllocVerts(GR_PRIM_LINESTRIP, GR_WhiteTexture, int(sizeof(SVertexPosColour)), k));
     const SPathPoint s = GetPosition(0);
     const float ox = absolute ? x : x - s.x;
     const float oy = absolute ? y : y - s.y;

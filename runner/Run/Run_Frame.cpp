@@ -8,6 +8,8 @@
 #include "Code/Code_GC.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Function/Kalto_Functions.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_View.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
@@ -253,7 +255,7 @@ void DoAStep() {
     s_previousStepTime = now;
 
     GC_Collect();
-    Graphics_ReapplyState();
+    g_GPUState.ForceApply();
     Run_LoadPendingBufferGame();
     IO_StartStep();
     PlatformFunctions_Tick();

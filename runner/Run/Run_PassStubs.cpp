@@ -26,9 +26,6 @@ void Effect_ClearSystems() {}
 void PhysicsWorldUpdate(void*, int32_t, bool) {}
 
 // ---- graphics and the room draw ---------------------------------------------------------
-void Start_Frame() { GR_FrameReady = false; }
-void End_Frame(bool) { GR_FrameReady = true; }
-void Graphics_ReapplyState() {}
 void Room_Draw(CRoom*) {}
 void Room_UpdateLayers(CRoom*) {}
 void Room_ScrollBackgrounds(CRoom*) {}

@@ -36,9 +36,6 @@ void Effect_ClearSystems();
 void PhysicsWorldUpdate(void* world, int32_t frameRate, bool anyPath);
 
 // ---- graphics and the room draw ---------------------------------------------------------
-void Start_Frame();
-void End_Frame(bool present);
-void Graphics_ReapplyState();     // the whole GPU state applied again
 void Room_Draw(CRoom* room);      // pre-draw, the views, post-draw, the GUI
 void Room_UpdateLayers(CRoom* room);        // layer scrolling and element animation
 void Room_ScrollBackgrounds(CRoom* room);   // legacy background scrolling

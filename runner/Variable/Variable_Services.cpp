@@ -16,8 +16,6 @@
 
 // ---- graphics ----------------------------------------------------------------------
 
-bool GR_ViewBoundsStale = false;
-void GR_MarkViewBoundsDirty() { GR_ViewBoundsStale = true; }
 int32_t GR_ApplicationSurface = -1;
 float GR_MeasuredFrameRate = 0.0f;
 int32_t GR_DisplayAA = 0;

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Graphics/Graphics_View.h"  // GR_MarkViewBoundsDirty, GR_ViewBoundsStale
 #include "Platform/Timing.h"
 
 class CInstance;
@@ -19,8 +20,6 @@ class CInstance;
 // async_load (Run/Run_Async.h) ----
 
 // ---- graphics ----------------------------------------------------------------------
-extern bool GR_ViewBoundsStale;  // set by GR_MarkViewBoundsDirty
-void GR_MarkViewBoundsDirty();
 extern int32_t GR_ApplicationSurface;
 extern float GR_MeasuredFrameRate;
 extern int32_t GR_DisplayAA;  // the display's antialiasing level

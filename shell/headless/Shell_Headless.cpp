@@ -1,55 +1,20 @@
+// The headless shell: no window, no sound card, no input device. Frames are
+// drawn into an off-screen framebuffer of the display's size.
 #include "headless/Shell_Headless.h"
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
 
 #include <ctime>
 #include <deque>
 #include <memory>
 
+#include "Graphics/Graphics_HeadlessGL.h"
 #include "Platform/DebugConsole.h"
-#include "headless/Headless_EGL.h"
 
 namespace {
 
-// The screen: colour and packed depth-stencil render buffers of the display's size.
-struct SScreenTarget {
-    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
-
-    bool Create(int width, int height) {
-        glGenFramebuffers(1, &framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glGenRenderbuffers(1, &depthStencil);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (status != GL_FRAMEBUFFER_COMPLETE)
-            g_pDebugConsole->Output("Failed to make complete framebuffer object %x\n", unsigned(status));
-        return true;
-    }
-    void Release() {
-        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-        if (colour) glDeleteRenderbuffers(1, &colour);
-        if (depthStencil) glDeleteRenderbuffers(1, &depthStencil);
-        framebuffer = colour = depthStencil = 0;
-    }
-};
-
 struct SHeadlessState {
     SShellConfig config;
-    CHeadlessContext context;
-    SScreenTarget screen;
-    ~SHeadlessState() {
-        if (context.MakeCurrent()) screen.Release();
-    }
+    CHeadlessContext context;  // holds the screen: RGBA8 colour, packed depth-stencil
 };
 std::unique_ptr<SHeadlessState> s_state;
 std::deque<SShellInputEvent> s_events;
@@ -59,7 +24,6 @@ bool Open(const SShellConfig& config) {
     auto state = std::make_unique<SHeadlessState>();
     state->config = config;
     if (!state->context.Open(config.displayWidth, config.displayHeight)) return false;
-    state->screen.Create(config.displayWidth, config.displayHeight);
     // The recorded input is played by the input module; the shell only keeps where it is.
     if (!config.inputRecording.empty())
         g_pSilentConsole->Output("Headless shell: input from %s\n", config.inputRecording.c_str());
@@ -79,7 +43,7 @@ void DisplaySize(int* width, int* height) {
 }
 
 bool MakeCurrent() { return s_state && s_state->context.MakeCurrent(); }
-uint32_t ScreenFramebuffer() { return s_state ? s_state->screen.framebuffer : 0; }
+uint32_t ScreenFramebuffer() { return s_state ? s_state->context.Framebuffer() : 0; }
 
 void Present() {
     // Nothing to swap and nobody looking: whoever reads the frame back

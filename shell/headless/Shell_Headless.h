@@ -1,7 +1,7 @@
-// The headless back end: an off-screen GL ES 2 context (EGL on Mesa) drawing
-// into a framebuffer of RGBA8 colour and packed depth-stencil, the audio pump
-// (frames mixed on the frame clock, heard by nobody), the virtual clock, and
-// input from its event queue, which tests and recordings fill.
+// The headless back end: an off-screen GL ES 2 context (EGL surfaceless on
+// Mesa) drawing into a framebuffer of RGBA8 colour and packed depth-stencil,
+// the audio pump (frames mixed on the frame clock, heard by nobody), the
+// virtual clock, and input from its event queue, which tests and recordings fill.
 #pragma once
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 
 #include "ArchiveFixture.h"
 #include "Background/Background_Class.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Stub.h"
 #include "ImageFixture.h"
 
@@ -14,10 +15,13 @@ namespace {
 uint32_t Red(uint32_t pixel) { return pixel & 0xFF; }
 
 struct MaxTextureSize {
-    int saved = g_GRStubMaxTextureSize;
-    explicit MaxTextureSize(int size) { g_GRStubMaxTextureSize = size; }
-    ~MaxTextureSize() { g_GRStubMaxTextureSize = saved; }
+    int saved = GR_Caps.maxTextureSize;
+    explicit MaxTextureSize(int size) { GR_Caps.maxTextureSize = size; }
+    ~MaxTextureSize() { GR_Caps.maxTextureSize = saved; }
 };
+
+// These tests read what each drawing operation handed to the graphics layer.
+const bool kRecording = (g_GRStubRecordCalls = true);
 }  // namespace
 
 TEST(BackgroundGradient, KindsShadeFromColourOneTowardsColourTwo) {

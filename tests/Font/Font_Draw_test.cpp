@@ -24,6 +24,8 @@ using namespace vntools;
 // takes no heap memory per glyph (not under the address sanitizer, which owns
 // the allocation functions).
 namespace {
+// These tests read the batches and quads the recorder keeps.
+const bool kRecording = (g_GRStubRecordCalls = true);
 bool s_countNew = false;
 long s_newCalls = 0;
 }  // namespace
@@ -84,7 +86,6 @@ struct SheetFont {
         Font_FreeAll();
         GR_Texture_Free(page);
         GR_CornerIdEnabled = false;
-        g_GRStubBatchGrants = -1;
     }
 };
 
@@ -264,13 +265,8 @@ TEST(FontDraw, ColouredTransformedLinesSitWhereTransformedLinesDo) {
     }
 }
 
-TEST(FontDraw, BatchWithoutRoomEndsTheLine) {
+TEST(FontDraw, APageWhoseTextureIsGoneDrawsNothing) {
     SheetFont f;
-    g_GRStubBatchGrants = 1;
-    f.font->Draw_String(Text("ABAB").data(), 0xFFFFFF, 0, 0, 1);
-    EXPECT_EQ(Flushed().size(), 6u);
-    g_GRStubBatchGrants = -1;
-    // A page whose texture is gone draws nothing.
     GR_Stub_ResetCalls();
     GR_Texture_Free(f.page);
     f.font->Draw_String(Text("AB").data(), 0xFFFFFF, 0, 0, 1);

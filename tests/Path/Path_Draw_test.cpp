@@ -5,10 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Path/Path_Class.h"
 
 namespace {
+// These tests read the batches the recorder keeps.
+const bool kRecording = (g_GRStubRecordCalls = true);
+
 std::unique_ptr<CPath> MakePath(std::initializer_list<SPathPoint> points, bool closed, int kind = 0) {
     auto p = std::make_unique<CPath>();
     p->SetClosed(closed);
@@ -27,7 +31,7 @@ std::vector<SVertexPosColourTex> Drawn(const CPath& p, bool absolute, float x, f
     const SGRStubCall& r = g_GRStubCalls[0];
     EXPECT_EQ(r.primitive, GR_PRIM_LINESTRIP);
     EXPECT_EQ(r.vertexSize, 16);
-    EXPECT_EQ(r.texture, GR_BlankTexture);
+    EXPECT_EQ(r.object, GR_WhiteTexture);
     return r.vertices;
 }
 
@@ -37,7 +41,6 @@ struct DrawState {
     ~DrawState() {
         GR_Depth = depth;
         GR_DrawColour = colour;
-        g_GRStubBatchGrants = -1;
     }
 };
 }  // namespace
@@ -120,8 +123,4 @@ TEST(PathDraw, HugeOrBrokenPathsStayWithinOneBatch) {
     EXPECT_TRUE(Drawn(*broken, true, 0, 0).empty());
     auto nan = MakePath({{0, 0, 100}, {NAN, 0, 100}}, false);
     EXPECT_TRUE(Drawn(*nan, true, 0, 0).empty());
-    // No room in the batch: nothing drawn, nothing written.
-    auto plain = MakePath({{0, 0, 100}, {40, 0, 100}}, false);
-    g_GRStubBatchGrants = 0;
-    EXPECT_TRUE(Drawn(*plain, true, 0, 0).empty());
 }

@@ -19,6 +19,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "Run/Run_Frame.h"
 #include "Platform/Platform_IOS.h"
 #include "Shell.h"
@@ -124,7 +125,7 @@ TEST_F(ShellFrames, TheBackbufferTakesTheDisplaysSizeAtStart) {
         EXPECT_EQ(Run(WriteGame(true), config), 0);
         EXPECT_EQ(Shell_FrameState().backbufferWidth, d.width);
         EXPECT_EQ(Shell_FrameState().backbufferHeight, d.height);
-        EXPECT_EQ(GR_BackbufferWidth, d.width);
+        EXPECT_NE(TexturesM_CurrentFramebuffer(), 0u);  // the screen handed to the graphics core
         EXPECT_EQ(IOS_GetStatusBarOrientation(), 1);  // portrait
     }
 }

@@ -4,7 +4,7 @@
 #include <GLES2/gl2.h>
 
 #include "Shell.h"
-#include "headless/Headless_EGL.h"
+#include "Graphics/Graphics_HeadlessGL.h"
 #include "headless/Shell_Headless.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Load.h"
 #include "Devize/Vornic.h"
+#include "Graphics/Graphics_View.h"
 #include "Shell.h"
 #include "headless/Shell_Headless.h"
 
@@ -65,4 +66,21 @@ TEST(ShellRun, ALaunchedGameRunsAndTheLauncherComesBack) {
     const std::vector<std::string> expected = {g_launcher, g_launch, g_launcher};
     EXPECT_EQ(g_startedGames, expected);
     EXPECT_FALSE(Runner_NextRunPending());
+}
+
+TEST(ShellRun, AFrameIsShownOnlyWhenItAskedToBe) {
+    static int presents = 0;
+    SShell shell = Shell_Headless();
+    shell.Present = [] { ++presents; };
+    struct Case {
+        bool requested;
+        int presents;
+    };
+    const Case cases[] = {{false, 0}, {true, 1}, {false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        GR_PresentRequested = c.requested;
+        Shell_PresentIfRequested(shell);
+        EXPECT_EQ(presents, c.presents);
+        EXPECT_FALSE(GR_PresentRequested);
+    }
 }

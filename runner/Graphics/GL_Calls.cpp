@@ -1,0 +1,236 @@
+#include "Graphics/GL_Calls.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool s_log = false;
+bool s_gl = true;
+std::vector<SGLCall> s_calls;
+size_t s_dropped = 0;
+GLuint s_nextName = 1;
+const char* s_strings[4] = {};  // version, vendor, shading language, extensions
+
+void Note(const char* name, double a = 0, double b = 0, double c = 0, double d = 0) {
+    if (!s_log) return;
+    if (s_calls.size() >= kGLCallLogMax) {
+        ++s_dropped;
+        return;
+    }
+    if (s_calls.capacity() == 0) s_calls.reserve(256);
+    s_calls.push_back(SGLCall{name, {a, b, c, d}});
+}
+
+// Locations a program answers while GL is off: the standard attributes and the
+// built-in uniforms get distinct small numbers, other names none.
+const char* const kFakeAttributes[] = {"in_Position", "in_Colour", "in_TextureCoord", "in_Normal"};
+
+}  // namespace
+
+void GLC_SetMode(bool log, bool passThrough) {
+    s_log = log;
+    s_gl = passThrough;
+}
+bool GLC_Logging() { return s_log; }
+bool GLC_PassThrough() { return s_gl; }
+const SGLCall* GLC_Log(size_t* count) {
+    *count = s_calls.size();
+    return s_calls.data();
+}
+size_t GLC_Dropped() { return s_dropped; }
+void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, const char* extensions) {
+    s_strings[0] = version;
+    s_strings[1] = vendor;
+    s_strings[2] = glsl;
+    s_strings[3] = extensions;
+}
+void GLC_ClearLog() {
+    s_calls.clear();
+    s_dropped = 0;
+}
+int GLC_Count(const char* name) {
+    int n = 0;
+    for (const SGLCall& c : s_calls) n += strcmp(c.name, name) == 0;
+    return n;
+}
+
+#define GLC_PASS(call) \
+    do {               \
+        if (s_gl) call; \
+    } while (0)
+
+void GLC_Enable(GLenum cap) { Note("glEnable", cap); GLC_PASS(glEnable(cap)); }
+void GLC_Disable(GLenum cap) { Note("glDisable", cap); GLC_PASS(glDisable(cap)); }
+void GLC_DepthMask(GLboolean on) { Note("glDepthMask", on); GLC_PASS(glDepthMask(on)); }
+void GLC_DepthFunc(GLenum func) { Note("glDepthFunc", func); GLC_PASS(glDepthFunc(func)); }
+void GLC_DepthRangef(GLfloat n, GLfloat f) { Note("glDepthRangef", n, f); GLC_PASS(glDepthRangef(n, f)); }
+void GLC_BlendFuncSeparate(GLenum a, GLenum b, GLenum c, GLenum d) { Note("glBlendFuncSeparate", a, b, c, d); GLC_PASS(glBlendFuncSeparate(a, b, c, d)); }
+void GLC_FrontFace(GLenum mode) { Note("glFrontFace", mode); GLC_PASS(glFrontFace(mode)); }
+void GLC_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { Note("glColorMask", r, g, b, a); GLC_PASS(glColorMask(r, g, b, a)); }
+void GLC_StencilOp(GLenum a, GLenum b, GLenum c) { Note("glStencilOp", a, b, c); GLC_PASS(glStencilOp(a, b, c)); }
+void GLC_StencilFunc(GLenum f, GLint r, GLuint m) { Note("glStencilFunc", f, r, double(m)); GLC_PASS(glStencilFunc(f, r, m)); }
+void GLC_StencilMask(GLuint m) { Note("glStencilMask", double(m)); GLC_PASS(glStencilMask(m)); }
+void GLC_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { Note("glViewport", x, y, w, h); GLC_PASS(glViewport(x, y, w, h)); }
+void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { Note("glScissor", x, y, w, h); GLC_PASS(glScissor(x, y, w, h)); }
+void GLC_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Note("glClearColor", r, g, b, a); GLC_PASS(glClearColor(r, g, b, a)); }
+void GLC_ClearDepthf(GLfloat d) { Note("glClearDepthf", d); GLC_PASS(glClearDepthf(d)); }
+void GLC_ClearStencil(GLint s) { Note("glClearStencil", s); GLC_PASS(glClearStencil(s)); }
+void GLC_Clear(GLbitfield mask) { Note("glClear", mask); GLC_PASS(glClear(mask)); }
+void GLC_Flush() { Note("glFlush"); GLC_PASS(glFlush()); }
+void GLC_PixelStorei(GLenum n, GLint v) { Note("glPixelStorei", n, v); GLC_PASS(glPixelStorei(n, v)); }
+void GLC_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
+    Note("glReadPixels", x, y, w, h);
+    GLC_PASS(glReadPixels(x, y, w, h, format, type, pixels));
+}
+const char* GLC_GetString(GLenum name) {
+    Note("glGetString", name);
+    if (s_gl) return reinterpret_cast<const char*>(glGetString(name));
+    switch (name) {
+        case GL_VERSION: return s_strings[0];
+        case GL_VENDOR: return s_strings[1];
+        case GL_SHADING_LANGUAGE_VERSION: return s_strings[2];
+        case GL_EXTENSIONS: return s_strings[3];
+        default: return nullptr;
+    }
+}
+void GLC_GetIntegerv(GLenum name, GLint* value) { Note("glGetIntegerv", name); GLC_PASS(glGetIntegerv(name, value)); }
+GLenum GLC_GetError() {
+    Note("glGetError");
+    return s_gl ? glGetError() : GLenum(GL_NO_ERROR);
+}
+
+void GLC_ActiveTexture(GLenum unit) { Note("glActiveTexture", unit); GLC_PASS(glActiveTexture(unit)); }
+void GLC_GenTextures(GLsizei n, GLuint* names) {
+    Note("glGenTextures", n);
+    if (s_gl) glGenTextures(n, names);
+    else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
+}
+void GLC_DeleteTextures(GLsizei n, const GLuint* names) { Note("glDeleteTextures", n, n > 0 ? names[0] : 0); GLC_PASS(glDeleteTextures(n, names)); }
+void GLC_BindTexture(GLenum target, GLuint name) { Note("glBindTexture", target, name); GLC_PASS(glBindTexture(target, name)); }
+void GLC_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type, const void* data) {
+    Note("glTexImage2D", level, w, h, type);
+    GLC_PASS(glTexImage2D(target, level, internal, w, h, border, format, type, data));
+}
+void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* data) {
+    Note("glTexSubImage2D", x, y, w, h);
+    GLC_PASS(glTexSubImage2D(target, level, x, y, w, h, format, type, data));
+}
+void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value) { Note("glTexParameterf", name, value); GLC_PASS(glTexParameterf(target, name, value)); }
+void GLC_BindFramebuffer(GLenum target, GLuint name) { Note("glBindFramebuffer", name); GLC_PASS(glBindFramebuffer(target, name)); }
+
+void GLC_GenBuffers(GLsizei n, GLuint* names) {
+    Note("glGenBuffers", n);
+    if (s_gl) glGenBuffers(n, names);
+    else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
+}
+void GLC_DeleteBuffers(GLsizei n, const GLuint* names) { Note("glDeleteBuffers", n); GLC_PASS(glDeleteBuffers(n, names)); }
+void GLC_BindBuffer(GLenum target, GLuint name) { Note("glBindBuffer", target, name); GLC_PASS(glBindBuffer(target, name)); }
+void GLC_BufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    Note("glBufferData", double(size), usage);
+    GLC_PASS(glBufferData(target, size, data, usage));
+}
+
+void GLC_EnableVertexAttribArray(GLuint i) { Note("glEnableVertexAttribArray", i); GLC_PASS(glEnableVertexAttribArray(i)); }
+void GLC_DisableVertexAttribArray(GLuint i) { Note("glDisableVertexAttribArray", i); GLC_PASS(glDisableVertexAttribArray(i)); }
+void GLC_VertexAttribPointer(GLuint i, GLint size, GLenum type, GLboolean normalised, GLsizei stride, const void* pointer) {
+    Note("glVertexAttribPointer", i, size, type, stride);
+    GLC_PASS(glVertexAttribPointer(i, size, type, normalised, stride, pointer));
+}
+void GLC_DrawArrays(GLenum mode, GLint first, GLsizei count) { Note("glDrawArrays", mode, first, count); GLC_PASS(glDrawArrays(mode, first, count)); }
+
+GLuint GLC_CreateShader(GLenum stage) {
+    Note("glCreateShader", stage);
+    return s_gl ? glCreateShader(stage) : s_nextName++;
+}
+void GLC_ShaderSource(GLuint shader, const char* source) {
+    Note("glShaderSource", shader);
+    GLC_PASS(glShaderSource(shader, 1, &source, nullptr));
+}
+void GLC_CompileShader(GLuint shader) { Note("glCompileShader", shader); GLC_PASS(glCompileShader(shader)); }
+void GLC_GetShaderiv(GLuint shader, GLenum name, GLint* value) {
+    Note("glGetShaderiv", shader, name);
+    if (s_gl) glGetShaderiv(shader, name, value);
+    else *value = name == GL_COMPILE_STATUS ? GL_TRUE : 0;
+}
+void GLC_GetShaderInfoLog(GLuint shader, GLsizei size, char* log) {
+    Note("glGetShaderInfoLog", shader);
+    if (s_gl) glGetShaderInfoLog(shader, size, nullptr, log);
+    else if (size > 0) log[0] = 0;
+}
+void GLC_DeleteShader(GLuint shader) { Note("glDeleteShader", shader); GLC_PASS(glDeleteShader(shader)); }
+GLuint GLC_CreateProgram() {
+    Note("glCreateProgram");
+    return s_gl ? glCreateProgram() : s_nextName++;
+}
+void GLC_AttachShader(GLuint program, GLuint shader) { Note("glAttachShader", program, shader); GLC_PASS(glAttachShader(program, shader)); }
+void GLC_LinkProgram(GLuint program) { Note("glLinkProgram", program); GLC_PASS(glLinkProgram(program)); }
+void GLC_GetProgramiv(GLuint program, GLenum name, GLint* value) {
+    Note("glGetProgramiv", program, name);
+    if (s_gl) glGetProgramiv(program, name, value);
+    else *value = name == GL_LINK_STATUS ? GL_TRUE : 0;
+}
+void GLC_GetProgramInfoLog(GLuint program, GLsizei size, char* log) {
+    Note("glGetProgramInfoLog", program);
+    if (s_gl) glGetProgramInfoLog(program, size, nullptr, log);
+    else if (size > 0) log[0] = 0;
+}
+void GLC_DeleteProgram(GLuint program) { Note("glDeleteProgram", program); GLC_PASS(glDeleteProgram(program)); }
+void GLC_UseProgram(GLuint program) { Note("glUseProgram", program); GLC_PASS(glUseProgram(program)); }
+GLint GLC_GetAttribLocation(GLuint program, const char* name) {
+    if (s_gl) return glGetAttribLocation(program, name);
+    for (int i = 0; i < 4; ++i)
+        if (strcmp(name, kFakeAttributes[i]) == 0) return i;
+    return -1;
+}
+GLint GLC_GetUniformLocation(GLuint program, const char* name) {
+    if (s_gl) return glGetUniformLocation(program, name);
+    // Every built-in uniform name answers a location of its own.
+    return strncmp(name, "vn_", 3) == 0 || strncmp(name, "u_LightEnv", 10) == 0 ? GLint(strlen(name) + 16 * (name[3] & 7)) : -1;
+}
+void GLC_GetActiveUniform(GLuint program, GLuint index, GLsizei size, GLint* arraySize, GLenum* type, char* name) {
+    if (s_gl) {
+        glGetActiveUniform(program, index, size, nullptr, arraySize, type, name);
+        return;
+    }
+    *arraySize = 0;
+    *type = 0;
+    if (size > 0) name[0] = 0;
+}
+void GLC_Uniform1i(GLint location, GLint v) { Note("glUniform1i", location, v); GLC_PASS(glUniform1i(location, v)); }
+void GLC_Uniform1f(GLint location, GLfloat v) { Note("glUniform1f", location, v); GLC_PASS(glUniform1f(location, v)); }
+void GLC_UniformFloatV(GLint location, int components, GLsizei count, const GLfloat* v) {
+    static const char* const names[] = {"glUniform1fv", "glUniform2fv", "glUniform3fv", "glUniform4fv"};
+    if (components < 1 || components > 4) return;
+    Note(names[components - 1], location, count, v[0], components > 1 ? v[1] : 0);
+    if (!s_gl) return;
+    switch (components) {
+        case 1: glUniform1fv(location, count, v); break;
+        case 2: glUniform2fv(location, count, v); break;
+        case 3: glUniform3fv(location, count, v); break;
+        default: glUniform4fv(location, count, v); break;
+    }
+}
+void GLC_UniformIntV(GLint location, int components, GLsizei count, const GLint* v) {
+    static const char* const names[] = {"glUniform1iv", "glUniform2iv", "glUniform3iv", "glUniform4iv"};
+    if (components < 1 || components > 4) return;
+    Note(names[components - 1], location, count, v[0]);
+    if (!s_gl) return;
+    switch (components) {
+        case 1: glUniform1iv(location, count, v); break;
+        case 2: glUniform2iv(location, count, v); break;
+        case 3: glUniform3iv(location, count, v); break;
+        default: glUniform4iv(location, count, v); break;
+    }
+}
+void GLC_UniformMatrixV(GLint location, int columns, GLsizei count, const GLfloat* v) {
+    static const char* const names[] = {"glUniformMatrix2fv", "glUniformMatrix3fv", "glUniformMatrix4fv"};
+    if (columns < 2 || columns > 4) return;
+    Note(names[columns - 2], location, count);
+    if (!s_gl) return;
+    switch (columns) {
+        case 2: glUniformMatrix2fv(location, count, GL_FALSE, v); break;
+        case 3: glUniformMatrix3fv(location, count, GL_FALSE, v); break;
+        default: glUniformMatrix4fv(location, count, GL_FALSE, v); break;
+    }
+}

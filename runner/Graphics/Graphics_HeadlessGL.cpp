@@ -1,0 +1,90 @@
+#include "Graphics/Graphics_HeadlessGL.h"
+
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <malloc.h>
+
+#include "Platform/DebugConsole.h"
+
+bool CHeadlessContext::Fail(const char* step) {
+    g_pDebugConsole->Output("Headless GL: %s failed (EGL error 0x%x)\n", step, unsigned(eglGetError()));
+    Close();
+    return false;
+}
+
+bool CHeadlessContext::Open(int width, int height) {
+    Close();
+    // The software rasteriser takes large scratch blocks for every draw; above
+    // the allocator's mapping threshold each would be mapped, faulted in and
+    // unmapped again per draw, which costs more than the drawing. Keep them.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) return Fail("eglGetPlatformDisplayEXT lookup");
+    m_display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (m_display == EGL_NO_DISPLAY) return Fail("eglGetPlatformDisplayEXT");
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(m_display, &major, &minor)) {
+        m_display = EGL_NO_DISPLAY;  // nothing to terminate
+        return Fail("eglInitialize");
+    }
+    // No surface is made, so any surface type will do (the default asks for windows).
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(m_display, configAttributes, &config, 1, &count) || count < 1) return Fail("eglChooseConfig");
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) return Fail("eglBindAPI");
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (m_context == EGL_NO_CONTEXT) return Fail("eglCreateContext");
+    if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) return Fail("eglMakeCurrent");
+
+    m_width = width;
+    m_height = height;
+    glGenFramebuffers(1, &m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glGenRenderbuffers(1, &m_colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
+    glGenRenderbuffers(1, &m_depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        g_pDebugConsole->Output("Headless GL: framebuffer incomplete (0x%x)\n", unsigned(status));
+        Close();
+        return false;
+    }
+    glViewport(0, 0, width, height);
+    return true;
+}
+
+bool CHeadlessContext::MakeCurrent() {
+    if (m_context == EGL_NO_CONTEXT || !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    return true;
+}
+
+void CHeadlessContext::Close() {
+    if (m_display != EGL_NO_DISPLAY) {
+        if (m_context != EGL_NO_CONTEXT && eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
+            if (m_colour) glDeleteRenderbuffers(1, &m_colour);
+            if (m_depthStencil) glDeleteRenderbuffers(1, &m_depthStencil);
+        }
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
+        eglTerminate(m_display);
+        eglReleaseThread();
+    }
+    m_framebuffer = m_colour = m_depthStencil = 0;
+    m_width = m_height = 0;
+    m_context = EGL_NO_CONTEXT;
+    m_display = EGL_NO_DISPLAY;
+}

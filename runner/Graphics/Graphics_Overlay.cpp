@@ -1,0 +1,299 @@
+#include "Graphics/Graphics_Overlay.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Devize/Devize_CommandLine.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_View.h"
+#include "Platform/Timing.h"
+#include "Sound/VOZadaDO/AL_Debug.h"
+
+float Debug_FrameRate = 0.0f;
+
+namespace {
+
+constexpr double kTimeScale = 66666.664;  // µs across the display width
+constexpr int kTextBuffer = 2048;
+
+SDebugBar s_records[kDebugBarRecords];
+int s_recordCount = 0;
+SDebugBar* s_open[kDebugBarOpen];
+int s_openCount = 0;
+bool s_frameOpen = false;
+int64_t s_frameStart = 0;
+int s_lineHeight = 14;
+CTexture* s_font = nullptr;
+char s_text[kTextBuffer];
+
+struct SSaved {
+    int32_t ztest, lighting, fog, cull;
+    float view[16], projection[16];
+} s_saved;
+
+// Glyph cells of the debug font image (256 x 128): u, v, width, height.
+struct SGlyph {
+    uint8_t u, v, w, h;
+};
+SGlyph Glyph(unsigned code) {
+    if (code == 32) return SGlyph{0, 32, 13, 13};
+    if (code == 48) return SGlyph{1, 48, 11, 15};
+    if (code == 65) return SGlyph{11, 65, 9, 14};
+    // Sixteen cells of 16 x 16 a row, the glyph in the cell's top-left 8 x 14.
+    return SGlyph{uint8_t((code % 16) * 16), uint8_t((code / 16) * 16), 8, 14};
+}
+
+// A font image drawn in code: every glyph cell a solid block, so the overlay
+// shows legible rows of marks without an image of its own.
+void CreateFontTexture() {
+    static uint32_t image[256 * 128];
+    for (unsigned code = 33; code < 128; ++code) {
+        const SGlyph g = Glyph(code);
+        for (int y = g.v + 2; y < g.v + g.h - 2 && y < 128; ++y)
+            for (int x = g.u + 1; x < g.u + g.w - 1 && x < 256; ++x) image[y * 256 + x] = 0xFFFFFFFFu;
+    }
+    s_font = CTexture::CreateFromPixels(image, 256, 128);
+}
+
+int32_t AudioPrintOutlined(uint32_t outline, uint32_t colour, float x, float y, const char* text) {
+    return Debug_PrintOutlined(outline, colour, x, y, "%s", text);
+}
+int32_t AudioLineHeight() { return Debug_LineHeight(); }
+const SAudioDebugDraw kAudioDraw = {AudioPrintOutlined, Debug_FillRect, DebugFont_TextWidth, AudioLineHeight};
+
+void Quad(uint32_t colour, float x0, float y0, float x1, float y1, float depth) {
+    auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, GR_WhiteTexture, 24, 6));
+    const float xs[6] = {x0, x1, x1, x1, x0, x0}, ys[6] = {y0, y0, y1, y1, y1, y0};
+    for (int i = 0; i < 6; ++i) v[i] = SVertexPosColourTex{xs[i], ys[i], depth, colour, 0, 0};
+}
+
+void DrawTimingBars() {
+    const float W = float(GR_DisplayWidth);
+    Quad(0xFFFFFFFFu, 0, 10, float(GR_PresentTime / kTimeScale) * W, 20, 0.5f);
+    for (int i = 0; i < s_recordCount; ++i) {
+        const SDebugBar& b = s_records[i];
+        Quad(b.colour, float((b.start - s_frameStart) / kTimeScale) * W, 10, float((b.end - s_frameStart) / kTimeScale) * W, 20, 0.5f);
+    }
+    const int q = int(W / 4);
+    auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_LINELIST, GR_WhiteTexture, 24, 10));
+    for (int k = 0; k < 5; ++k) {
+        v[2 * k] = SVertexPosColourTex{float(k * q), 8, 0.4f, 0xFFFFFFFFu, 0, 0};
+        v[2 * k + 1] = SVertexPosColourTex{float(k * q), 20, 0.4f, 0xFFFFFFFFu, 0, 0};
+    }
+}
+
+void DrawAboutPanel() {
+    const float W = float(GR_DisplayWidth);
+    auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLESTRIP, GR_WhiteTexture, 24, 4));
+    const float xs[4] = {0, 0, W, W}, ys[4] = {100, 0, 100, 0};
+    for (int i = 0; i < 4; ++i) v[i] = SVertexPosColourTex{xs[i], ys[i], 0, 0xC0000000u, 0, 0};
+    Debug_PrintCentred(0xFFFFFFFFu, 40, W, "Kalto Games Devize v%d.%d(%d)[%s]%c", 1, 0, 378, "r32908", ' ');
+    Debug_Print(0xFFFFFFFFu, W - 80, 80, "CLOSE");
+    if (g_RunnerOptions.debugOutputMask & 0x08) {
+        Debug_Print(0xFFFFFFFFu, 10, 10, (g_RunnerOptions.debugOutputMask & 0x02) ? "FPS : ON" : "FPS : OFF");
+        Debug_Print(0xFFFFFFFFu, 10, 30, (g_RunnerOptions.debugOutputMask & 0x10) ? "AUDIO : ON" : "AUDIO : OFF");
+    }
+}
+
+}  // namespace
+
+void Debug_InitOverlay() {
+    s_openCount = 0;
+    s_frameOpen = false;
+    if (!s_font) CreateFontTexture();
+    s_lineHeight = Glyph(32).h + 2;
+    Audio_SetDebugDraw(&kAudioDraw);
+}
+
+void Debug_FreeOverlay() {
+    CTexture::Free(s_font);
+    s_font = nullptr;
+    Audio_SetDebugDraw(nullptr);
+}
+
+void DebugBar_StartFrame() {
+    s_openCount = 0;
+    s_frameOpen = true;
+    s_frameStart = Timing_Time();
+    TexturesM_ResetBindCount();
+    GR_BatchCount = 0;
+    s_recordCount = 0;
+    DebugBar_Begin(0xFF000080u, "Total");
+}
+
+void DebugBar_Begin(uint32_t colour, const char* label) {
+    if (!s_frameOpen) DebugBar_StartFrame();
+    if (s_recordCount >= kDebugBarRecords || s_openCount >= kDebugBarOpen) return;
+    SDebugBar& b = s_records[s_recordCount++];
+    b = SDebugBar{Timing_Time(), 0, colour, label};
+    b.end = b.start;
+    s_open[s_openCount++] = &b;
+}
+
+void DebugBar_End() {
+    if (s_openCount == 0) return;
+    s_open[--s_openCount]->end = Timing_Time();
+}
+
+const SDebugBar* DebugBar_Records(int* count) {
+    *count = s_recordCount;
+    return s_records;
+}
+int DebugBar_OpenCount() { return s_openCount; }
+
+void Debug_DrawOverlay() {
+    if (!s_frameOpen) DebugBar_StartFrame();
+    DebugBar_End();
+    s_openCount = 0;
+    const float previous = Debug_FrameRate;
+    const int64_t total = s_records[0].end - s_records[0].start;
+    Debug_FrameRate = total > 0 ? float(1000000.0 / double(total)) : 0.0f;
+    if (g_RunnerOptions.debugOutputMask & (0x01 | 0x02 | 0x10 | 0x20)) {
+        Debug_BeginOverlay();
+        if (g_RunnerOptions.debugOutputMask & 0x02) {
+            DrawTimingBars();
+            Debug_PrintOutlined(0xFF000000u, 0xFFFFFFFFu, 0, 0, "%dfps\t\t(%d)(%d)", int(previous), int(TexturesM_BindCount()), GR_BatchCount);
+        }
+        if (g_RunnerOptions.debugOutputMask & 0x01) DrawAboutPanel();
+        if (g_RunnerOptions.debugOutputMask & 0x10) Audio_DrawDebug();
+        Debug_EndOverlay();
+    }
+    s_frameOpen = false;
+}
+
+void Debug_BeginOverlay() {
+    g_GPUState.Push();
+    s_saved.ztest = g_GPUState.GetRenderState(RS_ZTESTENABLE) != 0;
+    s_saved.lighting = g_GPUState.GetRenderState(RS_LIGHTING) != 0;
+    s_saved.fog = g_GPUState.GetRenderState(RS_FOGENABLE) != 0;
+    s_saved.cull = g_GPUState.GetRenderState(RS_CULLMODE);
+    GR_GetMatrix(MATRIX_VIEW, s_saved.view);
+    GR_GetMatrix(MATRIX_PROJECTION, s_saved.projection);
+    const float w = float(GR_DisplayWidth), h = float(GR_DisplayHeight);
+    float view[16], projection[16], world[16];
+    Matrix_Identity(view);
+    if (w > 0 && h > 0) {
+        view[12] = -w / 2 - 1 / w;
+        view[13] = 1 / h - h / 2;
+    }
+    view[14] = 16000.0f;
+    Matrix_BuildOrtho(projection, w, -h, 1.0f, 32000.0f);
+    Matrix_Identity(world);
+    GR_SetMatrices(world, view, projection);
+    g_GPUState.SetRenderState(RS_CULLMODE, 0);
+    g_GPUState.SetRenderState(RS_ZTESTENABLE, 0);
+    g_GPUState.SetRenderState(RS_LIGHTING, 0);
+    g_GPUState.SetRenderState(RS_FOGENABLE, 0);
+    g_GPUState.SetRenderState(RS_BLENDENABLE, 1);
+    TexturesM_SetTexture(GR_BaseTextureStage, s_font);
+}
+
+void Debug_EndOverlay() {
+    TexturesM_SetTexture(GR_BaseTextureStage, nullptr);
+    g_GPUState.SetRenderState(RS_CULLMODE, s_saved.cull);
+    g_GPUState.SetRenderState(RS_ZTESTENABLE, s_saved.ztest);
+    g_GPUState.SetRenderState(RS_LIGHTING, s_saved.lighting);
+    g_GPUState.SetRenderState(RS_FOGENABLE, s_saved.fog);
+    g_GPUState.SetRenderState(RS_BLENDENABLE, 1);
+    GR_SetMatrices(nullptr, s_saved.view, s_saved.projection);
+    g_GPUState.Pop();
+}
+
+float DebugFont_DrawText(uint32_t colour, const char* text, int maxChars, float x, float y, float xscale, float yscale) {
+    if (!text || maxChars <= 0) return 0;
+    auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, s_font, 24, 6 * maxChars));
+    int written = 0;
+    float pen = float(int(x));
+    const float top = float(int(y));
+    for (int i = 0; i < maxChars && text[i]; ++i) {
+        const unsigned code = static_cast<unsigned char>(text[i]);
+        if (code == '\t') {
+            pen = float(int(pen / 64.0f + 0.984375f) * 64);  // the next multiple of 64; a pen on one stays
+            continue;
+        }
+        const SGlyph g = Glyph(code < 128 ? code : 32);
+        if (code == ' ' || code > 136) {
+            pen += g.w * xscale;
+            continue;
+        }
+        const float x1 = pen + g.w * xscale, y1 = top + g.h * yscale;
+        const float u0 = g.u / 256.0f, v0 = g.v / 128.0f, u1 = (g.u + g.w) / 256.0f, v1 = (g.v + g.h) / 128.0f;
+        SVertexPosColourTex* q = v + 6 * written++;
+        q[0] = {pen, top, 0.7f, colour, u0, v0};
+        q[1] = {x1, top, 0.7f, colour, u1, v0};
+        q[2] = {x1, y1, 0.7f, colour, u1, v1};
+        q[3] = q[2];
+        q[4] = {pen, y1, 0.7f, colour, u0, v1};
+        q[5] = q[0];
+        pen = x1;
+    }
+    GR_Batch_UnreserveVerts(6 * (maxChars - written));
+    return pen - x;
+}
+
+int DebugFont_TextWidth(const char* text, int maxLength) {
+    if (!text || maxLength <= 0) return 0;
+    int width = 0;
+    for (int i = 0; i < maxLength && text[i]; ++i) width += Glyph(static_cast<unsigned char>(text[i]) & 127).w;
+    return width;
+}
+
+int Debug_LineHeight() { return s_lineHeight; }
+
+namespace {
+// Formats into the fixed buffer; a longer text is cut, never written past the end.
+int Format(const char* format, va_list args) {
+    const int n = vsnprintf(s_text, sizeof s_text, format, args);
+    return n < 0 ? 0 : (n < kTextBuffer ? n : kTextBuffer - 1);
+}
+}  // namespace
+
+const char* Debug_LastText() { return s_text; }
+
+int Debug_PrintOutlined(uint32_t outline, uint32_t colour, float x, float y, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = Format(format, args);
+    va_end(args);
+    const float offsets[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& o : offsets) DebugFont_DrawText(outline, s_text, n, x + o[0], y + o[1], 1, 1);
+    DebugFont_DrawText(colour, s_text, n, x, y, 1, 1);
+    return DebugFont_TextWidth(s_text, n) + 2;
+}
+
+void Debug_Print(uint32_t colour, float x, float y, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = Format(format, args);
+    va_end(args);
+    DebugFont_DrawText(colour, s_text, n, x, y, 1, 1);
+}
+
+void Debug_PrintCentred(uint32_t colour, float y, float width, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = Format(format, args);
+    va_end(args);
+    DebugFont_DrawText(colour, s_text, n, (width + 1 - float(DebugFont_TextWidth(s_text, n))) / 2, y, 1, 1);
+}
+
+void Debug_FillRect(uint32_t colour, float x, float y, float w, float h) {
+    auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLESTRIP, GR_WhiteTexture, 24, 4));
+    v[0] = {x, y + h, 0, colour, 0, 0};
+    v[1] = {x, y, 0, colour, 0, 0};
+    v[2] = {x + w, y + h, 0, colour, 0, 0};
+    v[3] = {x + w, y, 0, colour, 0, 0};
+}
+
+uint8_t Colour_FloatToByte(float f) {
+    if (!(f > 0.0f)) f = 0.0f;
+    if (f > 1.0f) f = 1.0f;
+    return uint8_t(f * 255.0f);
+}
+
+uint32_t Colour_SetAlpha(uint32_t colour, uint32_t alpha) { return alpha << 24 | (colour & 0xFFFFFFu); }

@@ -1,0 +1,126 @@
+// Bringing the device up: what the capabilities say and log, the display
+// answers, and pixel writes into textures as GL receives them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ErrorCapture.h"
+#include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Shaders.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_View.h"
+#include "GraphicsFixture.h"
+#include "Code/Code_Array.h"
+#include "Support/Support_DsMap.h"
+
+TEST(Device, CapabilitiesFromTheVersionAndExtensionTexts) {
+    struct Case {
+        const char* what;
+        const char* version;
+        const char* extensions;
+        int major, minor;
+        bool npot, stencil8, depth24;
+        std::vector<const char*> lines;
+    };
+    const std::vector<Case> cases = {
+        {"ES 2.0 without extensions", "OpenGL ES 2.0", nullptr, 2, 0, true, true, false,
+         {"OpenGL: VBOs supported", "OpenGL: Non-power-of-two textures supported", "OpenGL: seperate 8bit stencil supported"}},
+        {"a driver's ES 3.2", "OpenGL ES 3.2 Mesa 22.3.6", "GL_OES_depth24 GL_OES_packed_depth_stencil", 3, 2, true, true, true,
+         {"OpenGL: 24bit depth supported", "OpenGL: packed 24bit depth/8bit stencil supported"}},
+        {"ES-CM 1.1", "OpenGL ES-CM 1.1", "GL_OES_texture_npot", 1, 1, true, false, false,
+         {"OpenGL: VBOs supported", "OpenGL: Non-power-of-two textures supported (through extension)"}},
+    };
+    for (const Case& c : cases) {
+        GR_Caps = SGLCapabilities{};
+        LogLines log;
+        GLC_SetMode(true, false);
+        GLC_SetStrings(c.version, "vendor", nullptr, c.extensions);
+        GL_ReadCapabilities();
+        EXPECT_EQ(GR_Caps.major, c.major) << c.what;
+        EXPECT_EQ(GR_Caps.minor, c.minor) << c.what;
+        EXPECT_EQ(GR_Caps.npot, c.npot) << c.what;
+        EXPECT_EQ(GR_Caps.stencil8, c.stencil8) << c.what;
+        EXPECT_EQ(GR_Caps.depth24, c.depth24) << c.what;
+        EXPECT_STREQ(GR_Caps.glslVersion, "0") << c.what;
+        EXPECT_EQ(log.Count("Error finding GLSL version, using 0"), 1) << c.what;
+        for (const char* line : c.lines) EXPECT_EQ(log.Count(line), 1) << c.what << ": " << line;
+    }
+    GLC_SetStrings(nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(Device, StartUpClampsTheWindowAndBuildsTheProgramsInOrder) {
+    GLC_SetMode(true, false);
+    GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
+    EXPECT_TRUE(GR_D3D_Init(nullptr, 1024, 768, 0x08));
+    int w = 0, h = 0;
+    GR_GetWindowSize(&w, &h);
+    EXPECT_EQ(w, kTestDisplayWidth);
+    EXPECT_EQ(h, kTestDisplayHeight);
+    EXPECT_TRUE(GR_GLDeviceUp);
+    EXPECT_EQ(GR_InterpolationOption, 1);
+    EXPECT_NE(GR_WhiteTexture, nullptr);
+    EXPECT_EQ(ShaderManager_ProgramCount(), kDefaultShaderSlots);
+    // Slots are filled textured, textured with normals, lit, then colour only.
+    EXPECT_EQ(GR_DefaultShaderSlot(0), 0);
+    EXPECT_EQ(GR_DefaultShaderSlot(4), 4);
+    EXPECT_EQ(GR_DefaultShaderSlot(12), 8);
+    EXPECT_EQ(GR_DefaultShaderSlot(8), 24);
+    EXPECT_EQ(Display_GetColourDepth(), 32);
+    EXPECT_EQ(Display_GetFrequency(), 60);
+    EXPECT_EQ(Display_SetSize(10, 10, 30, 16), 1);
+    // Releasing GL frees the programs; the shutdown that follows leaves them alone.
+    GR_ReleaseGL();
+    EXPECT_EQ(ShaderManager_ProgramCount(), 0);
+    EXPECT_EQ(GR_DefaultShaderSlot(0), -1);
+    GR_Shutdown();
+    EXPECT_EQ(GR_WhiteTexture, nullptr);
+}
+
+TEST(Device, RegionWritesAreClippedRowByRow) {
+    GraphicsLog_Start();
+    std::vector<uint32_t> pixels(64, 0);
+    CTexture* t = CTexture::CreateFromPixels(pixels.data(), 8, 8);
+    const uint32_t source[12] = {};
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+        std::vector<std::vector<double>> calls;  // x, y, w, h of each glTexSubImage2D
+    };
+    const std::vector<Case> cases = {
+        {"inside: one call", 1, 1, 4, 3, {{1, 1, 4, 3}}},
+        {"left edge: from column 0", -2, 0, 4, 3, {{0, 0, 2, 1}, {0, 1, 2, 1}, {0, 2, 2, 1}}},
+        {"bottom edge", 0, 6, 4, 3, {{0, 6, 4, 1}, {0, 7, 4, 1}}},
+        {"outside", 8, 0, 4, 3, {}},
+    };
+    for (const Case& c : cases) {
+        GLC_ClearLog();
+        GR_Texture_UpdateRegion(source, t, c.x, c.y, c.w, c.h);
+        size_t n = 0;
+        const SGLCall* log = GLC_Log(&n);
+        std::vector<std::vector<double>> got;
+        for (size_t i = 0; i < n; ++i)
+            if (strcmp(log[i].name, "glTexSubImage2D") == 0) got.push_back({log[i].args[0], log[i].args[1], log[i].args[2], log[i].args[3]});
+        EXPECT_EQ(got, c.calls) << c.what;
+    }
+    CTexture::Free(t);
+}
+
+TEST(Device, InformationMapsGetTheDeviceTexts) {
+    GLC_SetMode(true, false);
+    GLC_SetStrings("OpenGL ES 2.0", "a vendor", "1.00", nullptr);
+    CDsMap map;
+    GL_QueryInfo(&map);
+    GL_QueryInfo(nullptr);  // nothing to fill
+    const SDsMapEntry* version = map.Find("GL_VERSION");
+    ASSERT_NE(version, nullptr);
+    EXPECT_STREQ(version->value.pString->Text(), "OpenGL ES 2.0");
+    const SDsMapEntry* extensions = map.Find("GL_EXTENSIONS");
+    ASSERT_NE(extensions, nullptr);
+    EXPECT_STREQ(extensions->value.pString->Text(), "");
+    const SDsMapEntry* size = map.Find("GL_MAX_TEXTURE_SIZE");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->value.real, 1024.0);  // a device that leaves it unset
+    GLC_SetStrings(nullptr, nullptr, nullptr, nullptr);
+}

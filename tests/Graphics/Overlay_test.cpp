@@ -1,0 +1,88 @@
+// The debug overlay: timing bars, the frame-rate line, the font's pen rules and
+// the colour helpers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Devize/Devize_CommandLine.h"
+#include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Overlay.h"
+#include "GraphicsFixture.h"
+#include "Platform/Timing.h"
+
+namespace {
+class Overlay : public testing::Test {
+protected:
+    void SetUp() override { GraphicsLog_Start(); }
+    void TearDown() override { g_RunnerOptions.debugOutputMask = 0; }
+};
+}  // namespace
+
+TEST_F(Overlay, BarsAreBoundedPerFrameAndWhenNested) {
+    DebugBar_StartFrame();  // opens "Total"
+    for (int i = 1; i < kDebugBarRecords; ++i) {
+        DebugBar_Begin(0xFF00FF00u, "Update");
+        DebugBar_End();
+    }
+    int count = 0;
+    DebugBar_Records(&count);
+    EXPECT_EQ(count, kDebugBarRecords);
+    DebugBar_Begin(0xFF0000FFu, "one too many");  // records nothing...
+    DebugBar_End();                               // ...and this closes "Total"
+    DebugBar_Records(&count);
+    EXPECT_EQ(count, kDebugBarRecords);
+    EXPECT_EQ(DebugBar_OpenCount(), 0);
+
+    DebugBar_StartFrame();
+    for (int i = 0; i < 25; ++i) DebugBar_Begin(0xFF0000FFu, "deep");
+    EXPECT_EQ(DebugBar_OpenCount(), kDebugBarOpen);
+    DebugBar_Records(&count);
+    EXPECT_EQ(count, kDebugBarOpen);
+}
+
+TEST_F(Overlay, TheFrameRateLineShowsTheLastFramesRateBindsAndDraws) {
+    // The numbers of "%dfps\t\t(%d)(%d)".
+    auto numbers = [] {
+        int fps = -1, binds = -1, draws = -1;
+        EXPECT_EQ(sscanf(Debug_LastText(), "%dfps\t\t(%d)(%d)", &fps, &binds, &draws), 3) << Debug_LastText();
+        return std::vector<int>{fps, binds, draws};
+    };
+    g_RunnerOptions.debugOutputMask = 0x02;
+    DebugBar_StartFrame();
+    Timing_Sleep(2000);  // a frame of about 2 ms: about 500 frames a second
+    Debug_DrawOverlay();
+    const std::vector<int> first = numbers();
+    EXPECT_EQ(first[0], 0);  // no earlier frame yet
+    DebugBar_StartFrame();
+    for (int i = 0; i < 3; ++i) {
+        GR_Batch_AllocVerts(GR_PRIM_LINELIST, nullptr, 24, 2);
+        GR_Batch_Flush();
+    }
+    Debug_DrawOverlay();
+    const std::vector<int> second = numbers();
+    EXPECT_GT(second[0], 0);  // the first frame's rate
+    EXPECT_LE(second[0], 500);
+    EXPECT_EQ(second[2], first[2] + 3);  // this frame's three draws besides the overlay's own
+}
+
+TEST_F(Overlay, LongTextsAreCutAndTabsKeepTheirColumns) {
+    const std::string longText(5000, 'x');
+    Debug_Print(0xFFFFFFFFu, 0, 0, "%s", longText.c_str());
+    EXPECT_EQ(std::string(Debug_LastText()).size(), 2047u);
+    GR_Batch_Flush();
+    EXPECT_EQ(DebugFont_DrawText(0xFFFFFFFFu, "\t", 1, 0, 0, 1, 1), 0.0f);
+    EXPECT_EQ(DebugFont_DrawText(0xFFFFFFFFu, "\t", 1, 1, 0, 1, 1), 63.0f);  // from pen 1 to column 64
+    EXPECT_EQ(DebugFont_TextWidth("  ", 0), 0);
+    EXPECT_EQ(DebugFont_TextWidth(" 0A", 3), 13 + 11 + 9);
+    EXPECT_EQ(Debug_LineHeight(), 15);
+}
+
+TEST(OverlayColour, FloatsBecomeBytesByTruncation) {
+    EXPECT_EQ(Colour_FloatToByte(1.5f), 255);
+    EXPECT_EQ(Colour_FloatToByte(0.5f), 127);
+    EXPECT_EQ(Colour_FloatToByte(-1.0f), 0);
+    EXPECT_EQ(Colour_SetAlpha(0x12345678u, 0x80), 0x80345678u);
+}

@@ -1,0 +1,221 @@
+// Drawing on a real GL ES 2 device: the headless llvmpipe context the process
+// shares, at the phone display's size. Pixels are sampled inside flat areas.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ErrorCapture.h"
+#include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Shaders.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_View.h"
+#include "GraphicsFixture.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u, kBlack = 0xFF000000u;
+
+class Pixels : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        GR_Clear(kBlack, 7, 1.0f);
+    }
+    // A rectangle in room coordinates (y down) of one colour.
+    static void Rect(float x0, float y0, float x1, float y1, uint32_t colour, CTexture* texture = nullptr, float u1 = 1, float v1 = 1) {
+        auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, texture, 24, 6));
+        v[0] = {x0, y0, 0, colour, 0, 0};
+        v[1] = {x1, y0, 0, colour, u1, 0};
+        v[2] = {x1, y1, 0, colour, u1, v1};
+        v[3] = v[2];
+        v[4] = {x0, y1, 0, colour, 0, v1};
+        v[5] = v[0];
+    }
+};
+
+}  // namespace
+
+TEST_F(Pixels, EveryBuiltInProgramCompilesAndLinks) {
+    for (int slot = 0; slot < kDefaultShaderSlots; ++slot) EXPECT_NE(GR_DefaultShaderSlot(slot), -1) << slot;
+    // The device answers a GL ES version the parser understands (Mesa: 3.x).
+    EXPECT_GE(GR_Caps.major, 2);
+    EXPECT_TRUE(GR_Caps.vertexBuffers);
+    EXPECT_TRUE(GR_Caps.npot);
+}
+
+TEST_F(Pixels, RoomYPointsDownAndReadsComeTopRowFirst) {
+    Rect(0, 0, 320, 100, kRed);
+    Rect(0, 100, 320, 568, kGreen);
+    GR_Batch_Flush();
+    EXPECT_EQ(GraphicsGL_Pixel(10, 10), kRed);
+    EXPECT_EQ(GraphicsGL_Pixel(10, 300), kGreen);
+    uint32_t* block = GR_ReadScreen(0, 0, 5, 98, 1, 4);  // rows 98..101
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], kRed);
+    EXPECT_EQ(block[1], kRed);
+    EXPECT_EQ(block[2], kGreen);
+    EXPECT_EQ(block[3], kGreen);
+    VN_Free(block);
+    // While a surface is the target the rectangle is read as it stands, rows in
+    // GL order: here the framebuffer's row 0 is the display's bottom row.
+    TexturesM_SetRenderTargetSign(-1);
+    block = GR_ReadScreen(0, 0, 5, 466, 1, 4);  // display rows 101..98 from the top
+    TexturesM_SetRenderTargetSign(1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], kGreen);
+    EXPECT_EQ(block[1], kGreen);
+    EXPECT_EQ(block[2], kRed);
+    EXPECT_EQ(block[3], kRed);
+    VN_Free(block);
+    EXPECT_EQ(GR_ReadScreen(0, 0, 0, 0, 0, 5), nullptr);
+}
+
+TEST_F(Pixels, AlphaTestWithReferenceZeroDiscardsOnlyClearFragments) {
+    g_GPUState.SetRenderState(RS_BLENDENABLE, 0);  // without blending an undiscarded fragment writes its colour
+    GR_SetAlphaTest(true);
+    GR_SetAlphaTestRef(0);
+    Rect(0, 0, 100, 100, 0x000000FFu);   // red, alpha 0: discarded
+    Rect(100, 0, 200, 100, 0x0100FF00u);  // green, alpha 1/255: drawn
+    GR_Batch_Flush();
+    GR_SetAlphaTest(false);
+    g_GPUState.SetRenderState(RS_BLENDENABLE, 1);
+    GR_Batch_Flush();
+    EXPECT_EQ(GraphicsGL_Pixel(50, 50), kBlack);
+    EXPECT_EQ(GraphicsGL_Pixel(150, 50) & 0xFFFFFFu, 0x00FF00u);
+}
+
+TEST_F(Pixels, ARegionWrittenPastTheLeftEdgeStartsAtColumnZero) {
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    CTexture* t = CTexture::CreateFromPixels(white, 4, 1);
+    GR_Texture_SetInterpolation(0);
+    const uint32_t patch[4] = {kRed, kRed, kGreen, kBlue};
+    GR_Texture_UpdateRegion(patch, t, -2, 0, 4, 1);  // columns 0, 1 take green and blue
+    Rect(0, 0, 40, 10, 0xFFFFFFFFu, t);
+    GR_Batch_Flush();
+    EXPECT_EQ(GraphicsGL_Pixel(5, 5), kGreen);
+    EXPECT_EQ(GraphicsGL_Pixel(15, 5), kBlue);
+    EXPECT_EQ(GraphicsGL_Pixel(25, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(GraphicsGL_Pixel(35, 5), 0xFFFFFFFFu);
+    CTexture::Free(t);
+}
+
+TEST_F(Pixels, ClearsFillTheTargetInTheColourWord) {
+    GR_Clear(0xFF336699u, 1, 0.5f);
+    EXPECT_EQ(GraphicsGL_Pixel(0, 0), 0xFF336699u);
+    EXPECT_EQ(GraphicsGL_Pixel(319, 567), 0xFF336699u);
+    // Depth alone leaves the colour.
+    GR_Clear(0xFF000000u, 2, 0.0f);
+    EXPECT_EQ(GraphicsGL_Pixel(160, 300), 0xFF336699u);
+}
+
+TEST_F(Pixels, CompileAndLinkFailuresAreLoggedAndHandedBack) {
+    LogLines log;
+    const char* vs = "attribute vec3 in_Position; void main() { gl_Position = vec4(in_Position, 1.0); }";
+    const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+    struct Case {
+        const char* what;
+        const char* vertex;
+        const char* fragment;
+        int fragmentFailed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"vertex", "void main() { nonsense; }", fs, 0, "Error compiling shader:"},
+        {"fragment", vs, "void main() { gl_FragColor = 1; }", 1, "Error compiling shader:"},
+        {"link", "varying vec2 v; void main() { gl_Position = vec4(0.0); v = vec2(0.0); }",
+         "precision mediump float; varying vec3 v; void main() { gl_FragColor = vec4(v, 1.0); }", 0, "Error linking program:"},
+    };
+    for (const Case& c : cases) {
+        LogLines::Lines().clear();
+        char* error = nullptr;
+        int flag = -1;
+        const int count = ShaderManager_ProgramCount();
+        EXPECT_EQ(ShaderManager_AddProgram(c.vertex, c.fragment, &error, &flag, 0, nullptr), -1) << c.what;
+        EXPECT_EQ(ShaderManager_ProgramCount(), count) << c.what;
+        EXPECT_EQ(flag, c.fragmentFailed) << c.what;
+        EXPECT_EQ(log.Count(c.line), 1) << c.what;
+        ASSERT_NE(error, nullptr) << c.what;
+        EXPECT_GT(strlen(error), 0u) << c.what;
+        VN_Free(error);
+    }
+    EXPECT_EQ(ShaderManager_AddProgram("", fs, nullptr, nullptr, 0, nullptr), -1);
+}
+
+TEST_F(Pixels, SamplersTakeUnitsWithTheBaseTextureOnUnitZero) {
+    const char* vs = "attribute vec3 in_Position; attribute vec2 in_TextureCoord; attribute vec4 in_Colour0; attribute vec4 in_Colour1;"
+                     "varying vec2 t; varying vec4 c;"
+                     "void main() { gl_Position = vec4(in_Position, 1.0); t = in_TextureCoord; c = in_Colour0 + in_Colour1; }";
+    const std::string withBase = "precision mediump float; varying vec2 t; varying vec4 c; uniform sampler2D first; uniform sampler2D "
+                                 "vn_BaseTexture; uniform samplerCube cube; uniform vec4 tint;"
+                                 "void main() { gl_FragColor = c * tint * texture2D(first, t) * texture2D(vn_BaseTexture, t) * textureCube(cube, vec3(t, 1.0)); }";
+    const char* names[] = {"in_TextureCoord", "in_Colour1", "in_Colour0"};
+    const int index = ShaderManager_AddProgram(vs, withBase.c_str(), nullptr, nullptr, 3, names);
+    ASSERT_NE(index, -1);
+    const SShaderProgram* p = ShaderManager_GetProgram(index);
+    ASSERT_EQ(p->samplerCount, 2);  // the cube map is in neither table
+    EXPECT_STREQ(p->samplers[0].name, "vn_BaseTexture");
+    EXPECT_EQ(p->samplers[0].unit, 0);
+    EXPECT_STREQ(p->samplers[1].name, "first");
+    EXPECT_EQ(p->samplers[1].unit, 1);
+    ASSERT_EQ(p->uniformCount, 1);
+    EXPECT_STREQ(p->table[0].name, "tint");
+    EXPECT_EQ(p->table[0].components, 4);
+    ASSERT_EQ(p->listCount, 3);
+    const int kinds[] = {4, 2, 2}, indices[] = {0, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p->listUsages[i], kinds[i]) << i;
+        EXPECT_EQ(p->listUsageIndices[i], indices[i]) << i;
+    }
+    // Without a base texture the samplers count from unit 0.
+    const std::string noBase = "precision mediump float; varying vec2 t; varying vec4 c; uniform sampler2D a; uniform sampler2D b;"
+                               "void main() { gl_FragColor = c * texture2D(a, t) * texture2D(b, t); }";
+    const SShaderProgram* q = ShaderManager_GetProgram(ShaderManager_AddProgram(vs, noBase.c_str(), nullptr, nullptr, 0, nullptr));
+    ASSERT_NE(q, nullptr);
+    ASSERT_EQ(q->samplerCount, 2);
+    EXPECT_EQ(q->samplers[0].unit + q->samplers[1].unit, 1);
+}
+
+TEST_F(Pixels, CullingKeepsAndRemovesTheSameTrianglesOnTheDisplayAndOnASurface) {
+    // Two triangles in room space, one wound each way; a surface draws the room
+    // unmirrored, so the same triangle lands mirrored in the framebuffer.
+    struct Tri {
+        float x[3], y[3];
+        float cx, cy;  // a point inside
+    };
+    const Tri tris[2] = {{{20, 100, 20}, {20, 20, 100}, 40, 40}, {{220, 220, 300}, {20, 100, 20}, 240, 40}};
+    auto drawBoth = [&] {
+        for (const Tri& t : tris) {
+            auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, nullptr, 24, 3));
+            for (int i = 0; i < 3; ++i) v[i] = {t.x[i], t.y[i], 0, kRed, 0, 0};
+        }
+        GR_Batch_Flush();
+    };
+    for (int mode : {1, 2}) {
+        bool shownOnDisplay[2] = {}, shownOnSurface[2] = {};
+        for (int sign : {1, -1}) {
+            TexturesM_SetRenderTargetSign(sign);
+            GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+            GR_Clear(kBlack, 7, 1.0f);
+            g_GPUState.SetRenderState(RS_CULLMODE, mode);
+            drawBoth();
+            g_GPUState.SetRenderState(RS_CULLMODE, 0);
+            GR_Batch_Flush();
+            for (int k = 0; k < 2; ++k) {
+                // Reads address the target as drawn: room rows on both (a surface is read unflipped).
+                (sign > 0 ? shownOnDisplay : shownOnSurface)[k] = GraphicsGL_Pixel(int(tris[k].cx), int(tris[k].cy)) == kRed;
+            }
+        }
+        TexturesM_SetRenderTargetSign(1);
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        EXPECT_NE(shownOnDisplay[0], shownOnDisplay[1]) << "mode " << mode << " culls one winding";
+        EXPECT_EQ(shownOnDisplay[0], shownOnSurface[0]) << "mode " << mode;
+        EXPECT_EQ(shownOnDisplay[1], shownOnSurface[1]) << "mode " << mode;
+    }
+}

@@ -1,0 +1,86 @@
+#include "GraphicsFixture.h"
+
+#include <cstdlib>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
+#include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_HeadlessGL.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_VertexFormat.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+CHeadlessContext* s_context = nullptr;
+
+// At process end the graphics core gives back what it holds (the program
+// table, the white and default textures, the formats, the overlay's font),
+// and the shared context closes after it.
+void ReleaseGraphics() {
+    GR_ReleaseGL();
+    GR_Shutdown();
+    VertexFormat_FreeAll();
+    delete s_context;
+    s_context = nullptr;
+}
+
+void ReleaseAtExit() {
+    static bool registered = false;
+    if (!registered) std::atexit(ReleaseGraphics);
+    registered = true;
+}
+}  // namespace
+
+void GraphicsLog_Start() {
+    ReleaseAtExit();
+    GLC_SetMode(true, false);
+    GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
+    GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0);
+    GR_Batch_Flush();  // start-up's state reaches GL
+    // Memory for a few thousand vertices, so that small batches are never cut short.
+    GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, nullptr, 36, 2000);
+    GR_Batch_Reset();
+    GLC_ClearLog();
+}
+
+std::vector<std::string> GraphicsLog_Names() {
+    size_t n = 0;
+    const SGLCall* calls = GLC_Log(&n);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < n; ++i) names.emplace_back(calls[i].name);
+    return names;
+}
+
+bool GraphicsGL_Open() {
+    static bool tried = false;
+    if (tried) return s_context != nullptr;
+    tried = true;
+    ReleaseAtExit();
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    auto* c = new CHeadlessContext;
+    if (!c->Open(kTestDisplayWidth, kTestDisplayHeight)) {
+        delete c;
+        return false;
+    }
+    s_context = c;
+    GLC_SetMode(false, true);
+    GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
+    TexturesM_SetBaseFramebuffer(c->Framebuffer(), c->Width(), c->Height());
+    GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0);
+    return true;
+}
+
+uint32_t GraphicsGL_Pixel(int x, int y) { return GR_GetPixel(x, y); }
+
+SValue CallBuiltin(const char* name, std::initializer_list<SValue> arguments) {
+    int index = -1;
+    SValue result;
+    if (!Function_Find(name, &index)) return result;
+    std::vector<SValue> values(arguments);
+    std::vector<SValue*> pointers;
+    for (SValue& v : values) pointers.push_back(&v);
+    VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+    return result;
+}
