@@ -18,6 +18,7 @@
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
 #include "Function/Kalto_Functions.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
