@@ -5,6 +5,7 @@
 
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
+#include "IO/IO_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Message.h"
@@ -38,6 +39,36 @@ uint8_t* ShowSplash(int width, int height) {
     return image;
 }
 
+// Physical keys down now: each is held through every step until it goes up.
+bool s_keysDown[256] = {};
+
+// Hands one event to the input state: a touch sets its device's button word
+// and position and leaves a report for the virtual keys; a key press queues
+// one key-down event (repeats are the back end's to drop).
+void FeedInput(const SShellInputEvent& event) {
+    const int x = int(event.x), y = int(event.y);
+    switch (event.kind) {
+        case SShellInputEvent::TouchDown:
+        case SShellInputEvent::TouchMove:
+            IO_SetDevicePosition(event.device, x, y);
+            if (event.kind == SShellInputEvent::TouchDown) IO_SetRawButtons(event.device, 1);
+            IO_AddTouchReport(x, y, event.device);
+            break;
+        case SShellInputEvent::TouchUp:
+            IO_SetDevicePosition(event.device, x, y);
+            IO_SetRawButtons(event.device, 0);
+            break;
+        case SShellInputEvent::KeyDown:
+        case SShellInputEvent::KeyUp: {
+            const bool down = event.kind == SShellInputEvent::KeyDown;
+            if (event.device < 0 || event.device > 255) break;
+            s_keysDown[event.device] = down;
+            IO_QueueKeyEvent(down ? 0 : 1, event.device, uint32_t(event.device));
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 int Shell_Run(const SShell& shell, const SShellConfig& config) {
@@ -59,9 +90,9 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     bool done = false;
     while (!done) {
         SShellInputEvent event;
-        while (shell.PollInput(&event)) {
-            // The input module takes these once it exists.
-        }
+        while (shell.PollInput(&event)) FeedInput(event);
+        for (int key = 0; key < 256; ++key)
+            if (s_keysDown[key]) IO_HoldKey(key);
         shell.MakeCurrent();
         switch (state) {
             case STARTUP_SPLASH:

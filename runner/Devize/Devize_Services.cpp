@@ -66,13 +66,6 @@ std::string IO_RecordFileName;
 bool IO_Recording = false;
 bool IO_Playback = false;
 
-void IO_Init() {}
-void IO_Shutdown() {}
-void IO_FreeEventLists() {}
-void IO_ReadOptions(IniFile*) {}
-void Interaction_RegisterFunctions() {}
-void Gamepad_RegisterFunctions() {}
-
 // ---- audio -------------------------------------------------------------------------------
 
 bool Audio_Off = false;

@@ -48,13 +48,6 @@ void VertexFormat_RegisterFunctions();
 extern std::string IO_RecordFileName;  // "-record" or "-playback"
 extern bool IO_Recording;
 extern bool IO_Playback;
-class IniFile;
-void IO_Init();
-void IO_Shutdown();
-void IO_FreeEventLists();
-void IO_ReadOptions(IniFile* ini);
-void Interaction_RegisterFunctions();
-void Gamepad_RegisterFunctions();
 
 // ---- audio --------------------------------------------------------------------------------
 extern bool Audio_Off;  // "-noaudio": every audio operation returns at once

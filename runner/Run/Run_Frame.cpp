@@ -7,6 +7,10 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_GC.h"
 #include "Devize/Devize_CommandLine.h"
+#include "IO/Gamepad_Class.h"
+#include "IO/IO_Events.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
@@ -219,7 +223,7 @@ int32_t Run_Frame() {
     if (!Run_DebugPaused) {
         Start_Frame();
         DoAStep();
-        IO_DrawVirtualKeys();
+        VirtualKey_Draw();
         End_Frame(Run_PendingRoom < 0 && Run_DrawingEnabled);
 
         if (g_Startup.nextGamePending) Run_PendingRoom = ROOM_ABORTGAME;
@@ -264,7 +268,7 @@ void DoAStep() {
     GC_Collect();
     Graphics_ReapplyState();
     Run_LoadPendingBufferGame();
-    IO_StartStep();
+    IO_Update();
     PauseEvent_Update();
 
     CRoom* room = Room_Current;
@@ -293,7 +297,7 @@ void DoAStep() {
     if (FlushAndCheck()) return;
     HandleAlarm();
     if (FlushAndCheck()) return;
-    IO_HandleKeyboardEvents();
+    HandleKeyboard();
     if (FlushAndCheck()) return;
     HandleMouse();
     if (FlushAndCheck()) return;

@@ -5,15 +5,6 @@
 
 // ---- event passes of the instance model -------------------------------------------------
 
-// ---- input ------------------------------------------------------------------------------
-void IO_StartStep() {}
-void IO_Clear() {}
-void IO_HandleKeyboardEvents() {}
-void HandleMouse() {}
-void IO_DrawVirtualKeys() {}
-void IO_ReleaseVirtualKeys() {}
-void Gamepad_PostDiscovered() {}
-
 // ---- audio ------------------------------------------------------------------------------
 void SoundTick() {}
 void Audio_StopAll(int) {}

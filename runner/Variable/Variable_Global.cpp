@@ -19,6 +19,7 @@
 #include "Code/Code_Value.h"
 #include "Devize/Devize_Header.h"
 #include "Font/Font_Class.h"
+#include "IO/IO_Main.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Platform/DebugConsole.h"

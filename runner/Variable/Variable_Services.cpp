@@ -23,54 +23,15 @@ int32_t GR_DisplayAA = 0;
 
 // ---- input -------------------------------------------------------------------------
 
-int32_t IO_EventData = -1;
 int32_t IO_StandInMouseX[IO_DEVICE_COUNT] = {};
 int32_t IO_StandInMouseY[IO_DEVICE_COUNT] = {};
 
 namespace {
-
-int32_t s_mouseButton[IO_DEVICE_COUNT] = {};
-int32_t s_mouseLastButton[IO_DEVICE_COUNT] = {};
-int32_t s_currentKey = 0, s_lastKey = 0, s_lastChar = 0;
-std::string s_keyboardString;
-
 bool IsDevice(int32_t device) { return device >= 0 && device < IO_DEVICE_COUNT; }
-
 }  // namespace
 
 int32_t IO_DeviceMouseX(int32_t device) { return IsDevice(device) ? IO_StandInMouseX[device] : 0; }
 int32_t IO_DeviceMouseY(int32_t device) { return IsDevice(device) ? IO_StandInMouseY[device] : 0; }
-int32_t IO_MouseButtonDown(int32_t device) { return IsDevice(device) ? s_mouseButton[device] : 0; }
-int32_t IO_MouseLastButton(int32_t device) { return IsDevice(device) ? s_mouseLastButton[device] : 0; }
-
-void IO_SetMouseButton(int32_t button, int32_t device) {
-    if (IsDevice(device) && button >= 1 && button <= 3) s_mouseButton[device] = button;
-}
-
-void IO_SetMouseLastButton(int32_t button, int32_t device) {
-    if (IsDevice(device) && button >= 1 && button <= 3) s_mouseLastButton[device] = button;
-}
-
-int32_t IO_GetCurrentKey() { return s_currentKey; }
-void IO_SetCurrentKey(int32_t key) {
-    if (key <= 255) s_currentKey = key;
-}
-int32_t IO_GetLastKey() { return s_lastKey; }
-void IO_SetLastKey(int32_t key) { s_lastKey = key; }
-int32_t IO_GetLastChar() { return s_lastChar; }
-void IO_SetLastChar(int32_t character) { s_lastChar = character; }
-const char* IO_GetKeyboardString() { return s_keyboardString.c_str(); }
-void IO_SetKeyboardString(const char* text) { s_keyboardString = text ? text : ""; }
-
-void IO_StandInReset() {
-    for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d) {
-        IO_StandInMouseX[d] = IO_StandInMouseY[d] = 0;
-        s_mouseButton[d] = s_mouseLastButton[d] = 0;
-    }
-    s_currentKey = s_lastKey = s_lastChar = 0;
-    s_keyboardString.clear();
-    IO_EventData = -1;
-}
 
 // ---- date, directories, platform ----------------------------------------------------
 

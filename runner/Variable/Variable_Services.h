@@ -28,25 +28,10 @@ extern int32_t GR_DisplayAA;  // the display's antialiasing level
 
 // ---- input -------------------------------------------------------------------------
 constexpr int32_t IO_DEVICE_COUNT = 10;
-extern int32_t IO_EventData;  // ds_map id of the gesture event being performed, -1 none
-// Per device 0 ... 9: position in room space and buttons (tests set them).
+// Per device 0 ... 9: position in room space (tests set them).
 extern int32_t IO_StandInMouseX[IO_DEVICE_COUNT], IO_StandInMouseY[IO_DEVICE_COUNT];
 int32_t IO_DeviceMouseX(int32_t device);  // 0 for other devices
 int32_t IO_DeviceMouseY(int32_t device);
-int32_t IO_MouseButtonDown(int32_t device);
-int32_t IO_MouseLastButton(int32_t device);
-// Store the button for device 0 ... 9 when it is 1 ... 3.
-void IO_SetMouseButton(int32_t button, int32_t device);
-void IO_SetMouseLastButton(int32_t button, int32_t device);
-int32_t IO_GetCurrentKey();
-void IO_SetCurrentKey(int32_t key);  // kept only when at most 255
-int32_t IO_GetLastKey();
-void IO_SetLastKey(int32_t key);
-int32_t IO_GetLastChar();
-void IO_SetLastChar(int32_t character);
-const char* IO_GetKeyboardString();  // never null
-void IO_SetKeyboardString(const char* text);  // null empties it
-void IO_StandInReset();
 
 // ---- date, directories, platform ----------------------------------------------------
 // The broken-down local time; Date_StandInTime fixes the clock when non-zero.

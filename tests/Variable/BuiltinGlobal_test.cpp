@@ -16,6 +16,7 @@
 #include "ErrorCapture.h"
 #include "EventRecorder.h"
 #include "Font/Font_Class.h"
+#include "IO/IO_Main.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
@@ -53,7 +54,7 @@ protected:
         Room_CurrentIndex = -1;
         Room_FreeAll();
         Run_GameSpeed = SRunGameSpeed{};
-        IO_StandInReset();
+        IO_Quit();
         ResetErrorRoad();
     }
 
