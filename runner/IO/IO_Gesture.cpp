@@ -13,7 +13,6 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Platform/Timing.h"
 #include "Run/Run_EventWalk.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsMap.h"
@@ -682,7 +681,7 @@ void F_gesture_get_tap_count(SValue& r, CInstance*, CInstance*, int, SValue*) {
 void HandleGestures() {
     if (!g_ArchiveGeneration2) return;
     FreeEvents();
-    const int64_t now = Timing_Time();
+    const int64_t now = IO_Clock();
     UpdateTouches(now);
     // Recognisers made during the walk get their first update in this frame.
     for (size_t k = 0; k < s_recognisers.size(); ++k) {

@@ -17,6 +17,7 @@
 SInputState g_InputState;
 int32_t IO_ClickOnTap = 0;
 int32_t IO_EventData = -1;
+int64_t (*IO_Clock)() = Timing_Time;
 
 namespace {
 
@@ -98,7 +99,7 @@ void DoubleClicks() {
         const bool press = (word & 1) && !(s_seenRaw[d] & 1);
         s_seenRaw[d] = word;
         if (!press) continue;
-        const int64_t now = Timing_Time();
+        const int64_t now = IO_Clock();
         if (now >= s_lastPress[d] && now - s_lastPress[d] < kDoubleClickInterval) {
             // The second press of a quick double tap reads as the right button
             // for as long as the touch lasts.
@@ -109,15 +110,21 @@ void DoubleClicks() {
     }
 }
 
+// The pending fields start from the published ones, once: at the first step,
+// or earlier when text arrives before it (which would otherwise be lost).
+void StartPending() {
+    if (s_pending.started) return;
+    const SInputState& s = g_InputState;
+    s_pending.started = true;
+    s_pending.lastChar = s.lastChar;
+    memcpy(s_pending.keyboardString, s.keyboardString, sizeof s.keyboardString);
+    s_pending.lastKey = s.lastKey;
+    s_pending.currentKey = s.currentKey;
+}
+
 void ProcessKeyEvents() {
     SInputState& s = g_InputState;
-    if (!s_pending.started) {
-        s_pending.started = true;
-        s_pending.lastChar = s.lastChar;
-        memcpy(s_pending.keyboardString, s.keyboardString, sizeof s.keyboardString);
-        s_pending.lastKey = s.lastKey;
-        s_pending.currentKey = s.currentKey;
-    }
+    StartPending();
     memset(s_pending.processed, 0, sizeof s_pending.processed);
     s.key0Released = 0;
 
@@ -323,6 +330,7 @@ void IO_QueueKeyEvent(int32_t kind, int32_t key, uint32_t character) {
 }
 
 void IO_SetTextInput(const uint32_t* characters, int32_t count) {
+    StartPending();
     int32_t n = count < 0 ? 0 : (count > IO_KEYBOARD_STRING_MAX ? IO_KEYBOARD_STRING_MAX : count);
     if (!characters) n = 0;
     for (int32_t i = 0; i < n; ++i) s_pending.keyboardString[i] = characters[i];

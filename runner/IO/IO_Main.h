@@ -106,5 +106,8 @@ class IniFile;
 void IO_ReadTouchOptions(IniFile* ini);
 extern int32_t IO_ClickOnTap;  // "CLICK_ON_TAP", read and kept; nothing acts on it
 
+// The clock double clicks and gestures read: Timing_Time, unless a test sets its own.
+extern int64_t (*IO_Clock)();
+
 // ds_map index of the gesture event being performed, -1 outside one.
 extern int32_t IO_EventData;
