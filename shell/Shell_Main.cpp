@@ -41,23 +41,30 @@ uint8_t* ShowSplash(int width, int height) {
 
 // Physical keys down now: each is held through every step until it goes up.
 bool s_keysDown[256] = {};
+// Touches down now, by device, and where they are: each refresh reports
+// every one to the virtual keys.
+struct STouchDown {
+    bool down;
+    int x, y;
+};
+STouchDown s_touches[10] = {};
 
 // Hands one event to the input state: a touch sets its device's button word
-// and position and leaves a report for the virtual keys; a key press queues
-// one key-down event (repeats are the back end's to drop).
+// and position; a key press queues one key-down event (repeats are the back
+// end's to drop).
 void FeedInput(const SShellInputEvent& event) {
     const int x = int(event.x), y = int(event.y);
     switch (event.kind) {
         case SShellInputEvent::TouchDown:
         case SShellInputEvent::TouchMove:
+        case SShellInputEvent::TouchUp: {
+            if (event.device < 0 || event.device >= 10) break;
+            const bool down = event.kind != SShellInputEvent::TouchUp;
             IO_SetDevicePosition(event.device, x, y);
-            if (event.kind == SShellInputEvent::TouchDown) IO_SetRawButtons(event.device, 1);
-            IO_AddTouchReport(x, y, event.device);
+            if (event.kind != SShellInputEvent::TouchMove) IO_SetRawButtons(event.device, down ? 1 : 0);
+            s_touches[event.device] = STouchDown{down, x, y};
             break;
-        case SShellInputEvent::TouchUp:
-            IO_SetDevicePosition(event.device, x, y);
-            IO_SetRawButtons(event.device, 0);
-            break;
+        }
         case SShellInputEvent::KeyDown:
         case SShellInputEvent::KeyUp: {
             const bool down = event.kind == SShellInputEvent::KeyDown;
@@ -67,6 +74,14 @@ void FeedInput(const SShellInputEvent& event) {
             break;
         }
     }
+}
+
+// What is down now, for the next input step.
+void FeedHeldInput() {
+    for (int key = 0; key < 256; ++key)
+        if (s_keysDown[key]) IO_HoldKey(key);
+    for (int device = 0; device < 10; ++device)
+        if (s_touches[device].down) IO_AddTouchReport(s_touches[device].x, s_touches[device].y, device);
 }
 
 }  // namespace
@@ -91,8 +106,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     while (!done) {
         SShellInputEvent event;
         while (shell.PollInput(&event)) FeedInput(event);
-        for (int key = 0; key < 256; ++key)
-            if (s_keysDown[key]) IO_HoldKey(key);
+        FeedHeldInput();
         shell.MakeCurrent();
         switch (state) {
             case STARTUP_SPLASH:
