@@ -209,12 +209,19 @@ float CGamepad::SlotValue(int32_t slot, bool previous) const {
     return x > d ? x : 0.0f;
 }
 
-bool CGamepad::ButtonDown(int32_t slot) const { return slot >= 0 && SlotValue(slot, false) >= buttonThreshold; }
+bool CGamepad::SlotExists(int32_t slot) const {
+    if (slot < 0) return false;
+    if (!(slot & GAMEPAD_AXIS_AS_BUTTON)) return slot < m_buttonCount;
+    return (slot & ~(GAMEPAD_AXIS_AS_BUTTON | GAMEPAD_AXIS_NEGATIVE | 0x4000)) < m_axisCount;
+}
+
+// A slot word that names nothing reads as not pressed, whatever the threshold.
+bool CGamepad::ButtonDown(int32_t slot) const { return SlotExists(slot) && SlotValue(slot, false) >= buttonThreshold; }
 bool CGamepad::ButtonPressed(int32_t slot) const {
-    return slot >= 0 && SlotValue(slot, false) >= buttonThreshold && SlotValue(slot, true) < buttonThreshold;
+    return SlotExists(slot) && SlotValue(slot, false) >= buttonThreshold && SlotValue(slot, true) < buttonThreshold;
 }
 bool CGamepad::ButtonReleased(int32_t slot) const {
-    return slot >= 0 && SlotValue(slot, false) < buttonThreshold && SlotValue(slot, true) >= buttonThreshold;
+    return SlotExists(slot) && SlotValue(slot, false) < buttonThreshold && SlotValue(slot, true) >= buttonThreshold;
 }
 float CGamepad::ButtonValue(int32_t slot) const { return SlotValue(slot, false); }
 

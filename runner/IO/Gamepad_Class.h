@@ -73,6 +73,8 @@ public:
     float vibrationLeft = 0.0f, vibrationRight = 0.0f;
 
 private:
+    // Whether a button slot word names a slot of this pad.
+    bool SlotExists(int32_t slot) const;
     // Value of a button slot word now (previous: in the last poll).
     float SlotValue(int32_t slot, bool previous) const;
 

@@ -240,10 +240,13 @@ VN_PAD_BUILTIN(gamepad_add_hardware_mapping_from_string) {
     GamepadMapping_Add(KLGS(args, 0));
 }
 
-// The whole file from the save area, else the bundle; null when in neither.
+// The whole file from the save area, else the bundle; null (and no message)
+// when it is in neither.
 uint8_t* ReadMappingFile(const char* name, size_t* size) {
-    if (uint8_t* data = LoadSave_ReadSaveFile(name, size)) return data;
-    return LoadSave_ReadBundleFile(name, size);
+    if (!name) return nullptr;
+    if (LoadSave_SaveFileExists(name))
+        if (uint8_t* data = LoadSave_ReadSaveFile(name, size)) return data;
+    return LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, size) : nullptr;
 }
 
 VN_PAD_BUILTIN(gamepad_add_hardware_mapping_from_file) {
