@@ -13,12 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char* text = GamepadMapping_ToString(m);
         SGamepadMapping* again = GamepadMapping_Parse(text);
         if (!again) abort();
-        {
-            char* twice = GamepadMapping_ToString(again);
-            if (strcmp(text, twice) != 0) abort();
-            delete[] twice;
-            GamepadMapping_Free(again);
-        }
+        char* twice = GamepadMapping_ToString(again);
+        if (strcmp(text, twice) != 0) abort();
+        delete[] twice;
+        GamepadMapping_Free(again);
         delete[] text;
     }
     GamepadMapping_FreeList();
