@@ -73,10 +73,14 @@ void ReadExtended(SDL_GameController* c, float* b, float* a) {
     a[3] = Axis(c, SDL_CONTROLLER_AXIS_RIGHTY);
 }
 
-SDL_GameController* OpenController(int device) {
-    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+SDL_GameController* OpenedController(SDL_JoystickID id) {
     for (const SOpenController& o : s_open)
         if (o.id == id) return o.controller;
+    return nullptr;
+}
+
+SDL_GameController* OpenController(int device) {
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
     SDL_GameController* c = SDL_GameControllerOpen(device);
     if (c) s_open.push_back({id, c});
     return c;
@@ -103,11 +107,14 @@ void PollControllers() {
         SDL_GameControllerUpdate();
         const int joysticks = SDL_NumJoysticks();
         for (int device = 0; device < joysticks && count < kPlatformPads; ++device) {
-            if (!SDL_IsGameController(device)) continue;
-            if (SDL_GameController* c = OpenController(device)) {
-                ids[count] = SDL_JoystickGetDeviceInstanceID(device);
-                controllers[count++] = c;
-            }
+            const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+            SDL_GameController* c = OpenedController(id);
+            // Asking SDL whether a joystick is a controller walks its mapping
+            // database: only joysticks not open yet are asked.
+            if (!c && SDL_IsGameController(device)) c = OpenController(device);
+            if (!c) continue;
+            ids[count] = id;
+            controllers[count++] = c;
         }
         CloseUnlisted(ids, count);
     }

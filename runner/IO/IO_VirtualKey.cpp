@@ -31,6 +31,7 @@ struct SHitSet {
 };
 SHitSet s_previousHits;
 STouchPoint s_reports[IO_TOUCH_REPORTS];
+int32_t s_reportCount = 0;  // reports not read yet, at the front of the list
 std::string s_textureName;
 
 int32_t KeyFromText(const char* text) {
@@ -95,14 +96,15 @@ void VirtualKey_FreeSlots() {
     s_textureName.clear();
 }
 
-void VirtualKey_ClearTouchReports() { memset(s_reports, 0, sizeof s_reports); }
+void VirtualKey_ClearTouchReports() {
+    memset(s_reports, 0, sizeof s_reports);
+    s_reportCount = 0;
+}
 
 void VirtualKey_AddTouchReport(int32_t x, int32_t y, int32_t device) {
-    for (STouchPoint& report : s_reports) {
-        if (uint32_t(report.state) & kUnread) continue;
-        report = STouchPoint{int32_t(kUnread), x, y, device};
-        return;
-    }
+    // Unread reports fill the list from the front: each step reads them all.
+    if (s_reportCount >= IO_TOUCH_REPORTS) return;
+    s_reports[s_reportCount++] = STouchPoint{int32_t(kUnread), x, y, device};
 }
 
 const STouchPoint* VirtualKey_TouchReports() { return s_reports; }
@@ -133,19 +135,33 @@ void VirtualKey_ReadIni(IniFile* ini) {
 
 void VirtualKey_Update() {
     if (!s_slots) return;
-    SHitSet hits;
-    for (STouchPoint& report : s_reports) {
+    // Every slot's rectangle side by side, an empty one for a slot that cannot
+    // be touched: each report is tested against all 128 in a loop of fixed
+    // length without branches, which the compiler turns into vector code.
+    int32_t left[VIRTUALKEY_SLOTS], top[VIRTUALKEY_SLOTS], right[VIRTUALKEY_SLOTS], bottom[VIRTUALKEY_SLOTS];
+    for (int32_t j = 0; j < VIRTUALKEY_SLOTS; ++j) {
+        const SVirtualKey& key = s_slots[j];
+        const bool touchable = j < s_slotCount && (key.flags & VIRTUALKEY_ACTIVE);
+        left[j] = touchable ? key.left : 1;
+        right[j] = touchable ? key.right : 0;
+        top[j] = key.top;
+        bottom[j] = key.bottom;
+    }
+    int32_t touched[VIRTUALKEY_SLOTS] = {};
+    for (int32_t r = 0; r < s_reportCount; ++r) {
+        STouchPoint& report = s_reports[r];
         if (!(uint32_t(report.state) & kUnread)) continue;
         float gx = 0, gy = 0;
         Window_DeviceToGUI(float(report.x), float(report.y), &gx, &gy);
         const int32_t x = int32_t(gx), y = int32_t(gy);
-        for (int32_t j = 0; j < s_slotCount; ++j) {
-            const SVirtualKey& key = s_slots[j];
-            if ((key.flags & VIRTUALKEY_ACTIVE) && key.left <= x && x < key.right && key.top <= y && y < key.bottom)
-                hits.Set(j);
-        }
+        for (int32_t k = 0; k < VIRTUALKEY_SLOTS; ++k)
+            touched[k] |= int32_t(left[k] <= x) & int32_t(x < right[k]) & int32_t(top[k] <= y) & int32_t(y < bottom[k]);
         report.state = 0;
     }
+    s_reportCount = 0;
+    SHitSet hits;
+    for (int32_t j = 0; j < VIRTUALKEY_SLOTS; ++j)
+        if (touched[j]) hits.Set(j);
     for (int32_t j = 0; j < s_slotCount; ++j) {
         const SVirtualKey& key = s_slots[j];
         if (!(key.flags & VIRTUALKEY_ACTIVE)) continue;
