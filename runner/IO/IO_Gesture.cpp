@@ -129,21 +129,20 @@ void AddSample(STouchGesture& t, int64_t time, int32_t x, int32_t y) {
 }
 
 void UpdateTouches(int64_t now) {
-    std::vector<STouchGesture*> kept;
+    // A tracker stays ended for one frame before it goes.
+    std::erase_if(s_trackers, [](STouchGesture* t) {
+        if (!t->ended) return false;
+        delete t;
+        return true;
+    });
     for (STouchGesture* t : s_trackers) {
-        if (t->ended) {
-            delete t;
-            continue;
-        }
         if (Held(t->device)) {
             AddSample(*t, now, RawX(t->device), RawY(t->device));
         } else {
             t->ended = true;
             t->endTime = now;
         }
-        kept.push_back(t);
     }
-    s_trackers.swap(kept);
     for (int32_t d = 0; d < IO_DEVICES; ++d) {
         if (!Held(d)) continue;
         bool tracked = false;
@@ -690,12 +689,11 @@ void HandleGestures() {
         g->lastUpdate = now;
     }
     DispatchEvents();
-    std::vector<CGesture*> kept;
-    for (CGesture* g : s_recognisers) {
-        if (g->state == -1) delete g;
-        else kept.push_back(g);
-    }
-    s_recognisers.swap(kept);
+    std::erase_if(s_recognisers, [](CGesture* g) {
+        if (g->state != -1) return false;
+        delete g;
+        return true;
+    });
     StartTouches(now);
     DetectPinch(now);
     DetectRotate(now);
