@@ -2,6 +2,7 @@
 // per-frame input step.
 #include "IO/IO_Main.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Base/IniFile.h"
@@ -52,7 +53,11 @@ uint8_t s_pendingWheelDown[IO_DEVICES] = {};
 constexpr int64_t kDoubleClickInterval = 300000;  // microseconds
 bool s_doubleClick = true;
 int32_t s_seenRaw[IO_DEVICES] = {};
-int64_t s_lastPress[IO_DEVICES] = {};
+// No press counted yet: the first press of a device is never a double click,
+// however soon after start-up it comes.
+constexpr int64_t kNoPress = INT64_MIN;
+int64_t s_lastPress[IO_DEVICES] = {kNoPress, kNoPress, kNoPress, kNoPress, kNoPress,
+                                   kNoPress, kNoPress, kNoPress, kNoPress, kNoPress};
 
 // A phone of this display size shows 163 pixels per inch.
 float s_dpiX = 163.0f, s_dpiY = 163.0f;
@@ -100,7 +105,7 @@ void DoubleClicks() {
         s_seenRaw[d] = word;
         if (!press) continue;
         const int64_t now = IO_Clock();
-        if (now >= s_lastPress[d] && now - s_lastPress[d] < kDoubleClickInterval) {
+        if (s_lastPress[d] != kNoPress && now >= s_lastPress[d] && now - s_lastPress[d] < kDoubleClickInterval) {
             // The second press of a quick double tap reads as the right button
             // for as long as the touch lasts.
             s_rawButtons[d] = int32_t(2u | 0x80000000u);
@@ -242,7 +247,7 @@ void IO_Quit() {
     memset(s_rawButtons, 0, sizeof s_rawButtons);
     memset(s_previousRaw, 0, sizeof s_previousRaw);
     memset(s_seenRaw, 0, sizeof s_seenRaw);
-    memset(s_lastPress, 0, sizeof s_lastPress);
+    for (int64_t& press : s_lastPress) press = kNoPress;
     s_doubleClick = true;
     IO_EventData = -1;
 }

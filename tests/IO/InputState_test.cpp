@@ -231,3 +231,15 @@ TEST_F(InputState, IoClearEmptiesKeysStringAndDeviceZeroOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputState, TheFirstPressSoonAfterStartIsTheLeftButton) {
+    g_TestClock = 0;
+    Touch(0, 10, 10);
+    Step(100000);
+    EXPECT_TRUE(IO_MouseButtonIsDown(1, 0));
+    EXPECT_FALSE(IO_MouseButtonIsDown(2, 0));
+}
+
+}  // namespace
