@@ -10,6 +10,7 @@
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Record.h"
 #include "IO/IO_VirtualKey.h"
+#include "IO/InputQuery.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Timing.h"
 #include "Platform/UTF8.h"
@@ -98,6 +99,16 @@ void EditKeyboardString(int32_t key, uint32_t character) {
     text[length] = 0;
 }
 
+// The pending string as UTF-8, for the diagnostic line of a processed key.
+const char* PendingText() {
+    static char text[(IO_KEYBOARD_STRING_MAX + 1) * 4];
+    char* cursor = text;
+    for (int32_t i = 0; i < IO_KEYBOARD_STRING_MAX && s_pending.keyboardString[i] != 0; ++i)
+        UTF8_PutChar(&cursor, s_pending.keyboardString[i]);
+    *cursor = '\0';
+    return text;
+}
+
 void DoubleClicks() {
     for (int32_t d = 0; d < IO_DEVICES; ++d) {
         const int32_t word = s_rawButtons[d];
@@ -162,9 +173,9 @@ void ProcessKeyEvents() {
         }
         g_pSilentConsole->Output(
             "[RUNNER] IO KEY PROCESSED. Type: %d. ID: %d. Last char: %d. New char: %d. Last key: %d. Current key: %d. "
-            "Down: %d. Pressed: %d. Released: %d.\n",
+            "Down: %d. Pressed: %d. Released: %d.\nCurrent input: %s.\n",
             e->kind, k, int(s_pending.lastChar), int(e->character), int(s_pending.currentKey), int(s.currentKey),
-            s_pending.nextHeld[k], s.keyPressed[k], s.keyReleased[k]);
+            s_pending.nextHeld[k], s.keyPressed[k], s.keyReleased[k], PendingText());
         e->next = s_freeEvents;
         s_freeEvents = e;
     }
@@ -233,6 +244,7 @@ void IO_Init() {
 
 void IO_Quit() {
     Gamepad_Quit();
+    InputQuery_Clear();  // a request of this run is not answered into the next
     IO_RecordClose();
     VirtualKey_FreeSlots();
     FreeList(s_queueHead);

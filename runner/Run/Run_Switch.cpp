@@ -12,6 +12,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Camera.h"
+#include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_VirtualKey.h"
 #include "Object/Object_Class.h"
@@ -295,6 +296,7 @@ void RestartGame() {
     if (!Extension_CallFinalFunctions()) return;
     Audio_StopAll(0);
     CollisionTree_Reset();
+    Gesture_Reset();
 }
 
 void Run_RoomStart() {
