@@ -84,7 +84,10 @@ VN_BUILTIN(io_clear) {
     IO_Clear();
 }
 VN_BUILTIN(io_handle) { ProcessMessages(0); }
-VN_BUILTIN(device_mouse_dbclick_enable) { IO_SetDoubleClick(KLGB(args, 0)); }
+// Registered without arguments, yet reads one when given.
+void F_device_mouse_dbclick_enable(SValue&, CInstance*, CInstance*, int argc, SValue* args) {
+    if (argc > 0) IO_SetDoubleClick(KLGB(args, 0));
+}
 
 VN_BUILTIN(keyboard_virtual_show) {
     IOS_KeyboardToggle(true, KLGI32(args, 0), KLGI32(args, 1), KLGI32(args, 2), KLGB(args, 3),

@@ -1,7 +1,7 @@
 // Stand-ins for the services of other areas that the built-in variables read
 // and write and that are not built yet: the frame loop's pacing values and room
-// change request, the view bounds and display values of graphics, the mouse and
-// keyboard state, the date, the directories of the platform and the file
+// change request, the view bounds and display values of graphics, the room
+// positions of the pointer devices, the date, the directories of the platform and the file
 // helpers, the platform variables, and the physics objects of instances. The
 // rooms, their backgrounds, views and layers are the room area's own.
 //

@@ -49,31 +49,22 @@ void FillGame(SCompiledGameDesc& desc) {
 
 // The headless back end with a scripted event queue: a key and a finger go
 // down at the sixth refresh and up at the ninth.
+struct SScripted {
+    int refresh;
+    SShellInputEvent event;
+};
+const SScripted kScript[] = {
+    {6, {SShellInputEvent::KeyDown, 65, 0, 0}},
+    {6, {SShellInputEvent::TouchDown, 0, 40, 50}},
+    {9, {SShellInputEvent::KeyUp, 65, 0, 0}},
+    {9, {SShellInputEvent::TouchUp, 0, 40, 50}},
+};
+size_t g_next = 0;
+
 bool PollScripted(SShellInputEvent* event) {
-    static int delivered = -1;
-    if (delivered == g_refresh) return false;
-    delivered = g_refresh;
-    if (g_refresh == 6) {
-        *event = {SShellInputEvent::KeyDown, 65, 0, 0};
-        static bool second = false;
-        if (!second) {
-            second = true;
-            delivered = -1;  // the touch follows in the same refresh
-        } else {
-            *event = {SShellInputEvent::TouchDown, 0, 40, 50};
-        }
-        return true;
-    }
-    if (g_refresh == 9) {
-        static bool second = false;
-        *event = second ? SShellInputEvent{SShellInputEvent::TouchUp, 0, 40, 50} : SShellInputEvent{SShellInputEvent::KeyUp, 65, 0, 0};
-        if (!second) {
-            second = true;
-            delivered = -1;
-        }
-        return true;
-    }
-    return false;
+    if (g_next >= std::size(kScript) || kScript[g_next].refresh > g_refresh) return false;
+    *event = kScript[g_next++].event;
+    return true;
 }
 
 void PresentCounting() {
