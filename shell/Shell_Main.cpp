@@ -20,6 +20,7 @@
 #include "Function/Kalto_Functions.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
+#include "IO/IO_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_IOS.h"
@@ -66,6 +67,7 @@ struct SDriver {
     // The pointer's press, for the tap recogniser.
     double clickStart = 0.0, clickX = 0.0, clickY = 0.0;
     bool clickMoved = false;
+    bool keysDown[256] = {};  // physical keys down now
 };
 SDriver s_driver;
 
@@ -264,6 +266,8 @@ void DrawView() {
     SShellFrameState& f = s_driver.frame;
     ++f.refreshes;
     Touch_Pass();
+    for (int32_t key = 0; key < 256; ++key)
+        if (s_driver.keysDown[key]) IO_HoldKey(key);
     // display_set_timing_method: 0 asks for the timer, 1 for the display link when there is one.
     const bool wantLink = Run_TimingMethod != 0 && f.displayLinkSupported;
     if (wantLink != f.displayLinkInUse) f.displayLinkInUse = wantLink;
@@ -342,8 +346,17 @@ void ProcessEvents() {
                 if (!s_driver.clickMoved && GetTimeInSeconds() - s_driver.clickStart < kClickTapSeconds)
                     Touch_Tap(s_driver.clickX, s_driver.clickY);
                 break;
-            case SShellInputEvent::KeyDown: IO_KeyEvent(int32_t(e.id), true); break;
-            case SShellInputEvent::KeyUp: IO_KeyEvent(int32_t(e.id), false); break;
+            case SShellInputEvent::KeyDown:
+            case SShellInputEvent::KeyUp: {
+                // One key-down event per press (a repeat is no new press); the
+                // key is then held through every step until it goes up.
+                if (e.id < 0 || e.id >= 256) break;
+                const bool down = e.kind == SShellInputEvent::KeyDown;
+                if (down == s_driver.keysDown[e.id]) break;
+                s_driver.keysDown[e.id] = down;
+                IO_QueueKeyEvent(down ? 0 : 1, int32_t(e.id), down ? uint32_t(e.id) : 0u);
+                break;
+            }
             case SShellInputEvent::FocusLost:
                 Platform_RegisterPauseEvent();
                 s_driver.active = false;

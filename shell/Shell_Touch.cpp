@@ -1,11 +1,14 @@
 #include "Shell_Touch.h"
 
-#include "Variable/Variable_Services.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 
 namespace {
 
 STouchRecord s_records[kTouchRecordCount];
-int32_t s_deviceRecord[IO_DEVICE_COUNT];
+STouchEntry s_list[kTouchListSize];  // the last pass's touch list
+int32_t s_listCount = 0;
+int32_t s_deviceRecord[IO_DEVICES];
 float s_scale = 1.0f;
 
 bool IsFree(const STouchRecord& r) { return !r.hasTouch && !(r.flags & kTouchTap); }
@@ -17,18 +20,18 @@ int32_t FirstFreeRecord() {
 }
 
 int32_t DeviceOf(int32_t record) {
-    for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d)
+    for (int32_t d = 0; d < IO_DEVICES; ++d)
         if (s_deviceRecord[d] == record) return d;
     return -1;
 }
 
 // Binds the record to the lowest free device and presses it; nothing when all ten are taken.
 void BindDevice(int32_t record, int32_t pixelX, int32_t pixelY) {
-    for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d)
+    for (int32_t d = 0; d < IO_DEVICES; ++d)
         if (s_deviceRecord[d] < 0) {
             s_deviceRecord[d] = record;
-            IO_DeviceDown[d] = 1;
-            IO_UpdateMousePos(d, pixelX, pixelY);
+            IO_SetRawButtons(d, 1);
+            IO_SetDevicePosition(d, pixelX, pixelY);
             return;
         }
 }
@@ -37,7 +40,7 @@ void ReleaseDevice(int32_t record) {
     const int32_t d = DeviceOf(record);
     if (d < 0) return;
     s_deviceRecord[d] = -1;
-    IO_DeviceDown[d] = 0;
+    IO_SetRawButtons(d, 0);
 }
 
 // A moved touch and a list entry: the point truncated first, then scaled.
@@ -48,6 +51,7 @@ int32_t ListPixel(double points) { return int32_t(float(int32_t(points)) * s_sca
 void Touch_Reset(float contentScale) {
     for (STouchRecord& r : s_records) r = STouchRecord{};
     for (int32_t& d : s_deviceRecord) d = -1;
+    s_listCount = 0;
     s_scale = contentScale > 0 ? contentScale : 1.0f;
 }
 
@@ -60,12 +64,12 @@ void Touch_Began(int64_t touch, double x, double y) {
 }
 
 void Touch_Moved(int64_t touch, double x, double y) {
-    for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d) {
+    for (int32_t d = 0; d < IO_DEVICES; ++d) {
         const int32_t i = s_deviceRecord[d];
         if (i < 0 || !s_records[i].hasTouch || s_records[i].touch != touch) continue;
         s_records[i].x = x;
         s_records[i].y = y;
-        IO_UpdateMousePos(d, ListPixel(x), ListPixel(y));
+        IO_SetDevicePosition(d, ListPixel(x), ListPixel(y));
     }
 }
 
@@ -91,16 +95,21 @@ void Touch_Tap(double x, double y) {
     BindDevice(i, int32_t(x * s_scale), int32_t(y * s_scale));
 }
 
+// Every touch written to the list is also reported to the input module: the
+// virtual keys are hit by them in the next step.
 void Touch_Pass() {
-    int32_t out = 0;
+    int32_t out = 0, filled = 0;
     for (int32_t i = 0; i < kTouchRecordCount; ++i) {
         STouchRecord& r = s_records[i];
         if (r.flags & kTouchTap) {
             if (r.flags & kTouchNew) {
                 r.flags &= ~kTouchNew;
                 // Not advancing: a touch entry written later in the pass replaces it.
-                if (out < IO_TOUCH_LIST_SIZE)
-                    IO_TouchList[out] = STouchEntry{r.flags & ~kTouchNew, ListPixel(r.x), ListPixel(r.y), DeviceOf(i)};
+                if (out < kTouchListSize) {
+                    s_list[out] = STouchEntry{r.flags & ~kTouchNew, ListPixel(r.x), ListPixel(r.y), DeviceOf(i)};
+                    IO_AddTouchReport(s_list[out].x, s_list[out].y, s_list[out].device);
+                    filled = out + 1;
+                }
             } else {
                 ReleaseDevice(i);
                 r = STouchRecord{};
@@ -111,12 +120,20 @@ void Touch_Pass() {
         if (r.ended) {
             ReleaseDevice(i);
             r = STouchRecord{};
-        } else if (out < IO_TOUCH_LIST_SIZE) {
-            IO_TouchList[out] = STouchEntry{r.flags, ListPixel(r.x), ListPixel(r.y), DeviceOf(i)};
+        } else if (out < kTouchListSize) {
+            s_list[out] = STouchEntry{r.flags, ListPixel(r.x), ListPixel(r.y), DeviceOf(i)};
+            IO_AddTouchReport(s_list[out].x, s_list[out].y, s_list[out].device);
+            filled = out + 1;
         }
         ++out;
         r.flags &= ~kTouchNew;
     }
+    s_listCount = filled;
+}
+
+const STouchEntry* Touch_List(int32_t* count) {
+    if (count) *count = s_listCount;
+    return s_list;
 }
 
 bool Touch_AnyInUse() {
@@ -128,5 +145,5 @@ bool Touch_AnyInUse() {
 const STouchRecord& Touch_Record(int32_t index) { return s_records[index]; }
 
 int32_t Touch_DeviceRecord(int32_t device) {
-    return device >= 0 && device < IO_DEVICE_COUNT ? s_deviceRecord[device] : -1;
+    return device >= 0 && device < IO_DEVICES ? s_deviceRecord[device] : -1;
 }

@@ -20,6 +20,14 @@ struct STouchRecord {
     bool ended = false;     // the touch ended or was cancelled
 };
 
+// One entry of the per-refresh touch list.
+struct STouchEntry {
+    uint32_t flags;
+    int32_t x, y;    // pixels
+    int32_t device;  // -1 without one
+};
+constexpr int32_t kTouchListSize = 128;
+
 void Touch_Reset(float contentScale);
 // A touch began at (x, y): the first free record, bound to the lowest free device.
 void Touch_Began(int64_t touch, double x, double y);
@@ -29,8 +37,11 @@ void Touch_Moved(int64_t touch, double x, double y);
 void Touch_Ended(int64_t touch);
 // A single tap; ignored while any record is in use.
 void Touch_Tap(double x, double y);
-// The per-refresh pass.
+// The per-refresh pass: fills the touch list and reports its touches to the
+// input module (the virtual keys).
 void Touch_Pass();
+// The touch list of the last pass and its length.
+const STouchEntry* Touch_List(int32_t* count = nullptr);
 bool Touch_AnyInUse();
 const STouchRecord& Touch_Record(int32_t index);
 // The record bound to a device, -1 when none.

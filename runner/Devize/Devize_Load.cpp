@@ -12,6 +12,7 @@
 #include "Background/Background_Main.h"
 #include "Base/Base_Reader.h"
 #include "IO/iPad/LoadSave.h"
+#include "IO/IO_VirtualKey.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Load.h"
 #include "Devize/Devize_Archive.h"
@@ -86,7 +87,7 @@ void ReadOptionsFile(const std::string& gamePath) {
     if (!IniFile_Open(fresh.get(), iniPath.c_str(), 1)) return;
     if (s_options && g_Startup.launchedGame) Runner_MergeIniOrientations(s_options.get(), fresh.get());
     else s_options = std::move(fresh);
-    IO_ReadOptions(s_options.get());
+    VirtualKey_ReadIni(s_options.get());
     LoadSave_ReadOptions(s_options.get());
     SoundHardware_ReadOptions(s_options.get(), 0);
     Runner_ReadIniOptions(s_options.get());

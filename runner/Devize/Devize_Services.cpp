@@ -58,6 +58,12 @@ void GUI_UpdateTransform() {
 bool GR_AppSurfaceEnabled = true, GR_AppSurfaceDrawEnabled = true;
 int32_t GR_AppSurfaceWidth = 0, GR_AppSurfaceHeight = 0, GR_AppSurfaceRememberedWidth = 0, GR_AppSurfaceRememberedHeight = 0;
 
+void Window_DeviceToGUI(float x, float y, float* guiX, float* guiY) {
+    const float* m = g_GUI.transform;
+    *guiX = m[0] * x + m[4] * y + m[12];
+    *guiY = m[1] * x + m[5] * y + m[13];
+}
+
 void GR_AppSurface_GetPosition(float* left, float* top, float* right, float* bottom) {
     *left = 0.0f;
     *top = 0.0f;
@@ -70,13 +76,6 @@ void GR_AppSurface_GetPosition(float* left, float* top, float* right, float* bot
 std::string IO_RecordFileName;
 bool IO_Recording = false;
 bool IO_Playback = false;
-
-void IO_Init() {}
-void IO_Shutdown() {}
-void IO_FreeEventLists() {}
-void IO_ReadOptions(IniFile*) {}
-void Interaction_RegisterFunctions() {}
-void Gamepad_RegisterFunctions() {}
 
 // ---- audio -------------------------------------------------------------------------------
 

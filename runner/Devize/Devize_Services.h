@@ -50,6 +50,8 @@ struct SGUISettings {
 extern SGUISettings g_GUI;
 // Display pixels to GUI coordinates from the settings and the display size.
 void GUI_UpdateTransform();
+// Display pixels to GUI coordinates through that transform.
+void Window_DeviceToGUI(float x, float y, float* guiX, float* guiY);
 // The application surface switches and its remembered size.
 extern bool GR_AppSurfaceEnabled, GR_AppSurfaceDrawEnabled;
 extern int32_t GR_AppSurfaceWidth, GR_AppSurfaceHeight, GR_AppSurfaceRememberedWidth, GR_AppSurfaceRememberedHeight;
@@ -60,13 +62,6 @@ void GR_AppSurface_GetPosition(float* left, float* top, float* right, float* bot
 extern std::string IO_RecordFileName;  // "-record" or "-playback"
 extern bool IO_Recording;
 extern bool IO_Playback;
-class IniFile;
-void IO_Init();
-void IO_Shutdown();
-void IO_FreeEventLists();
-void IO_ReadOptions(IniFile* ini);
-void Interaction_RegisterFunctions();
-void Gamepad_RegisterFunctions();
 
 // ---- audio --------------------------------------------------------------------------------
 // The audio system and the legacy sound layer are in Sound/Audio_Main.h and

@@ -9,6 +9,10 @@
 #include "Background/Background_Main.h"
 #include "Buffer/Buffer_Manager.h"
 #include "IO/iPad/LoadSave.h"
+#include "Function/Function_Interaction.h"
+#include "IO/Gamepad_Mapping.h"
+#include "IO/IO_Gesture.h"
+#include "IO/IO_Main.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -347,7 +351,7 @@ int32_t Runner_Tick() {
 // ---- end -------------------------------------------------------------------------------------
 
 void Runner_ShutdownServices() {
-    IO_Shutdown();
+    IO_Quit();
     Sound_QuitDevice();
     Profiler_Shutdown();
 }
@@ -366,7 +370,7 @@ void Runner_EndAndReset() {
 }
 
 void Runner_FreeAll() {
-    IO_FreeEventLists();
+    Gesture_Reset();
     GC_FreeAllObjects();
     GC_Reset();
     Ds_FreeAll();

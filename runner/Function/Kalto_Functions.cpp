@@ -24,6 +24,9 @@
 #include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "Function/Function_Digest.h"
+#include "Function/Function_Interaction.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 #include "IO/iPad/LoadSave.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -52,7 +55,7 @@ Mutex* s_callbackMutex = nullptr;
 // The slot of a script handle, -1 (with the error reported) when illegal.
 int32_t VirtualKeySlot(const SValue* args) {
     const int32_t handle = KLGI32(args, 0);
-    if (handle < 1 || handle > IO_VIRTUAL_KEY_COUNT) {
+    if (handle < 1 || handle > VIRTUALKEY_SLOTS) {
         Code_Error_Report("Illegal virtual key handle", false);
         return -1;
     }
@@ -61,58 +64,45 @@ int32_t VirtualKeySlot(const SValue* args) {
 
 KALTO_ROUTINE(F_VirtualKeyAdd) {
     (void)argc;
-    const int32_t slot = IO_VirtualKeyAlloc();
-    if (slot < 0) return result.SetReal(-1);
-    SVirtualKey& key = IO_VirtualKeys[slot];
-    key.x = KLGI32(args, 0);
-    key.y = KLGI32(args, 1);
-    key.width = KLGI32(args, 2);
-    key.height = KLGI32(args, 3);
-    key.right = key.x + key.width;
-    key.bottom = key.y + key.height;
-    key.u = key.v = 0;
-    key.keyCode = KLGI32(args, 4);
-    key.mouseButton = 0;
-    key.flags = 1;
-    result.SetReal(slot + 1);
+    result.SetReal(VirtualKey_Add(KLGI32(args, 0), KLGI32(args, 1), KLGI32(args, 2), KLGI32(args, 3), KLGI32(args, 4)));
 }
 
 KALTO_ROUTINE(F_VirtualKeyDelete) {
     (void)argc;
     (void)result;
     const int32_t slot = VirtualKeySlot(args);
-    if (slot >= 0) IO_VirtualKeyDelete(slot);
+    if (slot >= 0) VirtualKey_Delete(slot);
 }
 
 KALTO_ROUTINE(F_VirtualKeyShow) {
     (void)argc;
     (void)result;
     const int32_t slot = VirtualKeySlot(args);
-    if (slot >= 0) IO_VirtualKeys[slot].flags |= 2;
+    if (SVirtualKey* key = slot >= 0 ? VirtualKey_Get(slot) : nullptr) key->flags |= VIRTUALKEY_VISIBLE;
 }
 
 KALTO_ROUTINE(F_VirtualKeyHide) {
     (void)argc;
     (void)result;
     const int32_t slot = VirtualKeySlot(args);
-    if (slot >= 0) IO_VirtualKeys[slot].flags &= uint16_t(~2u);
+    if (SVirtualKey* key = slot >= 0 ? VirtualKey_Get(slot) : nullptr) key->flags &= uint16_t(~VIRTUALKEY_VISIBLE);
 }
 
 // ---- device mouse --------------------------------------------------------------------------
 
-bool IsTouchDevice(int32_t device) { return device >= 0 && device < IO_DEVICE_COUNT; }
+bool IsTouchDevice(int32_t device) { return device >= 0 && device < IO_DEVICES; }
 
 KALTO_ROUTINE(F_MouseCheckButton) {
     (void)argc;
-    result.SetReal(IO_MouseCheckButton(KLGI32(args, 0), KLGI32(args, 1)) ? 1 : 0);
+    IO_MouseCheckButton(result, KLGI32(args, 1), KLGI32(args, 0));
 }
 KALTO_ROUTINE(F_MouseCheckButtonPressed) {
     (void)argc;
-    result.SetReal(IO_MouseCheckButtonPressed(KLGI32(args, 0), KLGI32(args, 1)) ? 1 : 0);
+    IO_MouseCheckButtonPressed(result, KLGI32(args, 1), KLGI32(args, 0));
 }
 KALTO_ROUTINE(F_MouseCheckButtonReleased) {
     (void)argc;
-    result.SetReal(IO_MouseCheckButtonReleased(KLGI32(args, 0), KLGI32(args, 1)) ? 1 : 0);
+    IO_MouseCheckButtonReleased(result, KLGI32(args, 1), KLGI32(args, 0));
 }
 KALTO_ROUTINE(F_MouseX) {
     (void)argc;
@@ -125,12 +115,12 @@ KALTO_ROUTINE(F_MouseY) {
 KALTO_ROUTINE(F_MouseRawX) {
     (void)argc;
     const int32_t device = KLGI32(args, 0);
-    result.SetReal(IsTouchDevice(device) ? IO_DeviceRawX[device] : 0);
+    result.SetReal(IsTouchDevice(device) ? g_InputState.deviceX[device] : 0);
 }
 KALTO_ROUTINE(F_MouseRawY) {
     (void)argc;
     const int32_t device = KLGI32(args, 0);
-    result.SetReal(IsTouchDevice(device) ? IO_DeviceRawY[device] : 0);
+    result.SetReal(IsTouchDevice(device) ? g_InputState.deviceY[device] : 0);
 }
 
 // Single precision in the order the GUI layer maps: m0 * x, fused with m4 * y, + m12.
@@ -141,14 +131,14 @@ KALTO_ROUTINE(F_MouseXToGui) {
     const int32_t device = KLGI32(args, 0);
     if (!IsTouchDevice(device)) return;
     const float* m = g_GUI.transform;
-    result.SetReal(GuiMap(m[0], m[4], m[12], IO_DeviceRawX[device], IO_DeviceRawY[device]));
+    result.SetReal(GuiMap(m[0], m[4], m[12], g_InputState.deviceX[device], g_InputState.deviceY[device]));
 }
 KALTO_ROUTINE(F_MouseYToGui) {
     (void)argc;
     const int32_t device = KLGI32(args, 0);
     if (!IsTouchDevice(device)) return;
     const float* m = g_GUI.transform;
-    result.SetReal(GuiMap(m[1], m[5], m[13], IO_DeviceRawX[device], IO_DeviceRawY[device]));
+    result.SetReal(GuiMap(m[1], m[5], m[13], g_InputState.deviceX[device], g_InputState.deviceY[device]));
 }
 
 // ---- GUI size, tilt, application surface --------------------------------------------------

@@ -10,6 +10,10 @@
 #include "Function/Kalto_Functions.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_View.h"
+#include "IO/Gamepad_Class.h"
+#include "IO/IO_Events.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
@@ -212,7 +216,7 @@ int32_t Run_Frame() {
     if (!Run_DebugPaused) {
         Start_Frame();
         DoAStep();
-        IO_DrawVirtualKeys();
+        VirtualKey_Draw();
         End_Frame(Run_PendingRoom < 0 && Run_DrawingEnabled);
 
         if (g_Startup.nextGamePending) Run_PendingRoom = ROOM_ABORTGAME;
@@ -257,7 +261,7 @@ void DoAStep() {
     GC_Collect();
     g_GPUState.ForceApply();
     Run_LoadPendingBufferGame();
-    IO_StartStep();
+    IO_Update();
     PlatformFunctions_Tick();
 
     CRoom* room = Room_Current;
@@ -286,7 +290,7 @@ void DoAStep() {
     if (FlushAndCheck()) return;
     HandleAlarm();
     if (FlushAndCheck()) return;
-    IO_HandleKeyboardEvents();
+    HandleKeyboard();
     if (FlushAndCheck()) return;
     HandleMouse();
     if (FlushAndCheck()) return;

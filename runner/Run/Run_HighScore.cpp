@@ -6,9 +6,7 @@
 
 #include "Base/LoadSave_File.h"
 #include "IO/iPad/LoadSave.h"
-#include "Code/Code_Function.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Passes.h"
 #include "Run/Run_Score.h"
 
 namespace {
@@ -81,33 +79,6 @@ bool ParseTable(const uint8_t* data, size_t size, SHighScoreTable* table) {
 }
 
 bool ValidPlace(int32_t place) { return place >= 1 && place <= HIGHSCORE_PLACES; }
-
-// ---- built-ins ----------------------------------------------------------------------------
-
-void F_highscore_clear(SValue&, CInstance*, CInstance*, int, SValue*) { HighScore_Clear(); }
-
-void F_highscore_add(SValue&, CInstance*, CInstance*, int argc, SValue* args) {
-    if (argc < 2) return;
-    HighScore_Add(KLGS(args, 0), KLGI32(args, 1));
-}
-
-void F_highscore_add_current(SValue&, CInstance*, CInstance*, int, SValue*) {
-    HighScore_Add("DEFAULT", Run_Score);
-    IO_Clear();
-}
-
-void F_highscore_value(SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
-    result.SetReal(argc > 0 ? HighScore_Value(KLGI32(args, 0)) : 0);
-}
-
-void F_highscore_name(SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
-    result.SetString(argc > 0 ? HighScore_Name(KLGI32(args, 0)) : "");
-}
-
-void F_highscore_show(SValue&, CInstance*, CInstance*, int, SValue*) {
-    HighScore_Show();
-    IO_Clear();
-}
 
 }  // namespace
 
@@ -194,11 +165,6 @@ void HighScore_SetFontName(const char* name) {
     if (name) s_fontName = name;
 }
 
-void HighScore_RegisterFunctions() {
-    Code_RegisterBuiltin("highscore_clear", F_highscore_clear, 0);
-    Code_RegisterBuiltin("highscore_add", F_highscore_add, 2);
-    Code_RegisterBuiltin("highscore_add_current", F_highscore_add_current, 0);
-    Code_RegisterBuiltin("highscore_value", F_highscore_value, 1);
-    Code_RegisterBuiltin("highscore_name", F_highscore_name, 1);
-    Code_RegisterBuiltin("highscore_show", F_highscore_show, 1);
-}
+// The highscore_* built-ins are registered with the interaction group; the
+// group's label stays where the registration order has it.
+void HighScore_RegisterFunctions() {}

@@ -8,14 +8,6 @@
 
 // ---- event passes of the instance model -------------------------------------------------
 
-// ---- input ------------------------------------------------------------------------------
-void IO_StartStep() { IO_StandInStep(); }
-void IO_Clear() {}
-void IO_HandleKeyboardEvents() {}
-void HandleMouse() {}
-void IO_DrawVirtualKeys() {}
-void IO_ReleaseVirtualKeys() { IO_VirtualKeyDeleteAll(); }
-void Gamepad_PostDiscovered() {}
 
 // ---- particles and physics --------------------------------------------------------------
 void ParticleSystem_UpdateAll() {}

@@ -12,15 +12,6 @@ void HandleOther();
 void Async_DeliverResults();
 void HandleCollision();
 
-// ---- input ------------------------------------------------------------------------------
-void IO_StartStep();             // the frame's input processing
-void IO_Clear();                 // keyboard and mouse state cleared
-void IO_HandleKeyboardEvents();  // Keyboard, KeyPress and KeyRelease events
-void HandleMouse();              // mouse and gesture events
-void IO_DrawVirtualKeys();
-void IO_ReleaseVirtualKeys();
-void Gamepad_PostDiscovered();
-
 // ---- audio ------------------------------------------------------------------------------
 void SoundTick();
 void Audio_StopAll(int flag);

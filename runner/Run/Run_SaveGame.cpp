@@ -15,6 +15,7 @@
 
 #include "Base/LoadSave_File.h"
 #include "IO/iPad/LoadSave.h"
+#include "IO/IO_VirtualKey.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
@@ -462,6 +463,7 @@ struct SSavedGame {
     int32_t cursorSprite, cursorImage;
     bool drawingEnabled;
     int globalsPosition = 0;  // where the global-variable section starts
+    int virtualKeysPosition = -1;  // where the virtual-key block starts, -1 when the save has none
     std::vector<std::unique_ptr<CCamera>> cameras;  // by slot, null for an empty slot
     int32_t lastInstanceId = 0, lastTileId = 0;
     std::vector<std::unique_ptr<SSavedRoom>> rooms;  // by slot, null for an empty slot
@@ -714,11 +716,14 @@ void ReadRoom(SReader& r, SSavedRoom& room) {
     }
 }
 
-void ReadVirtualKeys(SReader& r) {
-    // No on-screen key table in this runner: the section is checked and skipped.
+// The virtual-key block is checked and skipped here; the keys take it when the
+// save is applied.
+void ReadVirtualKeys(SReader& r, SSavedGame& g) {
     if (r.Remaining() < 4) return;  // older saves may end before it
     const int position = r.b->GetPosition();
+    g.virtualKeysPosition = position;
     if (r.S32() != kSaveMagic) {
+        g.virtualKeysPosition = -1;
         r.b->Seek(eBuffer_SeekStart, position);
         return;
     }
@@ -782,7 +787,7 @@ bool ParseSavedGame(IBuffer* buffer, SSavedGame& g, bool* wrongMagic) {
         g.rooms[size_t(i)] = std::make_unique<SSavedRoom>();
         ReadRoom(r, *g.rooms[size_t(i)]);
     }
-    if (r.ok) ReadVirtualKeys(r);
+    if (r.ok) ReadVirtualKeys(r, g);
     // A saved game is played in its current room: one without it is unusable.
     if (r.ok && (g.currentRoom < 0 || g.currentRoom >= rooms || !g.rooms[size_t(g.currentRoom)])) r.ok = false;
     // The next frame acts on the pending room: it must be a request the frame
@@ -934,6 +939,10 @@ void Apply(SSavedGame& g, IBuffer* buffer) {
     const int after = buffer->GetPosition();
     buffer->Seek(eBuffer_SeekStart, g.globalsPosition);
     Variable_LoadGlobals(buffer);
+    if (g.virtualKeysPosition >= 0) {
+        buffer->Seek(eBuffer_SeekStart, g.virtualKeysPosition);
+        VirtualKey_LoadState(buffer);
+    }
     buffer->Seek(eBuffer_SeekStart, after);
 
     // 3. Cameras: the saved store replaces the running one.
@@ -1022,8 +1031,7 @@ int32_t SaveGame_WriteToBuffer(int32_t bufferId) {
         if (room->m_physicsWorld) Code_Error_Show("ERROR: game_save unavailable for rooms using physics", true);
         WriteRoom(w, room);
     }
-    w.S32(kSaveMagic);
-    w.S32(0);  // no on-screen keys
+    VirtualKey_SaveState(buffer);
     return 1;
 }
 

@@ -12,6 +12,9 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Camera.h"
+#include "IO/IO_Gesture.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_Event.h"
@@ -237,7 +240,7 @@ void EndRoom(bool ending) {
     }
     Run_PendingRoom = pending;
     ParticleSystem_DetachFromRoomLayers();
-    IO_ReleaseVirtualKeys();
+    VirtualKey_DeleteAll();
 
     FreeCarried();
     for (CInstance* i = room->active.first; i; i = i->pNext) {
@@ -293,6 +296,7 @@ void RestartGame() {
     if (!Extension_CallFinalFunctions()) return;
     Audio_StopAll(0);
     CollisionTree_Reset();
+    Gesture_Reset();
 }
 
 void Run_RoomStart() {

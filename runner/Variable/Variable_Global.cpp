@@ -20,6 +20,7 @@
 #include "Devize/Devize_Header.h"
 #include "Function/Function_Date.h"
 #include "Font/Font_Class.h"
+#include "IO/IO_Main.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Platform/DebugConsole.h"

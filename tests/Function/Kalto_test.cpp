@@ -22,6 +22,8 @@
 #include "Devize/Vornic.h"
 #include "ErrorCapture.h"
 #include "Function/Kalto_Functions.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_VirtualKey.h"
 #include "IO/iPad/LoadSave.h"
 #include "Platform/Platform_IOS.h"
 #include "Platform/Timing.h"
@@ -46,7 +48,8 @@ protected:
         ResetErrorRoad();
         g_ErrorDialogsOn = false;
         IOS_Reset();
-        IO_StandInReset();
+        IO_Quit();
+        IO_Init();
         g_GUI = SGUISettings{};
         IOS_SetUrlOpener(RecordUrl);
         g_opened.clear();
@@ -54,6 +57,7 @@ protected:
         Runner_SetDisplaySize(320, 568);
     }
     void TearDown() override {
+        IO_Quit();
         Function_Free();
         Ds_FreeAll();
         IOS_Reset();
@@ -111,7 +115,7 @@ TEST_F(PlatformBuiltins, OlderNamesReachTheSameRoutines) {
 TEST_F(PlatformBuiltins, VirtualKeysTakeTheLowestFreeSlotAndRefuseIllegalHandles) {
     EXPECT_EQ(Real("virtual_key_add", {R(10), R(20), R(30), R(40), R(65)}), 1);
     EXPECT_EQ(Real("virtual_key_add", {R(0), R(0), R(5), R(5), R(66)}), 2);
-    const SVirtualKey& key = IO_VirtualKeys[0];
+    const SVirtualKey& key = *VirtualKey_Get(0);
     EXPECT_EQ(key.right, 40);
     EXPECT_EQ(key.bottom, 60);
     EXPECT_EQ(key.flags, 1);
@@ -128,12 +132,12 @@ TEST_F(PlatformBuiltins, VirtualKeysTakeTheLowestFreeSlotAndRefuseIllegalHandles
         Call("virtual_key_delete", {R(handle)});
         EXPECT_NE(LastErrorText().find("Illegal virtual key handle"), std::string::npos) << handle;
     }
-    for (int i = 2; i < 128; ++i) IO_VirtualKeys[i].flags = 1;
+    for (int i = 2; i < 128; ++i) VirtualKey_Get(i)->flags = 1;
     EXPECT_EQ(Real("virtual_key_add", {R(0), R(0), R(1), R(1), R(1)}), -1);
 }
 
 TEST_F(PlatformBuiltins, DeviceMousePositionsAndTheGuiMapping) {
-    IO_UpdateMousePos(3, 100, 200);
+    IO_SetDevicePosition(3, 100, 200);
     EXPECT_EQ(Real("device_mouse_raw_x", {R(3)}), 100);
     EXPECT_EQ(Real("device_mouse_raw_y", {R(3)}), 200);
     EXPECT_EQ(Real("device_mouse_raw_x", {R(10)}), 0);
@@ -149,14 +153,14 @@ TEST_F(PlatformBuiltins, DeviceMousePositionsAndTheGuiMapping) {
 }
 
 TEST_F(PlatformBuiltins, ButtonsFollowTheDownWordsStepByStep) {
-    IO_DeviceDown[1] = 1;
-    IO_StandInStep();
+    IO_SetRawButtons(1, 1);
+    IO_Update();
     EXPECT_EQ(Real("device_mouse_check_button", {R(1), R(1)}), 1);
     EXPECT_EQ(Real("device_mouse_check_button_pressed", {R(1), R(1)}), 1);
-    IO_StandInStep();
+    IO_Update();
     EXPECT_EQ(Real("device_mouse_check_button_pressed", {R(1), R(1)}), 0);
-    IO_DeviceDown[1] = 0;
-    IO_StandInStep();
+    IO_SetRawButtons(1, 0);
+    IO_Update();
     EXPECT_EQ(Real("device_mouse_check_button_released", {R(1), R(1)}), 1);
     EXPECT_EQ(Real("device_mouse_check_button", {R(1), R(1)}), 0);
 }

@@ -53,7 +53,7 @@ protected:
         Function_Free();
         ResetErrorRoad();
     }
-    static std::vector<float> Call(const char* name, std::initializer_list<SValue> args) { return Values(CallBuiltin(name, args)); }
+    static std::vector<float> Call(const char* name, std::initializer_list<SValue> args) { return Values(CallBuiltinNamed(name, args)); }
     static SValue R(double d) { return SValue::Real(d); }
 };
 
@@ -156,33 +156,33 @@ TEST_F(MatrixBuiltins, RefusedArgumentsChangeNothingAndSaySo) {
 
 TEST_F(MatrixBuiltins, TheStackHoldsFiftyAboveItsBottom) {
     ExpectNear(Call("matrix_stack_top", {}), Identity(), "fresh");
-    CallBuiltin("matrix_stack_push", {ArrayOf(Translation(1, 0, 0))});
-    CallBuiltin("matrix_stack_push", {ArrayOf({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1})});
+    CallBuiltinNamed("matrix_stack_push", {ArrayOf(Translation(1, 0, 0))});
+    CallBuiltinNamed("matrix_stack_push", {ArrayOf({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1})});
     // R x T: the newest matrix acts first, then everything below it.
     ExpectNear(Call("matrix_stack_top", {}), {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1}, "scale then translate");
-    CallBuiltin("matrix_stack_clear", {});
-    for (int i = 0; i < 50; ++i) CallBuiltin("matrix_stack_push", {ArrayOf(Translation(1, 0, 0))});
+    CallBuiltinNamed("matrix_stack_clear", {});
+    for (int i = 0; i < 50; ++i) CallBuiltinNamed("matrix_stack_push", {ArrayOf(Translation(1, 0, 0))});
     EXPECT_EQ(LastErrorText(), "");
     ResetErrorRoad();
     g_ErrorDialogsOn = false;
-    CallBuiltin("matrix_stack_push", {ArrayOf(Translation(1, 0, 0))});
+    CallBuiltinNamed("matrix_stack_push", {ArrayOf(Translation(1, 0, 0))});
     EXPECT_NE(LastErrorText().find("matrix_stack_push() - stack is full"), std::string::npos);
     EXPECT_NEAR(Call("matrix_stack_top", {})[12], 50.0f, 1e-4f);
-    CallBuiltin("matrix_stack_clear", {});
-    EXPECT_EQ(CallBuiltin("matrix_stack_is_empty", {}).real, 1.0);
-    CallBuiltin("matrix_stack_set", {ArrayOf(Translation(3, 3, 3))});
-    CallBuiltin("matrix_stack_pop", {});  // at the bottom: reset
+    CallBuiltinNamed("matrix_stack_clear", {});
+    EXPECT_EQ(CallBuiltinNamed("matrix_stack_is_empty", {}).real, 1.0);
+    CallBuiltinNamed("matrix_stack_set", {ArrayOf(Translation(3, 3, 3))});
+    CallBuiltinNamed("matrix_stack_pop", {});  // at the bottom: reset
     ExpectNear(Call("matrix_stack_top", {}), Identity(), "popped bottom");
 }
 
 TEST_F(MatrixBuiltins, SpheresAreTestedAgainstTheLastFrustum) {
-    for (double r : {0.0, 1.0, 100.0}) EXPECT_EQ(CallBuiltin("frustum_test_sphere", {R(1e6), R(0), R(0), R(r)}).real, 1.0) << r;
+    for (double r : {0.0, 1.0, 100.0}) EXPECT_EQ(CallBuiltinNamed("frustum_test_sphere", {R(1e6), R(0), R(0), R(r)}).real, 1.0) << r;
     GraphicsLog_Start();
     // An orthographic box of 2 x 2 around the origin, z from 0 to 1.
     GR_SetMatrix(MATRIX_VIEW, Identity().data());
     GR_SetMatrix(MATRIX_PROJECTION, Identity().data());
-    CallBuiltin("frustum_build", {});
-    EXPECT_EQ(CallBuiltin("frustum_test_sphere", {R(-1.5), R(0), R(0.5), R(1)}).real, 1.0);
-    EXPECT_EQ(CallBuiltin("frustum_test_sphere", {R(-1.5), R(0), R(0.5), R(0.25)}).real, 0.0);
-    EXPECT_EQ(CallBuiltin("frustum_test_sphere", {R(0), R(0), R(0.5), R(0)}).real, 1.0);
+    CallBuiltinNamed("frustum_build", {});
+    EXPECT_EQ(CallBuiltinNamed("frustum_test_sphere", {R(-1.5), R(0), R(0.5), R(1)}).real, 1.0);
+    EXPECT_EQ(CallBuiltinNamed("frustum_test_sphere", {R(-1.5), R(0), R(0.5), R(0.25)}).real, 0.0);
+    EXPECT_EQ(CallBuiltinNamed("frustum_test_sphere", {R(0), R(0), R(0.5), R(0)}).real, 1.0);
 }

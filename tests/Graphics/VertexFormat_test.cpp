@@ -24,9 +24,9 @@ protected:
         ResetErrorRoad();
     }
     static int32_t Build(std::initializer_list<const char*> adders) {
-        CallBuiltin("vertex_format_begin", {});
-        for (const char* a : adders) CallBuiltin(a, {});
-        return int32_t(CallBuiltin("vertex_format_end", {}).real);
+        CallBuiltinNamed("vertex_format_begin", {});
+        for (const char* a : adders) CallBuiltinNamed(a, {});
+        return int32_t(CallBuiltinNamed("vertex_format_end", {}).real);
     }
 };
 
@@ -48,9 +48,9 @@ TEST_F(VertexFormats, ElementsFollowEachOtherAndIdsCountFromTheBit) {
     EXPECT_EQ(second, 0x1000001);
     EXPECT_EQ(VertexFormat_Get(second)->attributes[1].usageIndex, 1);
     // A custom usage 5 is a texture coordinate.
-    CallBuiltin("vertex_format_begin", {});
-    CallBuiltin("vertex_format_add_custom", {SValue::Real(2), SValue::Real(5)});
-    const CVertexFormat* custom = VertexFormat_Get(int32_t(CallBuiltin("vertex_format_end", {}).real));
+    CallBuiltinNamed("vertex_format_begin", {});
+    CallBuiltinNamed("vertex_format_add_custom", {SValue::Real(2), SValue::Real(5)});
+    const CVertexFormat* custom = VertexFormat_Get(int32_t(CallBuiltinNamed("vertex_format_end", {}).real));
     ASSERT_NE(custom, nullptr);
     EXPECT_EQ(custom->elements[0].usage, 4);
     EXPECT_EQ(custom->byteSize, 8);
@@ -58,22 +58,22 @@ TEST_F(VertexFormats, ElementsFollowEachOtherAndIdsCountFromTheBit) {
 
 TEST_F(VertexFormats, RefusalsLeaveTheBuildingStateAlone) {
     LogLines log;
-    SValue r = CallBuiltin("vertex_format_end", {});
+    SValue r = CallBuiltinNamed("vertex_format_end", {});
     EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
     EXPECT_NE(LastErrorText().find("vertex_format_end(): Can't end format, you haven't started one yet."), std::string::npos);
-    CallBuiltin("vertex_format_add_normal", {});
+    CallBuiltinNamed("vertex_format_add_normal", {});
     EXPECT_NE(LastErrorText().find("vertex_format_add_normal(): haven't started a new format."), std::string::npos);
-    CallBuiltin("vertex_format_begin", {});
-    CallBuiltin("vertex_format_begin", {});
+    CallBuiltinNamed("vertex_format_begin", {});
+    CallBuiltinNamed("vertex_format_begin", {});
     EXPECT_NE(LastErrorText().find("Can't start a new format, still creating another one."), std::string::npos);
-    for (int i = 0; i < 32; ++i) CallBuiltin("vertex_format_add_position", {});
-    CallBuiltin("vertex_format_add_position", {});
+    for (int i = 0; i < 32; ++i) CallBuiltinNamed("vertex_format_add_position", {});
+    CallBuiltinNamed("vertex_format_add_position", {});
     EXPECT_NE(LastErrorText().find("vertex_format_add_position(): Too many elements"), std::string::npos);
-    CallBuiltin("vertex_format_add_custom", {SValue::Real(7), SValue::Real(1)});
+    CallBuiltinNamed("vertex_format_add_custom", {SValue::Real(7), SValue::Real(1)});
     EXPECT_NE(LastErrorText().find("vertex_format_add_custom(): illegal types"), std::string::npos);
-    CallBuiltin("vertex_format_add_custom", {SValue::Real(1), SValue::Real(15)});
+    CallBuiltinNamed("vertex_format_add_custom", {SValue::Real(1), SValue::Real(15)});
     EXPECT_NE(LastErrorText().find("vertex_format_add_custom(): illegal usage"), std::string::npos);
-    const CVertexFormat* f = VertexFormat_Get(int32_t(CallBuiltin("vertex_format_end", {}).real));
+    const CVertexFormat* f = VertexFormat_Get(int32_t(CallBuiltinNamed("vertex_format_end", {}).real));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->elements.size(), 32u);
 }
@@ -82,7 +82,7 @@ TEST_F(VertexFormats, DeletingAFormatTheBatchCollectsDrawsItFirst) {
     const int32_t id = Build({"vertex_format_add_position_3d", "vertex_format_add_colour"});
     GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, nullptr, id, 3);
     GLC_ClearLog();
-    CallBuiltin("vertex_format_delete", {SValue::Real(id)});
+    CallBuiltinNamed("vertex_format_delete", {SValue::Real(id)});
     EXPECT_EQ(GLC_Count("glDrawArrays"), 1);
     EXPECT_EQ(VertexFormat_Get(id), nullptr);
 }

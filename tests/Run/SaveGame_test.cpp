@@ -12,6 +12,7 @@
 
 #include "BuiltinCall.h"
 #include "IO/iPad/LoadSave.h"
+#include "IO/IO_VirtualKey.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Error.h"
@@ -311,3 +312,24 @@ TEST_F(SaveGame, AWrongMagicChangesNothing) {
 }
 
 }  // namespace
+
+TEST_F(SaveGame, VirtualKeysGoWithTheRoomAndComeBackWithTheSave) {
+    VirtualKey_CreateSlots();
+    ASSERT_EQ(VirtualKey_Add(10, 20, 30, 40, 65), 1);
+    VirtualKey_Get(0)->flags |= VIRTUALKEY_VISIBLE;
+    const int32_t buffer = SaveToBuffer();
+    Command_RoomGoto(roomB, 0);
+    Run_Frame();
+    ASSERT_EQ(Room_CurrentIndex, roomB);
+    EXPECT_EQ(VirtualKey_Get(0)->flags, 0) << "every key is gone at the end of a room";
+
+    Buffer_Get(buffer)->Seek(eBuffer_SeekStart, 0);
+    Call("game_load_buffer", SValue::Real(buffer));
+    Run_Frame();
+    const SVirtualKey* key = VirtualKey_Get(0);
+    EXPECT_EQ(key->flags, VIRTUALKEY_ACTIVE | VIRTUALKEY_VISIBLE);
+    EXPECT_EQ(key->keyCode, 65);
+    EXPECT_EQ(key->bottom, 60);
+    Buffer_Free(buffer);
+    VirtualKey_FreeSlots();
+}

@@ -13,7 +13,9 @@
 #include <string>
 
 #include "Devize/Vornic.h"
+#include "IO/IO_Main.h"
 #include "Shell.h"
+#include "Shell_Touch.h"
 #include "Variable/Variable_Services.h"
 #include "desktop/Shell_Desktop.h"
 
@@ -100,7 +102,7 @@ TEST(DesktopShell, RunsTheDemoInAWindowWithMouseAndFingers) {
     finger.tfinger.y = 0.25f;
     ASSERT_EQ(SDL_PushEvent(&finger), 1);
 
-    IO_StandInReset();
+    IO_Quit();
     Runner_SetCommandLine("-game \"" VN_DEMO_ARCHIVE "\"");
     SShellConfig config;
     config.bundleDirectory = std::filesystem::temp_directory_path().string() + "/";
@@ -116,9 +118,19 @@ TEST(DesktopShell, RunsTheDemoInAWindowWithMouseAndFingers) {
     // The window is 640 x 1136 pixels (twice the phone's points) on this screen.
     EXPECT_EQ(f.backbufferWidth, 640);
     EXPECT_EQ(f.backbufferHeight, 1136);
-    // The mouse, held (the virtual server's own pointer may have moved it since).
-    EXPECT_EQ(IO_DeviceDown[0], 1);
-    EXPECT_EQ(IO_DeviceDown[1], 1);    // the finger
-    EXPECT_EQ(IO_DeviceRawX[1], 320);
-    EXPECT_EQ(IO_DeviceRawY[1], 284);
+    // The mouse and the finger, held when the run ended (the touch table keeps
+    // them; the input state went with the run). The finger is at the window's
+    // middle, a quarter down, in pixels.
+    EXPECT_GE(Touch_DeviceRecord(0), 0);
+    EXPECT_GE(Touch_DeviceRecord(1), 0);
+    int32_t count = 0;
+    const STouchEntry* list = Touch_List(&count);
+    bool fingerListed = false;
+    for (int32_t i = 0; i < count; ++i)
+        if (list[i].device == 1) {
+            fingerListed = true;
+            EXPECT_EQ(list[i].x, 320);
+            EXPECT_EQ(list[i].y, 284);
+        }
+    EXPECT_TRUE(fingerListed);
 }

@@ -19,6 +19,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
+#include "IO/IO_Main.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Run/Run_Frame.h"
 #include "Platform/Platform_IOS.h"
@@ -52,7 +53,7 @@ protected:
         std::filesystem::create_directories(m_folder);
         g_globalRuns = 0;
         g_failOnStart = false;
-        IO_StandInReset();
+        IO_Quit();
         Code_SetCompiledGame(FillGame);
     }
     void TearDown() override {
@@ -174,12 +175,15 @@ TEST_F(ShellFrames, InputFromTheEventQueueReachesTheTouchDevices) {
     SShellConfig config;
     config.frames = 2;
     EXPECT_EQ(Run(WriteGame(true), config), 0);
-    EXPECT_EQ(IO_DeviceDown[0], 1);
-    EXPECT_EQ(IO_DeviceRawX[0], 100);
-    EXPECT_EQ(IO_DeviceRawY[0], 200);
-    EXPECT_EQ(IO_DeviceDown[1], 1);
-    EXPECT_EQ(IO_TouchList[1].device, 1);
-    EXPECT_EQ(IO_TouchList[1].x, 10);
+    // The run has ended (the input state with it); the touch table still
+    // holds both presses as the last refresh published them.
+    EXPECT_GE(Touch_DeviceRecord(0), 0);
+    EXPECT_GE(Touch_DeviceRecord(1), 0);
+    EXPECT_EQ(Touch_List()[0].device, 0);
+    EXPECT_EQ(Touch_List()[0].x, 100);
+    EXPECT_EQ(Touch_List()[0].y, 200);
+    EXPECT_EQ(Touch_List()[1].device, 1);
+    EXPECT_EQ(Touch_List()[1].x, 10);
 }
 
 TEST_F(ShellFrames, TheLastFrameIsSavedAsAPng) {
@@ -200,7 +204,7 @@ namespace {
 class TouchTable : public testing::Test {
 protected:
     void SetUp() override {
-        IO_StandInReset();
+        IO_Quit();
         Touch_Reset(2.0f);
     }
 };
@@ -209,12 +213,12 @@ protected:
 
 TEST_F(TouchTable, ATapIsDownForOneFrame) {
     Touch_Tap(10.6, 20.2);
-    EXPECT_EQ(IO_DeviceDown[0], 1);
-    EXPECT_EQ(IO_DeviceRawX[0], 21);  // pixels: points x 2, truncated
+    EXPECT_EQ((IO_GetRawButtons(0) & 1), 1);
+    EXPECT_EQ(g_InputState.deviceX[0], 21);  // pixels: points x 2, truncated
     const std::vector<int> down = {1, 0, 0};
     for (int expected : down) {
         Touch_Pass();
-        EXPECT_EQ(IO_DeviceDown[0], expected);
+        EXPECT_EQ((IO_GetRawButtons(0) & 1), expected);
     }
     EXPECT_FALSE(Touch_AnyInUse());
 }
@@ -223,31 +227,31 @@ TEST_F(TouchTable, ATapWhileAFingerIsDownIsIgnored) {
     Touch_Began(1, 5, 5);
     Touch_Pass();
     Touch_Tap(50, 50);
-    EXPECT_EQ(IO_DeviceDown[1], 0);
+    EXPECT_EQ((IO_GetRawButtons(1) & 1), 0);
     EXPECT_EQ(Touch_DeviceRecord(1), -1);
 }
 
 TEST_F(TouchTable, FingersTakeTheLowestFreeDevice) {
     Touch_Began(1, 1, 1);
     Touch_Began(2, 2, 2);
-    EXPECT_EQ(IO_DeviceDown[0], 1);
-    EXPECT_EQ(IO_DeviceDown[1], 1);
+    EXPECT_EQ((IO_GetRawButtons(0) & 1), 1);
+    EXPECT_EQ((IO_GetRawButtons(1) & 1), 1);
     Touch_Pass();
     Touch_Ended(1);
     Touch_Pass();
-    EXPECT_EQ(IO_DeviceDown[0], 0);
-    EXPECT_EQ(IO_DeviceDown[1], 1);
+    EXPECT_EQ((IO_GetRawButtons(0) & 1), 0);
+    EXPECT_EQ((IO_GetRawButtons(1) & 1), 1);
     Touch_Began(3, 3, 3);
     EXPECT_EQ(Touch_DeviceRecord(0), 0);  // the third finger takes device 0 (and the freed record)
-    EXPECT_EQ(IO_DeviceDown[0], 1);
+    EXPECT_EQ((IO_GetRawButtons(0) & 1), 1);
 }
 
 TEST_F(TouchTable, AStillFingerKeepsItsEntryAndAClickWithinARefreshIsATap) {
     Touch_Began(1, 7.9, 3.5);
     for (int frame = 0; frame < 3; ++frame) {
         Touch_Pass();
-        EXPECT_EQ(IO_TouchList[0].x, 14) << frame;  // truncated to a point first, then scaled
-        EXPECT_EQ(IO_TouchList[0].device, 0);
+        EXPECT_EQ(Touch_List()[0].x, 14) << frame;  // truncated to a point first, then scaled
+        EXPECT_EQ(Touch_List()[0].device, 0);
     }
     Touch_Ended(1);
     Touch_Pass();
@@ -256,20 +260,20 @@ TEST_F(TouchTable, AStillFingerKeepsItsEntryAndAClickWithinARefreshIsATap) {
     Touch_Began(2, 1, 1);
     Touch_Ended(2);  // released before any pass saw it
     Touch_Pass();
-    EXPECT_EQ(IO_DeviceDown[0], 1);
+    EXPECT_EQ((IO_GetRawButtons(0) & 1), 1);
     Touch_Pass();
-    EXPECT_EQ(IO_DeviceDown[0], 0);
+    EXPECT_EQ((IO_GetRawButtons(0) & 1), 0);
 }
 
 TEST_F(TouchTable, ThePastTheLimitsAreIgnored) {
     for (int i = 0; i < 65; ++i) Touch_Began(100 + i, i, i);
-    for (int d = 0; d < 10; ++d) EXPECT_EQ(IO_DeviceDown[d], 1);
+    for (int d = 0; d < 10; ++d) EXPECT_EQ((IO_GetRawButtons(d) & 1), 1);
     // Records 11 to 64 hold no device; the 65th touch has no record.
     Touch_Ended(164);
     Touch_Ended(110);  // a record without a device: no down word changes
     Touch_Pass();
-    for (int d = 0; d < 10; ++d) EXPECT_EQ(IO_DeviceDown[d], 1);
-    EXPECT_EQ(IO_TouchList[10].device, -1);
+    for (int d = 0; d < 10; ++d) EXPECT_EQ((IO_GetRawButtons(d) & 1), 1);
+    EXPECT_EQ(Touch_List()[10].device, -1);
 }
 
 // ---- the launch splash ----------------------------------------------------------------

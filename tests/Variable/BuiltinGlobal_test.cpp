@@ -19,6 +19,7 @@
 #include "Function/Function_Date.h"
 #include "EventRecorder.h"
 #include "Font/Font_Class.h"
+#include "IO/IO_Main.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
@@ -57,7 +58,7 @@ protected:
         Room_FreeAll();
         Run_GameSpeed = SRunGameSpeed{};
         Variable_FreeWorkingDirectory();
-        IO_StandInReset();
+        IO_Quit();
         ResetErrorRoad();
     }
 

@@ -9,6 +9,7 @@
 
 #include "Code/Code_Error.h"
 #include "ErrorCapture.h"
+#include "IO/IO_Main.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"

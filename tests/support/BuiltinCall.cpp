@@ -28,3 +28,8 @@ std::string TextOf(const SValue& value) {
     EXPECT_EQ(value.Kind(), VALUE_STRING);
     return value.Kind() == VALUE_STRING && value.pString && value.pString->text ? value.pString->text : "";
 }
+
+double CallReal(const char* name, std::initializer_list<SValue> values) {
+    const SValue r = CallBuiltinNamed(name, values);
+    return r.Kind() == VALUE_REAL ? r.real : __builtin_nan("");
+}

@@ -17,10 +17,13 @@ bool CallBuiltinInto(SValue& result, const char* name, std::vector<SValue>& valu
 
 // Calls with copies of the arguments and answers the result.
 SValue CallBuiltinNamed(const char* name, std::vector<SValue> values, CInstance* self = nullptr, CInstance* other = nullptr);
-inline SValue CallBuiltinNamed(const char* name, std::initializer_list<SValue> values, CInstance* self = nullptr,
+inline SValue CallBuiltinNamed(const char* name, std::initializer_list<SValue> values = {}, CInstance* self = nullptr,
                                CInstance* other = nullptr) {
     return CallBuiltinNamed(name, std::vector<SValue>(values), self, other);
 }
 
 // The text of a string value ("" without text); a value of another kind fails the test.
 std::string TextOf(const SValue& value);
+
+// The real a built-in answers; NaN when it answers something else.
+double CallReal(const char* name, std::initializer_list<SValue> values = {});

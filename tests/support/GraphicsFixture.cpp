@@ -74,13 +74,3 @@ bool GraphicsGL_Open() {
 
 uint32_t GraphicsGL_Pixel(int x, int y) { return GR_GetPixel(x, y); }
 
-SValue CallBuiltin(const char* name, std::initializer_list<SValue> arguments) {
-    int index = -1;
-    SValue result;
-    if (!Function_Find(name, &index)) return result;
-    std::vector<SValue> values(arguments);
-    std::vector<SValue*> pointers;
-    for (SValue& v : values) pointers.push_back(&v);
-    VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
-    return result;
-}

@@ -2,6 +2,7 @@
 // on the one headless GL context (llvmpipe) the pixel tests of a process share,
 // brought up at the phone display's size. Plus a call of a built-in by name.
 #pragma once
+#include "BuiltinCall.h"
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -23,5 +24,3 @@ bool GraphicsGL_Open();
 // The colour word (R in the low byte) of display pixel (x, y), y from the top.
 uint32_t GraphicsGL_Pixel(int x, int y);
 
-// Calls a registered built-in as compiled code does.
-SValue CallBuiltin(const char* name, std::initializer_list<SValue> arguments);

@@ -1,0 +1,107 @@
+// The recording file: each record is the published input state, field by field.
+#include "IO/IO_Record.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Devize/Devize_Services.h"
+#include "IO/IO_Main.h"
+
+namespace {
+
+FILE* s_file = nullptr;
+
+// One field of the record: where it lives in the state and its size.
+struct SField {
+    void* data;
+    size_t size;
+    bool words;  // 32-bit little-endian elements
+};
+
+// The fields in record order; the 8 reserved bytes are a null field.
+template <class Visit>
+void ForEachField(Visit&& visit) {
+    SInputState& s = g_InputState;
+    const SField fields[] = {
+        {&s.lastChar, 4, true},
+        {s.keyboardString, sizeof s.keyboardString, true},
+        {&s.lastKey, 4, true},
+        {&s.currentKey, 4, true},
+        {s.keyHeld, sizeof s.keyHeld, false},
+        {s.keyReleased, sizeof s.keyReleased, false},
+        {s.keyPressed, sizeof s.keyPressed, false},
+        {s.lastButton, sizeof s.lastButton, true},
+        {s.currentButton, sizeof s.currentButton, true},
+        {s.buttonHeld, sizeof s.buttonHeld, false},
+        {s.buttonReleased, sizeof s.buttonReleased, false},
+        {s.buttonPressed, sizeof s.buttonPressed, false},
+        {s.wheelUp, sizeof s.wheelUp, false},
+        {s.wheelDown, sizeof s.wheelDown, false},
+        {nullptr, 8, false},
+        {&s.device0X, 4, true},
+        {&s.device0Y, 4, true},
+    };
+    for (const SField& f : fields) visit(f);
+}
+
+void PutWords(uint8_t* out, const void* data, size_t size) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; i += 4) {
+        uint32_t word;
+        memcpy(&word, bytes + i, 4);
+        for (int b = 0; b < 4; ++b) out[i + size_t(b)] = uint8_t(word >> (8 * b));
+    }
+}
+
+void GetWords(void* data, const uint8_t* in, size_t size) {
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    for (size_t i = 0; i < size; i += 4) {
+        uint32_t word = 0;
+        for (int b = 0; b < 4; ++b) word |= uint32_t(in[i + size_t(b)]) << (8 * b);
+        memcpy(bytes + i, &word, 4);
+    }
+}
+
+}  // namespace
+
+void IO_RecordOpen() {
+    IO_RecordClose();
+    if (!(IO_Recording || IO_Playback) || IO_RecordFileName.empty()) return;
+    if (IO_Playback) IO_Recording = false;
+    s_file = fopen(IO_RecordFileName.c_str(), IO_Playback ? "rb" : "w+b");
+    if (s_file) setvbuf(s_file, nullptr, _IONBF, 0);
+}
+
+void IO_RecordClose() {
+    if (s_file) fclose(s_file);
+    s_file = nullptr;
+}
+
+void IO_RecordEncode(uint8_t* out) {
+    size_t offset = 0;
+    ForEachField([&](const SField& f) {
+        if (!f.data) memset(out + offset, 0, f.size);
+        else if (f.words) PutWords(out + offset, f.data, f.size);
+        else memcpy(out + offset, f.data, f.size);
+        offset += f.size;
+    });
+}
+
+void IO_RecordWrite() {
+    if (!s_file) return;
+    uint8_t record[IO_RECORD_BYTES];
+    IO_RecordEncode(record);
+    fwrite(record, 1, sizeof record, s_file);
+    fflush(s_file);
+}
+
+void IO_PlaybackRead() {
+    if (!s_file || feof(s_file)) return;
+    uint8_t field[sizeof g_InputState.keyboardString];
+    ForEachField([&](const SField& f) {
+        // Field by field: a record cut short keeps the fields that were read.
+        if (fread(field, 1, f.size, s_file) != f.size || !f.data) return;
+        if (f.words) GetWords(f.data, field, f.size);
+        else memcpy(f.data, field, f.size);
+    });
+}

@@ -1,0 +1,33 @@
+// Stand-ins, under their owners' names, for what the input area reads of
+// areas that are not built yet: the display-to-room mapping and the window
+// caption of the graphics and the on-screen keyboard. Each owner's definition replaces its line in
+// IO_Services.cpp; the declarations here move to the owner's header.
+#pragma once
+#include <cstdint>
+
+// Device pixels to room coordinates, through every view or through one.
+void IO_DeviceToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
+void IO_DeviceToRoomInView(int32_t view, int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
+// The visible view whose port holds the point, -1 when none.
+int32_t IO_FindViewAt(int32_t x, int32_t y);
+// The window caption; dialogs take it as their title.
+void Window_SetCaption(const char* caption);
+const char* Window_GetCaption();
+
+// The on-screen keyboard of the drawing view.
+void IOS_KeyboardToggle(bool show, int32_t type, int32_t returnKey, int32_t capitalisation, bool predictive,
+                        const uint32_t* text, int32_t length);
+bool IOS_KeyboardStatus();
+double IOS_KeyboardHeight();
+
+// Text drawing at (x, y) in the current font, colour and alignment; separation
+// and width -1 take the defaults. The width of a text in pixels.
+void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width);
+float GR_Text_Width(const char* text);
+// What the stand-in was asked to draw, for tests.
+struct SStandInText {
+    float x, y;
+    char text[64];
+};
+extern SStandInText IO_StandInTexts[32];
+extern int32_t IO_StandInTextCount;
