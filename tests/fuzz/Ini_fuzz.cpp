@@ -1,0 +1,44 @@
+// Fuzz target: INI text as ini_open_from_string takes it. Any text opens; a
+// read, a write and a close give text that, opened again, reads the same and
+// closes to the same text.
+#include <string>
+
+#include "FuzzSupport.h"
+#include "Function/Function_File.h"
+#include "Platform/MemoryManager.h"
+
+using namespace vnfuzz;
+
+namespace {
+
+std::string Written() {
+    Call("ini_open_from_string", {SValue::String("")});
+    Call("ini_write_string", {SValue::String("player"), SValue::String("name"), SValue::String("Tess")});
+    Call("ini_write_real", {SValue::String("player"), SValue::String("level"), SValue::Real(3)});
+    Call("ini_write_string", {SValue::String("audio"), SValue::String("volume"), SValue::String("0.5")});
+    return Text(Call("ini_close", {}));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    MemoryManager::Init();
+    InitFileFunctions();
+    if (WriteSeedsIfAsked({FromText(Written()), FromText("; comment\n[a]\nk=1\n[a]\nk=2\n[b]\nx = \"quoted\" ; note\n")}))
+        exit(0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Call("ini_open_from_string", {SValue::String(text.c_str())});
+    Call("ini_read_string", {SValue::String("a"), SValue::String("k"), SValue::String("")});
+    Call("ini_write_string", {SValue::String("fuzz"), SValue::String("key"), SValue::String("value")});
+    const std::string first = Text(Call("ini_close", {}));
+    // Write then read is stable: the flushed text reads back as it was.
+    Call("ini_open_from_string", {SValue::String(first.c_str())});
+    const std::string again = Text(Call("ini_read_string", {SValue::String("fuzz"), SValue::String("key"), SValue::String("")}));
+    const std::string second = Text(Call("ini_close", {}));
+    if (again != "value" || second != first) abort();
+    return 0;
+}
