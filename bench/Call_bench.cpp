@@ -18,7 +18,7 @@ long s_heapCalls = 0;
 
 // Counts the C library's allocations while a measured loop runs (not under the
 // address sanitizer, which owns the allocator).
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VN_ASAN)
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);

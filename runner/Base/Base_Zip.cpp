@@ -81,7 +81,7 @@ int Command_Unzip(const char* archivePath, const char* destination, int nameSlot
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive.handle, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || stat.size == 0) continue;
-        if (stat.size > static_cast<zip_uint64_t>(kInflateOutputLimit)) {
+        if (stat.size > static_cast<zip_uint64_t>(Inflate_OutputLimit())) {
             g_pDebugConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             continue;
         }

@@ -310,7 +310,7 @@ uint8_t* IBuffer::Decompress(int* length) {
     // The output block starts at twice the input (at least 8 KiB) and doubles
     // whenever it fills, so a large output costs a few copies rather than one
     // whole copy per fixed step; past the inflate limit the stream fails.
-    const size_t limit = static_cast<size_t>(kInflateOutputLimit);
+    const size_t limit = static_cast<size_t>(Inflate_OutputLimit());
     size_t capacity = std::min(std::max<size_t>(2 * static_cast<size_t>(m_used), 8192), limit);
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, false));
     int status = Z_OK;

@@ -89,7 +89,7 @@ public:
     virtual void GetSurface(int surface, int mode, int offset, int modulo);
     virtual void SetSurface(int surface, int offset);
     // New tracked blocks (MemoryManager) with their length, or null.
-    // Decompress fails past kInflateOutputLimit bytes of output.
+    // Decompress fails past Inflate_OutputLimit() bytes of output.
     virtual uint8_t* Compress(int offset, int size, int* length);
     virtual uint8_t* Decompress(int* length);
 

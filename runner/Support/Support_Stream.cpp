@@ -216,6 +216,7 @@ int CStream::Inflate(CStream* source, CStream* destination) {
     z_stream& z = inflater.z;
     uint8_t out[kInflateChunk];
     int64_t total = 0;
+    const int64_t limit = Inflate_OutputLimit();
     for (;;) {
         const int64_t take = std::min(kInflateChunk, source->Left());
         if (take <= 0) return Z_DATA_ERROR;
@@ -231,7 +232,7 @@ int CStream::Inflate(CStream* source, CStream* destination) {
             if (result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR) return result;
             const int64_t produced = int64_t(sizeof out) - z.avail_out;
             total += produced;
-            if (total > kInflateOutputLimit) return Z_MEM_ERROR;
+            if (total > limit) return Z_MEM_ERROR;
             if (produced > 0 && destination->WriteBytes(out, produced) != produced) return Z_ERRNO;
             if (result == Z_STREAM_END) return Z_OK;
             // A stalled inflate with input left cannot make progress.

@@ -50,7 +50,7 @@ public:
     CStream* InflateBlock();
     // Inflates the source from its position into the destination at its
     // position; a zlib result code (0 on success, Z_MEM_ERROR when the output
-    // would pass kInflateOutputLimit).
+    // would pass Inflate_OutputLimit()).
     static int Inflate(CStream* source, CStream* destination);
 
 private:

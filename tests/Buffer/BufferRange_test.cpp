@@ -128,13 +128,19 @@ TEST_F(BufferRange, CompressionRoundTripsAndRefusesDamage) {
 }
 
 // Output grows by doubling, so tens of megabytes from a few tens of kilobytes
-// of input inflate in one go; past the inflate limit the stream fails.
+// of input inflate in one go; past the inflate limit the stream fails (the cap
+// is tried with a lowered limit, the first case under the normal one).
 TEST_F(BufferRange, DecompressionIsBoundedByTheInflateLimit) {
+    const int64_t lowered = int64_t(1) << 20;
     struct Case {
+        int64_t limit;
         int64_t zeros;
         bool ok;
-    } cases[] = {{int64_t(64) << 20, true}, {kInflateOutputLimit + 1, false}};
+    } cases[] = {{kInflateOutputLimit, int64_t(64) << 20, true},
+                 {lowered, lowered, true},
+                 {lowered, lowered + 1, false}};
     for (const Case& c : cases) {
+        Inflate_SetOutputLimit(c.limit);
         const std::vector<uint8_t> packed = DeflateZeros(c.zeros);
         const int id = Buffer_CreateFromMemory(const_cast<uint8_t*>(packed.data()), int(packed.size()), false);
         const int unpacked = int(Num("buffer_decompress", {R(id)}));
@@ -145,6 +151,7 @@ TEST_F(BufferRange, DecompressionIsBoundedByTheInflateLimit) {
         }
         Call("buffer_delete", {R(id)});
     }
+    Inflate_SetOutputLimit(kInflateOutputLimit);
     EXPECT_EQ(Run_ExitCode, 0);
 }
 

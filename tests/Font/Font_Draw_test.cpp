@@ -30,7 +30,7 @@ bool s_countNew = false;
 long s_newCalls = 0;
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VN_ASAN)
 // The replacement pair allocates with malloc and frees with free.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -276,7 +276,7 @@ TEST(FontDraw, APageWhoseTextureIsGoneDrawsNothing) {
 }
 
 TEST(FontDraw, DrawingTakesNoHeapMemoryPerGlyph) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VN_ASAN)
     GTEST_SKIP() << "allocation counting needs the plain allocator";
 #endif
     SheetFont f;

@@ -279,7 +279,7 @@ TEST_F(MemoryManagerTest, ValidateStopsOnACorruptFreeList) {
     MemoryManager::ValidatePools();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VN_ASAN)
 // The sanitizer sees pooled blocks as it sees system blocks.
 TEST_F(MemoryManagerTest, SanitizerSeesPooledBlockMisuse) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

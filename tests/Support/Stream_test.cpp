@@ -190,16 +190,23 @@ TEST(Stream, InflateBlocks) {
     }
 }
 
+// The cap is tried with a lowered limit: the road is the same for 256 MiB.
 TEST(Stream, InflateBlocksStopAtTheInflateLimit) {
-    for (int64_t zeros : {int64_t(1) << 20, kInflateOutputLimit + 1}) {
+    const int64_t limit = int64_t(1) << 20;
+    Inflate_SetOutputLimit(limit);
+    for (int64_t zeros : {limit / 2, limit, limit + 1}) {
         const std::vector<uint8_t> packed = DeflateZeros(zeros);
         CStream s(0);
         s.WriteInt32(int32_t(packed.size()));
         s.WriteBytes(packed.data(), int64_t(packed.size()));
         s.SetPosition(0);
         std::unique_ptr<CStream> out(s.InflateBlock());
-        EXPECT_EQ(out != nullptr, zeros <= kInflateOutputLimit) << zeros;
+        EXPECT_EQ(out != nullptr, zeros <= limit) << zeros;
+        if (out) {
+            EXPECT_EQ(out->GetSize(), zeros);
+        }
     }
+    Inflate_SetOutputLimit(kInflateOutputLimit);
 }
 
 TEST(Stream, LoadFileFromSaveAreaThenBundle) {
