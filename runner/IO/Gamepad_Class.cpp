@@ -20,6 +20,14 @@ constexpr int32_t kExtendedButtons = 26, kExtendedAxes = 4;
 constexpr int32_t kPlatformPads = 4;
 
 std::vector<CGamepad*> s_pads;
+// The pads are made when the built-ins are registered; a process that ends
+// without IO_Quit (a tool, a test) still frees them.
+struct SPadsAtExit {
+    ~SPadsAtExit() {
+        for (CGamepad* pad : s_pads) delete pad;
+        s_pads.clear();
+    }
+} s_padsAtExit;
 float s_arcadeButtons[kArcadeButtons] = {};
 float s_arcadeAxes[kArcadeAxes] = {};  // horizontal, vertical
 int32_t s_kind[kPlatformPads + 1] = {};

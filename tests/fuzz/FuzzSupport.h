@@ -15,9 +15,8 @@
 
 #include <unistd.h>
 
+#include "BuiltinCall.h"
 #include "Code/Code_Array.h"
-#include "Code/Code_Call.h"
-#include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 
 namespace vnfuzz {
@@ -54,15 +53,12 @@ inline void WriteFile(const std::filesystem::path& path, const uint8_t* data, si
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-// Calls a registered built-in as compiled code does; undefined when unknown.
+// Calls a registered built-in as compiled code does; an unknown name is a
+// fault of the program, not of the input.
 inline SValue Call(const char* name, std::initializer_list<SValue> arguments) {
-    int index = -1;
-    SValue result;
-    if (!Function_Find(name, &index)) abort();
     std::vector<SValue> values(arguments);
-    std::vector<SValue*> pointers;
-    for (SValue& v : values) pointers.push_back(&v);
-    VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), index, pointers.data());
+    SValue result;
+    if (!CallBuiltinInto(result, name, values)) abort();
     return result;
 }
 

@@ -5,7 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzSupport.h"
 #include "IO/Gamepad_Mapping.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using vnfuzz::FromText;
+    if (vnfuzz::WriteSeedsIfAsked({FromText("0300,Pad,a:b1,leftx:-a2~,platform:Linux\n"),
+                                   FromText("# comment\n030000005e040000,Two,a:b0,b:b1,dpup:h0.1,righttrigger:+a5,platform:Linux\n"
+                                            "0300,Other,x:b2,lefty:a1~,platform:Windows\n")}))
+        exit(0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GamepadMapping_ParseText(reinterpret_cast<const char*>(data), size);
