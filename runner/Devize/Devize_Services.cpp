@@ -40,7 +40,6 @@ void VertexBuffer_FreeAll() {}
 void Graphics_RegisterFunctions() {}
 void Vertex_RegisterFunctions() {}
 void Vertex_RegisterFastFunctions(bool) {}
-void Shader_RegisterFunctions() {}
 
 SGUISettings g_GUI;
 

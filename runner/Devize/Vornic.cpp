@@ -101,6 +101,7 @@ void InstallArchiveServices() {
     s.ResolveSlots = Code_ResolveSlots;
     s.Extension_Load = Extension_Load;
     s.Script_Load = Script_Load;
+    s.Shader_Load = Shader_LoadChunk;
     s.TimeLine_Load = TimeLine_Load;
     s.Object_Load = Object_Load;
     s.Room_Load = Room_Load;
@@ -392,6 +393,7 @@ void Runner_FreeAll() {
     FileName_Shutdown();
     VertexBuffer_FreeAll();
     VertexFormat_FreeAll();
+    Shader_FreeAll();
     GR_ReleaseGL();
     Background_Free();
     TexturePages_FreeAll();
