@@ -38,6 +38,7 @@
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_Model.h"
 #include "Graphics/Graphics_TPE.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Language/Language_Manager.h"
@@ -394,6 +395,7 @@ void Runner_FreeAll() {
     VertexBuffer_FreeAll();
     VertexFormat_FreeAll();
     Shader_FreeAll();
+    Model_FreeAll();
     GR_ReleaseGL();
     Background_Free();
     TexturePages_FreeAll();
