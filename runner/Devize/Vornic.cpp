@@ -203,7 +203,7 @@ void Runner_MemoryFailHandler(const char* text, int) { VM_Error("%s", text ? tex
 void vnx_release_mode_native(bool release) {
     s_releaseMode = release;
     DsGrid_SelectAccessors(release);
-    Vertex_RegisterFastFunctions(release);
+    Vertex_RegisterFastFunctions(!release);
 }
 bool Runner_ReleaseMode() { return s_releaseMode; }
 
