@@ -288,3 +288,31 @@ TEST_F(Models, BuiltInsOfTheOlderFormat) {
     EXPECT_EQ(Model_ItemCount(copy), 0);
     Buffer_Free(buffer);
 }
+
+TEST_F(Models, PrimitivesWithoutARecorderGoToTheBatch) {
+    struct Case {
+        int kind;
+        int64_t texture;
+        int vertices, drawn;
+    };
+    const Case cases[] = {
+        {GR_PRIM_TRIANGLELIST, -1, 3, 3},
+        {GR_PRIM_TRIANGLELIST, 0xDEADBEEFLL, 6, 6},  // a number that names no texture draws untextured
+        {GR_PRIM_LINESTRIP, -1, 1500, 1500 + 1},     // the overflow repeats the joining vertex
+        {7, -1, 5, 0},                               // no such kind: nothing is submitted
+    };
+    for (const Case& c : cases) {
+        GR_Batch_Flush();
+        GLC_ClearLog();
+        D3D_PrimitiveBegin(c.kind, c.texture);
+        for (int i = 0; i < c.vertices; ++i) D3D_Vertex(float(i), 0, 0);
+        D3D_PrimitiveEnd();
+        GR_Batch_Flush();
+        size_t n = 0;
+        const SGLCall* calls = GLC_Log(&n);
+        int drawn = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (strcmp(calls[i].name, "glDrawArrays") == 0) drawn += int(calls[i].args[2]);
+        EXPECT_EQ(drawn, c.drawn) << c.kind;
+    }
+}
