@@ -36,11 +36,7 @@ void GR_TextState_Init() {}
 void GR_Text_Reset() {}
 void Window_FreeTexture() {}
 void Sprite_InitTexturesDone() {}
-void VertexBuffer_FreeAll() {}
 void Graphics_RegisterFunctions() {}
-void Vertex_RegisterFunctions() {}
-void Vertex_RegisterFastFunctions(bool) {}
-void Shader_RegisterFunctions() {}
 
 SGUISettings g_GUI;
 

@@ -12,6 +12,8 @@
 
 #include "Graphics/Graphics_Device.h"        // GR_D3D_Init, GR_ReleaseGL, GR_Shutdown, GR_InitCircleTable, Display_SetSize
 #include "Graphics/Graphics_Matrix.h"        // D3D_RegisterFunctions
+#include "Graphics/Graphics_Shader.h"        // Shader_RegisterFunctions
+#include "Graphics/Graphics_VertexBuffer.h"  // Vertex_RegisterFunctions, VertexBuffer_FreeAll
 #include "Graphics/Graphics_VertexFormat.h"  // VertexFormat_RegisterFunctions
 #include "Graphics/Graphics_View.h"          // Window_SetSize
 #include "Run/Run_HighScore.h"  // HighScore_Init, HighScore_Save, HighScore_RegisterFunctions
@@ -33,11 +35,7 @@ void GR_TextState_Init();
 void GR_Text_Reset();
 void Window_FreeTexture();
 void Sprite_InitTexturesDone();
-void VertexBuffer_FreeAll();
 void Graphics_RegisterFunctions();
-void Vertex_RegisterFunctions();
-void Vertex_RegisterFastFunctions(bool release);
-void Shader_RegisterFunctions();
 // The GUI layer's settings and its display-to-GUI transform (rooms and views).
 struct SGUISettings {
     int32_t width = -1, height = -1;  // -1: the display's

@@ -38,6 +38,7 @@
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_Model.h"
 #include "Graphics/Graphics_TPE.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Language/Language_Manager.h"
@@ -101,6 +102,7 @@ void InstallArchiveServices() {
     s.ResolveSlots = Code_ResolveSlots;
     s.Extension_Load = Extension_Load;
     s.Script_Load = Script_Load;
+    s.Shader_Load = Shader_LoadChunk;
     s.TimeLine_Load = TimeLine_Load;
     s.Object_Load = Object_Load;
     s.Room_Load = Room_Load;
@@ -201,7 +203,7 @@ void Runner_MemoryFailHandler(const char* text, int) { VM_Error("%s", text ? tex
 void vnx_release_mode_native(bool release) {
     s_releaseMode = release;
     DsGrid_SelectAccessors(release);
-    Vertex_RegisterFastFunctions(release);
+    Vertex_RegisterFastFunctions(!release);
 }
 bool Runner_ReleaseMode() { return s_releaseMode; }
 
@@ -392,6 +394,8 @@ void Runner_FreeAll() {
     FileName_Shutdown();
     VertexBuffer_FreeAll();
     VertexFormat_FreeAll();
+    Shader_FreeAll();
+    Model_FreeAll();
     GR_ReleaseGL();
     Background_Free();
     TexturePages_FreeAll();

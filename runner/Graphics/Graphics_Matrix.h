@@ -32,5 +32,7 @@ void GR_Clear(uint32_t colour, int flags, float depth);
 extern uint32_t GR_LastClearColour;
 extern int GR_ClearCount;
 
-// The matrix_*, frustum_* and matrix_stack_* built-ins.
+// The 3-D group of built-ins: the legacy d3d_* names while the newer-format
+// flag is off; the matrix and flush names always; the matrix stack, gpu_* and
+// draw_light_* names while it is on.
 void D3D_RegisterFunctions();

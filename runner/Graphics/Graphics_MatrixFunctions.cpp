@@ -5,6 +5,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Run/Run_Lists.h"
 
@@ -244,8 +245,9 @@ void F_matrix_stack_is_empty(SValue& result, CInstance*, CInstance*, int, SValue
 
 }  // namespace
 
-// The 3-D group; the d3d_* built-ins join it with the 3-D state.
-void D3D_RegisterFunctions() {
+void Matrix_ResetStack() { ResetStack(); }
+
+void Matrix_RegisterFunctions() {
     Code_RegisterBuiltin("matrix_get", F_matrix_get, 1);
     Code_RegisterBuiltin("matrix_set", F_matrix_set, 2);
     Code_RegisterBuiltin("matrix_build_identity", F_matrix_build_identity, 0);
@@ -258,13 +260,13 @@ void D3D_RegisterFunctions() {
     Code_RegisterBuiltin("matrix_transform_vertex", F_matrix_transform_vertex, 4);
     Code_RegisterBuiltin("frustum_build", F_frustum_build, 0);
     Code_RegisterBuiltin("frustum_test_sphere", F_frustum_test_sphere, 4);
-    if (Run_NewFormat) {
-        ResetStack();
-        Code_RegisterBuiltin("matrix_stack_push", F_matrix_stack_push, 0);
-        Code_RegisterBuiltin("matrix_stack_pop", F_matrix_stack_pop, 0);
-        Code_RegisterBuiltin("matrix_stack_set", F_matrix_stack_set, 1);
-        Code_RegisterBuiltin("matrix_stack_clear", F_matrix_stack_clear, 0);
-        Code_RegisterBuiltin("matrix_stack_top", F_matrix_stack_top, 0);
-        Code_RegisterBuiltin("matrix_stack_is_empty", F_matrix_stack_is_empty, 0);
-    }
+}
+
+void Matrix_RegisterStackFunctions() {
+    Code_RegisterBuiltin("matrix_stack_push", F_matrix_stack_push, 0);
+    Code_RegisterBuiltin("matrix_stack_pop", F_matrix_stack_pop, 0);
+    Code_RegisterBuiltin("matrix_stack_set", F_matrix_stack_set, 1);
+    Code_RegisterBuiltin("matrix_stack_clear", F_matrix_stack_clear, 0);
+    Code_RegisterBuiltin("matrix_stack_top", F_matrix_stack_top, 0);
+    Code_RegisterBuiltin("matrix_stack_is_empty", F_matrix_stack_is_empty, 0);
 }

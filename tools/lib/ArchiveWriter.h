@@ -239,6 +239,20 @@ struct ScriptDef {
     int32_t codeIndex = 0;
 };
 
+// SHDR entries: the GLSL ES vertex and fragment sources and the attribute names
+// are strings of the string table (an empty source or name writes a 0
+// reference); the six further sources are 0. With versioned set, bit 31 of the
+// type word is set and the versioned block follows: the version, four
+// (0, size) pairs, then four words of 0.
+struct ShaderDef {
+    std::string name;
+    uint32_t kind = 1;
+    std::string vertex, fragment;
+    std::vector<std::string> attributes;
+    bool versioned = false;
+    int32_t version = 2;
+};
+
 struct TimeLineMomentDef {
     int32_t time = 0;
     int32_t codeIndex = -1;  // written in the moment's one action record
@@ -406,6 +420,7 @@ public:
     int AddFont(const FontDef& font);         // FONT
     int AddPath(const PathDef& path);         // PATH
     int AddScript(const ScriptDef& script);   // SCPT
+    int AddShader(const ShaderDef& shader);   // SHDR
     int AddTimeLine(const TimeLineDef& timeline);     // TMLN: moments, their events and actions
     int AddExtension(const ExtensionDef& extension);  // EXTN: the package, its files and functions
     // Game chunks (ArchiveWriter_Game.cpp).

@@ -54,6 +54,30 @@ int ArchiveWriter::AddScript(const ScriptDef& s) {
     });
 }
 
+int ArchiveWriter::AddShader(const ShaderDef& s) {
+    return AddEntry("SHDR", [s](ChunkBuilder& b) {
+        auto text = [&b](const std::string& t) {
+            if (t.empty()) b.U32(0);
+            else b.StringRef(t);
+        };
+        b.StringRef(s.name);
+        b.U32(s.kind | (s.versioned ? 0x80000000u : 0u));
+        text(s.vertex);
+        text(s.fragment);
+        for (int i = 0; i < 6; ++i) b.U32(0);
+        b.I32(int32_t(s.attributes.size()));
+        for (const std::string& a : s.attributes) text(a);
+        if (s.versioned) {
+            b.I32(s.version);
+            for (int i = 0; i < 4; ++i) {
+                b.U32(0);
+                b.I32(0);
+            }
+            for (int i = 0; i < 4; ++i) b.U32(0);
+        }
+    });
+}
+
 int ArchiveWriter::AddTimeLine(const TimeLineDef& t) {
     return AddEntry("TMLN", [t](ChunkBuilder& b) {
         b.StringRef(t.name);

@@ -1,0 +1,267 @@
+// Vertex buffers: the table, the checking and unchecked element writers,
+// freezing, submitting in whole primitives and buffers made from data
+// buffers. GL is off and logged.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
+#include "Code/Code_Function.h"
+#include "ErrorCapture.h"
+#include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_VertexBuffer.h"
+#include "Graphics/Graphics_VertexFormat.h"
+#include "GraphicsFixture.h"
+
+namespace {
+
+SValue R(double d) { return SValue::Real(d); }
+
+class VertexBuffers : public testing::Test {
+protected:
+    void SetUp() override {
+        GraphicsLog_Start();
+        ResetErrorRoad();
+        g_ErrorDialogsOn = false;
+        VertexFormat_RegisterFunctions();
+        Vertex_RegisterFunctions();
+    }
+    void TearDown() override {
+        VertexBuffer_FreeAll();
+        VertexFormat_FreeAll();
+        Function_Free();
+        ResetErrorRoad();
+    }
+    static int Format(std::initializer_list<const char*> adders) {
+        CallBuiltinNamed("vertex_format_begin");
+        for (const char* a : adders) CallBuiltinNamed(a);
+        return int(CallBuiltinNamed("vertex_format_end").real);
+    }
+    static double Call(const char* name, std::initializer_list<SValue> args = {}) { return CallBuiltinNamed(name, args).real; }
+    static std::string Error() { return LastErrorText(); }
+    static void ClearError() {
+        ResetErrorRoad();
+        g_ErrorDialogsOn = false;
+    }
+    // The vertex counts of the draws logged since the log was cleared.
+    static std::vector<int> Draws() {
+        GR_Batch_Flush();
+        std::vector<int> out;
+        size_t n = 0;
+        const SGLCall* calls = GLC_Log(&n);
+        for (size_t i = 0; i < n; ++i)
+            if (strcmp(calls[i].name, "glDrawArrays") == 0) out.push_back(int(calls[i].args[2]));
+        return out;
+    }
+    // A buffer of n 24-byte vertices made from a data buffer.
+    int FromData(int n, int format) {
+        const int data = Buffer_Create(n * 24, 0, 1);
+        Buffer_Get(data)->SetUsedSize(n * 24);
+        const int id = int(Call("vertex_create_buffer_from_buffer", {R(data), R(format)}));
+        Buffer_Free(data);
+        return id;
+    }
+};
+
+}  // namespace
+
+TEST_F(VertexBuffers, IdsAreTheLowestFreeSlots) {
+    EXPECT_EQ(Call("vertex_create_buffer"), 0);
+    EXPECT_EQ(Call("vertex_create_buffer"), 1);
+    EXPECT_EQ(Call("vertex_create_buffer"), 2);
+    Call("vertex_delete_buffer", {R(1)});
+    EXPECT_EQ(Call("vertex_create_buffer"), 1);
+    const double small = Call("vertex_create_buffer_ext", {R(10)});
+    EXPECT_EQ(Call("vertex_get_buffer_size", {R(small)}), 256);
+    EXPECT_EQ(Call("vertex_get_buffer_size", {R(0)}), 32768);
+    for (int i = 0; i < 40; ++i) Call("vertex_create_buffer_ext", {R(256)});  // past the first 32 slots
+    EXPECT_EQ(Call("vertex_create_buffer_ext", {R(256)}), 44);
+}
+
+TEST_F(VertexBuffers, CheckingWritersMatchElementsInAnyOrder) {
+    const int f = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+    const double b = Call("vertex_create_buffer");
+    Call("vertex_begin", {R(b), R(f)});
+    {
+        LogLines log;
+        Call("vertex_colour", {R(b), R(0x0000FF), R(0.5)});
+        Call("vertex_position_3d", {R(b), R(1), R(2), R(3)});
+        Call("vertex_texcoord", {R(b), R(0.25), R(0.75)});
+        EXPECT_EQ(log.Count("warning - vertex_colour - vertex buffer is being filled out of order"), 1);
+        EXPECT_EQ(log.Count("warning - "), 1);
+    }
+    EXPECT_EQ(Call("vertex_get_number", {R(b)}), 1);
+    const SVertexBuffer* vb = VertexBuffer_Get(int(b));
+    float xyz[3];
+    uint32_t colour;
+    memcpy(xyz, vb->data, 12);
+    memcpy(&colour, vb->data + 12, 4);
+    EXPECT_EQ(xyz[2], 3.0f);
+    EXPECT_EQ(colour, 0x7F0000FFu);
+    EXPECT_EQ(Error(), "");
+
+    struct Case {
+        std::vector<const char*> format;
+        std::vector<std::pair<const char*, std::vector<SValue>>> calls;
+        const char* error;  // of the last call
+    };
+    const std::vector<Case> cases = {
+        {{"vertex_format_add_position", "vertex_format_add_colour"},
+         {{"vertex_colour", {R(0), R(1)}}, {"vertex_color", {R(0), R(1)}}},
+         "VERTEX BUILDER: element already written, must write the whole vertex first\n\n"},
+        {{"vertex_format_add_position"}, {{"vertex_normal", {R(1), R(0), R(0)}}}, "VERTEX BUILDER: Vertex format does not contain selected type.\n\n"},
+        {{"vertex_format_add_position"}, {{"vertex_position", {R(1)}}}, "VERTEX BUILDER: Illegal argument count"},
+        {{"vertex_format_add_colour", "vertex_format_add_colour"}, {{"vertex_colour", {R(0), R(1)}}, {"vertex_colour", {R(0), R(1)}}}, ""},
+        {{"vertex_format_add_texcoord"}, {{"vertex_float2", {R(1), R(2)}}}, ""},
+    };
+    for (const Case& c : cases) {
+        CallBuiltinNamed("vertex_format_begin");
+        for (const char* a : c.format) CallBuiltinNamed(a);
+        const int format = int(Call("vertex_format_end"));
+        const double id = Call("vertex_create_buffer");
+        Call("vertex_begin", {R(id), R(format)});
+        ClearError();
+        for (const auto& [name, args] : c.calls) {
+            std::vector<SValue> all = {R(id)};
+            all.insert(all.end(), args.begin(), args.end());
+            CallBuiltinNamed(name, all);
+        }
+        EXPECT_NE(Error().find(c.error), std::string::npos) << c.calls.back().first << ": " << Error();
+        if (!*c.error) {
+            EXPECT_EQ(Call("vertex_get_number", {R(id)}), 1) << c.calls.back().first;
+        }
+    }
+    // Not begun, half a vertex at the end, a frozen buffer.
+    ClearError();
+    const double idle = Call("vertex_create_buffer");
+    Call("vertex_position", {R(idle), R(1), R(2)});
+    EXPECT_NE(Error().find("VERTEX BUILDER: Must use vertex_begin() before writing to buffer"), std::string::npos);
+    ClearError();
+    Call("vertex_begin", {R(idle), R(f)});
+    Call("vertex_position_3d", {R(idle), R(1), R(2), R(3)});
+    Call("vertex_end", {R(idle)});
+    EXPECT_NE(Error().find("Must finish writing vertex before end."), std::string::npos);
+}
+
+TEST_F(VertexBuffers, BigListsSubmitInWholePrimitives) {
+    const int f = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+    struct Case {
+        int vertices, kind, drawn;
+    };
+    // Chunks of 16383 triangle-list vertices (16384 lines); the batch may join
+    // them again, so what counts is that only whole primitives reach GL.
+    const Case cases[] = {
+        {20000, GR_PRIM_TRIANGLELIST, 19998}, {20000, GR_PRIM_TRIANGLESTRIP, 0}, {20001, GR_PRIM_LINELIST, 20000},
+        {16383, GR_PRIM_TRIANGLELIST, 16383}, {600, GR_PRIM_TRIANGLEFAN, 600},   {40000, GR_PRIM_POINTLIST, 40000},
+    };
+    for (const Case& c : cases) {
+        const int id = FromData(c.vertices, f);
+        GLC_ClearLog();
+        Call("vertex_submit", {R(id), R(c.kind), R(-1)});
+        int drawn = 0;
+        for (const int n : Draws()) drawn += n;
+        EXPECT_EQ(drawn, c.drawn) << c.vertices << " of kind " << c.kind;
+        Call("vertex_delete_buffer", {R(id)});
+    }
+    EXPECT_EQ(Error(), "");
+}
+
+TEST_F(VertexBuffers, FrozenBuffersDrawFromTheirGLCopy) {
+    const int f = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+    const int id = FromData(30, f);
+    Call("vertex_freeze", {R(id)});
+    EXPECT_TRUE(VertexBuffer_Get(id)->frozen);
+    EXPECT_EQ(VertexBuffer_Get(id)->data, nullptr);
+    GLC_ClearLog();
+    Call("vertex_submit", {R(id), R(GR_PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(Draws(), std::vector<int>{30});
+    struct Case {
+        const char* name;
+        std::vector<SValue> args;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"vertex_submit", {R(id), R(GR_PRIM_TRIANGLEFAN), R(-1)}, "vertex_submit: Primitive type error."},
+        {"vertex_freeze", {R(id)}, "vertex_freeze: Illegal vertex buffer specified."},
+        {"vertex_submit", {R(99), R(4), R(-1)}, "vertex_submit: Illegal vertex buffer specified."},
+        {"vertex_begin", {R(id), R(f)}, "Illegal vertex buffer specified"},
+        {"vertex_get_number", {R(77)}, "vertex_get_number: specified vertex buffer doesn't exists"},
+        {"vertex_delete_buffer", {R(77)}, "vertex_delete_buffer: Invalid vertex buffer specified"},
+    };
+    for (const Case& c : cases) {
+        ClearError();
+        CallBuiltinNamed(c.name, c.args);
+        EXPECT_NE(Error().find(c.error), std::string::npos) << c.name << ": " << Error();
+    }
+    // After the GL copies are gone the vertices are too: the submit draws nothing.
+    VertexBuffer_ReleaseAllGPU();
+    GLC_ClearLog();
+    ClearError();
+    Call("vertex_submit", {R(id), R(GR_PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_EQ(Error(), "");
+}
+
+TEST_F(VertexBuffers, BuffersFromDataBuffers) {
+    const int f = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+    const int data = Buffer_Create(128, 0, 1);
+    IBuffer* d = Buffer_Get(data);
+    for (int i = 0; i < 128; ++i) d->Data()[i] = uint8_t(i);
+    d->SetUsedSize(100);
+    const int id = int(Call("vertex_create_buffer_from_buffer", {R(data), R(f)}));
+    EXPECT_EQ(Call("vertex_get_buffer_size", {R(id)}), 256);
+    EXPECT_EQ(Call("vertex_get_number", {R(id)}), 4);
+    const int ext = int(Call("vertex_create_buffer_from_buffer_ext", {R(data), R(f), R(24), R(2)}));
+    EXPECT_EQ(Call("vertex_get_number", {R(ext)}), 2);
+    EXPECT_EQ(VertexBuffer_Get(ext)->data[0], 24);
+    // Past the end of a buffer that does not wrap: clipped, the rest zero.
+    const int clipped = int(Call("vertex_create_buffer_from_buffer_ext", {R(data), R(f), R(120), R(2)}));
+    EXPECT_EQ(VertexBuffer_Get(clipped)->data[7], 127);
+    EXPECT_EQ(VertexBuffer_Get(clipped)->data[8], 0);
+    const int wrapping = Buffer_Create(32, 2, 1);
+    for (int i = 0; i < 32; ++i) Buffer_Get(wrapping)->Data()[i] = uint8_t(i);
+    const int wrapped = int(Call("vertex_create_buffer_from_buffer_ext", {R(wrapping), R(f), R(16), R(2)}));
+    EXPECT_EQ(VertexBuffer_Get(wrapped)->data[16], 0);
+    EXPECT_EQ(VertexBuffer_Get(wrapped)->data[17], 1);
+    ClearError();
+    Call("vertex_create_buffer_from_buffer", {R(-3), R(f)});
+    EXPECT_NE(Error().find("vertex_create_buffer_from_buffer: specified buffer doesn't exists"), std::string::npos);
+    ClearError();
+    Call("vertex_create_buffer_from_buffer_ext", {R(data), R(12345)});
+    EXPECT_NE(Error().find("vertex_create_buffer_from_buffer_ext: Illegal argument count"), std::string::npos);
+    Buffer_Free(data);
+    Buffer_Free(wrapping);
+}
+
+TEST_F(VertexBuffers, UncheckedWritersFollowTheCallsAndStayInside) {
+    Vertex_RegisterFastFunctions(false);
+    const int f = Format({"vertex_format_add_colour", "vertex_format_add_position"});
+    const double b = Call("vertex_create_buffer_ext", {R(256)});
+    Call("vertex_begin", {R(b), R(f)});
+    Call("vertex_position", {R(b), R(5), R(6)});
+    Call("vertex_colour", {R(b), R(0xFFFFFF), R(1)});
+    const SVertexBuffer* vb = VertexBuffer_Get(int(b));
+    float x;
+    uint32_t colour;
+    memcpy(&x, vb->data, 4);
+    memcpy(&colour, vb->data + 8, 4);
+    EXPECT_EQ(x, 5.0f);
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_EQ(vb->vertexCount, 1);
+    // Calls the checking set would refuse are ignored.
+    Call("vertex_position", {R(99), R(1), R(2)});
+    const double idle = Call("vertex_create_buffer_ext", {R(256)});
+    Call("vertex_float4", {R(idle), R(1), R(2), R(3), R(4)});
+    EXPECT_EQ(VertexBuffer_Get(int(idle))->written, 0u);
+    for (int i = 0; i < 1000; ++i) Call("vertex_float4", {R(b), R(1), R(2), R(3), R(4)});  // 16 bytes into 12-byte vertices
+    EXPECT_LE(VertexBuffer_Get(int(b))->written, VertexBuffer_Get(int(b))->capacity);
+    EXPECT_EQ(Error(), "");
+    Vertex_RegisterFastFunctions(true);
+    ClearError();
+    Call("vertex_position", {R(99), R(1), R(2)});
+    EXPECT_NE(Error().find("VERTEX BUILDER: Illegal vertex buffer specified."), std::string::npos);
+}
