@@ -63,12 +63,6 @@ extern std::string IO_RecordFileName;  // "-record" or "-playback"
 extern bool IO_Recording;
 extern bool IO_Playback;
 
-// ---- audio --------------------------------------------------------------------------------
-// The audio system and the legacy sound layer are in Sound/Audio_Main.h and
-// Sound/Sound_Main.h; the audio built-ins are not built yet.
-void Audio_PostSystemStatus();
-void Sound_RegisterFunctions();
-
 // ---- data structures, buffers and files ---------------------------------------------------
 void FileName_Init();
 void FileName_Shutdown();

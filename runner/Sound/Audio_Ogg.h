@@ -11,6 +11,7 @@
 struct SAudioAsset;
 struct SAudioVoice;
 struct SOggThread;
+struct SOggSyncGroup;
 
 // Set while the application is suspended: every decode thread only sleeps.
 extern std::atomic<bool> g_OggSuspended;
@@ -40,8 +41,23 @@ public:
     void Update(std::vector<std::unique_ptr<SAudioVoice>>& voices);
     void Suspend();
     void Resume();
-    // Quits, joins and frees every decode thread.
+    // Quits, joins and frees every decode thread and every sync group.
     void Shutdown();
+
+    // Sync groups: several Ogg sounds mixed sample-aligned on a thread of
+    // their own ("Ogg Sync Thread") into one AL source. Bad indices do nothing.
+    int32_t CreateSyncGroup(bool looping);  // the index, -1 when its thread cannot start
+    void DestroySyncGroup(int32_t group);
+    void StartSyncGroup(int32_t group);
+    void StopSyncGroup(int32_t group);
+    void PauseSyncGroup(int32_t group);
+    void ResumeSyncGroup(int32_t group);
+    bool IsSyncGroupPlaying(int32_t group);
+    float GetSyncGroupTrackPos(int32_t group);  // seconds; -1 for a bad index
+    void SetDebugSyncGroup(int32_t group) { m_debugSyncGroup = group; }
+    void DrawDebug();
+    // Blocks mixed, restarts after running dry (tests, debug view); -1 for a bad index.
+    int32_t SyncGroupUnderruns(int32_t group);
 
     int32_t ThreadCount() const { return int32_t(m_threads.size()); }
     int32_t ChannelCount() const { return m_channelCount; }
@@ -52,8 +68,11 @@ public:
 
 private:
     SOggThread* ThreadFor(int32_t sourceIndex, bool start);
+    SOggSyncGroup* SyncGroup(int32_t group) const;
     std::vector<std::unique_ptr<SOggThread>> m_threads;
     int32_t m_channelCount = 0;
+    std::vector<std::unique_ptr<SOggSyncGroup>> m_syncGroups;  // a freed slot is null
+    int32_t m_debugSyncGroup = -1;
 };
 
 // Made by Audio_CreateSources; null before and after shutdown.
