@@ -997,6 +997,11 @@ int32_t COggAudio::SyncGroupUnderruns(int32_t group) {
     return g ? g->underruns.load() : -1;
 }
 
+int32_t COggAudio::SyncGroupSource(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    return g ? g->source : 0;
+}
+
 float COggAudio::GetSyncGroupTrackPos(int32_t group) {
     SOggSyncGroup* g = SyncGroup(group);
     if (!g) return -1.0f;

@@ -56,8 +56,10 @@ public:
     float GetSyncGroupTrackPos(int32_t group);  // seconds; -1 for a bad index
     void SetDebugSyncGroup(int32_t group) { m_debugSyncGroup = group; }
     void DrawDebug();
-    // Blocks mixed, restarts after running dry (tests, debug view); -1 for a bad index.
+    // Restarts after running dry and the group's AL source (tests, debug
+    // view); -1 and 0 for a bad index.
     int32_t SyncGroupUnderruns(int32_t group);
+    int32_t SyncGroupSource(int32_t group);
 
     int32_t ThreadCount() const { return int32_t(m_threads.size()); }
     int32_t ChannelCount() const { return m_channelCount; }

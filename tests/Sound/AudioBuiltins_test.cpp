@@ -509,3 +509,102 @@ TEST_F(AudioBuiltins, AStreamPlaysFromTheSaveAreaAndIsFreedAfterDestroy) {
     EXPECT_FALSE(Audio_GetVoice(v));
     EXPECT_TRUE(Logged("ov_open error"));
 }
+
+namespace {
+
+class SyncGroups : public AudioBuiltins {
+protected:
+    // Waits until the group's source has two unplayed blocks queued (at most 1 s).
+    void WaitGroupRefilled(int32_t group) {
+        const int32_t source = g_OggAudio->SyncGroupSource(group);
+        for (int i = 0; i < 500; ++i) {
+            int32_t processed = 0, queued = 0;
+            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+            alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+            if (queued == 2 && processed == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Pumps in steps shorter than a block, letting the group thread refill between them.
+    std::vector<int16_t> PumpGroup(int32_t group, int32_t frames, int32_t step = 2048) {
+        std::vector<int16_t> all;
+        for (int32_t done = 0; done < frames; done += step) {
+            WaitGroupRefilled(group);
+            const std::vector<int16_t> part = Pump(std::min(step, frames - done));
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    }
+};
+
+}  // namespace
+
+TEST_F(SyncGroups, TwoSoundsOfDifferentLengthsStayAlignedWhileLooping) {
+    const int32_t group = int32_t(CallReal("audio_create_sync_group", {Real(1)}));
+    ASSERT_EQ(group, 0);
+    EXPECT_EQ(CallReal("audio_play_in_sync_group", {Real(group), Real(1)}), 0);  // 1.0 s
+    EXPECT_EQ(CallReal("audio_play_in_sync_group", {Real(group), Real(2)}), 1);  // 0.5 s, wraps
+    EXPECT_EQ(CallReal("audio_sync_group_is_playing", {Real(group)}), 0);
+    EXPECT_EQ(CallReal("audio_start_sync_group", {Real(group)}), 0);
+    EXPECT_EQ(CallReal("audio_sync_group_is_playing", {Real(group)}), 1);
+
+    const int32_t frames = 44100 * 3 / 2;
+    const std::vector<int16_t> heard = PumpGroup(group, frames);
+    // Both layers are the same 440 Hz tone from frame 0, so the first block
+    // (both opened at their start) is aligned by construction; any later block
+    // off the group's clock by a few frames would be quieter. Checked in the
+    // middle of the first second, after the shorter one wraps at 0.5 s and
+    // after both wrap at 1 s.
+    const double first = Rms(heard, 400, 3600);
+    ASSERT_GT(first, 1000);
+    for (size_t from : {8820u, 26460u, 35280u, 48510u, 61740u})
+        EXPECT_NEAR(Rms(heard, from, 3600) / first, 1.0, 0.02) << from;
+    EXPECT_NEAR(Period(heard, 100), 44100.0 / 440.0, 0.05);
+    EXPECT_NEAR(CallReal("audio_sync_group_get_track_pos", {Real(group)}), double(frames) / 44100.0, 1e-4)
+        << "the position follows what was played";
+    EXPECT_EQ(g_OggAudio->SyncGroupUnderruns(group), 0);
+
+    // A second start while it plays changes nothing.
+    Audio_StartSyncGroup(group);
+    for (int i = 0; i < 100 && !Logged("OggSyncThread already playing, ignoring new play request"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Tick();
+    }
+    EXPECT_TRUE(Logged("(0): OggSyncThread already playing, ignoring new play request"));
+    EXPECT_NEAR(Audio_GetSyncGroupTrackPos(group), double(frames) / 44100.0, 1e-4);
+
+    EXPECT_EQ(CallReal("audio_stop_sync_group", {Real(group)}), 0);
+    EXPECT_EQ(CallReal("audio_sync_group_is_playing", {Real(group)}), 0);
+    EXPECT_EQ(CallReal("audio_destroy_sync_group", {Real(group)}), 0);
+    EXPECT_EQ(CallReal("audio_sync_group_get_track_pos", {Real(group)}), -1);
+    EXPECT_EQ(CallReal("audio_create_sync_group", {Real(0)}), 0) << "the freed slot is reused";
+}
+
+TEST_F(SyncGroups, SlotsLimitsAndFailedOpens) {
+    const int32_t group = Audio_CreateSyncGroup(false);
+    // 128 voices over four decode threads: 32 slots.
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(Audio_PlayInSyncGroup(group, 2), i);
+    EXPECT_FALSE(Logged("Too many sounds added to sync group"));
+    Audio_PlayInSyncGroup(group, 2);
+    EXPECT_TRUE(Logged("Too many sounds added to sync group, not adding this one."));
+
+    // An empty group does not start.
+    const int32_t empty = Audio_CreateSyncGroup(true);
+    Audio_StartSyncGroup(empty);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(empty));
+
+    // A sound that cannot be opened ends its group at the next update.
+    WriteBundleFile("gone.ogg", OggFixture("loop440_stereo"));
+    const int32_t stream = Audio_CreateStream("gone.ogg");
+    const int32_t failing = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(failing, stream), 0);
+    std::filesystem::remove(bundle / "gone.ogg");
+    Audio_StartSyncGroup(failing);
+    for (int i = 0; i < 200 && Audio_GetSyncGroupTrackPos(failing) != -1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Tick();
+    }
+    EXPECT_EQ(Audio_GetSyncGroupTrackPos(failing), -1);
+    EXPECT_TRUE(Logged("failed to open stream file!"));
+    EXPECT_NE(Audio_GetSyncGroupTrackPos(group), -1) << "other groups go on";
+}
