@@ -1085,6 +1085,39 @@ void COggAudio::DrawDebug() {
     }
 }
 
+int32_t OggSync_MixBlocks(SAudioAsset* const* sounds, int32_t count, int32_t blocks) {
+    SOggSyncGroup g;
+    g.looping = true;
+    g.slotCount = count;
+    g.slots = std::make_unique<SOggChannel[]>(size_t(count));
+    g.mixAllocation = static_cast<uint8_t*>(VN_AllocClear(kMixAllocation));
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(g.mixAllocation) + kMixAlignment - 1) & ~uintptr_t(kMixAlignment - 1);
+    g.halves[0] = reinterpret_cast<int16_t*>(base);
+    g.halves[1] = reinterpret_cast<int16_t*>(base + kHalfBytes);
+    for (int32_t j = 0; j < count; ++j) {
+        SOggChannel& ch = g.slots[size_t(j)];
+        ch.decode = static_cast<uint8_t*>(VN_AllocClear(2 * kHalfBytes));
+        ch.current = sounds[j];
+        if (!SOggThread::OpenChannel(g, ch)) return 0;
+        ch.state = STREAM_LOOP;
+        vorbis_info* info = ov_info(&ch.file, -1);
+        ch.channels = info ? info->channels : 0;
+        const int64_t total = ov_pcm_total(&ch.file, -1);
+        ch.syncLength = total > 0 ? total : INT64_MAX;
+        ch.groupGain = sounds[j]->gain;
+    }
+    g.inPlay = count;
+    g.channels = g.slots[0].channels;
+    for (int32_t b = 0; b < blocks; ++b) {
+        int16_t* half = g.halves[g.currentHalf];
+        memset(half, 0, kHalfBytes);
+        g.MixChannels(half);
+        g.currentHalf ^= 1;
+        g.position += g.FramesPerHalf();
+    }
+    return blocks;
+}
+
 // ---- whole sounds --------------------------------------------------------------------------
 
 bool Audio_FindBundlePath(SAudioAsset* sound) {

@@ -85,5 +85,9 @@ extern std::unique_ptr<COggAudio> g_OggAudio;
 int32_t DecompressOgg(SAudioAsset* sound);
 // Fills sample rate, channels, total frames and length of an Ogg sound.
 void Ogg_ReadSoundInfo(SAudioAsset* sound);
+// Opens the sounds as one looping sync group without its thread or AL source
+// and mixes that many 16 KB blocks as the group thread does (benchmarks);
+// the blocks mixed, 0 when a sound does not open.
+int32_t OggSync_MixBlocks(SAudioAsset* const* sounds, int32_t count, int32_t blocks);
 // Finds and keeps a streamed sound's bundle path; false when no file is there.
 bool Audio_FindBundlePath(SAudioAsset* sound);
