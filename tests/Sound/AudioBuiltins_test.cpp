@@ -231,6 +231,14 @@ TEST_F(AudioBuiltins, GoodAndBadIdsGiveTheirResults) {
                              "Error: no sound exists for soundid 57"})
         EXPECT_TRUE(Logged(line)) << line;
     EXPECT_FALSE(Logged("Sound does not exist.")) << "the legacy names are silent under the audio system";
+    // The debug names replace the overlay's whole flag word.
+    g_RunnerOptions.debugOutputMask = 0x03;
+    CallBuiltinNamed("audio_debug", {Real(1)});
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask, 0x10);
+    CallBuiltinNamed("audio_sync_group_debug", {Real(0)});
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask, 0x20);
+    CallBuiltinNamed("audio_sync_group_debug", {Real(-1)});
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask, 0);
     // The master gain of listener 0 is the same through both names; another listener has none.
     CallBuiltinNamed("audio_master_gain", {Real(0.25)});
     EXPECT_NEAR(CallReal("audio_get_master_gain", {Real(0)}), 0.25, 1e-6);
@@ -607,4 +615,53 @@ TEST_F(SyncGroups, SlotsLimitsAndFailedOpens) {
     EXPECT_EQ(Audio_GetSyncGroupTrackPos(failing), -1);
     EXPECT_TRUE(Logged("failed to open stream file!"));
     EXPECT_NE(Audio_GetSyncGroupTrackPos(group), -1) << "other groups go on";
+}
+
+namespace {
+
+class LegacyBuiltins : public AudioWorld {
+protected:
+    void SetUp() override {
+        AudioWorld::SetUp();
+        g_ErrorHeadless = true;
+        Sound_RegisterFunctions();
+        writer.AddLegacySound({.name = "hit", .fileName = "hit.wav", .volume = 0.5f, .audioIndex = 0});
+        writer.AddEmptySlot("SOND");
+        writer.AddAudio(ToneWav(44100, 1, 0.5));
+        Load(true);
+    }
+};
+
+}  // namespace
+
+TEST_F(LegacyBuiltins, TheSoundNamesServeTheLegacyLayer) {
+    CallBuiltinNamed("sound_play", {Real(0)});
+    EXPECT_EQ(CallReal("sound_isplaying", {Real(0)}), 1);
+    EXPECT_EQ(SourceState(SoundHardware_Source(Sound_Get(0)->handle, 0)), AL_PLAYING);
+    CallBuiltinNamed("sound_volume", {Real(0), Real(0.25)});
+    EXPECT_DOUBLE_EQ(Sound_Get(0)->volume, 0.25);
+    CallBuiltinNamed("sound_stop", {Real(0)});
+    EXPECT_EQ(CallReal("sound_isplaying", {Real(0)}), 0);
+    EXPECT_FALSE(Logged("Sound does not exist."));
+
+    // A missing sound is a runtime error, but not for sound_isplaying.
+    EXPECT_EQ(CallReal("sound_isplaying", {Real(1)}), 0);
+    EXPECT_FALSE(Logged("Sound does not exist."));
+    for (const char* name : {"sound_play", "sound_stop", "sound_pan"}) {
+        g_log.clear();
+        std::vector<SValue> args(name == std::string("sound_pan") ? 2 : 1, Real(1));
+        const SValue r = CallBuiltinNamed(name, args);
+        EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << name;
+        EXPECT_TRUE(Logged("Sound does not exist.")) << name;
+    }
+    // The audio system is not selected: its play gives -1.
+    EXPECT_EQ(CallReal("audio_play_sound", {Real(0), Real(1), Real(0)}), -1);
+    EXPECT_EQ(CallReal("audio_system"), 0);
+
+    // With audio off the legacy names do nothing at all.
+    Audio_Off = true;
+    g_log.clear();
+    EXPECT_EQ(CallBuiltinNamed("sound_isplaying", {Real(0)}).Kind(), VALUE_UNDEFINED);
+    CallBuiltinNamed("sound_play", {Real(1)});
+    EXPECT_FALSE(Logged("Sound does not exist."));
 }
