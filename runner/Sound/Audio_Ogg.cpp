@@ -647,6 +647,13 @@ void COggAudio::Update(std::vector<std::unique_ptr<SAudioVoice>>& voices) {
                 inUse = ch.active && (ch.current == stream || ch.requested == stream);
             }
         }
+        // A sync group keeps its sounds until it goes: a later start reopens them.
+        for (auto& g : m_syncGroups) {
+            if (!g || inUse) continue;
+            MutexLock l(g->lock);
+            for (int32_t j = 0; j < g->slotCount && !inUse; ++j)
+                inUse = g->slots[size_t(j)].current == stream || g->slots[size_t(j)].requested == stream;
+        }
         if (!inUse) g_AudioStreams[i].reset();
     }
     // A group whose sound could not be opened has ended its thread.

@@ -665,3 +665,20 @@ TEST_F(LegacyBuiltins, TheSoundNamesServeTheLegacyLayer) {
     CallBuiltinNamed("sound_play", {Real(1)});
     EXPECT_FALSE(Logged("Sound does not exist."));
 }
+
+TEST_F(SyncGroups, ADestroyedStreamStaysWhileAGroupHoldsIt) {
+    WriteBundleFile("layer.ogg", OggFixture("loop440_stereo"));
+    const int32_t stream = Audio_CreateStream("layer.ogg");
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, stream), 0);
+    Audio_StartSyncGroup(group);
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Tick();
+    }
+    ASSERT_NE(g_AudioStreams[0], nullptr) << "the group may reopen it at its next start";
+    Audio_DestroySyncGroup(group);
+    Tick();
+    EXPECT_EQ(g_AudioStreams[0], nullptr);
+}
