@@ -17,6 +17,7 @@
 #include "Run/Run_Async.h"
 #include "Support/Support_DsMap.h"
 #include "Support/Support_HttpJobs.h"
+#include "Sound/VOZadaDO/AL_Debug.h"
 
 using namespace audiotest;
 
@@ -681,4 +682,44 @@ TEST_F(SyncGroups, ADestroyedStreamStaysWhileAGroupHoldsIt) {
     Audio_DestroySyncGroup(group);
     Tick();
     EXPECT_EQ(g_AudioStreams[0], nullptr);
+}
+
+namespace {
+
+std::vector<std::pair<std::string, uint32_t>> s_drawn;
+
+const SAudioDebugDraw kCaptureDraw = {
+    [](uint32_t, uint32_t colour, float, float, const char* text) {
+        s_drawn.emplace_back(text, colour);
+        return int32_t(0);
+    },
+    [](uint32_t, float, float, float, float) {},
+    [](const char*, int32_t) { return int32_t(8); },
+    []() { return int32_t(10); },
+};
+
+}  // namespace
+
+TEST_F(SyncGroups, TheDebugTextDescribesTheShownGroup) {
+    Audio_SetDebugDraw(&kCaptureDraw);
+    const int32_t group = Audio_CreateSyncGroup(true);
+    Audio_PlayInSyncGroup(group, 2);
+    Audio_SetSyncGroupDebug(group);
+    Audio_DrawOggDebug();
+    ASSERT_GE(s_drawn.size(), 3u);
+    EXPECT_EQ(s_drawn[0].first, "Audio Sync Count 1 Debug 0, 1 channels, 0 fails");
+    EXPECT_EQ(s_drawn[1].first, "0 buffers queued");
+    EXPECT_EQ(s_drawn[2].first,
+              "Channel 0 : short.ogg : 0 bytes 2 channels 44100 hz synclen 22050 (0)");
+    EXPECT_EQ(s_drawn[2].second, 0xFF00FFFFu) << "a group not yet started";
+    s_drawn.clear();
+    Audio_SetSyncGroupDebug(7);
+    Audio_DrawOggDebug();
+    ASSERT_EQ(s_drawn.size(), 1u);
+    EXPECT_EQ(s_drawn[0].first, "Audio Sync Count 1");
+    s_drawn.clear();
+    Audio_SetSyncGroupDebug(-1);
+    Audio_DrawOggDebug();
+    EXPECT_TRUE(s_drawn.empty());
+    Audio_SetDebugDraw(nullptr);
 }
