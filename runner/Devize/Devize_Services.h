@@ -1,5 +1,5 @@
 // The least of other subsystems that start-up, load and shutdown call, where
-// those subsystems are not built yet: audio, input, the frame loop, particles,
+// those subsystems are not built yet: input, the frame loop, particles,
 // physics, the debugger link and profiler, the GPU, data structures and files,
 // the platform shell's services and the built-in registrars. Each name is the
 // one its owner will define; the owner replaces the body here with its own.
