@@ -9,6 +9,10 @@
 #include <iterator>
 #include <vector>
 
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Value.h"
+#include "Function/Function_Sound.h"
 #include "Option/Option_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Sound/Audio_Main.h"
@@ -79,4 +83,70 @@ static void BM_OggDecodeWhole(benchmark::State& state) {
     Platform_SetLogSink(nullptr);
 }
 BENCHMARK(BM_OggDecodeWhole)->Unit(benchmark::kMillisecond);
+#endif
+
+// audio_play_sound then audio_stop_sound through the built-in table, as
+// compiled code calls them: 2 µs or less per pair.
+static void BM_AudioPlayStopBuiltins(benchmark::State& state) {
+    Platform_SetLogSink([](const char*) {});
+    ALC_SetOutput(EALCOutput::Pump, 44100, AL_FORMAT_STEREO16);
+    ALUT_Init(nullptr, nullptr);
+    g_Options.newAudio = true;
+    Audio_StaticInit();
+    Audio_Init(nullptr);
+    Sound_RegisterFunctions();
+    std::vector<int16_t> samples(2 * 4410, 1000);
+    auto sound = std::make_unique<SAudioAsset>();
+    alGenBuffers(1, &sound->alBuffer);
+    alBufferData(sound->alBuffer, AL_FORMAT_STEREO16, samples.data(), int32_t(samples.size() * 2), 44100);
+    g_AudioAssets.push_back(std::move(sound));
+    g_AudioNames.push_back("s");
+    g_AudioNamed.push_back(true);
+    int play = -1, stop = -1;
+    Function_Find("audio_play_sound", &play);
+    Function_Find("audio_stop_sound", &stop);
+    SValue soundId = SValue::Real(0), priority = SValue::Real(1), loop = SValue::Real(0);
+    SValue* playArgs[3] = {&soundId, &priority, &loop};
+    SValue voice, ignored;
+    SValue* stopArgs[1] = {&voice};
+    for (auto _ : state) {
+        VM_CallBuiltin(nullptr, nullptr, voice, 3, play, playArgs);
+        if (voice.real <= 0) state.SkipWithError("the sound did not play");
+        VM_CallBuiltin(nullptr, nullptr, ignored, 1, stop, stopArgs);
+        // The stop is a countdown: the tick finishes it, as a frame would.
+        Audio_Tick();
+    }
+    Audio_Shutdown();
+    Function_Free();
+    ALUT_Exit();
+    g_Options.newAudio = false;
+    Platform_SetLogSink(nullptr);
+}
+BENCHMARK(BM_AudioPlayStopBuiltins)->Unit(benchmark::kMicrosecond);
+
+#ifdef VN_OGG_FIXTURES
+// A sync group of four Ogg sounds decoding and mixing one 16 KB block: 1 ms or less.
+static void BM_OggSyncGroupMixBlock(benchmark::State& state) {
+    Platform_SetLogSink([](const char*) {});
+    std::ifstream f(std::string(VN_OGG_FIXTURES) + "/tone440_stereo.ogg", std::ios::binary);
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<SAudioAsset> sounds(4);
+    std::vector<SAudioAsset*> pointers;
+    for (SAudioAsset& s : sounds) {
+        s.compressed = true;
+        s.compressedData = data.data();
+        s.compressedSize = int32_t(data.size());
+        s.gain = 0.5f;
+        pointers.push_back(&s);
+    }
+    // Each run opens the four streams once and mixes 64 blocks; the time is per block.
+    constexpr int32_t kBlocks = 64;
+    for (auto _ : state)
+        if (OggSync_MixBlocks(pointers.data(), 4, kBlocks) != kBlocks) state.SkipWithError("the fixture did not open");
+    state.SetItemsProcessed(state.iterations() * kBlocks);
+    state.counters["per_block"] =
+        benchmark::Counter(double(kBlocks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Platform_SetLogSink(nullptr);
+}
+BENCHMARK(BM_OggSyncGroupMixBlock)->Unit(benchmark::kMillisecond);
 #endif

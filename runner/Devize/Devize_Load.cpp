@@ -19,6 +19,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Services.h"
+#include "Function/Function_Sound.h"
 #include "Platform/Platform_IOS.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"

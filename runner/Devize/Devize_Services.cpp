@@ -73,11 +73,6 @@ std::string IO_RecordFileName;
 bool IO_Recording = false;
 bool IO_Playback = false;
 
-// ---- audio -------------------------------------------------------------------------------
-
-void Audio_PostSystemStatus() {}
-void Sound_RegisterFunctions() {}
-
 // ---- data structures, buffers and files ------------------------------------------------
 
 void FileName_Init() {}

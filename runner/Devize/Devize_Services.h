@@ -1,5 +1,5 @@
 // The least of other subsystems that start-up, load and shutdown call, where
-// those subsystems are not built yet: audio, input, the frame loop, particles,
+// those subsystems are not built yet: input, the frame loop, particles,
 // physics, the debugger link and profiler, the GPU, data structures and files,
 // the platform shell's services and the built-in registrars. Each name is the
 // one its owner will define; the owner replaces the body here with its own.
@@ -60,12 +60,6 @@ void GR_AppSurface_GetPosition(float* left, float* top, float* right, float* bot
 extern std::string IO_RecordFileName;  // "-record" or "-playback"
 extern bool IO_Recording;
 extern bool IO_Playback;
-
-// ---- audio --------------------------------------------------------------------------------
-// The audio system and the legacy sound layer are in Sound/Audio_Main.h and
-// Sound/Sound_Main.h; the audio built-ins are not built yet.
-void Audio_PostSystemStatus();
-void Sound_RegisterFunctions();
 
 // ---- data structures, buffers and files ---------------------------------------------------
 void FileName_Init();

@@ -161,6 +161,7 @@ void Debug_DrawOverlay() {
         }
         if (g_RunnerOptions.debugOutputMask & 0x01) DrawAboutPanel();
         if (g_RunnerOptions.debugOutputMask & 0x10) Audio_DrawDebug();
+        if (g_RunnerOptions.debugOutputMask & 0x20) Audio_DrawOggDebug();
         Debug_EndOverlay();
     }
     s_frameOpen = false;

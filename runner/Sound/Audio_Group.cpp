@@ -434,6 +434,7 @@ void Audio_ResumeLegacy() {
 }
 
 void Audio_Shutdown() {
+    Audio_FreeScriptSounds();
     if (!Audio_Off) Audio_StopAll(1);
     if (g_OggAudio) g_OggAudio->Shutdown();
     g_OggAudio.reset();

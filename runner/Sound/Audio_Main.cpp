@@ -105,6 +105,7 @@ void SAudioAsset::FreeBuffer() {
 }
 
 int32_t Audio_NextVoiceId() { return s_nextVoiceId; }
+int32_t Audio_TakeVoiceId() { return s_nextVoiceId++; }
 
 void Audio_SetCallLog(AudioCallLog log) { s_callLog = log; }
 

@@ -146,8 +146,9 @@ bool Audio_Exists(int32_t id);
 int32_t Audio_GetType(int32_t id);
 void Audio_SetChannelCount(int32_t count);
 void Audio_CreateSources(int32_t count);
-// The next voice id that a play will hand out.
+// The next voice id that a play will hand out; Take hands it out.
 int32_t Audio_NextVoiceId();
+int32_t Audio_TakeVoiceId();
 
 // ---- tick, gains, pitch, falloff -----------------------------------------------------------
 void Audio_Tick();
@@ -217,9 +218,38 @@ int32_t Audio_Find(const char* name);
 int32_t Audio_GetAssetCount();
 const char* Audio_GetAssetName(int32_t index);
 
-// Stand-ins of the buffer-sound, queue and recorder layer that the voices call.
+// ---- buffer sounds, play queues, recording, sync groups, streams (Sound/Audio_Buffer.cpp) ----
+int32_t Audio_CreateBufferSound(int32_t buffer, int32_t format, int32_t rate, int32_t offset, int32_t length,
+                                int32_t kind);
+int32_t Audio_FreeBufferSound(int32_t id);
+int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t kind);
+int32_t Audio_QueueSound(int32_t queueId, int32_t buffer, int32_t offset, int32_t length);
+int32_t Audio_FreePlayQueue(int32_t queueId);
+// Posts the playback event of every buffer the queue voice has finished and
+// frees their buffer sounds; shutdown 1 when the voice was stopped or freed.
 void Audio_QueueReportProcessed(SAudioVoice* voice, int32_t queueId, int32_t shutdown);
+int32_t Audio_GetRecorderCount();
+int32_t Audio_GetRecorderInfo(int32_t index);
+int32_t Audio_StartRecording(int32_t index);
+int32_t Audio_StopRecording(int32_t slot);
+// The tick's pass: a recording event for each recorder with more than a tenth
+// of a second captured.
 void Audio_RecorderPass();
+int32_t Audio_CreateSyncGroup(bool looping);
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId);
+void Audio_DestroySyncGroup(int32_t group);
+void Audio_StartSyncGroup(int32_t group);
+void Audio_StopSyncGroup(int32_t group);
+void Audio_PauseSyncGroup(int32_t group);
+void Audio_ResumeSyncGroup(int32_t group);
+float Audio_GetSyncGroupTrackPos(int32_t group);
+bool Audio_SyncGroupIsPlaying(int32_t group);
+void Audio_SetSyncGroupDebug(int32_t group);
+void Audio_SetDebug(bool on);
+int32_t Audio_CreateStream(const char* name);
+int32_t Audio_DestroyStream(int32_t id);
+// Shutdown: queues, buffer sounds (their buffers' user counts given back) and recorders.
+void Audio_FreeScriptSounds();
 
 // ---- call log ------------------------------------------------------------------------------
 // A seam for game tests: when set, the audio calls a game makes are reported

@@ -6,6 +6,7 @@
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "Platform/Timing.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/VOZadaDO/AL.h"
+#include "Sound/VOZadaDO/AL_Debug.h"
 
 std::atomic<bool> g_OggSuspended{false};
 std::unique_ptr<COggAudio> g_OggAudio;
@@ -100,31 +102,45 @@ struct SOggChannel {
     std::atomic<int32_t> buffersRefilled{0};
     int32_t seekMs = 0;
     float requestedSeek = 0;
+    // Sync-group slots only: the gain last applied and the sound's frames.
+    float groupGain = 1.0f;
+    int64_t syncLength = INT64_MAX;
 };
 
-struct SOggThread {
+struct SOggWorker;
+int32_t DecodeHalf(SOggWorker& w, SOggChannel& ch, bool loop, uint8_t** where);
+
+// What a decode thread and a sync group share: the message buffer the main
+// thread prints, and the "OggMutex" that guards it with the requests.
+struct SOggWorker {
     char messages[kMessageMax] = {};
     size_t messageLength = 0;
     bool messagePending = false;
+    Mutex lock{"OggMutex"};
+    std::atomic<bool> suspended{false};
+
+    // At most kLineMax - 1 characters per message; what does not fit is cut.
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void FlushLog(int32_t index);
+};
+
+struct SOggThread : SOggWorker {
     bool quit = false;
     bool started = false;
     std::unique_ptr<SOggChannel[]> channels;
     int32_t channelCount = 0;
     int32_t index = 0;
     std::vector<uint8_t> snapshot;
-    Mutex lock{"OggMutex"};
     CThread thread;
-    std::atomic<bool> suspended{false};
 
     ~SOggThread() { Stop(); }
 
-    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void FlushLog();
+    void FlushLog() { SOggWorker::FlushLog(index); }
     bool Start(int32_t perThread);
     void Stop();
     void Main();
     void Process(SOggChannel& ch, uint8_t command);
-    bool OpenStream(SOggChannel& ch);
+    bool OpenStream(SOggChannel& ch) { return OpenChannel(*this, ch); }
     bool FillAndQueue(SOggChannel& ch);
     void Service(SOggChannel& ch);
     void Close(SOggChannel& ch);
@@ -134,9 +150,10 @@ struct SOggThread {
         MutexLock l(lock);
         if (ch.command == 0) ch.active = false;
     }
+    static bool OpenChannel(SOggWorker& w, SOggChannel& ch);
 };
 
-void SOggThread::Log(const char* format, ...) {
+void SOggWorker::Log(const char* format, ...) {
     char line[kLineMax];
     va_list args;
     va_start(args, format);
@@ -151,7 +168,7 @@ void SOggThread::Log(const char* format, ...) {
     messagePending = messageLength > 0;
 }
 
-void SOggThread::FlushLog() {
+void SOggWorker::FlushLog(int32_t index) {
     MutexLock l(lock);
     if (!messagePending) return;
     g_pDebugConsole->Output("(%d): %s", index, messages);
@@ -290,19 +307,19 @@ void SOggThread::Process(SOggChannel& ch, uint8_t command) {
     if (ch.state != STREAM_CLOSED) Service(ch);
 }
 
-bool SOggThread::OpenStream(SOggChannel& ch) {
+bool SOggThread::OpenChannel(SOggWorker& w, SOggChannel& ch) {
     SAudioAsset* sound = ch.current;
     if (!sound) return false;
     if (sound->streamed) {
         FILE* f = fopen(sound->bundlePath.c_str(), "rb");
         if (!f) {
-            Log("Could not open Ogg file %s\n", sound->bundlePath.c_str());
+            w.Log("Could not open Ogg file %s\n", sound->bundlePath.c_str());
             return false;
         }
         const int r = ov_open(f, &ch.file, nullptr, 0);
         if (r < 0) {
             fclose(f);
-            Log("ov_open error %d\n", r);
+            w.Log("ov_open error %d\n", r);
             return false;
         }
         return true;
@@ -310,7 +327,7 @@ bool SOggThread::OpenStream(SOggChannel& ch) {
     ch.memory = SOggMemory{sound->compressedData, sound->compressedSize, 0};
     const int r = ov_open_callbacks(&ch.memory, &ch.file, nullptr, 0, kMemoryCallbacks);
     if (r < 0) {
-        Log("ov_open_callbacks error %d\n", r);
+        w.Log("ov_open_callbacks error %d\n", r);
         return false;
     }
     return true;
@@ -367,8 +384,12 @@ void SOggThread::Close(SOggChannel& ch) {
     ch.buffersRefilled = 0;
 }
 
-int32_t SOggThread::Refill(SOggChannel& ch, int32_t buffer, bool loop) {
+// Decodes up to one half (16384 bytes) into the channel's next half, rewinding
+// at the end with loop; the half flips in every case. Answers the bytes (0:
+// nothing, also after a read error) and where they are.
+int32_t DecodeHalf(SOggWorker& w, SOggChannel& ch, bool loop, uint8_t** where) {
     uint8_t* half = ch.decode + size_t(ch.nextHalf) * kHalfBytes;
+    *where = half;
     int32_t got = 0;
     bool readSinceRewind = true;
     while (got < kHalfBytes) {
@@ -382,20 +403,94 @@ int32_t SOggThread::Refill(SOggChannel& ch, int32_t buffer, bool loop) {
             if (!loop || !readSinceRewind) break;
             const int r = ov_raw_seek(&ch.file, 0);
             if (r != 0) {
-                Log("ov_raw_seek error %d\n", r);
+                w.Log("ov_raw_seek error %d\n", r);
                 break;
             }
             readSinceRewind = false;
         } else {
-            Log("ov_read error: %d\n", int(n));
+            w.Log("ov_read error: %d\n", int(n));
             got = 0;
             break;
         }
     }
-    if (got > 0 && ch.rate > 0) alBufferData(buffer, FormatOf(ch.channels), half, got, ch.rate);
     ch.nextHalf ^= 1;
+    return got;
+}
+
+int32_t SOggThread::Refill(SOggChannel& ch, int32_t buffer, bool loop) {
+    uint8_t* half = nullptr;
+    const int32_t got = DecodeHalf(*this, ch, loop, &half);
+    if (got > 0 && ch.rate > 0) alBufferData(buffer, FormatOf(ch.channels), half, got, ch.rate);
     return ch.rate > 0 ? got : 0;
 }
+
+// ---- sync groups ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kMixAlignment = 128;
+constexpr size_t kMixAllocation = 32895;  // two halves and room to align them
+
+int32_t SourceStateOf(int32_t source) {
+    int32_t state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+void UnqueueAll(int32_t source) {
+    int32_t queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    for (int32_t i = 0; i < queued; ++i) {
+        int32_t id = 0;
+        alSourceUnqueueBuffers(source, 1, &id);
+    }
+}
+
+}  // namespace
+
+struct SOggSyncGroup : SOggWorker {
+    std::atomic<bool> failed{false};
+    bool quit = false;  // under the lock
+    bool started = false;
+    std::unique_ptr<SOggChannel[]> slots;
+    int32_t slotCount = 0;
+    int32_t soundsAdded = 0;  // main thread
+    int32_t index = 0;
+    std::vector<uint8_t> snapshot;
+    CThread thread;
+    // Requests, written by the main thread and taken by the group thread, both under the lock.
+    bool stopRequest = false, startRequest = false, pauseRequest = false, resumeRequest = false;
+    bool looping = false;
+    std::atomic<bool> playing{false};
+    int64_t position = 0;                    // frames mixed so far (group thread)
+    std::atomic<int64_t> playedFrames{0};    // frames of the blocks already unqueued
+    std::atomic<int32_t> underruns{0};
+    uint8_t* mixAllocation = nullptr;
+    int16_t* halves[2] = {nullptr, nullptr};
+    int32_t currentHalf = 0;
+    int32_t alBuffers[2] = {0, 0};
+    int32_t source = 0;
+    // Group thread only: the slots in play and the stream format of slot 0.
+    int32_t inPlay = 0;
+    int32_t rate = 0, channels = 0;
+
+    ~SOggSyncGroup() { Quit(); }
+
+    bool Start();
+    void Quit();
+    void Free();
+    int32_t AddSound(SAudioAsset* sound, bool loop, uint32_t listenerMask, float startOffset);
+    void Main();
+    bool Begin();
+    void MixChannels(int16_t* mix);
+    int32_t DecodeMix(SOggChannel& ch, int16_t* mix, bool loop);
+    void CloseSlot(SOggChannel& ch);
+    int32_t FramesPerHalf() const { return kHalfBytes / (2 * std::max(channels, 1)); }
+    bool FlushLog() {
+        SOggWorker::FlushLog(index);
+        return failed.load();
+    }
+};
 
 // ---- the manager ---------------------------------------------------------------------------
 
@@ -432,7 +527,10 @@ int32_t COggAudio::ChannelVoice(int32_t t, int32_t j) const {
 
 int32_t COggAudio::PlaySound(int32_t sourceIndex, SAudioAsset* sound, bool loop, uint32_t listenerMask,
                              int32_t syncGroup, float startOffset) {
-    if (syncGroup != -1) return 0;  // sync groups have their own threads
+    if (syncGroup != -1) {
+        SOggSyncGroup* g = SyncGroup(syncGroup);
+        return g ? g->AddSound(sound, loop, listenerMask, startOffset) : 0;
+    }
     if (!sound || (sound->streamed && sound->bundlePath.empty())) return -1;
     SOggThread* t = ThreadFor(sourceIndex, true);
     if (!t) return -1;
@@ -549,8 +647,18 @@ void COggAudio::Update(std::vector<std::unique_ptr<SAudioVoice>>& voices) {
                 inUse = ch.active && (ch.current == stream || ch.requested == stream);
             }
         }
+        // A sync group keeps its sounds until it goes: a later start reopens them.
+        for (auto& g : m_syncGroups) {
+            if (!g || inUse) continue;
+            MutexLock l(g->lock);
+            for (int32_t j = 0; j < g->slotCount && !inUse; ++j)
+                inUse = g->slots[size_t(j)].current == stream || g->slots[size_t(j)].requested == stream;
+        }
         if (!inUse) g_AudioStreams[i].reset();
     }
+    // A group whose sound could not be opened has ended its thread.
+    for (auto& g : m_syncGroups)
+        if (g && g->FlushLog()) g.reset();
 }
 
 void COggAudio::Suspend() {
@@ -567,6 +675,454 @@ void COggAudio::Resume() { g_OggSuspended = false; }
 void COggAudio::Shutdown() {
     for (auto& t : m_threads) t->Stop();
     m_threads.clear();
+    m_syncGroups.clear();
+    m_debugSyncGroup = -1;
+}
+
+bool SOggSyncGroup::Start() {
+    const int32_t threads = g_OggAudio ? std::max(g_OggAudio->ThreadCount(), 1) : 4;
+    const int32_t total = g_OggAudio ? g_OggAudio->ChannelCount() : 0;
+    slotCount = std::max(total / threads, 1);
+    slots = std::make_unique<SOggChannel[]>(size_t(slotCount));
+    for (int32_t j = 0; j < slotCount; ++j) {
+        SOggChannel& ch = slots[size_t(j)];
+        ch.source = -1;
+        ch.voiceIndex = -1;
+        ch.decode = static_cast<uint8_t*>(VN_AllocClear(2 * kHalfBytes));
+    }
+    mixAllocation = static_cast<uint8_t*>(VN_AllocClear(kMixAllocation));
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(mixAllocation) + kMixAlignment - 1) & ~uintptr_t(kMixAlignment - 1);
+    halves[0] = reinterpret_cast<int16_t*>(base);
+    halves[1] = reinterpret_cast<int16_t*>(base + kHalfBytes);
+    alGenSources(1, &source);
+    alSourcef(source, AL_GAIN, 0);
+    alSourcei(source, AL_SOURCE_DISTANCE_MODEL, 0);
+    alSourcei(source, AL_SOURCE_UNPANNED, 1);
+    alGenBuffers(2, alBuffers);
+    currentHalf = 0;
+    snapshot.assign(size_t(slotCount), 0);
+    if (!thread.Start([](CThread* t) { static_cast<SOggSyncGroup*>(t->UserData())->Main(); }, this, "Ogg Sync Thread")) {
+        g_pDebugConsole->Output("Error %d creating ogg thread\n", thread.CreationError());
+        Free();
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+void SOggSyncGroup::Quit() {
+    if (started) {
+        {
+            MutexLock l(lock);
+            quit = true;
+        }
+        thread.Join();
+        started = false;
+        FlushLog();
+    }
+    Free();
+}
+
+void SOggSyncGroup::Free() {
+    if (source > 0) {
+        alSourceStop(source);
+        UnqueueAll(source);
+        alDeleteSources(1, &source);
+        source = 0;
+    }
+    if (alBuffers[0] > 0 || alBuffers[1] > 0) alDeleteBuffers(2, alBuffers);
+    alBuffers[0] = alBuffers[1] = 0;
+    for (int32_t j = 0; j < slotCount; ++j) {
+        SOggChannel& ch = slots[size_t(j)];
+        if (ch.state != STREAM_CLOSED) ov_clear(&ch.file);
+        ch.state = STREAM_CLOSED;
+        VN_Free(ch.decode);
+        ch.decode = nullptr;
+    }
+    slots.reset();
+    slotCount = 0;
+    VN_Free(mixAllocation);
+    mixAllocation = nullptr;
+    halves[0] = halves[1] = nullptr;
+}
+
+int32_t SOggSyncGroup::AddSound(SAudioAsset* sound, bool loop, uint32_t listenerMask, float startOffset) {
+    const int32_t slot = soundsAdded;
+    if (slot >= slotCount) {
+        g_pDebugConsole->Output("Too many sounds added to sync group, not adding this one.\n");
+        return slot;
+    }
+    ++soundsAdded;
+    MutexLock l(lock);
+    SOggChannel& ch = slots[size_t(slot)];
+    ch.command = CMD_PLAY | (loop ? CMD_LOOP : 0);
+    ch.listenerMask = listenerMask;
+    ch.requestedSeek = startOffset > 0 ? startOffset : 0;
+    ch.requested = sound;
+    ch.active = true;
+    ch.buffersRefilled = 0;
+    return slot;
+}
+
+void SOggSyncGroup::CloseSlot(SOggChannel& ch) {
+    ov_clear(&ch.file);
+    ch.state = STREAM_CLOSED;
+    MutexLock l(lock);
+    ch.active = false;
+}
+
+int32_t SOggSyncGroup::DecodeMix(SOggChannel& ch, int16_t* mix, bool loop) {
+    uint8_t* bytes = nullptr;
+    const int32_t got = DecodeHalf(*this, ch, loop, &bytes);
+    const float target = ch.current ? ch.current->gain : 0.0f;
+    const int32_t samples = got / 2;
+    if (samples > 0) {
+        const int16_t* decoded = reinterpret_cast<const int16_t*>(bytes);
+        const float from = ch.groupGain;
+        const float step = (target - from) / float(samples);
+        for (int32_t k = 0; k < samples; ++k) {
+            const float gain = from + step * float(k);
+            const int32_t value = int32_t(float(mix[k]) + float(decoded[k]) * gain);
+            mix[k] = int16_t(std::clamp(value, -32767, 32767));
+        }
+    }
+    ch.groupGain = target;
+    return got;
+}
+
+void SOggSyncGroup::MixChannels(int16_t* mix) {
+    for (int32_t j = 0; j < inPlay; ++j) {
+        SOggChannel& ch = slots[size_t(j)];
+        if (ch.state == STREAM_CLOSED || !ch.current) continue;
+        if (ch.groupGain < 0.01f && ch.current->gain < 0.01f) continue;
+        ++ch.buffersRefilled;
+        // Every sound is put back on the group's clock before each block.
+        const int64_t target = ch.syncLength > 0 ? position % ch.syncLength : position;
+        if (ov_pcm_tell(&ch.file) != target) ov_pcm_seek(&ch.file, target);
+        if (DecodeMix(ch, mix, looping) == 0) CloseSlot(ch);
+    }
+}
+
+bool SOggSyncGroup::Begin() {
+    memset(halves[0], 0, kHalfBytes);
+    memset(halves[1], 0, kHalfBytes);
+    position = 0;
+    playedFrames = 0;
+    inPlay = 0;
+    for (int32_t j = 0; j < slotCount; ++j)
+        if (slots[size_t(j)].current) inPlay = j + 1;
+    currentHalf = 0;
+    for (int32_t j = 0; j < inPlay; ++j) {
+        SOggChannel& ch = slots[size_t(j)];
+        if (ch.state != STREAM_CLOSED) {
+            ov_clear(&ch.file);
+            ch.state = STREAM_CLOSED;
+        }
+        if (!ch.current) continue;
+        ch.groupGain = ch.current->gain;
+        if (!SOggThread::OpenChannel(*this, ch)) {
+            Log("failed to open stream file!");
+            failed = true;
+            return false;
+        }
+        ch.state = STREAM_LOOP;
+        vorbis_info* info = ov_info(&ch.file, -1);
+        ch.rate = info ? int32_t(info->rate) : 0;
+        ch.channels = info ? info->channels : 0;
+        ch.buffersRefilled = 0;
+        ch.nextHalf = 0;
+        const int64_t total = ov_pcm_total(&ch.file, -1);
+        ch.syncLength = total > 0 ? total : INT64_MAX;
+        if (ch.current->gain >= 0.01f && DecodeMix(ch, halves[0], looping) == 0) CloseSlot(ch);
+    }
+    SOggChannel& first = slots[0];
+    rate = first.rate;
+    channels = first.channels;
+    if (rate <= 0 || channels <= 0) {
+        inPlay = 0;
+        return false;
+    }
+    const int32_t format = FormatOf(channels);
+    alBufferData(alBuffers[0], format, halves[0], kHalfBytes, rate);
+    position += FramesPerHalf();
+    currentHalf = 1;
+    MixChannels(halves[1]);
+    alBufferData(alBuffers[1], format, halves[1], kHalfBytes, rate);
+    position += FramesPerHalf();
+    alSourceQueueBuffers(source, 2, alBuffers);
+    alSourcePlay(source);
+    alSourcef(source, AL_GAIN, 1);
+    currentHalf = 0;
+    return true;
+}
+
+void SOggSyncGroup::Main() {
+    for (;;) {
+        const int64_t t0 = Timing_Time();
+        const bool isSuspended = g_OggSuspended.load();
+        suspended.store(isSuspended);
+        bool again = false;
+        if (!isSuspended) {
+            bool quitting = false, start = false, stop = false, pause = false, resume = false;
+            {
+                MutexLock l(lock);
+                quitting = quit;
+                start = startRequest;
+                stop = stopRequest;
+                pause = pauseRequest;
+                resume = resumeRequest;
+                startRequest = stopRequest = pauseRequest = resumeRequest = false;
+                for (int32_t j = 0; j < slotCount; ++j) {
+                    SOggChannel& ch = slots[size_t(j)];
+                    snapshot[size_t(j)] = ch.command;
+                    ch.current = ch.requested;
+                    ch.command = 0;
+                }
+            }
+            if (failed || quitting) {
+                alSourceStop(source);
+                UnqueueAll(source);
+                for (int32_t j = 0; j < slotCount; ++j) {
+                    SOggChannel& ch = slots[size_t(j)];
+                    if (ch.state != STREAM_CLOSED) CloseSlot(ch);
+                    MutexLock l(lock);
+                    ch.active = false;
+                }
+                return;
+            }
+            const int32_t state = SourceStateOf(source);
+            if (start && state == AL_PLAYING) {
+                Log("OggSyncThread already playing, ignoring new play request\n");
+                again = true;
+            } else {
+                if (start && !Begin() && failed) continue;
+                if (stop) {
+                    alSourceStop(source);
+                    UnqueueAll(source);
+                    inPlay = 0;
+                }
+                if (state == AL_PLAYING || (state == AL_STOPPED && inPlay > 0)) {
+                    int32_t processed = 0;
+                    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+                    for (int32_t i = 0; i < processed; ++i) {
+                        int32_t id = 0;
+                        alSourceUnqueueBuffers(source, 1, &id);
+                        if (id <= 0) break;
+                        playedFrames += FramesPerHalf();
+                        int16_t* half = halves[currentHalf];
+                        memset(half, 0, kHalfBytes);
+                        MixChannels(half);
+                        alBufferData(id, FormatOf(channels), half, kHalfBytes, rate);
+                        currentHalf ^= 1;
+                        position += FramesPerHalf();
+                        alSourceQueueBuffers(source, 1, &id);
+                    }
+                    const int32_t now = SourceStateOf(source);
+                    if (now == AL_STOPPED && inPlay > 0) {
+                        alSourcePlay(source);
+                        ++underruns;
+                    } else if (pause && now == AL_PLAYING) {
+                        alSourcePause(source);
+                    }
+                }
+                if (resume && SourceStateOf(source) == AL_PAUSED) alSourcePlay(source);
+            }
+        }
+        if (again) continue;
+        const int64_t sleepMs = 16 - (Timing_Time() - t0) / 1000;
+        if (sleepMs > 0) Thread_Sleep(int(sleepMs));
+    }
+}
+
+SOggSyncGroup* COggAudio::SyncGroup(int32_t group) const {
+    if (group < 0 || group >= int32_t(m_syncGroups.size())) return nullptr;
+    return m_syncGroups[size_t(group)].get();
+}
+
+int32_t COggAudio::CreateSyncGroup(bool looping) {
+    auto group = std::make_unique<SOggSyncGroup>();
+    group->looping = looping;
+    size_t slot = m_syncGroups.size();
+    for (size_t i = 0; i < m_syncGroups.size(); ++i)
+        if (!m_syncGroups[i]) {
+            slot = i;
+            break;
+        }
+    group->index = int32_t(slot);
+    if (!group->Start()) return -1;
+    if (slot == m_syncGroups.size()) {
+        if (m_syncGroups.capacity() == slot) m_syncGroups.reserve(slot + 8);
+        m_syncGroups.push_back(nullptr);
+    }
+    m_syncGroups[slot] = std::move(group);
+    return int32_t(slot);
+}
+
+void COggAudio::DestroySyncGroup(int32_t group) {
+    if (!SyncGroup(group)) return;
+    m_syncGroups[size_t(group)].reset();  // quits and joins its thread
+    if (m_debugSyncGroup == group) m_debugSyncGroup = -1;
+}
+
+void COggAudio::StartSyncGroup(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    if (!g || g->soundsAdded <= 0) return;
+    MutexLock l(g->lock);
+    g->startRequest = true;
+    g->playing = true;
+}
+
+void COggAudio::StopSyncGroup(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    if (!g) return;
+    MutexLock l(g->lock);
+    g->stopRequest = true;
+    g->playing = false;
+}
+
+void COggAudio::PauseSyncGroup(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    if (!g) return;
+    MutexLock l(g->lock);
+    g->pauseRequest = true;
+}
+
+void COggAudio::ResumeSyncGroup(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    if (!g) return;
+    MutexLock l(g->lock);
+    g->resumeRequest = true;
+}
+
+bool COggAudio::IsSyncGroupPlaying(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    return g && g->playing.load();
+}
+
+int32_t COggAudio::SyncGroupUnderruns(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    return g ? g->underruns.load() : -1;
+}
+
+int32_t COggAudio::SyncGroupSource(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    return g ? g->source : 0;
+}
+
+float COggAudio::GetSyncGroupTrackPos(int32_t group) {
+    SOggSyncGroup* g = SyncGroup(group);
+    if (!g) return -1.0f;
+    int32_t rate = 44100;
+    SAudioAsset* first = nullptr;
+    {
+        MutexLock l(g->lock);
+        if (g->slotCount > 0) first = g->slots[0].requested;
+    }
+    if (first) {
+        if (first->sampleRate <= 0) ReadSoundInfo(first);
+        if (first->sampleRate > 0) rate = first->sampleRate;
+    }
+    int32_t processed = 0, offset = 0;
+    alGetSourcei(g->source, AL_BUFFERS_PROCESSED, &processed);
+    alGetSourcei(g->source, AL_SAMPLE_OFFSET, &offset);
+    const int32_t channels = first && first->channels > 0 ? first->channels : 1;
+    const int64_t frames = g->playedFrames.load() + int64_t(processed) * (kHalfBytes / (2 * channels)) + offset;
+    return float(double(frames) / double(rate));
+}
+
+void COggAudio::DrawDebug() {
+    const SAudioDebugDraw* draw = Audio_GetDebugDraw();
+    if (m_debugSyncGroup == -1 || !draw) return;
+    char text[512];
+    const int32_t used = int32_t(m_syncGroups.size());
+    SOggSyncGroup* g = SyncGroup(m_debugSyncGroup);
+    if (!g) {
+        snprintf(text, sizeof text, "Audio Sync Count %d", used);
+        draw->PrintOutlined(0xFF000000u, 0xFFFFFFFFu, 10, 100, text);
+        return;
+    }
+    const float line = float(draw->LineHeight());
+    snprintf(text, sizeof text, "Audio Sync Count %d Debug %d, %d channels, %d fails", used, m_debugSyncGroup,
+             g->soundsAdded, g->underruns.load());
+    draw->PrintOutlined(0xFF000000u, 0xFFFFFFFFu, 10, 100, text);
+    float y = 100 + 2 * line;
+    int32_t queued = 0, offset = 0, state = 0;
+    alGetSourcei(g->source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(g->source, AL_SAMPLE_OFFSET, &offset);
+    alGetSourcei(g->source, AL_SOURCE_STATE, &state);
+    SAudioAsset* first = nullptr;
+    std::vector<SAudioAsset*> sounds;
+    {
+        MutexLock l(g->lock);
+        for (int32_t j = 0; j < std::min(g->soundsAdded, g->slotCount); ++j) sounds.push_back(g->slots[size_t(j)].requested);
+    }
+    if (!sounds.empty()) first = sounds[0];
+    for (int32_t b = 0; b < queued; ++b) draw->FillRect(0xFFFFFFFFu, 10 + 105.0f * float(b), y, 100, line);
+    if (queued > 0) {
+        const int32_t channels = first && first->channels > 0 ? first->channels : 1;
+        draw->FillRect(0xFF0000FFu, 10 + float(channels) * 0.012207031f * float(offset), y, 1, line);
+    }
+    snprintf(text, sizeof text, "%d buffers queued", queued);
+    draw->PrintOutlined(0xFF000000u, 0xFFFFFFFFu, 10, y, text);
+    y += 2 * line;
+    const int64_t position = g->playedFrames.load();
+    for (size_t j = 0; j < sounds.size(); ++j, y += line) {
+        SAudioAsset* s = sounds[j];
+        uint32_t colour = 0xFF0000FFu;
+        int32_t channels = 1, rate = 44100;
+        int64_t syncLength = INT64_MAX, total = 0;
+        if (s) {
+            if (s->sampleRate <= 0) ReadSoundInfo(s);
+            channels = s->channels;
+            rate = s->sampleRate;
+            syncLength = s->totalFrames > 0 ? s->totalFrames : INT64_MAX;
+            if (state == AL_PLAYING || state == AL_PAUSED || state == AL_STOPPED) total = s->totalFrames;
+            switch (state) {
+                case AL_INITIAL: colour = 0xFF00FFFFu; break;
+                case AL_PAUSED: colour = 0xFFFF0000u; break;
+                case AL_STOPPED: colour = 0xFFFF00FFu; break;
+                case AL_PLAYING: colour = s->gain > 0.01f ? 0xFF00FF00u : 0xFF0000FFu; break;
+                default: break;
+            }
+        }
+        snprintf(text, sizeof text, "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)", int32_t(j),
+                 s ? s->fileName.c_str() : "NULL", (long long)total, channels, rate, (long long)syncLength,
+                 (long long)(syncLength > 0 ? position % syncLength : position));
+        draw->PrintOutlined(0xFF000000u, colour, 10, y, text);
+    }
+}
+
+int32_t OggSync_MixBlocks(SAudioAsset* const* sounds, int32_t count, int32_t blocks) {
+    SOggSyncGroup g;
+    g.looping = true;
+    g.slotCount = count;
+    g.slots = std::make_unique<SOggChannel[]>(size_t(count));
+    g.mixAllocation = static_cast<uint8_t*>(VN_AllocClear(kMixAllocation));
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(g.mixAllocation) + kMixAlignment - 1) & ~uintptr_t(kMixAlignment - 1);
+    g.halves[0] = reinterpret_cast<int16_t*>(base);
+    g.halves[1] = reinterpret_cast<int16_t*>(base + kHalfBytes);
+    for (int32_t j = 0; j < count; ++j) {
+        SOggChannel& ch = g.slots[size_t(j)];
+        ch.decode = static_cast<uint8_t*>(VN_AllocClear(2 * kHalfBytes));
+        ch.current = sounds[j];
+        if (!SOggThread::OpenChannel(g, ch)) return 0;
+        ch.state = STREAM_LOOP;
+        vorbis_info* info = ov_info(&ch.file, -1);
+        ch.channels = info ? info->channels : 0;
+        const int64_t total = ov_pcm_total(&ch.file, -1);
+        ch.syncLength = total > 0 ? total : INT64_MAX;
+        ch.groupGain = sounds[j]->gain;
+    }
+    g.inPlay = count;
+    g.channels = g.slots[0].channels;
+    for (int32_t b = 0; b < blocks; ++b) {
+        int16_t* half = g.halves[g.currentHalf];
+        memset(half, 0, kHalfBytes);
+        g.MixChannels(half);
+        g.currentHalf ^= 1;
+        g.position += g.FramesPerHalf();
+    }
+    return blocks;
 }
 
 // ---- whole sounds --------------------------------------------------------------------------

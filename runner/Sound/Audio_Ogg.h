@@ -11,6 +11,7 @@
 struct SAudioAsset;
 struct SAudioVoice;
 struct SOggThread;
+struct SOggSyncGroup;
 
 // Set while the application is suspended: every decode thread only sleeps.
 extern std::atomic<bool> g_OggSuspended;
@@ -40,8 +41,25 @@ public:
     void Update(std::vector<std::unique_ptr<SAudioVoice>>& voices);
     void Suspend();
     void Resume();
-    // Quits, joins and frees every decode thread.
+    // Quits, joins and frees every decode thread and every sync group.
     void Shutdown();
+
+    // Sync groups: several Ogg sounds mixed sample-aligned on a thread of
+    // their own ("Ogg Sync Thread") into one AL source. Bad indices do nothing.
+    int32_t CreateSyncGroup(bool looping);  // the index, -1 when its thread cannot start
+    void DestroySyncGroup(int32_t group);
+    void StartSyncGroup(int32_t group);
+    void StopSyncGroup(int32_t group);
+    void PauseSyncGroup(int32_t group);
+    void ResumeSyncGroup(int32_t group);
+    bool IsSyncGroupPlaying(int32_t group);
+    float GetSyncGroupTrackPos(int32_t group);  // seconds; -1 for a bad index
+    void SetDebugSyncGroup(int32_t group) { m_debugSyncGroup = group; }
+    void DrawDebug();
+    // Restarts after running dry and the group's AL source (tests, debug
+    // view); -1 and 0 for a bad index.
+    int32_t SyncGroupUnderruns(int32_t group);
+    int32_t SyncGroupSource(int32_t group);
 
     int32_t ThreadCount() const { return int32_t(m_threads.size()); }
     int32_t ChannelCount() const { return m_channelCount; }
@@ -52,8 +70,11 @@ public:
 
 private:
     SOggThread* ThreadFor(int32_t sourceIndex, bool start);
+    SOggSyncGroup* SyncGroup(int32_t group) const;
     std::vector<std::unique_ptr<SOggThread>> m_threads;
     int32_t m_channelCount = 0;
+    std::vector<std::unique_ptr<SOggSyncGroup>> m_syncGroups;  // a freed slot is null
+    int32_t m_debugSyncGroup = -1;
 };
 
 // Made by Audio_CreateSources; null before and after shutdown.
@@ -64,5 +85,9 @@ extern std::unique_ptr<COggAudio> g_OggAudio;
 int32_t DecompressOgg(SAudioAsset* sound);
 // Fills sample rate, channels, total frames and length of an Ogg sound.
 void Ogg_ReadSoundInfo(SAudioAsset* sound);
+// Opens the sounds as one looping sync group without its thread or AL source
+// and mixes that many 16 KB blocks as the group thread does (benchmarks);
+// the blocks mixed, 0 when a sound does not open.
+int32_t OggSync_MixBlocks(SAudioAsset* const* sounds, int32_t count, int32_t blocks);
 // Finds and keeps a streamed sound's bundle path; false when no file is there.
 bool Audio_FindBundlePath(SAudioAsset* sound);

@@ -30,6 +30,8 @@ void Print(uint32_t outline, uint32_t colour, float x, float y, const char* form
 
 }  // namespace
 
+const SAudioDebugDraw* Audio_GetDebugDraw() { return s_draw; }
+
 void Audio_SetDebugDraw(const SAudioDebugDraw* draw) { s_draw = draw; }
 void Audio_SetDebugVoiceInUse(bool (*inUse)(int32_t index)) { s_voiceInUse = inUse; }
 

@@ -15,9 +15,12 @@ struct SAudioDebugDraw {
 };
 // Set by the overlay; null until then, and the view draws nothing.
 void Audio_SetDebugDraw(const SAudioDebugDraw* draw);
+const SAudioDebugDraw* Audio_GetDebugDraw();
 // Set by the voice table: whether the voice at an index is in use. A source's
 // buffer columns are shown only while the voice that owns it (source id - 1) is.
 void Audio_SetDebugVoiceInUse(bool (*inUse)(int32_t index));
 
 // Draws the view; nothing without a current context.
 void Audio_DrawDebug();
+// The sync-group view of the stream manager (the overlay's 0x20 flag).
+void Audio_DrawOggDebug();

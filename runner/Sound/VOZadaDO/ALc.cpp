@@ -61,7 +61,8 @@ const char* alcGetString(ALCdevice* device, int32_t param) {
     switch (param) {
         case ALC_DEVICE_SPECIFIER: return device ? "VOZadaDO Device" : nullptr;
         case ALC_CAPTURE_DEVICE_SPECIFIER:
-            if (!device) return "default";
+            // The list: names each ended by a zero byte, then an empty name.
+            if (!device) return "default\0";
             g_pDebugConsole->Output("VOZadaDo alcGetString currently does not support getting the name of a device\n");
             return nullptr;
         default:
