@@ -137,12 +137,12 @@ TEST_F(Music, PlayPauseResumeStopAndVolume) {
     EXPECT_FLOAT_EQ(SourceGain(source), 1.0f);
     Listen(2048);
 
-    // An interruption pauses the music and resumes it where it was.
-    SoundHardware_PauseMusic();
+    // An audio interruption pauses the music and its end resumes it.
+    Audio_SuspendLegacy();
     EXPECT_FALSE(Sound_IsPlaying("theme.mp3", handle));
     EXPECT_EQ(SourceState(source), AL_PAUSED);
     EXPECT_EQ(Rms(Listen(2048), 0, 2048), 0);
-    SoundHardware_ResumeMusic();
+    Audio_ResumeLegacy();
     EXPECT_TRUE(Sound_IsPlaying("theme.mp3", handle));
     EXPECT_GT(Rms(Listen(4096), 1024, 2048), 0.8 * kToneRms);
 
