@@ -149,4 +149,34 @@ static void BM_OggSyncGroupMixBlock(benchmark::State& state) {
     Platform_SetLogSink(nullptr);
 }
 BENCHMARK(BM_OggSyncGroupMixBlock)->Unit(benchmark::kMillisecond);
+
+#ifdef VN_MP3_FIXTURES
+#include "Sound/Sound_MusicPlayer.h"
+#include "Variable/Variable_Global.h"
+
+// The legacy layer's MP3 music streamed a quarter second at a time: the
+// player's refill (decoding one buffer) and the mix of it through the pump.
+// The "realtime" counter is seconds of music per second; the refill runs on
+// the main thread in the frame tick, so it must stay far above 1.
+static void BM_MusicStream(benchmark::State& state) {
+    Platform_SetLogSink([](const char*) {});
+    ALC_SetOutput(EALCOutput::Pump, 44100, AL_FORMAT_STEREO16);
+    ALUT_Init(nullptr, nullptr);
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    Variable_FreeWorkingDirectory();
+    Variable_InitWorkingDirectory(VN_MP3_FIXTURES "/game.ios");
+    MusicPlayer_Play("tone440_stereo.mp3", true);
+    if (!MusicPlayer_IsPlaying()) state.SkipWithError("the fixture did not open");
+    std::vector<int16_t> out(11025 * 2);
+    for (auto _ : state) {
+        ALC_PumpRender(device, out.data(), 11025);
+        MusicPlayer_Update();
+    }
+    state.counters["realtime"] = benchmark::Counter(0.25, benchmark::Counter::kIsIterationInvariantRate);
+    MusicPlayer_Release();
+    ALUT_Exit();
+    Variable_FreeWorkingDirectory();
+    Platform_SetLogSink(nullptr);
+}
+BENCHMARK(BM_MusicStream)->Unit(benchmark::kMicrosecond);
 #endif

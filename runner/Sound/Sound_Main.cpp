@@ -12,6 +12,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_State.h"
 #include "Sound/Audio_Main.h"
+#include "Sound/Sound_MusicPlayer.h"
 #include "Sound/VOZadaDO/AL.h"
 #include "Sound/VOZadaDO/ALUT.h"
 #include "Support/Support_Stream.h"
@@ -35,23 +36,21 @@ struct SSoundHandle {
     std::unique_ptr<SSoundEffect> effect;
 };
 
+// The music volume itself is the player's.
 struct SMusic {
     std::string name;        // the current music file
-    std::string openFile;    // what the player has open ("" none)
-    float volume = 1.0f;
     float fadeStep = 0;
     int32_t fadeSteps = 0;
     float current = 1.0f;    // the volume the fade walks
     std::string startedName; // the name Sound_Play started the music under
 };
 
-constexpr float kMusicFactor = 1.0f;
-
 float s_masterVolume = 1.0f;
 std::vector<SSoundHandle> s_handles;
 SMusic s_music;
 bool s_initialised = false;
 bool s_deviceOpen = false;
+ESoundSessionCategory s_sessionCategory = ESoundSessionCategory::None;
 
 // ---- the table -----------------------------------------------------------------------------
 std::vector<std::unique_ptr<CSound>> s_sounds;
@@ -69,27 +68,6 @@ SSoundEffect* EffectOf(int32_t handle) {
 bool EndsWith(const std::string& text, const char* end) {
     const size_t n = strlen(end);
     return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = char(tolower(uint8_t(c)));
-    return text;
-}
-
-// ---- the music player: this platform has none --------------------------------------------
-
-void MusicPlayer_Stop() { s_music.openFile.clear(); }
-void MusicPlayer_SetVolume(float volume) { s_music.volume = volume * kMusicFactor; }
-bool MusicPlayer_IsPlaying() { return false; }
-
-void MusicPlayer_Play(const std::string& name, bool) {
-    char path[kLoadSavePathMax];
-    const std::string lower = Lower(name);
-    std::string file = "games/" + lower;
-    if (LoadSave_MakeBundlePath(path, sizeof path, file.c_str()) != 0 || !path[0] || !LoadSave_BundleFileExists(path))
-        file = lower;
-    s_music.openFile.clear();
-    g_pDebugConsole->Output("Music player: cannot open %s: no music player on this platform\n", file.c_str());
 }
 
 void SoundHardware_Stop(SSoundEffect* effect) {
@@ -129,7 +107,7 @@ void SoundHardware_PlayMusic(const std::string& file, bool loop) {
         MusicPlayer_Stop();
     }
     s_music.name = file.substr(0, 255);
-    MusicPlayer_Play(s_music.name, loop);
+    MusicPlayer_Play(s_music.name.c_str(), loop);
 }
 
 std::unique_ptr<SSoundEffect> SoundHardware_Load(const uint8_t* data, size_t size, const std::string& name) {
@@ -196,11 +174,15 @@ void SoundHardware_Tick() {
         --s_music.fadeSteps;
         MusicPlayer_SetVolume(s_music.current);
     }
+    MusicPlayer_Update();
 }
 
 void SoundHardware_Init() {
     if (Audio_Off) return;
-    s_music = SMusic();  // the session category is the platform's: nothing to set here
+    MusicPlayer_Release();
+    s_music = SMusic();
+    MusicPlayer_SetVolume(1.0f);
+    SoundHardware_SetSessionCategory(ESoundSessionCategory::Ambient);
     s_initialised = true;
     s_music.name.clear();
     s_deviceOpen = ALUT_Init(nullptr, nullptr);
@@ -218,6 +200,7 @@ void SoundHardware_Quit() {
             alDeleteBuffers(1, &h.effect->buffer);
         }
     s_handles.clear();
+    MusicPlayer_Release();
     if (s_deviceOpen) ALUT_Exit();
     s_deviceOpen = false;
     s_initialised = false;
@@ -488,10 +471,16 @@ float SoundHardware_EffectVolume(int32_t handle) {
 // Start-up of every run: the audio tables start empty with their first values.
 void SoundSystem_Init() { Audio_StaticInit(); }
 void SoundHardware_ReadOptions(IniFile*, int) {}
-void SoundHardware_PauseMusic() {}
-void SoundHardware_ResumeMusic() {
-    if (!s_music.openFile.empty()) MusicPlayer_Play(s_music.openFile, false);
+void SoundHardware_PauseMusic() { MusicPlayer_Pause(); }
+void SoundHardware_ResumeMusic() { MusicPlayer_Resume(); }
+
+// This platform mixes every application's sound itself: the category is only
+// recorded, for the debug console and whoever asks.
+void SoundHardware_SetSessionCategory(ESoundSessionCategory category) {
+    s_sessionCategory = category;
+    g_pDebugConsole->Output("Audio session category: %s\n", category == ESoundSessionCategory::Ambient ? "ambient" : "none");
 }
+ESoundSessionCategory SoundHardware_SessionCategory() { return s_sessionCategory; }
 
 void Sound_PrepareDevice() {
     s_masterVolume = 1.0f;

@@ -1,8 +1,7 @@
 // The legacy sound layer: the CSound table of archives that do not select the
 // audio system, the sound device that plays short effects on four AL sources
-// each and music through the platform's music player (none here: it fails to
-// open and plays nothing), and the device's start, tick and end, which run in
-// every game.
+// each and music files through the music player (Sound_MusicPlayer.h), and the
+// device's start, tick and end, which run in every game.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -73,6 +72,11 @@ void SoundSystem_Init();
 void SoundHardware_ReadOptions(IniFile* ini, int value);
 void SoundHardware_PauseMusic();
 void SoundHardware_ResumeMusic();
+// How the game's sound mixes with other applications' sound. The device's
+// start asks for ambient; nothing here switches on it.
+enum class ESoundSessionCategory { None, Ambient };
+void SoundHardware_SetSessionCategory(ESoundSessionCategory category);
+ESoundSessionCategory SoundHardware_SessionCategory();
 // The source an effect handle will play on next (0..3), -1 without an effect.
 int32_t SoundHardware_NextSource(int32_t handle);
 // The AL source names of an effect handle, 0 without an effect.
