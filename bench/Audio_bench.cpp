@@ -149,6 +149,7 @@ static void BM_OggSyncGroupMixBlock(benchmark::State& state) {
     Platform_SetLogSink(nullptr);
 }
 BENCHMARK(BM_OggSyncGroupMixBlock)->Unit(benchmark::kMillisecond);
+#endif
 
 #ifdef VN_MP3_FIXTURES
 #include "Sound/Sound_MusicPlayer.h"
