@@ -64,7 +64,8 @@ bool Archive_ParseHeader(const SChunk& chunk, SGameHeader& out) {
     h.debug = r.U8();
     h.formatVersion = r.U8();
     const int version = h.formatVersion;
-    at(8);
+    at(4);
+    h.fileName = r.String(r.U32());
     h.configName = r.String(r.U32());
     h.lastInstanceId = r.U32();
     h.lastTileId = r.U32();
@@ -72,6 +73,7 @@ bool Archive_ParseHeader(const SChunk& chunk, SGameHeader& out) {
     if (const uint8_t* guid = r.Bytes(16)) memcpy(h.guid, guid, 16);
     h.projectName = r.String(r.U32());
     h.majorVersion = r.I32();
+    h.minorVersion = r.I32();
     if (version >= 8) {
         at(60);
         h.windowWidth = r.U32();

@@ -13,6 +13,7 @@ struct SGameHeader {
     uint32_t length = 0;
     uint8_t debug = 0;
     uint8_t formatVersion = 0;
+    const char* fileName = nullptr;  // the game's file name (the debug overlay shows it)
     const char* configName = nullptr;
     const char* projectName = nullptr;
     const char* displayName = nullptr;  // version 10 and later
@@ -21,6 +22,7 @@ struct SGameHeader {
     uint32_t gameId = 0;
     uint8_t guid[16] = {};
     int32_t majorVersion = 0;
+    int32_t minorVersion = 0;
     uint32_t windowWidth = 0, windowHeight = 0, infoFlags = 0;  // version 8 and later
     // Frames per second the newer format paces by (version 8 and later); 0 or
     // less means no target. A stored value that is not a finite number reads as

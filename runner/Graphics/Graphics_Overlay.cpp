@@ -5,12 +5,18 @@
 #include <cstring>
 
 #include "Devize/Devize_CommandLine.h"
+#include "Devize/Devize_Header.h"
+#include "Devize/Vornic.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
+#include "IO/IO_Main.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Platform/Timing.h"
 #include "Sound/VOZadaDO/AL_Debug.h"
 
@@ -92,7 +98,11 @@ void DrawAboutPanel() {
     auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLESTRIP, GR_WhiteTexture, 24, 4));
     const float xs[4] = {0, 0, W, W}, ys[4] = {100, 0, 100, 0};
     for (int i = 0; i < 4; ++i) v[i] = SVertexPosColourTex{xs[i], ys[i], 0, 0xC0000000u, 0, 0};
-    Debug_PrintCentred(0xFFFFFFFFu, 40, W, "Kalto Games Devize v%d.%d(%d)[%s]%c", 1, 0, 378, "r32908", ' ');
+    Debug_PrintCentred(0xFFFFFFFFu, 40, W, "Kalto Games Devize v%d.%d(%d)[%s]%c", 1, 0, 378, "r32908",
+                       Object_SpriteMarkerSeen() ? '*' : ' ');
+    if (g_GameHeader.data)
+        Debug_PrintCentred(0xFFFFFFFFu, 54, W, "Game : %s v%d.%d", g_GameHeader.fileName ? g_GameHeader.fileName : "",
+                           g_GameHeader.majorVersion, g_GameHeader.minorVersion);
     Debug_Print(0xFFFFFFFFu, W - 80, 80, "CLOSE");
     if (g_RunnerOptions.debugOutputMask & 0x08) {
         Debug_Print(0xFFFFFFFFu, 10, 10, (g_RunnerOptions.debugOutputMask & 0x02) ? "FPS : ON" : "FPS : OFF");
@@ -100,9 +110,74 @@ void DrawAboutPanel() {
     }
 }
 
+// The hidden tap sequences that open the about panel and, inside it, the
+// options panel: cells of a 10 x 10 grid over the framebuffer, each step with
+// the distance in cells it forgives. The about panel: the four corners
+// clockwise from the top left, then the top left, the top right and the
+// bottom right again; the options panel: the corners in a Z, twice.
+struct STapStep {
+    uint8_t column, row, tolerance;
+};
+constexpr STapStep kAboutSequence[7] = {{0, 0, 1}, {9, 0, 1}, {9, 9, 1}, {0, 9, 1}, {0, 0, 1}, {9, 0, 1}, {9, 9, 1}};
+constexpr STapStep kOptionsSequence[8] = {{0, 0, 1}, {9, 0, 1}, {0, 9, 1}, {9, 9, 1}, {0, 0, 1}, {9, 0, 1}, {0, 9, 1}, {9, 9, 1}};
+int s_tapStep = 0;
+
+int Distance(int a, int b) { return a > b ? a - b : b - a; }
+
+// One tap of a sequence; the flag is set after its last step.
+void SequenceStep(const STapStep* steps, int count, int32_t flag, int tx, int ty, int fw, int fh) {
+    if (fw <= 0 || fh <= 0) return;
+    const int column = int(int64_t(tx) * 10 / fw), row = int(int64_t(ty) * 10 / fh);
+    if (tx < 0 || ty < 0 || column > 9 || row > 9) return;
+    const STapStep& step = steps[s_tapStep < count ? s_tapStep : 0];
+    if (Distance(column, step.column) > step.tolerance || Distance(row, step.row) > step.tolerance) {
+        s_tapStep = 0;
+        return;
+    }
+    if (++s_tapStep >= count) {
+        s_tapStep = 0;
+        g_RunnerOptions.debugOutputMask |= flag;
+    }
+}
+
 }  // namespace
 
+void Debug_HandleOverlayTaps() {
+    if (!IO_MouseButtonReleased(1, 0)) return;
+    // The pointer in room units: scaled from the display to the room, or to
+    // view 0's port when the room shows views and view 0 is visible.
+    int tx = g_InputState.device0X, ty = g_InputState.device0Y;
+    const int dw = Runner_DisplayWidth(), dh = Runner_DisplayHeight();
+    if (const CRoom* room = Room_Current; room && dw > 0 && dh > 0) {
+        int rw = room->m_width, rh = room->m_height;
+        const SRoomView* view = room->m_pViews[0];
+        if (room->m_enableViews && view && view->visible) {
+            rw = view->wport;
+            rh = view->hport;
+        }
+        tx = int(int64_t(tx) * rw / dw);
+        ty = int(int64_t(ty) * rh / dh);
+    }
+    const int fw = GR_DisplayWidth, fh = GR_DisplayHeight;
+    int32_t& flags = g_RunnerOptions.debugOutputMask;
+    if (flags & 0x01) {
+        if (fw - 80 < tx && tx < fw - 16 && 81 <= ty && ty <= 95) {
+            flags &= ~(0x01 | 0x08);
+        } else if (flags & 0x08) {
+            if (11 <= tx && tx <= 73) {
+                if (11 <= ty && ty <= 25) flags ^= 0x02;
+                else if (31 <= ty && ty <= 45) flags ^= 0x10;
+            }
+        } else {
+            SequenceStep(kOptionsSequence, 8, 0x08, tx, ty, fw, fh);
+        }
+        return;
+    }
+    SequenceStep(kAboutSequence, 7, 0x01, tx, ty, fw, fh);
+}
+
 void Debug_InitOverlay() {
+    s_tapStep = 0;
     s_openCount = 0;
     s_frameOpen = false;
     if (!s_font) CreateFontTexture();
@@ -153,6 +228,7 @@ void Debug_DrawOverlay() {
     const float previous = Debug_FrameRate;
     const int64_t total = s_records[0].end - s_records[0].start;
     Debug_FrameRate = total > 0 ? float(1000000.0 / double(total)) : 0.0f;
+    Debug_HandleOverlayTaps();
     if (g_RunnerOptions.debugOutputMask & (0x01 | 0x02 | 0x10 | 0x20)) {
         Debug_BeginOverlay();
         if (g_RunnerOptions.debugOutputMask & 0x02) {

@@ -27,6 +27,9 @@ void DebugBar_End();
 const SDebugBar* DebugBar_Records(int* count);
 int DebugBar_OpenCount();
 void Debug_DrawOverlay();
+// The frame's tap on the overlay: the hidden sequences that show the about and
+// options panels, the CLOSE button and the options' switches.
+void Debug_HandleOverlayTaps();
 void Debug_BeginOverlay();
 void Debug_EndOverlay();
 

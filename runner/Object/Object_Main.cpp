@@ -80,7 +80,13 @@ void ForgetEventsOf(int32_t owner) {
     });
 }
 
+// An entry whose sprite word has its top bit set was read in this load / is
+// in the loaded store: the debug overlay's about panel marks it.
+bool s_markedSpriteInLoad = false;
+bool s_markedSpriteLoaded = false;
+
 void FreeAllObjects() {
+    s_markedSpriteLoaded = false;
     ForgetEventsOf(-1);
     Object_DropCollisionPairs(-1);
     for (int32_t b = 0; b < CObjectMap::kBuckets; ++b) {
@@ -223,9 +229,12 @@ bool LoadEvents(Base_Reader& r, CObject* object) {
 
 }  // namespace
 
+bool Object_SpriteMarkerSeen() { return s_markedSpriteLoaded; }
+
 bool CObject::LoadFromArchive(Base_Reader& r, int formatVersion) {
     Reset();
     uint32_t sprite = r.U32();
+    if (sprite & 0x80000000u) s_markedSpriteInLoad = true;
     // Without any of bits 28 to 30, bit 31 is a stray flag, not part of the index.
     if ((sprite & 0x70000000u) == 0) sprite &= 0x7FFFFFFFu;
     spriteIndex = static_cast<int32_t>(sprite);
@@ -276,6 +285,7 @@ bool Object_Load(const SChunk& chunk) {
     r.ListCount(count);
     const int formatVersion = chunk.archive ? chunk.archive->formatVersion : 0;
     std::vector<CObject*> objects(count, nullptr);
+    s_markedSpriteInLoad = false;
     for (uint32_t i = 0; i < count && !r.Failed(); ++i) {
         r.Seek(chunk.offset + 4 + 4 * uint64_t(i));
         const uint32_t ref = r.U32();
@@ -294,6 +304,7 @@ bool Object_Load(const SChunk& chunk) {
     for (uint32_t i = 0; i < count; ++i)
         if (objects[i]) Object_Map.Insert(static_cast<int32_t>(i), objects[i]);
     s_objectCount = static_cast<int32_t>(count);
+    s_markedSpriteLoaded = s_markedSpriteInLoad;
     Object_PrepareEvents();
     return true;
 }

@@ -53,6 +53,8 @@ inline void Event_FreeAll() {}
 // Reads the OBJT chunk into an emptied store and prepares the events. A corrupt
 // chunk loads nothing, reports on the debug console and answers false.
 bool Object_Load(const SChunk& chunk);
+// True when an entry of the loaded OBJT chunk had the top bit of its sprite word set.
+bool Object_SpriteMarkerSeen();
 // Links parents and children, merges inherited events and widens collision events.
 void Object_PrepareEvents();
 // The game's preparation step: logs the object count. True.

@@ -31,6 +31,8 @@ TEST(ArchiveHeader, WriterHeaderReadsBackWithItsFlags) {
     ArchiveWriter w;
     HeaderDef h;
     h.projectName = "Pebblemoor";
+    h.fileName = "pebblemoor";
+    h.minorVersion = 7;
     h.configName = "Release";
     h.displayName = "The Game";
     h.gameId = 4242;
@@ -53,6 +55,8 @@ TEST(ArchiveHeader, WriterHeaderReadsBackWithItsFlags) {
     EXPECT_STREQ(Archive_DisplayName(), "The Game");
     EXPECT_EQ(g_GameHeader.formatVersion, 17);
     EXPECT_EQ(g_GameHeader.majorVersion, 2);
+    EXPECT_EQ(g_GameHeader.minorVersion, 7);  // the debug overlay's "Game : pebblemoor v2.7"
+    EXPECT_STREQ(g_GameHeader.fileName, "pebblemoor");
     EXPECT_EQ(g_GameHeader.gameId, 4242u);
     EXPECT_EQ(g_GameHeader.windowWidth, 360u);
     EXPECT_EQ(g_GameHeader.featureBits, ~0ull);

@@ -10,6 +10,7 @@
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Overlay.h"
+#include "IO/IO_Main.h"
 #include "GraphicsFixture.h"
 #include "Platform/Timing.h"
 
@@ -85,4 +86,88 @@ TEST(OverlayColour, FloatsBecomeBytesByTruncation) {
     EXPECT_EQ(Colour_FloatToByte(0.5f), 127);
     EXPECT_EQ(Colour_FloatToByte(-1.0f), 0);
     EXPECT_EQ(Colour_SetAlpha(0x12345678u, 0x80), 0x80345678u);
+}
+
+// ---- the hidden taps ----------------------------------------------------------------------
+
+namespace {
+
+// A release of device 0's button at display pixel (x, y) in this frame's input step.
+void TapAt(int x, int y) {
+    IO_SetDevicePosition(0, x, y);
+    IO_SetRawButtons(0, 1);
+    IO_Update();
+    IO_SetRawButtons(0, 0);
+    IO_Update();
+    Debug_HandleOverlayTaps();
+}
+
+// The middle of a cell of the 10 x 10 grid over the display.
+void TapCell(int column, int row) {
+    TapAt(column * kTestDisplayWidth / 10 + kTestDisplayWidth / 20, row * kTestDisplayHeight / 10 + kTestDisplayHeight / 20);
+}
+
+class OverlayTaps : public Overlay {
+protected:
+    void SetUp() override {
+        Overlay::SetUp();
+        IO_Quit();
+        IO_Init();
+        IO_SetDoubleClick(false);  // quick taps stay left-button taps
+        Debug_InitOverlay();
+    }
+    void TearDown() override {
+        IO_Quit();
+        Overlay::TearDown();
+    }
+};
+
+const int kAbout[7][2] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}, {9, 0}, {9, 9}};
+const int kOptions[8][2] = {{0, 0}, {9, 0}, {0, 9}, {9, 9}, {0, 0}, {9, 0}, {0, 9}, {9, 9}};
+
+}  // namespace
+
+TEST_F(OverlayTaps, TheAboutSequenceOpensThePanelOnlyWhenWholeAndInOrder) {
+    for (int i = 0; i < 6; ++i) TapCell(kAbout[i][0], kAbout[i][1]);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x01, 0);
+    TapCell(5, 5);  // a stray tap starts the sequence again
+    TapCell(kAbout[6][0], kAbout[6][1]);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x01, 0);
+    // A neighbouring cell is within the tolerance of one.
+    for (const auto& step : kAbout) TapCell(step[0] == 0 ? 1 : step[0], step[1]);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x01, 0x01);
+}
+
+TEST_F(OverlayTaps, InsideTheAboutPanelTheOptionsOpenAndSwitchAndCloseShutsBoth) {
+    for (const auto& step : kAbout) TapCell(step[0], step[1]);
+    ASSERT_EQ(g_RunnerOptions.debugOutputMask & 0x01, 0x01);
+    // Taps on the option rows switch nothing while the options panel is closed
+    // (this one is a step of the options sequence; the stray tap after it
+    // starts that sequence again).
+    TapAt(20, 15);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x02, 0);
+    TapCell(5, 5);
+    for (const auto& step : kOptions) TapCell(step[0], step[1]);
+    ASSERT_EQ(g_RunnerOptions.debugOutputMask & 0x08, 0x08);
+    TapAt(20, 15);  // FPS
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x02, 0x02);
+    TapAt(20, 35);  // AUDIO
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x10, 0x10);
+    TapAt(20, 15);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x02, 0);
+    // CLOSE: both panels go, the switches stay.
+    TapAt(kTestDisplayWidth - 50, 88);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & (0x01 | 0x08), 0);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x10, 0x10);
+}
+
+TEST_F(OverlayTaps, OnlyAReleaseIsATap) {
+    IO_SetDevicePosition(0, 5, 5);
+    for (int frame = 0; frame < 20; ++frame) {  // held: never released
+        IO_SetRawButtons(0, 1);
+        IO_Update();
+        Debug_HandleOverlayTaps();
+    }
+    for (int i = 1; i < 7; ++i) TapCell(kAbout[i][0], kAbout[i][1]);
+    EXPECT_EQ(g_RunnerOptions.debugOutputMask & 0x01, 0);
 }

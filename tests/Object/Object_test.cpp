@@ -399,3 +399,22 @@ TEST(EventMap, MatchesAModelThroughInsertsRemovesAndGrowth) {
 }
 
 }  // namespace
+
+TEST_F(ObjectStore, AnEntryWithTheSpriteWordsTopBitMarksTheLoadedStore) {
+    struct Case {
+        uint32_t sprite;
+        bool marked;
+    };
+    // 0xFFFFFFFF (no sprite) has the top bit set too.
+    const Case cases[] = {{0xFFFFFFFFu, true}, {0x80000005u, true}, {5u, false}};
+    for (const Case& c : cases) {
+        ObjectDef d = Obj("oOther");
+        d.sprite = c.sprite;
+        ArchiveWriter only;
+        only.AddObject(d);
+        ASSERT_TRUE(Load(only));
+        EXPECT_EQ(Object_SpriteMarkerSeen(), c.marked) << std::hex << c.sprite;
+        Object_FreeAll();
+        EXPECT_FALSE(Object_SpriteMarkerSeen());
+    }
+}

@@ -119,7 +119,7 @@ void ArchiveWriter::AddHeader(const HeaderDef& h) {
         for (int i = 0; i < 16; ++i) b.U8(0);  // GUID
         b.StringRef(h.projectName);
         b.U32(o.generation2 ? 2 : 1);  // major
-        b.U32(0);
+        b.U32(uint32_t(h.minorVersion));
         b.U32(0);
         b.U32(0);
         b.U32(h.windowWidth);

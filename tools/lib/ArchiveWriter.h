@@ -84,6 +84,7 @@ struct HeaderDef {
     uint32_t lastInstanceId = 100000, lastTileId = 10000000, gameId = 0;
     uint32_t windowWidth = 640, windowHeight = 480, infoFlags = 0;
     double gameSpeed = 60.0;  // frames per second the newer format paces by
+    int32_t minorVersion = 0;
     std::vector<uint32_t> roomOrder;
 };
 
