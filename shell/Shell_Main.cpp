@@ -23,12 +23,14 @@
 #include "IO/IO_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_GameService.h"
 #include "Platform/Platform_IOS.h"
 #include "Platform/Platform_Message.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
 #include "Shell.h"
+#include "Shell_GameService.h"
 #include "Shell_Touch.h"
 #include "Variable/Variable_Services.h"
 
@@ -449,6 +451,9 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     f.displayLinkSupported = shell.DisplayLinkSupported();
     f.displayLinkInUse = f.displayLinkSupported;
     g_pDebugConsole->Output("Screen size is %f,%f\n", double(width), double(height));
+    // The phone's game service is not here: the shell's own local service
+    // answers, unless one was installed before the run.
+    if (!GameService_Get()) GameService_Install(&LocalGameService());
 
     while (!s_driver.done) {
         ProcessEvents();
@@ -457,6 +462,9 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
             if (f.startupState == STARTUP_RUNNING) GameEnded(true);
             break;
         }
+        // The service's results settle between refreshes; the runner takes
+        // them on its own thread in the next frame's platform step.
+        if (GameService_Get() == &LocalGameService()) LocalGameService_Refresh();
         if (s_driver.active) DrawView();
         WaitForRefresh();
     }

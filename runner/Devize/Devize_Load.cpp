@@ -19,6 +19,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Services.h"
+#include "Extension/Extension_Native.h"
 #include "Platform/Platform_IOS.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
@@ -225,9 +226,11 @@ void Runner_ReadSplashOptions(IniFile* ini) {
 }
 
 void Runner_ReadIniOptions(IniFile* ini) {
+    // The extension classes may be named by the application's own
+    // configuration alone, so they are set up with or without options.
+    IOS_SetupExtensions();
     if (!ini) return;
     Runner_ReadSplashOptions(ini);
-    IOS_LoadExtensionClasses();
     for (int i = 0; i < 4; ++i) s_orientations[i] = OptionFlag(ini->FindKey("iOS", kOrientationKeys[i]), s_orientations[i]);
     IOS_SetOrientationMask(s_orientations[0], s_orientations[2], s_orientations[1], s_orientations[3]);
     if (g_Startup.launchedGame || !g_Startup.firstRun) IOS_RequestStatusBarUpdate();

@@ -1,6 +1,7 @@
 // The platform function group: the built-ins that depend on the device and its
 // services (virtual keys, device mouse, GUI size, tilt, the application surface,
-// URLs, device and system queries, the player-launch functions), their
+// URLs, device and system queries, the player-launch functions, the game
+// service), their
 // constants and read-only variables, the per-frame platform step, the game-end
 // flush and the script-callback pump.
 #pragma once
@@ -17,6 +18,10 @@ void PlatformFunctions_End();
 void ScriptCallbacks_Process();
 // The queue the pump drains (-1: none; nothing in the runner makes one).
 extern int32_t g_ScriptCallbackQueue;
+
+// The group's rows by topic, registered by InitKaltoFunctions: the game
+// service and its report queue.
+void RegisterGameServiceFunctions();
 
 // The object-and-method runtime's helper built-ins; the compiled game's array
 // literals all go through "@@NewVNXArray@@".
