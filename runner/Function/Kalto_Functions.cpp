@@ -238,10 +238,15 @@ void OpenUrl(const char* text) {
                 false);
             return;
         }
-        if (!path.empty()) {
-            IOS_OpenURL(("file:/" + path).c_str());
+        // A path too long for its buffer counts as not found.
+        if (path.empty()) {
+            Code_Error_Report(
+                "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included file.",
+                false);
             return;
         }
+        IOS_OpenURL(("file:/" + path).c_str());
+        return;
     }
     if (strncasecmp(text, "file:/", 6) == 0) {
         Code_Error_Report("file URI protocol not support.", false);
@@ -576,9 +581,9 @@ void InitKaltoFunctions() {
     };
     for (const SEntry& e : kEntries) Code_RegisterBuiltin(e.name, e.routine, e.argumentCount);
     RegisterGameServiceFunctions();
-    // The digests, cloud and analytics rows register here too as their owners
-    // build them.
+    RegisterCloudFunctions();
     RegisterDigestFunctions();
+    RegisterStubFunctions();
     JS_RegisterHelpers();
 }
 

@@ -6,6 +6,8 @@
 // flush and the script-callback pump.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 void InitKaltoFunctions();
 void InitKaltoConstants();
@@ -20,8 +22,28 @@ void ScriptCallbacks_Process();
 extern int32_t g_ScriptCallbackQueue;
 
 // The group's rows by topic, registered by InitKaltoFunctions: the game
-// service and its report queue.
+// service and its report queue; cloud saving, base64 and analytics; the names
+// that are stubs on this platform.
 void RegisterGameServiceFunctions();
+void RegisterCloudFunctions();
+void RegisterStubFunctions();
+// Advertising positions between GUI and display coordinates (truncated): the
+// display size over the GUI size (the display's own when the GUI's is unset).
+int32_t Ads_GuiToDisplayX(float x);
+int32_t Ads_GuiToDisplayY(float y);
+int32_t Ads_DisplayToGuiX(float x);
+int32_t Ads_DisplayToGuiY(float y);
+// The older social network's name mappings (at most 50 each; nothing reads them).
+struct SAchievementMapping {
+    std::string name, identifier;
+    int32_t type;  // leaderboards only
+};
+const std::vector<SAchievementMapping>& Kalto_AchievementMappings();
+const std::vector<SAchievementMapping>& Kalto_LeaderboardMappings();
+// The cloud layer's completion: the event map of a finished cloud request
+// (request id, status, the buffer whose first offset bytes are the
+// description and whose rest is the result or error text); answers 67.
+int32_t CloudFuncAsync(int32_t id, int32_t status, const char* buffer, int32_t size, int32_t offset, int32_t* map);
 
 // The object-and-method runtime's helper built-ins; the compiled game's array
 // literals all go through "@@NewVNXArray@@".

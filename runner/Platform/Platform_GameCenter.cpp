@@ -63,6 +63,7 @@ void FreeSocial(HTTP_REQ_CONTEXT*, void* data) { delete static_cast<MapBuilder*>
 // A completed job whose map is built at delivery, from the state then.
 void PostSocial(MapBuilder build) {
     auto* job = new HTTP_REQ_CONTEXT;
+    job->id = Http_TakeJobId();
     job->state = HTTP_STATE_COMPLETE;
     job->post = PostSocialMap;
     job->cleanup = FreeSocial;
