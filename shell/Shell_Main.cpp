@@ -17,6 +17,7 @@
 #include "Devize/Devize_Services.h"
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
+#include "Extension/Extension_Native.h"
 #include "Function/Kalto_Functions.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
@@ -362,8 +363,12 @@ void ProcessEvents() {
             case SShellInputEvent::FocusLost:
                 Platform_RegisterPauseEvent();
                 s_driver.active = false;
+                NativeExtension_Send("onPause");
                 break;
-            case SShellInputEvent::FocusGained: s_driver.active = true; break;
+            case SShellInputEvent::FocusGained:
+                s_driver.active = true;
+                NativeExtension_Send("onResume");
+                break;
             case SShellInputEvent::Hidden:
                 g_pDebugConsole->Output("View did disappear\n");
                 if (Runner_GameRunning()) AudioPauseAll(false);
@@ -468,6 +473,8 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
         if (s_driver.active) DrawView();
         WaitForRefresh();
     }
+    // The application terminates: the extensions hear it last.
+    if (shell.QuitRequested()) NativeExtension_Send("onStop");
     FreeSplash(s_driver.splash);
     s_driver.splash = nullptr;
     Platform_SetMessageHandler(nullptr);

@@ -588,6 +588,7 @@ namespace {
 
 int g_steps = 0;
 bool g_postInThisRun = true;
+bool g_loseFocus = false;
 bool g_posted = false;
 
 // The player object's Step: signs in on its first frame, posts a score and
@@ -599,6 +600,13 @@ void vnx_Object_objPlayer_Step_0(CInstance*, CInstance*) {
         CallBuiltinNamed("achievement_post_score", {SValue::String("lbMain"), SValue::Real(1234)});
         CallBuiltinNamed("achievement_show_leaderboards");
         g_posted = true;
+    }
+    if (g_loseFocus && g_steps == 10) {
+        SShellInputEvent e;
+        e.kind = SShellInputEvent::FocusLost;
+        Shell_Headless_Push(e);
+        e.kind = SShellInputEvent::FocusGained;
+        Shell_Headless_Push(e);
     }
     if (g_steps == 30) {
         SValue code = SValue::Real(0);
@@ -689,6 +697,8 @@ TEST_F(GameService, ExtensionsNamedByTheConfigurationHearLaunchAndServiceSelecto
         {"onLaunch:", "v", {"@"}, [](void* o, const UNativeValue*, UNativeValue&) { s_heard.push_back(std::string(static_cast<const char*>(o)) + " onLaunch:"); }},
         {"Init", "v", {}, [](void* o, const UNativeValue*, UNativeValue&) { s_heard.push_back(std::string(static_cast<const char*>(o)) + " Init"); }},
         {"Login", "v", {}, [](void* o, const UNativeValue*, UNativeValue&) { s_heard.push_back(std::string(static_cast<const char*>(o)) + " Login"); }},
+        {"onPause", "v", {}, [](void* o, const UNativeValue*, UNativeValue&) { s_heard.push_back(std::string(static_cast<const char*>(o)) + " onPause"); }},
+        {"onResume", "v", {}, [](void* o, const UNativeValue*, UNativeValue&) { s_heard.push_back(std::string(static_cast<const char*>(o)) + " onResume"); }},
         {"PostScore:Score:", "v", {"@", "i"}, [](void* o, const UNativeValue* a, UNativeValue&) {
              s_heard.push_back(std::string(static_cast<const char*>(o)) + " PostScore " + a[0].text + " " + std::to_string(a[1].i));
          }},
@@ -709,6 +719,7 @@ TEST_F(GameService, ExtensionsNamedByTheConfigurationHearLaunchAndServiceSelecto
     GameService_Install(nullptr);
     Code_SetCompiledGame(FillPlayerGame);
     g_postInThisRun = true;
+    g_loseFocus = true;
     g_steps = 0;
     g_posted = false;
     Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
@@ -717,6 +728,8 @@ TEST_F(GameService, ExtensionsNamedByTheConfigurationHearLaunchAndServiceSelecto
     config.saveDirectory = config.bundleDirectory;
     EXPECT_EQ(Shell_Run(Shell_Headless(), config), 0);
     Code_SetCompiledGame(nullptr);
+    g_loseFocus = false;
     EXPECT_EQ(s_heard, (std::vector<std::string>{"probe onLaunch:", "probe Init", "two onLaunch:", "two Init", "probe Login",
-                                                 "two Login", "probe PostScore lbMain 1234", "two PostScore lbMain 1234"}));
+                                                 "two Login", "probe PostScore lbMain 1234", "two PostScore lbMain 1234",
+                                                 "probe onPause", "two onPause", "probe onResume", "two onResume"}));
 }
