@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Platform/DebugConsole.h"
+#include "Platform/Platform_GameCenter.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ struct SLocalService {
     std::vector<SGameChallenge> challenges;
     std::map<std::string, SGamePhoto> photos;
     GameAuthenticateHandler handler;
+    GameChallengeHandler challengeHandler;
     int64_t refresh = 0;
     std::vector<SPending> pending;
     std::vector<std::string> log;
@@ -179,10 +181,12 @@ void IssueChallenge(const std::string& playerID, int32_t, const std::string& ide
 
 void ShowScreen(int32_t viewState) { Log(viewState == 1 ? "screen achievements" : "screen leaderboards"); }
 
+void SetChallengeHandler(GameChallengeHandler handler) { s_local.challengeHandler = std::move(handler); }
+
 const SGameService kService = {
     Available,   LocalPlayer,      IsAuthenticated,   HasPlayerTeamIds, SetAuthenticateHandler, PresentSignInScreen,
     LoadFriends, LoadPlayers,      LoadPhoto,         LoadScores,       LoadAchievements,       ResetAchievements,
-    LoadChallenges, ReportScore,   ReportAchievement, IssueChallenge,   ShowScreen,
+    LoadChallenges, ReportScore,   ReportAchievement, IssueChallenge,   ShowScreen,             SetChallengeHandler,
 };
 
 }  // namespace
@@ -220,6 +224,15 @@ void LocalGameService_SetAchievements(const std::vector<SGameAchievement>& achie
 }
 void LocalGameService_SetChallenges(const std::vector<SGameChallenge>& challenges) { s_local.challenges = challenges; }
 void LocalGameService_SetPhoto(const std::string& playerID, const SGamePhoto& photo) { s_local.photos[playerID] = photo; }
+
+void LocalGameService_ChallengeEvent(int32_t kind, const SGameChallenge& challenge) {
+    Later([kind, challenge]() {
+        // The banner questions: received locally, completed locally, completed remotely.
+        const int32_t banner = kind == 1009 ? 0 : kind == 1007 ? 1 : kind == 1008 ? 2 : -1;
+        if (banner >= 0 && GameCenter_ChallengeBanner(banner)) Log("banner " + std::to_string(kind));
+        if (s_local.challengeHandler) s_local.challengeHandler(kind, challenge);
+    });
+}
 
 void LocalGameService_Refresh() {
     ++s_local.refresh;

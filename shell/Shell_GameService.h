@@ -39,9 +39,14 @@ void LocalGameService_SetLeaderboard(const std::string& identifier, const std::v
 void LocalGameService_SetAchievements(const std::vector<SGameAchievement>& achievements);
 void LocalGameService_SetChallenges(const std::vector<SGameChallenge>& challenges);
 void LocalGameService_SetPhoto(const std::string& playerID, const SGamePhoto& photo);
+// A challenge event arrives (1007, 1008, 1009 or 1011) for the handler the
+// runner installed at sign-in; the banner it would show is logged when the
+// runner's banner flag for it is set.
+void LocalGameService_ChallengeEvent(int32_t kind, const SGameChallenge& challenge);
 // Settles the requests that are due (main thread).
 void LocalGameService_Refresh();
 // What the service did, one line each: "screen sign-in", "screen leaderboards",
 // "screen achievements", "score <leaderboard> <value>", "achievement <id> <percent>",
-// "challenge <player> <identifier>", "reset", "refused <what>: <error>".
+// "challenge <player> <identifier>", "banner <kind>", "reset", "refused score ..."
+// and "refused achievement ...".
 const std::vector<std::string>& LocalGameService_Log();

@@ -237,6 +237,7 @@ void IOS_CheckLocalPlayer() {
         s_gc.signInBits |= 1;
         s_gc.signedIn = true;
         s_gc.mayReport = true;
+        GameService_SetChallengeHandler(IOS_PostChallengeEvent);
     } else {
         s_gc.signedIn = false;
         s_gc.mayReport = false;

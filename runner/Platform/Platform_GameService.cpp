@@ -58,6 +58,12 @@ void GameService_SetAuthenticateHandler(GameAuthenticateHandler handler) {
         GameService_Dispatch([handler, presentScreen, error]() { handler(presentScreen, error); });
     });
 }
+void GameService_SetChallengeHandler(GameChallengeHandler handler) {
+    if (!s_service || !s_service->SetChallengeHandler) return;
+    s_service->SetChallengeHandler([handler = std::move(handler)](int32_t kind, const SGameChallenge& challenge) {
+        GameService_Dispatch([handler, kind, challenge]() { handler(kind, challenge); });
+    });
+}
 void GameService_LoadFriends(GameIdsDone done) {
     if (s_service) s_service->LoadFriends(OnMainThread(std::move(done)));
 }

@@ -52,6 +52,9 @@ using GameChallengesDone = std::function<void(const std::vector<SGameChallenge>&
 // The sign-in state has settled (presentScreen false), or the service asks for
 // its sign-in screen to be shown (true). Runs again whenever the state changes.
 using GameAuthenticateHandler = std::function<void(bool presentScreen, const std::string& error)>;
+// A challenge event: 1007 completed locally, 1008 completed by a remote
+// player, 1009 received, 1011 selected by the player.
+using GameChallengeHandler = std::function<void(int32_t kind, const SGameChallenge& challenge)>;
 
 // The service's operations. Each Load/Report routine answers once through its
 // completion, on whatever thread the service likes.
@@ -79,6 +82,8 @@ struct SGameService {
                            const std::string& message);
     // 0 leaderboards, 1 achievements.
     void (*ShowScreen)(int32_t viewState);
+    // The shared challenge event handler, installed once a player is signed in.
+    void (*SetChallengeHandler)(GameChallengeHandler handler);
 };
 
 // The service from now on (null: none). Main thread, before the runner starts.
@@ -95,6 +100,7 @@ void GameService_DropCompletions();
 // The operations with their completions marshalled to the main thread; each
 // does nothing (and never completes) without a service.
 void GameService_SetAuthenticateHandler(GameAuthenticateHandler handler);
+void GameService_SetChallengeHandler(GameChallengeHandler handler);
 void GameService_LoadFriends(GameIdsDone done);
 void GameService_LoadPlayers(const std::vector<std::string>& ids, GamePlayersDone done);
 void GameService_LoadPhoto(const std::string& playerID, GamePhotoDone done);

@@ -355,13 +355,30 @@ TEST_F(GameService, ProgressDeliveredAfterSignOutHasNoMap) {
     EXPECT_EQ(maps[0], -1);
 }
 
-TEST_F(GameService, BannerFlagsFollowTheirArguments) {
+TEST_F(GameService, ChallengeEventsAfterSignInPostTheirMapsAndAskForBannersByTheFlags) {
     Register();
+    SGameChallenge challenge;
+    challenge.issuingPlayerID = "F:1";
+    challenge.identifier = "ach.first";
+    LocalGameService_ChallengeEvent(1009, challenge);  // nobody signed in: no handler yet
+    Frames(2);
+    EXPECT_TRUE(TakeSocialMaps().empty());
+    SignIn();
     EXPECT_TRUE(GameCenter_ChallengeBanner(0) && GameCenter_ChallengeBanner(1) && GameCenter_ChallengeBanner(2));
     CallBuiltinNamed("achievement_show_challenge_notifications", {SValue::Real(0), SValue::Real(1), SValue::Real(1)});
     EXPECT_FALSE(GameCenter_ChallengeBanner(0));
     EXPECT_TRUE(GameCenter_ChallengeBanner(1));
-    EXPECT_TRUE(GameCenter_ChallengeBanner(2));
+    for (int32_t kind : {1009, 1007, 1011}) LocalGameService_ChallengeEvent(kind, challenge);
+    Frames(1);
+    const std::vector<int32_t> maps = TakeSocialMaps();
+    ASSERT_EQ(maps.size(), 3u);
+    EXPECT_EQ(Real(maps[0], "id"), 1009);
+    EXPECT_EQ(Real(maps[2], "id"), 1011);
+    EXPECT_EQ(Text(maps[1], "identifier"), "ach.first");
+    EXPECT_EQ(Real(maps[1], "score"), 0);  // an achievement challenge
+    // Once the received banner is off, only the first (earlier) received event showed one.
+    EXPECT_EQ(std::count(LocalGameService_Log().begin(), LocalGameService_Log().end(), "banner 1007"), 1);
+    EXPECT_EQ(std::count(LocalGameService_Log().begin(), LocalGameService_Log().end(), "banner 1009"), 1);
 }
 
 TEST_F(GameService, ChallengesAreSentOnlyWhileReportsAreAllowed) {
