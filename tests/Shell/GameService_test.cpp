@@ -750,3 +750,27 @@ TEST_F(GameService, ExtensionsNamedByTheConfigurationHearLaunchAndServiceSelecto
                                                  "two Login", "probe PostScore lbMain 1234", "two PostScore lbMain 1234",
                                                  "probe onPause", "two onPause", "probe onResume", "two onResume"}));
 }
+
+TEST_F(GameService, ExtensionsNamedByTheConfigurationAloneAreSetUpWithoutAnOptionsFile) {
+    static int s_inits = 0;
+    s_inits = 0;
+    SNativeClass only;
+    only.name = "ConfiguredOnly";
+    only.methods = {{"Init", "v", {}, [](void*, const UNativeValue*, UNativeValue&) { ++s_inits; }}};
+    NativeClass_Register(only);
+    const std::string game = WritePlayerGame(m_folder);
+    IOS_SetBundleOption("KLNumExtensionClasses", "1");
+    IOS_SetBundleOption("KLExtensionClass0", "ConfiguredOnly");
+    GameService_Install(nullptr);
+    Code_SetCompiledGame(FillPlayerGame);
+    g_postInThisRun = false;
+    g_steps = 0;
+    Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
+    SShellConfig config;
+    config.bundleDirectory = m_folder.string() + "/";
+    config.saveDirectory = config.bundleDirectory;
+    EXPECT_EQ(Shell_Run(Shell_Headless(), config), 0);
+    Code_SetCompiledGame(nullptr);
+    EXPECT_EQ(s_inits, 1);
+    EXPECT_EQ(NativeExtension_Count(), 1);
+}
