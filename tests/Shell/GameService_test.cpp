@@ -774,3 +774,37 @@ TEST_F(GameService, ExtensionsNamedByTheConfigurationAloneAreSetUpWithoutAnOptio
     EXPECT_EQ(s_inits, 1);
     EXPECT_EQ(NativeExtension_Count(), 1);
 }
+
+TEST_F(GameService, ServiceAndAdvertisingSelectorsCarryTheirArgumentsToTheExtensions) {
+    static std::vector<std::string> s_heard;
+    s_heard.clear();
+    SNativeClass listener;
+    listener.name = "Listener";
+    listener.methods = {
+        {"Show:OptArg:NumArg:", "v", {"i", "*", "i"}, [](void*, const UNativeValue* a, UNativeValue&) {
+             s_heard.push_back("Show " + std::to_string(a[0].i) + " " + a[1].text + " " + std::to_string(a[2].i));
+         }},
+        {"Event:", "v", {"*"}, [](void*, const UNativeValue* a, UNativeValue&) { s_heard.push_back(std::string("Event ") + a[0].text); }},
+        {"event:", "v", {"*"}, [](void*, const UNativeValue* a, UNativeValue&) { s_heard.push_back(std::string("ads ") + a[0].text); }},
+        {"LoadLeaderboard:MinIndex:MaxIndex:Filter:", "v", {"*", "i", "i", "i"}, [](void*, const UNativeValue* a, UNativeValue&) {
+             s_heard.push_back(std::string("Leaderboard ") + a[0].text + " " + std::to_string(a[1].i) + " " +
+                               std::to_string(a[2].i) + " " + std::to_string(a[3].i));
+         }},
+        {"LoadFriends", "v", {}, [](void*, const UNativeValue*, UNativeValue&) { s_heard.push_back("LoadFriends"); }},
+        {"Logout", "v", {}, [](void*, const UNativeValue*, UNativeValue&) { s_heard.push_back("Logout"); }},
+    };
+    NativeClass_Register(listener);
+    const char* names[] = {"Listener"};
+    NativeExtension_SetUp(names, 1);
+    Register();
+    LogLines log;
+    CallBuiltinNamed("achievement_show", {SValue::Real(2), SValue::String("text"), SValue::Real(7)});
+    EXPECT_EQ(CallReal("achievement_event", {SValue::String("boss")}), 0);
+    CallBuiltinNamed("ads_event", {SValue::String("shown")});
+    CallBuiltinNamed("achievement_load_leaderboard", {SValue::String("lb"), SValue::Real(1), SValue::Real(10), SValue::Real(3)});
+    CallBuiltinNamed("achievement_load_friends");  // sent even when nobody is signed in
+    CallBuiltinNamed("achievement_logout");
+    EXPECT_EQ(s_heard, (std::vector<std::string>{"Show 2 text 7", "Event boss", "ads shown", "Leaderboard lb 1 10 1",
+                                                 "LoadFriends", "Logout"}));
+    EXPECT_EQ(log.Count("Calling F_Kalto_AchievementEvent"), 1);
+}
