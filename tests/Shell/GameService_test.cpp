@@ -80,6 +80,7 @@ protected:
         GameService_DropCompletions();
         GameService_Install(nullptr);
         NativeExtension_FreeAll();
+        Sprite_Free();  // photos become sprites
         Function_Free();
         Ds_FreeAll();
         IOS_Reset();
