@@ -20,8 +20,6 @@
 
 namespace {
 
-#define KALTO_ROUTINE(name) void name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
-
 // ---- the platform layers (empty here) -------------------------------------------------------
 
 using CloudCompletion = int32_t (*)(int32_t id, int32_t status, const char* buffer, int32_t size, int32_t offset,

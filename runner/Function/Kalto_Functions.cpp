@@ -50,8 +50,6 @@ namespace {
 
 Mutex* s_callbackMutex = nullptr;
 
-#define KALTO_ROUTINE(name) void name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
-
 // ---- virtual keys ------------------------------------------------------------------------
 
 // The slot of a script handle, -1 (with the error reported) when illegal.

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The signature of the group's built-in routines (self and other unused).
+#define KALTO_ROUTINE(name) void name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
+
 void InitKaltoFunctions();
 void InitKaltoConstants();
 void InitKaltoVariables();

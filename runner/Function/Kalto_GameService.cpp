@@ -14,8 +14,6 @@
 
 namespace {
 
-#define KALTO_ROUTINE(name) void name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
-
 KALTO_ROUTINE(F_AchievementLogin) {
     (void)result, (void)argc, (void)args;
     IOS_AchievementLogin();

@@ -20,8 +20,6 @@
 
 namespace {
 
-#define KALTO_ROUTINE(name) void name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
-
 // ---- advertising -------------------------------------------------------------------------------
 
 // The delegate's advertising hooks: no adverts are shown here.
