@@ -17,18 +17,21 @@
 #include "Devize/Devize_Services.h"
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
+#include "Extension/Extension_Native.h"
 #include "Function/Kalto_Functions.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "IO/IO_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_GameService.h"
 #include "Platform/Platform_IOS.h"
 #include "Platform/Platform_Message.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
 #include "Shell.h"
+#include "Shell_GameService.h"
 #include "Shell_Touch.h"
 #include "Variable/Variable_Services.h"
 
@@ -360,8 +363,12 @@ void ProcessEvents() {
             case SShellInputEvent::FocusLost:
                 Platform_RegisterPauseEvent();
                 s_driver.active = false;
+                NativeExtension_Send("onPause");
                 break;
-            case SShellInputEvent::FocusGained: s_driver.active = true; break;
+            case SShellInputEvent::FocusGained:
+                s_driver.active = true;
+                NativeExtension_Send("onResume");
+                break;
             case SShellInputEvent::Hidden:
                 g_pDebugConsole->Output("View did disappear\n");
                 if (Runner_GameRunning()) AudioPauseAll(false);
@@ -449,6 +456,9 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     f.displayLinkSupported = shell.DisplayLinkSupported();
     f.displayLinkInUse = f.displayLinkSupported;
     g_pDebugConsole->Output("Screen size is %f,%f\n", double(width), double(height));
+    // The phone's game service is not here: the shell's own local service
+    // answers, unless one was installed before the run.
+    if (!GameService_Get()) GameService_Install(&LocalGameService());
 
     while (!s_driver.done) {
         ProcessEvents();
@@ -457,9 +467,14 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
             if (f.startupState == STARTUP_RUNNING) GameEnded(true);
             break;
         }
+        // The service's results settle between refreshes; the runner takes
+        // them on its own thread in the next frame's platform step.
+        if (GameService_Get() == &LocalGameService()) LocalGameService_Refresh();
         if (s_driver.active) DrawView();
         WaitForRefresh();
     }
+    // The application terminates: the extensions hear it last.
+    if (shell.QuitRequested()) NativeExtension_Send("onStop");
     FreeSplash(s_driver.splash);
     s_driver.splash = nullptr;
     Platform_SetMessageHandler(nullptr);

@@ -19,6 +19,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Services.h"
+#include "Extension/Extension_Native.h"
 #include "Function/Function_Sound.h"
 #include "Platform/Platform_IOS.h"
 #include "Devize/Vornic.h"
@@ -59,6 +60,7 @@ std::vector<int32_t> s_globalScripts;  // GLOB code indices, handed to the scrip
 constexpr const char* kOrientationKeys[4] = {"OrientLandscape", "OrientLandscapeFlipped", "OrientPortrait",
                                              "OrientPortraitFlipped"};
 bool s_orientations[4] = {true, true, true, true};
+bool s_extensionsSetUp = false;  // this start's options reader set up the extensions
 
 // The part of a path before its last '/' (else '\\'); npos when it has neither.
 size_t LastSeparator(const std::string& path) {
@@ -173,7 +175,11 @@ int RunnerLoadGame() {
     g_Startup.gamePath = path;
     g_pSilentConsole->Output("KLG Game launching. Game file: %s\n", path.c_str());
 
+    s_extensionsSetUp = false;
     ReadOptionsFile(path);
+    // The extension classes may be named by the application's configuration
+    // alone: a start whose options file was not read sets them up here.
+    if (!s_extensionsSetUp) IOS_SetupExtensions();
     ReadDebugFile(path);
 
     g_pSilentConsole->Output("Reading File %s\n", path.c_str());
@@ -228,7 +234,8 @@ void Runner_ReadSplashOptions(IniFile* ini) {
 void Runner_ReadIniOptions(IniFile* ini) {
     if (!ini) return;
     Runner_ReadSplashOptions(ini);
-    IOS_LoadExtensionClasses();
+    IOS_SetupExtensions();
+    s_extensionsSetUp = true;
     for (int i = 0; i < 4; ++i) s_orientations[i] = OptionFlag(ini->FindKey("iOS", kOrientationKeys[i]), s_orientations[i]);
     IOS_SetOrientationMask(s_orientations[0], s_orientations[2], s_orientations[1], s_orientations[3]);
     if (g_Startup.launchedGame || !g_Startup.firstRun) IOS_RequestStatusBarUpdate();

@@ -94,7 +94,6 @@ void VM_Shutdown() {}
 
 int64_t Shell_SplashTime = 500000;
 
-void IOS_LoadExtensionClasses() {}
 void Platform_FreeState() {}
 
 // ---- particles, physics, skeletons, motion planning ---------------------------------------

@@ -79,7 +79,6 @@ void VM_Shutdown();
 // ---- platform shell -----------------------------------------------------------------------
 // The device code, the orientation mask and the other platform services are
 // in Platform/Platform_IOS.h.
-void IOS_LoadExtensionClasses();
 void Platform_FreeState();
 // The splash time in microseconds (500000 unless "options.ini" gives another), read by the shell.
 extern int64_t Shell_SplashTime;

@@ -1,10 +1,14 @@
 // The native extension classes, the extension list and the method call bridge.
 #include "Extension/Extension_Native.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/DebugConsole.h"
+#include "Platform/Platform_IOS.h"
 
 namespace {
 
@@ -38,6 +42,19 @@ bool IsKindOf(const std::string& objectClass, const char* className) {
         current = nativeClass->superclass;
     }
     return false;
+}
+
+// The method of the object's class (or of a superclass) with exactly this selector.
+const SNativeMethod* MethodFor(const std::string& objectClass, const char* selector) {
+    std::string current = objectClass;
+    for (size_t depth = 0; !current.empty() && depth <= ClassTable().size(); ++depth) {
+        const SNativeClass* nativeClass = NativeClass_Find(current.c_str());
+        if (!nativeClass) break;
+        for (const SNativeMethod& method : nativeClass->methods)
+            if (method.selector == selector && method.routine) return &method;
+        current = nativeClass->superclass;
+    }
+    return nullptr;
 }
 
 bool IsTextEncoding(const std::string& type) { return type == "*" || type == "@"; }
@@ -118,7 +135,52 @@ void NativeExtension_SetUp(const char* const* classNames, int count) {
         }
     }
     if (s_haveList) g_pDebugConsole->Output("Created %d classes \n", int(s_objects.size()));
+    for (size_t i = 0; s_haveList && i < s_objects.size(); ++i) {
+        if (const SNativeMethod* launch = MethodFor(s_objects[i].className, "onLaunch:")) {
+            g_pDebugConsole->Output("Calling onLaunch for extension %d\n", int(i));
+            UNativeValue options[1] = {};  // no launch options on this platform
+            UNativeValue answer;
+            launch->routine(s_objects[i].state, options, answer);
+        }
+        if (const SNativeMethod* init = MethodFor(s_objects[i].className, "Init")) {
+            g_pDebugConsole->Output("Calling Init for extension %d \n", int(i));
+            UNativeValue answer;
+            init->routine(s_objects[i].state, nullptr, answer);
+        }
+    }
     g_pDebugConsole->Output("End SetupExtensions \n");
+}
+
+int NativeExtension_Send(const char* selector, const UNativeValue* args) {
+    if (!selector) return 0;
+    int answered = 0;
+    // An object's routine may not change the list; index by position all the same.
+    for (size_t i = 0; i < s_objects.size(); ++i) {
+        const SNativeMethod* method = MethodFor(s_objects[i].className, selector);
+        if (!method) continue;
+        UNativeValue none[16] = {};
+        UNativeValue answer;
+        answer.ul = 0;
+        method->routine(s_objects[i].state, args ? args : none, answer);
+        ++answered;
+    }
+    return answered;
+}
+
+void IOS_SetupExtensions() {
+    const char* countText = IOS_GetBundleOption("KLNumExtensionClasses");
+    // A count past any real list is taken as a configuration error, not a loop.
+    const int count = std::min(countText ? atoi(countText) : 0, 1024);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char key[512];
+        snprintf(key, sizeof key, "KLExtensionClass%d", i);
+        const char* name = IOS_GetBundleOption(key);
+        names.push_back(name ? name : "");
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& name : names) pointers.push_back(name.c_str());
+    NativeExtension_SetUp(pointers.data(), count);
 }
 
 int NativeExtension_Count() { return int(s_objects.size()); }

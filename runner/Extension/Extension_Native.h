@@ -55,11 +55,21 @@ const SNativeClass* NativeClass_Find(const char* name);
 
 // Makes one object of each named class, in order, as the extension list; an
 // unknown or empty name is skipped ("Unable to create extension class %s"). A
-// count below 1 keeps the list of an earlier set-up.
+// count below 1 keeps the list of an earlier set-up. Each object of the list
+// is then sent onLaunch: (no launch options here) and Init, when it answers them.
 void NativeExtension_SetUp(const char* const* classNames, int count);
 int NativeExtension_Count();  // 0 without a list
 // Destroys the objects and forgets the list.
 void NativeExtension_FreeAll();
+// Sends the selector (its whole name, "PostScore:Score:") to every object of
+// the list whose class answers it, in list order, with one value per
+// parameter; answers how many objects answered. Life-cycle, service and
+// advertising messages reach the extensions this way.
+int NativeExtension_Send(const char* selector, const UNativeValue* args = nullptr);
+
+// The runner's start-up set-up: the classes named by "KLNumExtensionClasses"
+// and "KLExtensionClass%d" (IOS_GetBundleOption) become the extension list.
+void IOS_SetupExtensions();
 
 // Calls the method that fits (see above) on the first object of the list that
 // is of the class. texts and reals hold an entry per argument; argumentTypes

@@ -31,6 +31,9 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
+#include "Platform/Platform_AchievementCache.h"
+#include "Platform/Platform_GameCenter.h"
+#include "Platform/Platform_GameService.h"
 #include "Platform/Platform_IOS.h"
 #include "Platform/Timing.h"
 #include "Script/Script_Main.h"
@@ -45,10 +48,7 @@ double g_KaltoOsType = 3;  // os_ios
 
 namespace {
 
-Mutex* s_achievementMutex = nullptr;
 Mutex* s_callbackMutex = nullptr;
-
-#define KALTO_ROUTINE(name) void name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
 
 // ---- virtual keys ------------------------------------------------------------------------
 
@@ -236,10 +236,15 @@ void OpenUrl(const char* text) {
                 false);
             return;
         }
-        if (!path.empty()) {
-            IOS_OpenURL(("file:/" + path).c_str());
+        // A path too long for its buffer counts as not found.
+        if (path.empty()) {
+            Code_Error_Report(
+                "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included file.",
+                false);
             return;
         }
+        IOS_OpenURL(("file:/" + path).c_str());
+        return;
     }
     if (strncasecmp(text, "file:/", 6) == 0) {
         Code_Error_Report("file URI protocol not support.", false);
@@ -490,8 +495,11 @@ double Kalto_GetPlatform_native() { return g_KaltoOsType; }
 void JS_RegisterHelpers() { Code_RegisterBuiltin("@@NewVNXArray@@", F_NewVNXArray, 0); }
 
 void InitKaltoFunctions() {
-    if (!s_achievementMutex) s_achievementMutex = new Mutex("comsachievementcache");
+    AchievementCache_Reset();
     if (!s_callbackMutex) s_callbackMutex = new Mutex("comsvnxcallbacks");
+    // No player is signed in at a first start; after a restart one may be.
+    AchievementCache_Load();
+    AchievementCache_SetAvailable(IOS_GameCenterAvailable());
     struct SEntry {
         const char* name;
         BuiltinRoutine routine;
@@ -570,9 +578,10 @@ void InitKaltoFunctions() {
         {"klg_player_launch_args", F_PlayerLaunchArgs, 0},
     };
     for (const SEntry& e : kEntries) Code_RegisterBuiltin(e.name, e.routine, e.argumentCount);
-    // The digests, cloud, analytics and game-service rows register here too as
-    // their owners build them.
+    RegisterGameServiceFunctions();
+    RegisterCloudFunctions();
     RegisterDigestFunctions();
+    RegisterStubFunctions();
     JS_RegisterHelpers();
 }
 
@@ -635,14 +644,15 @@ void InitKaltoVariables() {
 }
 
 void PlatformFunctions_Tick() {
-    // The achievement report queue steps here once the game service has one.
+    // The service's completions run here, on the runner's thread, before the
+    // report queue reads the state they set.
+    GameService_RunCompletions();
+    AchievementCache_Process();
     Platform_UpdatePauseEvent();
     IOS_CollectOpeners();
 }
 
-void PlatformFunctions_End() {
-    // The achievement report queue is saved here once the game service has one.
-}
+void PlatformFunctions_End() { AchievementCache_Save(); }
 
 void ScriptCallbacks_Process() {
     if (!s_callbackMutex) s_callbackMutex = new Mutex("comsvnxcallbacks");

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Code/Code_String.h"
+#include "Base/IniFile.h"
+#include "Devize/Devize_Load.h"
 #include "Devize/Vornic.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -76,6 +79,8 @@ struct SPlatformState {
     UrlOpener opener = nullptr;
     bool pauseRegistered = false, paused = false;
     bool homeIndicatorDefer = false;
+    std::map<std::string, std::string> bundleOptions;
+    std::string bundleOption;  // the text IOS_GetBundleOption answered last
 };
 SPlatformState s_platform;
 
@@ -443,6 +448,25 @@ void Platform_UpdatePauseEvent() {
         g_pDebugConsole->Output("Pause event has been unregistered\n");
         s_platform.paused = false;
     }
+}
+
+void IOS_SetBundleOption(const char* key, const char* value) {
+    if (!key) return;
+    if (value) s_platform.bundleOptions[key] = value;
+    else s_platform.bundleOptions.erase(key);
+}
+
+const char* IOS_GetBundleOption(const char* key) {
+    if (!key) return nullptr;
+    const auto it = s_platform.bundleOptions.find(key);
+    if (it != s_platform.bundleOptions.end() && !it->second.empty()) return it->second.c_str();
+    IniFile* ini = RunnerLoadGame_Options();
+    const char* value = ini ? ini->FindKey("iOS", key) : nullptr;
+    if (!value) return it != s_platform.bundleOptions.end() ? it->second.c_str() : nullptr;
+    std::string text = value;
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    s_platform.bundleOption = text;
+    return s_platform.bundleOption.c_str();
 }
 
 void IOS_Reset() {

@@ -63,6 +63,16 @@ bool IOS_HomeIndicatorDefer();
 // Sent at the end of every game load; this platform has no push notifications.
 void IOS_SetupPushNotifications();
 
+// ---- the application's configuration ------------------------------------------------------
+// The desktop's stand-in for the application's property list: keys the shell
+// (or a test) sets; a null value removes the key.
+void IOS_SetBundleOption(const char* key, const char* value);
+// The configured value when present and not empty; else, once the runner's
+// options are loaded, the key of section "iOS" of "options.ini" with one pair
+// of surrounding double quotes removed; else the configured value (empty) or
+// null. The text lives until the next call.
+const char* IOS_GetBundleOption(const char* key);
+
 // ---- language and region -------------------------------------------------------------
 // From $LANG ("pt_BR.UTF-8" gives "pt" and "BR"; "C", "POSIX" or an unreadable
 // value give "en" and "unknown"); computed on the first request and kept.

@@ -16,6 +16,19 @@ Mutex& HttpMutex() {
 
 HTTP_REQ_CONTEXT* g_pHttpHead = nullptr;
 
+namespace {
+int32_t s_nextJobId = 0;
+}
+
+int32_t Http_NextJobId() {
+    MutexLock lock(HttpMutex());
+    return s_nextJobId;
+}
+int32_t Http_TakeJobId() {
+    MutexLock lock(HttpMutex());
+    return s_nextJobId++;
+}
+
 void HttpMutex_Lock() { HttpMutex().Lock(); }
 void HttpMutex_Unlock() { HttpMutex().Unlock(); }
 

@@ -40,6 +40,10 @@ extern HTTP_REQ_CONTEXT* g_pHttpHead;
 // program. Take it before "DsMutex".
 void HttpMutex_Lock();
 void HttpMutex_Unlock();
+// The job id counter: every new job takes the next id (Http_TakeJobId); the
+// cloud built-ins answer the id the next job will get without taking it.
+int32_t Http_NextJobId();
+int32_t Http_TakeJobId();
 // Appends the job (owned by the list from now on) under "HttpMutex".
 void Http_AddJob(HTTP_REQ_CONTEXT* job);
 // Deletes every job through its cleanup callback (game end).

@@ -1,5 +1,7 @@
 // The built-ins without effect here: every steam_*, win8_* and uwp_* name with
-// its registered count and fixed answer, and the CD routines.
+// its registered count and fixed answer, the CD routines, and the platform
+// group's advertising, clickable, live-tile, older social-network and other
+// platforms' names.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +19,9 @@
 #include "Function/Function_CDAudio.h"
 #include "Devize/Vornic.h"
 #include "Function/Function_Misc.h"
+#include "Function/Kalto_Functions.h"
+#include "Devize/Devize_Services.h"
+#include <cstring>
 
 namespace {
 
@@ -235,3 +240,160 @@ TEST_F(PlatformStubs, EveryGroupRegisteredTogetherResolvesTheNamesTheGameCalls) 
 }
 
 }  // namespace
+
+// ---- the platform group's stubs ---------------------------------------------------------------
+
+namespace {
+
+class PlatformGroupStubs : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetErrorRoad();
+        g_ErrorDialogsOn = false;
+        g_GUI = SGUISettings{};
+        Runner_SetDisplaySize(320, 568);
+        InitKaltoFunctions();
+    }
+    void TearDown() override {
+        Function_Free();
+        g_GUI = SGUISettings{};
+        ResetErrorRoad();
+    }
+    static BuiltinRoutine RoutineOf(const char* name, int* count = nullptr) {
+        for (int i = 0; i < g_FunctionCount; ++i) {
+            const char* n = nullptr;
+            BuiltinRoutine routine = nullptr;
+            int c = -2;
+            Function_GetInfo(i, &n, &routine, &c);
+            if (strcmp(n, name) == 0) {
+                if (count) *count = c;
+                return routine;
+            }
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlatformGroupStubs, OtherPlatformsNamesShareOneRoutineAnsweringMinusOne) {
+    const BuiltinRoutine stub = RoutineOf("ps4_share_screenshot_enable");
+    ASSERT_NE(stub, nullptr);
+    int shared = 0;
+    for (int i = 0; i < g_FunctionCount; ++i) {
+        const char* n = nullptr;
+        BuiltinRoutine routine = nullptr;
+        int c = -2;
+        Function_GetInfo(i, &n, &routine, &c);
+        shared += routine == stub ? 1 : 0;
+    }
+    EXPECT_EQ(shared, 327);
+    // A name of each family with its registered count; any arguments answer -1.
+    const std::pair<const char*, int> samples[] = {
+        {"ps4_touchpad_mouse_enable", 1},        {"xboxone_fire_event", -1},
+        {"xboxone_stats_get_social_leaderboard", 7}, {"xboxlive_matchmaking_find", -1},
+        {"xboxlive_get_file_error", 0},          {"uwp_check_privilege", 3},
+        {"psn_get_leaderboard_score_range", 4},  {"matchmaking_send_invites_no_ui", 4},
+        {"video_set_volume", 1},                 {"switch_controller_support_set_all", 8},
+        {"switch_controller_vibrate_hd", 6},     {"switch_irsensor_common_config_set_all", 5},
+    };
+    for (const auto& [name, count] : samples) {
+        int registered = -2;
+        EXPECT_EQ(RoutineOf(name, &registered), stub) << name;
+        EXPECT_EQ(registered, count) << name;
+        EXPECT_EQ(CallReal(name, {SValue::String("anything"), SValue::Real(3)}), -1) << name;
+    }
+}
+
+TEST_F(PlatformGroupStubs, FixedAnswersAndAdvertisingSlots) {
+    enum class EAnswer { Undefined, Zero, One, EmptyText };
+    struct SCase {
+        const char* name;
+        std::vector<SValue> args;
+        EAnswer answer;
+        const char* error;  // null: none
+    } cases[] = {
+        {"ads_move", {SValue::Real(1), SValue::Real(2), SValue::Real(4)}, EAnswer::Undefined, nullptr},
+        {"ads_move", {SValue::Real(1), SValue::Real(2), SValue::Real(5)}, EAnswer::Undefined, "Illegal advertising slot number"},
+        {"ads_disable", {SValue::Real(-1)}, EAnswer::Undefined, "Illegal advertising slot number"},
+        {"Kalto_DisableAds", {}, EAnswer::Undefined, nullptr},
+        {"ads_get_display_width", {SValue::Real(0)}, EAnswer::Zero, nullptr},
+        {"ads_get_display_height", {SValue::Real(9)}, EAnswer::Zero, "Illegal advertising slot number"},
+        {"Kalto_EnableAds", {SValue::Real(1), SValue::Real(2), SValue::Real(0), SValue::Real(0), SValue::Real(0)},
+         EAnswer::Undefined, nullptr},
+        {"ads_interstitial_available", {}, EAnswer::Zero, nullptr},
+        {"ads_engagement_active", {SValue::Real(0)}, EAnswer::Zero, nullptr},
+        {"ads_set_reward_callback", {SValue::Real(0)}, EAnswer::Undefined, nullptr},
+        {"clickable_add_ext", std::vector<SValue>(8, SValue::Real(0)), EAnswer::Undefined, nullptr},
+        {"os_request_permission", {SValue::String("camera")}, EAnswer::Zero, nullptr},
+        {"window_has_focus", {}, EAnswer::One, nullptr},
+        {"Kalto_IsKeypadOpen", {}, EAnswer::Zero, nullptr},
+        {"extension_stubfunc_real", {}, EAnswer::Zero, nullptr},
+        {"extension_stubfunc_string", {}, EAnswer::EmptyText, nullptr},
+        {"openfeint_accept_challenge", {}, EAnswer::EmptyText, nullptr},
+        {"Kalto_OF_SendChallengeResult", {SValue::Real(1), SValue::String("x")}, EAnswer::Undefined, nullptr},
+        {"winphone_tile_title", {SValue::Real(1)}, EAnswer::Zero, nullptr},
+        {"winphone_tile_cycle_images", {SValue::Real(1)}, EAnswer::Zero, "Illegal argument count"},
+    };
+    for (const SCase& c : cases) {
+        ResetErrorRoad();
+        const SValue r = CallBuiltinNamed(c.name, c.args);
+        switch (c.answer) {
+            case EAnswer::Undefined: EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << c.name; break;
+            case EAnswer::Zero: EXPECT_TRUE(r.Kind() == VALUE_REAL && r.real == 0) << c.name; break;
+            case EAnswer::One: EXPECT_TRUE(r.Kind() == VALUE_REAL && r.real == 1) << c.name; break;
+            case EAnswer::EmptyText: EXPECT_EQ(TextOf(r), "") << c.name; break;
+        }
+        if (c.error) EXPECT_NE(LastErrorText().find(c.error), std::string::npos) << c.name;
+        else EXPECT_FALSE(g_ErrorOccurred) << c.name << ": " << LastErrorText();
+    }
+    ResetErrorRoad();
+}
+
+TEST_F(PlatformGroupStubs, AdvertisingPositionsScaleBetweenGuiAndDisplay) {
+    EXPECT_EQ(Ads_GuiToDisplayX(100), 100);  // no GUI size: the display's own
+    g_GUI.width = 160;
+    g_GUI.height = 284;
+    EXPECT_EQ(Ads_GuiToDisplayX(100.7f), 201);  // truncated
+    EXPECT_EQ(Ads_GuiToDisplayY(10), 20);
+    EXPECT_EQ(Ads_DisplayToGuiX(201), 100);
+}
+
+TEST_F(PlatformGroupStubs, LiveTilesLogTheirOwnLines) {
+    struct SCase {
+        const char* name;
+        std::vector<SValue> args;
+        const char* line;
+    } cases[] = {
+        {"winphone_tile_title", {SValue::String("t")}, "Windows Phone functionality not supported on this platform\n"},
+        {"winphone_tile_title", {SValue::Real(1)}, "incorrect arguments to winphone_tile_title( title )\n"},
+        {"winphone_tile_back_content_wide", {SValue::Real(1)}, "incorrect arguments to winphone_tile_back_content_wide( content )\n"},
+        {"winphone_tile_small_background_image", {SValue::Real(1)},
+         "incorrect arguments to winphone_tile_small_background_image( filename )\n"},
+        {"winphone_tile_background_colour", {SValue::Real(1)}, "Windows Phone functionality not supported on this platform\n"},
+        {"winphone_tile_cycle_images", {SValue::String("a"), SValue::String("b")},
+         "Windows Phone functionality not supported on this platform\n"},
+    };
+    for (const SCase& c : cases) {
+        LogLines log;
+        CallBuiltinNamed(c.name, c.args);
+        EXPECT_EQ(log.All() + "\n", c.line) << c.name;  // the log sink takes lines without their ends
+        EXPECT_FALSE(g_ErrorOccurred) << c.name;
+    }
+}
+
+TEST_F(PlatformGroupStubs, MappingTablesHoldFiftyEntries) {
+    for (int i = 0; i < 51; ++i) {
+        CallBuiltinNamed("achievement_map_achievement", {SValue::String("n"), SValue::String(std::to_string(i).c_str())});
+        CallBuiltinNamed("Kalto_OF_AddLeaderboard", {SValue::String("n"), SValue::String("id"), SValue::Real(i)});
+    }
+    ASSERT_EQ(Kalto_AchievementMappings().size(), 50u);
+    EXPECT_EQ(Kalto_AchievementMappings().back().identifier, "49");
+    ASSERT_EQ(Kalto_LeaderboardMappings().size(), 50u);
+    EXPECT_EQ(Kalto_LeaderboardMappings()[7].type, 7);
+    std::vector<SValue> two = {SValue::String("n"), SValue::String("id")};
+    Function_Free();
+    InitKaltoFunctions();  // a new start empties the tables
+    CallBuiltinNamed("achievement_map_leaderboard", two);
+    EXPECT_EQ(Kalto_LeaderboardMappings().at(0).type, 1);  // fewer than three arguments: type 1
+}
