@@ -40,9 +40,6 @@ constexpr int32_t kOverlayBit = 2;
 // One console call carries at most this many characters, a newline included.
 constexpr size_t kConsoleChars = kDebugConsoleTextMax - 1;
 
-// Texts go to the remote debugger only from a second-generation archive whose
-// header's first byte is 0.
-bool DebuggerMessagesOn() { return g_ArchiveGeneration2 && g_GameHeader.debug == 0; }
 
 template <class Exists>
 int32_t CountExisting(int32_t count, Exists exists) {
@@ -154,7 +151,7 @@ void F_show_debug_message(SValue&, CInstance*, CInstance*, int argc, SValue* arg
         text = made;
     }
     Debug_WriteMessage(text);
-    if (DebuggerMessagesOn()) Debug_QueueMessage(1, "%s", text);
+    if (Debug_MessagesOn()) Debug_QueueMessage(1, "%s", text);
     Code_Free(made);
 }
 
@@ -166,7 +163,7 @@ void F_show_debug_overlay(SValue&, CInstance*, CInstance*, int, SValue* args) {
 void F_debug_event(SValue&, CInstance*, CInstance*, int, SValue* args) {
     const char* text = KLGS(args, 0);
     RunDebugCommand(text);
-    if (DebuggerMessagesOn()) Debug_QueueMessage(1, "%s", text);
+    if (Debug_MessagesOn()) Debug_QueueMessage(1, "%s", text);
 }
 
 void F_debug_get_callstack(SValue& result, CInstance*, CInstance*, int, SValue*) {

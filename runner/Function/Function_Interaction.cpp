@@ -1,5 +1,6 @@
 // Interaction built-ins. Each reads its arguments and calls the input area.
 #include "Function/Function_Interaction.h"
+#include "Function/Function_Services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -211,6 +212,7 @@ VN_BUILTIN(get_integer) { Deprecated("get_integer"); }
 VN_BUILTIN(show_error) {
     const char* message = KLGS(args, 0);
     Code_Error_Report(message ? message : "", KLGB(args, 1));
+    if (Debug_MessagesOn()) Debug_QueueMessage(1, "Show error");
 }
 VN_BUILTIN(show_info) {
     g_pDebugConsole->Output("show_info(str) not supported\n");

@@ -6,8 +6,15 @@
 #pragma once
 #include <cstdint>
 
-// Queues a text for the remote debugger (no debugger link: dropped).
+// Queues a text for the remote debugger. With no debugger link the texts are
+// only kept, the last 16, for tests to read (Debug_QueuedMessage, newest 0).
 void Debug_QueueMessage(int32_t kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int32_t Debug_QueuedCount();
+const char* Debug_QueuedMessage(int32_t back, int32_t* kind);
+void Debug_ClearQueued();
+// Texts go to the remote debugger only from a second-generation archive whose
+// header's first byte is 0.
+bool Debug_MessagesOn();
 
 // Live counts of surfaces, motion-planning grids, particle systems, particle
 // types and particle emitters (none exist yet: 0); the audio emitters are counted

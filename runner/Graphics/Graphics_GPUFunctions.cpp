@@ -487,7 +487,7 @@ void F_draw_flush(SValue& result, CInstance*, CInstance*, int, SValue*) {
 
 void F_draw_texture_flush(SValue& result, CInstance*, CInstance*, int, SValue*) {
     GR_Batch_Flush();
-    if (Run_NewFormat && g_GameHeader.debug == 0) Debug_QueueMessage(4, "Flushed all textures");
+    if (Debug_MessagesOn()) Debug_QueueMessage(4, "Flushed all textures");
     result.SetReal(0);
 }
 

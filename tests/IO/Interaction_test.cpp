@@ -10,10 +10,12 @@
 #include "BuiltinCall.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Function.h"
+#include "Devize/Devize_Header.h"
 #include "Devize/Vornic.h"
 #include "ErrorCapture.h"
 #include "EventRecorder.h"
 #include "Function/Function_Interaction.h"
+#include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Services.h"
 #include "IO/InputQuery.h"
@@ -276,3 +278,30 @@ TEST_F(Interaction, TheOnScreenKeyboardIsShownAndHidden) {
 }
 
 }  // namespace
+
+TEST_F(Interaction, ShowErrorReportsAndTellsTheDebuggerOnlyFromADebuggableNewerArchive) {
+    struct Case {
+        bool generation2;
+        uint8_t debugByte;
+        bool queued;
+    };
+    const Case cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}};
+    for (const Case& c : cases) {
+        g_ArchiveGeneration2 = c.generation2;
+        g_GameHeader.debug = c.debugByte;
+        Debug_ClearQueued();
+        ResetErrorRoad();
+        g_ErrorDialogsOn = false;
+        CallBuiltinNamed("show_error", {SValue::String("the pump failed"), R(0)});
+        EXPECT_NE(LastErrorText().find("the pump failed"), std::string::npos);
+        int32_t kind = 0;
+        const char* queued = Debug_QueuedMessage(0, &kind);
+        EXPECT_EQ(queued != nullptr, c.queued) << c.generation2 << int(c.debugByte);
+        if (queued) {
+            EXPECT_STREQ(queued, "Show error");
+            EXPECT_EQ(kind, 1);
+        }
+    }
+    g_ArchiveGeneration2 = false;
+    g_GameHeader.debug = 0;
+}
