@@ -25,7 +25,6 @@ std::vector<std::unique_ptr<STextureSlot>>& Textures() {
     static std::vector<std::unique_ptr<STextureSlot>> table;
     return table;
 }
-GRStubDecoder s_decoder;
 
 int NewSlot(STextureSlot* slot) {
     auto& t = Textures();
@@ -36,11 +35,6 @@ int NewSlot(STextureSlot* slot) {
         }
     t.emplace_back(slot);
     return static_cast<int>(t.size() - 1);
-}
-
-uint32_t* Decode(const uint8_t* data, size_t length, int* width, int* height) {
-    *width = *height = 0;
-    return s_decoder && data ? s_decoder(data, length, width, height) : nullptr;
 }
 
 int Record(const char* call, TPE entry, int texture, std::initializer_list<float> args, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
@@ -309,13 +303,6 @@ void GR_Stub_ResetCalls() {
     g_GRStubCalls.clear();
 }
 
-uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
-uint32_t* GIF_Decode(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
-uint32_t* LoadPNGToBitmap32(const uint8_t* data, size_t length, int* width, int* height, int) {
-    return s_decoder ? Decode(data, length, width, height) : PNG_Decode(data, length, width, height);
-}
-void FreeLoadedPNG(uint32_t* pixels) { VN_Free(pixels); }
-void GR_Stub_SetDecoder(GRStubDecoder decoder) { s_decoder = decoder; }
 
 int GR_TPE_DrawSimple(TPE e, float x, float y) {
     return Record("GR_TPE_DrawSimple", e, -1, {x, y}, GR_DrawColour & 0xFFFFFFu, float(GR_DrawColour >> 24) / 255.0f);

@@ -1,14 +1,14 @@
 // The least of the graphics services that the resource stores call: 32-bit CPU
-// bitmaps, a CPU-side texture table, the batch flush, the frame counter, the image
-// decoders and the textured-quad entry points. The graphics backend replaces these
-// bodies; until then textures live only in memory, draws are recorded, and no
-// image format is decoded unless a decoder is installed.
+// bitmaps, a CPU-side texture table, the batch flush, the frame counter and the
+// textured-quad entry points. The graphics backend replaces these bodies; until
+// then textures live only in memory and draws are recorded.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_TPE.h"
 
 class CTexture;
@@ -81,12 +81,6 @@ extern float GR_Depth;           // z of every 2-D vertex
 extern uint32_t GR_DrawColour;   // draw colour | draw alpha << 24
 extern bool GR_CornerIdEnabled;  // text quads carry their corner number in red and blue bit 0
 
-// Image decoders: a new block of 32-bit pixels (MemoryManager) or null.
-uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* height, int flags);
-uint32_t* GIF_Decode(const uint8_t* data, size_t length, int* width, int* height, int flags);
-// PNG through libpng unless a test decoder is installed.
-uint32_t* LoadPNGToBitmap32(const uint8_t* data, size_t length, int* width, int* height, int flags);
-void FreeLoadedPNG(uint32_t* pixels);
 
 // Textured quads. Each answers 1, or 0 for a bad target.
 int GR_TPE_DrawSimple(TPE entry, float x, float y);
@@ -134,6 +128,3 @@ extern bool g_GRStubRecordCalls;  // off at start
 // Forgets the recorded calls and drops the pending batch without recording it.
 void GR_Stub_ResetCalls();
 void GR_Stub_RecordBatch(int kind, const CTexture* texture, int layout, int count, const void* vertices);
-using GRStubDecoder = uint32_t* (*)(const uint8_t* data, size_t length, int* width, int* height);
-// Installs one decoder used by all three formats (null: nothing decodes).
-void GR_Stub_SetDecoder(GRStubDecoder decoder);
