@@ -1,5 +1,5 @@
-// The least of the graphics services that the resource stores call: 32-bit CPU
-// bitmaps, a CPU-side texture table, the batch flush, the frame counter and the
+// The least of the graphics services that the resource stores call: a CPU-side
+// texture table, the batch flush, the frame counter and the
 // textured-quad entry points. The graphics backend replaces these bodies; until
 // then textures live only in memory and draws are recorded.
 #pragma once
@@ -8,37 +8,11 @@
 #include <vector>
 
 #include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_TPE.h"
 
 class CTexture;
-
-// 32-bit pixels, alpha in the top byte (bytes R, G, B, A in memory).
-struct CBitmap32 {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;  // row after row, width x height
-};
-
-struct SRect {
-    int left, top, right, bottom;
-};
-
-CBitmap32* GR_Bitmap32_Create(int width, int height);  // cleared to 0
-CBitmap32* GR_Bitmap32_Copy(const CBitmap32* bitmap);
-CBitmap32* GR_Bitmap32_CreateFilled(int width, int height, uint32_t colour);
-// A gradient from colour 1 to colour 2 (0xBBGGRR), opaque, at least 1 x 1.
-// Kinds: 0 horizontal, 1 vertical, 2 rectangle, 3 ellipse, 4 double horizontal,
-// 5 double vertical; any other kind leaves the image black.
-CBitmap32* GR_Bitmap32_CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind);
-CBitmap32* GR_Bitmap32_CreateFromRegion(const CBitmap32* bitmap, int x, int y, int width, int height);
-// Pixels as given (plain), or with every pixel of the bottom-left pixel's colour
-// made transparent when removeBack is set.
-CBitmap32* GR_Bitmap32_FromPixels(const uint32_t* pixels, int width, int height, bool removeBack, bool smooth);
-// Each pixel's alpha := min(its alpha, (r + g + b) / 3 of the other's pixel).
-void GR_Bitmap32_AlphaFromBitmap(CBitmap32* bitmap, const CBitmap32* other);
-// The rectangle of pixels with non-zero alpha; false when there is none.
-bool GR_Bitmap32_FindBounds(const CBitmap32* bitmap, SRect& bounds);
 
 // Texture table. Every texture keeps its pixels on the CPU. A texture made over
 // encoded image data (source) holds no pixels until its first use: looking it up
