@@ -157,7 +157,10 @@ void GR_Texture_UploadRect(int id, int, int, int, int) {
     STextureSlot* s = GR_Texture_Get(id);
     if (!s) return;
     ++g_GRStubUploadCount;
-    if (s->object && s->pixels.size() == size_t(s->object->width) * size_t(s->object->height)) s->object->SetPixels(s->pixels.data());
+    if (s->object && s->pixels.size() == size_t(s->width) * size_t(s->height)) {
+        s->object->SetPixels(0, s->width, s->height, s->pixels.data());
+        CTexture::UpdateRegion(s->object, 0, 0, s->width, s->height);
+    }
 }
 
 uint32_t* Graphics_ReadTexturePixels(int id, int x, int y, int width, int height) {
