@@ -8,7 +8,9 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -301,4 +303,32 @@ TEST(ImageWrite, WritesIntoTheSaveAreaAndKeepsTheOldFileOnFailure) {
     EXPECT_EQ(Bytes(kept, kept + again), Bytes(file, file + size));
     VN_Free(kept);
     VN_Free(file);
+}
+
+// Damaged copies of good images (bytes flipped, cut at random lengths) must
+// either decode or fail cleanly; the sanitiser build checks that no decoder
+// reads outside the buffer it was given.
+TEST(ImageDecoders, MutatedDataNeverReadsPastTheBuffer) {
+    const Bytes png = vntools::EncodePNG(16, 8, Ramp(16, 8));
+    std::vector<uint8_t> rgb(16 * 8 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 29);
+    const Bytes jpeg = EncodeJPEG(16, 8, 3, rgb);
+    const Bytes gif = EncodeGIF(8, 8, std::vector<uint8_t>(64, 3), 1);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const Bytes* good : {&png, &jpeg, &gif}) {
+        for (int round = 0; round < 300; ++round) {
+            Bytes data = *good;
+            const int flips = 1 + int(next() % 4);
+            for (int f = 0; f < flips; ++f) data[next() % data.size()] ^= uint8_t(1 + next() % 255);
+            if (round % 3 == 0) data.resize(next() % data.size());
+            // An exact-size heap copy, so reading one byte past it is caught.
+            std::unique_ptr<uint8_t[]> exact(new uint8_t[std::max<size_t>(data.size(), 1)]);
+            std::copy(data.begin(), data.end(), exact.get());
+            int w = 0, h = 0;
+            VN_Free(JPEG_Decode(exact.get(), data.size(), &w, &h, 0));
+            VN_Free(GIF_Decode(exact.get(), data.size(), &w, &h, 0));
+            FreeLoadedPNG(LoadPNGToBitmap32(exact.get(), data.size(), &w, &h, 0));
+        }
+    }
 }
