@@ -1,8 +1,9 @@
-// GL texture objects as far as drawing needs them: a CTexture over 32-bit
-// pixels whose GL texture is made at its first bind, the table of the eight
-// texture stages with the 16 x 16 white default texture, the sampler cache of
-// each texture, the base framebuffer the platform hands over every refresh and
-// the render-target sign.
+// GL texture objects: a CTexture over image data (PNG, "RAW ", PVR), over
+// pixels of its own or over nothing (a render target), whose GL texture is made
+// at its first bind and can be dropped and made again from the same data; the
+// table of the eight texture stages with the 16 x 16 white default texture, the
+// sampler cache of each texture, and the framebuffer stack surfaces push their
+// targets on, over the base framebuffer the platform hands over every refresh.
 #pragma once
 #include <cstdint>
 
