@@ -31,8 +31,6 @@ void Room_RegisterFunctions() {}
 
 bool GR_ClearWorkaround = false;
 
-void GR_TextState_Init() {}
-void GR_Text_Reset() {}
 void Window_FreeTexture() {}
 void Sprite_InitTexturesDone() {}
 void VertexBuffer_FreeAll() {}

@@ -28,8 +28,6 @@ void Room_RegisterFunctions();
 
 // ---- graphics ----------------------------------------------------------------------------
 extern bool GR_ClearWorkaround;  // "-intel", read by GR_Clear
-void GR_TextState_Init();
-void GR_Text_Reset();
 void Window_FreeTexture();
 void Sprite_InitTexturesDone();
 void VertexBuffer_FreeAll();
