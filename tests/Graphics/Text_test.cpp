@@ -4,13 +4,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Devize/Devize_Header.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_Text.h"
+#include "GraphicsFixture.h"
 #include "IO/iPad/LoadSave.h"
 
 namespace {
@@ -110,4 +115,39 @@ TEST_F(MonoFont, BlockMeasures) {
     EXPECT_EQ(GR_Text_Height("a\nb\nc", -1, -1), 3 * lineHeight);
     EXPECT_EQ(GR_Text_Height("a\nb\nc", 20, -1), lineHeight + 40);
     EXPECT_EQ(GR_Text_Width("", -1, -1), 0);
+}
+
+namespace {
+
+// The smallest x and y of the glyph quads one draw emits.
+std::pair<float, float> DrawnCorner(const char* text, float x, float y) {
+    GR_Stub_ResetCalls();
+    g_GRStubRecordCalls = true;
+    GR_Text_Draw(text, 15, -1, x, y);
+    GR_Batch_Flush();
+    g_GRStubRecordCalls = false;
+    float mx = 1e9f, my = 1e9f;
+    for (const SGRStubCall& c : g_GRStubCalls)
+        for (const SVertexPosColourTex& v : c.vertices) {
+            mx = std::min(mx, v.x);
+            my = std::min(my, v.y);
+        }
+    return {mx, my};
+}
+
+}  // namespace
+
+TEST_F(MonoFont, AlignmentMovesTheBlock) {
+    GraphicsLog_Start();
+    const auto plain = DrawnCorner("ab\nab\nab", 100, 100);
+    GR_Text_SetHAlign(1);
+    GR_Text_SetVAlign(1);
+    const auto centred = DrawnCorner("ab\nab\nab", 100, 100);
+    EXPECT_FLOAT_EQ(plain.first - centred.first, float((2 * advance) / 2));
+    EXPECT_FLOAT_EQ(plain.second - centred.second, 22.0f);  // (15 * 3) / 2, truncated
+    GR_Text_SetHAlign(2);
+    GR_Text_SetVAlign(2);
+    const auto right = DrawnCorner("ab\nab\nab", 100, 100);
+    EXPECT_FLOAT_EQ(plain.first - right.first, float(2 * advance));
+    EXPECT_FLOAT_EQ(plain.second - right.second, 45.0f);
 }
