@@ -15,8 +15,6 @@ int g_GRStubFlushCount = 0;
 int g_GRStubUploadCount = 0;
 int GR_FrameCount = 0;
 float GR_Depth = 0.0f;
-uint32_t GR_DrawColour = 0xFFFFFFFFu;
-bool GR_CornerIdEnabled = false;
 std::vector<SGRStubCall> g_GRStubCalls;
 bool g_GRStubRecordCalls = false;
 

@@ -9,6 +9,7 @@
 
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_TPE.h"
 
@@ -52,8 +53,6 @@ extern int GR_FrameCount;  // frames displayed so far
 CTexture* GR_Texture_GetGLObject(int id);
 
 extern float GR_Depth;           // z of every 2-D vertex
-extern uint32_t GR_DrawColour;   // draw colour | draw alpha << 24
-extern bool GR_CornerIdEnabled;  // text quads carry their corner number in red and blue bit 0
 
 
 // Textured quads. Each answers 1, or 0 for a bad target.

@@ -8,7 +8,7 @@
 #include "Devize/Devize_Header.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Platform/UTF8.h"
 
 namespace {
@@ -179,8 +179,8 @@ int GR_Text_Height(const char* text, int separation, int width) {
 }
 
 void GR_Text_Draw(const char* text, int separation, int width, float x, float y) {
-    const uint32_t colour = GR_DrawColour & 0xFFFFFFu;
-    const float alpha = float(GR_DrawColour >> 24) / 255.0f;
+    const uint32_t colour = GR_GetDrawColour();
+    const float alpha = GR_GetDrawAlphaF();
     DrawLines(text, separation, width, x, y, [&](const uint32_t* line, float lx, float ly) { s_drawFont->Draw_String(line, colour, lx, ly, alpha); });
 }
 
@@ -191,8 +191,8 @@ void GR_Text_DrawColour(const char* text, int separation, int width, uint32_t c1
 }
 
 void GR_Text_DrawTransformed(const char* text, int separation, int width, float x, float y, float xscale, float yscale, float angle) {
-    const uint32_t colour = GR_DrawColour & 0xFFFFFFu;
-    const float alpha = float(GR_DrawColour >> 24) / 255.0f;
+    const uint32_t colour = GR_GetDrawColour();
+    const float alpha = GR_GetDrawAlphaF();
     DrawLinesTransformed(text, separation, width, x, y, xscale, yscale, angle, [&](const uint32_t* line, float lx, float ly) {
         s_drawFont->Draw_String_Transformed(line, colour, lx, ly, s_drawFont->m_xScale * xscale, s_drawFont->m_yScale * yscale, angle, alpha);
     });
@@ -210,7 +210,7 @@ void GR_Text_ResetState() {
     s_font = -1;
     s_halign = s_valign = 0;
     s_drawFont = nullptr;
-    GR_DrawColour = 0xFF000000u;
+    GR_Colour_Reset();
 }
 
 void GR_Text_Shutdown() { GR_Text_ResetState(); }
