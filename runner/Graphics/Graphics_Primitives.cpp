@@ -1,0 +1,140 @@
+#include "Graphics/Graphics_Primitives.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Stub.h"
+
+namespace {
+
+constexpr float kLineOffset = 0.01f;
+
+// A colour with the draw alpha.
+uint32_t WithAlpha(uint32_t colour) { return (GR_GetDrawColour() & 0xFF000000u) | (colour & 0xFFFFFFu); }
+
+SVertexPosColour* Verts16(int kind, int n) { return static_cast<SVertexPosColour*>(GR_Batch_AllocVerts(kind, GR_WhiteTexture, 16, n)); }
+SVertexPosColourTex* Verts24(int kind, int n) {
+    return static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(kind, GR_WhiteTexture, 24, n));
+}
+
+void Put(SVertexPosColour& v, float x, float y, uint32_t colour) { v = SVertexPosColour{x, y, GR_Depth, colour}; }
+void Put(SVertexPosColourTex& v, float x, float y, uint32_t colour) { v = SVertexPosColourTex{x, y, GR_Depth, colour, 0, 0}; }
+
+// An exact integer edge moves a further 0.01 in, so it never lands on a pixel boundary.
+float Nudge(float v) { return v == floorf(v) ? v + kLineOffset : v; }
+
+}  // namespace
+
+void GR_Draw_PointColour(uint32_t colour, float x, float y) {
+    if (SVertexPosColour* v = Verts16(GR_PRIM_POINTLIST, 1)) Put(v[0], x + kLineOffset, y + kLineOffset, WithAlpha(colour));
+}
+void GR_Draw_Point(float x, float y) {
+    if (SVertexPosColour* v = Verts16(GR_PRIM_POINTLIST, 1)) Put(v[0], x + kLineOffset, y + kLineOffset, GR_GetDrawColour());
+}
+
+static void Line(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2) {
+    SVertexPosColour* v = Verts16(GR_PRIM_LINELIST, 2);
+    if (!v) return;
+    Put(v[0], x1 + kLineOffset, y1 + kLineOffset, c1);
+    Put(v[1], x2 + kLineOffset, y2 + kLineOffset, c2);
+}
+void GR_Draw_Line(float x1, float y1, float x2, float y2) { Line(GR_GetDrawColour(), GR_GetDrawColour(), x1, y1, x2, y2); }
+void GR_Draw_LineColour(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2) { Line(WithAlpha(c1), WithAlpha(c2), x1, y1, x2, y2); }
+
+static void WideLine(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2, float width) {
+    const float length = sqrtf((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+    if (length == 0.0f) return;
+    const float h = width / 2.0f, nx = h * (y2 - y1) / length, ny = h * (x2 - x1) / length;
+    SVertexPosColour* v = Verts16(GR_PRIM_TRIANGLEFAN, 4);
+    if (!v) return;
+    Put(v[0], x1 - nx + kLineOffset, y1 + ny + kLineOffset, c1);
+    Put(v[1], x2 - nx + kLineOffset, y2 + ny + kLineOffset, c2);
+    Put(v[2], x2 + nx + kLineOffset, y2 - ny + kLineOffset, c2);
+    Put(v[3], x1 + nx + kLineOffset, y1 - ny + kLineOffset, c1);
+}
+void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float width) {
+    WideLine(GR_GetDrawColour(), GR_GetDrawColour(), x1, y1, x2, y2, width);
+}
+void GR_Draw_LineWidthColour(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2, float width) {
+    WideLine(WithAlpha(c1), WithAlpha(c2), x1, y1, x2, y2, width);
+}
+
+static void Triangle(const uint32_t c[3], bool outline, float x1, float y1, float x2, float y2, float x3, float y3) {
+    const float xs[4] = {x1, x2, x3, x1}, ys[4] = {y1, y2, y3, y1};
+    const int n = outline ? 4 : 3;
+    SVertexPosColourTex* v = Verts24(outline ? GR_PRIM_LINESTRIP : GR_PRIM_TRIANGLELIST, n);
+    if (!v) return;
+    for (int i = 0; i < n; ++i) Put(v[i], xs[i] + kLineOffset, ys[i] + kLineOffset, c[i % 3]);
+}
+void GR_Draw_Triangle(bool outline, float x1, float y1, float x2, float y2, float x3, float y3) {
+    const uint32_t c[3] = {GR_GetDrawColour(), GR_GetDrawColour(), GR_GetDrawColour()};
+    Triangle(c, outline, x1, y1, x2, y2, x3, y3);
+}
+void GR_Draw_TriangleColour(uint32_t c1, uint32_t c2, uint32_t c3, bool outline, float x1, float y1, float x2, float y2, float x3, float y3) {
+    const uint32_t c[3] = {WithAlpha(c1), WithAlpha(c2), WithAlpha(c3)};
+    Triangle(c, outline, x1, y1, x2, y2, x3, y3);
+}
+
+void GR_Draw_Rectangle(bool outline, float x1, float y1, float x2, float y2) {
+    const uint32_t c = GR_GetDrawColour();
+    const float l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+    if (outline) {
+        const float xs[5] = {l, r, r, l, l}, ys[5] = {t, t, b, b, t};
+        if (SVertexPosColourTex* v = Verts24(GR_PRIM_LINESTRIP, 5))
+            for (int i = 0; i < 5; ++i) Put(v[i], xs[i] + kLineOffset, ys[i] + kLineOffset, c);
+        // The corner pixels themselves, which a strip may leave unlit.
+        if (SVertexPosColourTex* v = Verts24(GR_PRIM_POINTLIST, 4))
+            for (int i = 0; i < 4; ++i) Put(v[i], xs[i] + kLineOffset, ys[i] + kLineOffset, c);
+        return;
+    }
+    SVertexPosColourTex* v = Verts24(GR_PRIM_TRIANGLELIST, 6);
+    if (!v) return;
+    Put(v[0], l, t, c);
+    Put(v[1], r + 1, t, c);
+    Put(v[2], r + 1, b + 1, c);
+    v[3] = v[2];
+    Put(v[4], l, b + 1, c);
+    v[5] = v[0];
+}
+
+void GR_Draw_RectangleColour(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, bool outline, float x1, float y1, float x2, float y2) {
+    const float ax = outline ? x1 + kLineOffset : x1, ay = outline ? y1 + kLineOffset : y1;
+    const float bx = outline ? x2 + kLineOffset : x2 + 1, by = outline ? y2 + kLineOffset : y2 + 1;
+    const float l = std::min(ax, bx), t = std::min(ay, by), r = Nudge(std::max(ax, bx)), b = Nudge(std::max(ay, by));
+    SVertexPosColourTex* v = Verts24(outline ? GR_PRIM_LINESTRIP : GR_PRIM_TRIANGLEFAN, 5);
+    if (!v) return;
+    Put(v[0], l, t, WithAlpha(c1));
+    Put(v[1], r, t, WithAlpha(c2));
+    Put(v[2], r, b, WithAlpha(c3));
+    Put(v[3], l, b, WithAlpha(c4));
+    v[4] = v[0];
+}
+
+static void Ellipse(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2) {
+    const int p = GR_GetCirclePrecision();
+    const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = fabsf(x1 - x2) / 2, ry = fabsf(y1 - y2) / 2;
+    if (outline) {
+        SVertexPosColour* v = Verts16(GR_PRIM_LINESTRIP, p + 1);
+        if (!v) return;
+        for (int i = 0; i <= p; ++i) Put(v[i], cx + GR_CircleCos[i] * rx, cy + GR_CircleSin[i] * ry, edge);
+        return;
+    }
+    SVertexPosColour* v = Verts16(GR_PRIM_TRIANGLELIST, 3 * p);
+    if (!v) return;
+    for (int i = 0; i < p; ++i) {
+        Put(v[3 * i], cx, cy, centre);
+        Put(v[3 * i + 1], cx + GR_CircleCos[i] * rx, cy + GR_CircleSin[i] * ry, edge);
+        Put(v[3 * i + 2], cx + GR_CircleCos[i + 1] * rx, cy + GR_CircleSin[i + 1] * ry, edge);
+    }
+}
+void GR_Draw_Ellipse(bool outline, float x1, float y1, float x2, float y2) { Ellipse(GR_GetDrawColour(), GR_GetDrawColour(), outline, x1, y1, x2, y2); }
+void GR_Draw_EllipseColour(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2) {
+    Ellipse(WithAlpha(centre), WithAlpha(edge), outline, x1, y1, x2, y2);
+}
+void GR_Draw_Circle(bool outline, float x, float y, float r) { GR_Draw_Ellipse(outline, x - r, y - r, x + r, y + r); }
+void GR_Draw_CircleColour(uint32_t centre, uint32_t edge, bool outline, float x, float y, float r) {
+    GR_Draw_EllipseColour(centre, edge, outline, x - r, y - r, x + r, y + r);
+}

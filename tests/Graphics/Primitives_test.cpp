@@ -1,0 +1,103 @@
+// 2-D primitives: what each writes into the batch (GL off, recorded), and a
+// filled rectangle and circle on the headless device.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Primitives.h"
+#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_View.h"
+#include "GraphicsFixture.h"
+
+namespace {
+
+struct Drawn {
+    int primitive;
+    std::vector<SVertexPosColourTex> v;
+};
+
+template <class Draw>
+std::vector<Drawn> Record(Draw draw) {
+    GR_Stub_ResetCalls();
+    g_GRStubRecordCalls = true;
+    draw();
+    GR_Batch_Flush();
+    g_GRStubRecordCalls = false;
+    std::vector<Drawn> out;
+    for (const SGRStubCall& c : g_GRStubCalls) out.push_back({c.primitive, c.vertices});
+    return out;
+}
+
+class Primitives : public testing::Test {
+protected:
+    void SetUp() override { GraphicsLog_Start(); }
+    void TearDown() override {
+        GR_Colour_Reset();
+        GR_SetCirclePrecision(24);
+    }
+};
+
+}  // namespace
+
+TEST_F(Primitives, LinesAndPointsSitOneHundredthIntoThePixel) {
+    draw_set_colour_native(0x00FF00u);
+    auto d = Record([] { GR_Draw_Line(1, 2, 3, 4); });
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].primitive, GR_PRIM_LINELIST);
+    ASSERT_EQ(d[0].v.size(), 2u);
+    EXPECT_FLOAT_EQ(d[0].v[0].x, 1.01f);
+    EXPECT_FLOAT_EQ(d[0].v[1].y, 4.01f);
+    EXPECT_EQ(d[0].v[0].colour, 0xFF00FF00u);
+    GR_SetDrawAlpha(0.5f);
+    d = Record([] { GR_Draw_PointColour(0x0000FFu, 5, 6); });
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].v[0].colour, 0x7F0000FFu);
+    // A wide line of no length draws nothing.
+    EXPECT_TRUE(Record([] { GR_Draw_LineWidth(3, 3, 3, 3, 4); }).empty());
+}
+
+TEST_F(Primitives, RectanglesAndEllipses) {
+    auto d = Record([] { GR_Draw_Rectangle(false, 10, 20, 0, 0); });
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].v.size(), 6u);
+    EXPECT_FLOAT_EQ(d[0].v[0].x, 0);
+    EXPECT_FLOAT_EQ(d[0].v[2].x, 11);  // the fill reaches past the larger corner
+    EXPECT_FLOAT_EQ(d[0].v[2].y, 21);
+    d = Record([] { GR_Draw_Rectangle(true, 0, 0, 10, 20); });
+    std::vector<int> kinds;
+    size_t count = 0;
+    for (const Drawn& x : d) {
+        kinds.push_back(x.primitive);
+        count += x.v.size();
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{GR_PRIM_LINESTRIP, GR_PRIM_POINTLIST}));
+    EXPECT_EQ(count, 9u);
+    GR_SetCirclePrecision(30);
+    d = Record([] { GR_Draw_Circle(false, 50, 50, 10); });
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].v.size(), 3u * 28u);
+    EXPECT_FLOAT_EQ(d[0].v[1].x, 60);
+    d = Record([] { GR_Draw_Circle(true, 50, 50, 10); });
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].v.size(), 29u);
+}
+
+TEST(PrimitivePixels, FilledShapesCoverTheirPixels) {
+    if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+    GR_Clear(0xFF000000u, 7, 1.0f);
+    draw_set_colour_native(0x0000FFu);
+    GR_Draw_Rectangle(false, 10, 10, 19, 19);
+    draw_set_colour_native(0x00FF00u);
+    GR_Draw_Circle(false, 100, 100, 20);
+    GR_Batch_Flush();
+    EXPECT_EQ(GraphicsGL_Pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(GraphicsGL_Pixel(19, 19), 0xFF0000FFu);  // the last row and column are covered
+    EXPECT_EQ(GraphicsGL_Pixel(20, 20), 0xFF000000u);
+    EXPECT_EQ(GraphicsGL_Pixel(100, 100), 0xFF00FF00u);
+    EXPECT_EQ(GraphicsGL_Pixel(100, 125), 0xFF000000u);
+    GR_Colour_Reset();
+}
