@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Code/Code_Error.h"
 
 namespace {
 
@@ -137,4 +141,96 @@ void GR_Draw_EllipseColour(uint32_t centre, uint32_t edge, bool outline, float x
 void GR_Draw_Circle(bool outline, float x, float y, float r) { GR_Draw_Ellipse(outline, x - r, y - r, x + r, y + r); }
 void GR_Draw_CircleColour(uint32_t centre, uint32_t edge, bool outline, float x, float y, float r) {
     GR_Draw_EllipseColour(centre, edge, outline, x - r, y - r, x + r, y + r);
+}
+
+void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
+    const float length = sqrtf((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+    if (length == 0.0f) return;
+    const uint32_t c = GR_GetDrawColour();
+    Line(c, c, x1, y1, x2, y2);
+    const float s = std::min(length, size), a = s * (x2 - x1) / length, e = s * (y2 - y1) / length, third = 0.33333334f;
+    SVertexPosColourTex* v = Verts24(GR_PRIM_TRIANGLELIST, 3);
+    if (!v) return;
+    Put(v[0], x2 - a - e * third + kLineOffset, y2 - e + a * third + kLineOffset, c);
+    Put(v[1], x2 + kLineOffset, y2 + kLineOffset, c);
+    Put(v[2], x2 - a + e * third + kLineOffset, y2 - e - a * third + kLineOffset, c);
+}
+
+// ---- user primitives ------------------------------------------------------------------
+
+namespace {
+
+struct SUserPrimitive {
+    int kind = 0;
+    int texture = -1;
+    TPE entry;
+    float pageWidth = 1, pageHeight = 1;
+    int count = 0;
+    SVertexPosColourTex vertices[kPrimMaxVertices];
+} s_prim;
+
+void Append(float x, float y, uint32_t colour, float u, float v, bool mapped) {
+    if (s_prim.count >= kPrimMaxVertices) return;
+    if (mapped && s_prim.entry) {
+        // The page's rectangle of the image, in the page texture's texels.
+        if (const STexturePageEntry* e = TPE_Get(s_prim.entry)) {
+            u = (float(e->x) + float(e->cropW) * u) / s_prim.pageWidth;
+            v = (float(e->y) + float(e->cropH) * v) / s_prim.pageHeight;
+        }
+    }
+    s_prim.vertices[s_prim.count++] = SVertexPosColourTex{x, y, GR_Depth, colour, mapped ? u : 0.0f, mapped ? v : 0.0f};
+}
+
+uint32_t AlphaWord(uint32_t colour, float alpha) {
+    const float a = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
+    return uint32_t(a * 255.0f) << 24 | (colour & 0xFFFFFFu);
+}
+
+}  // namespace
+
+void GR_Prim_Begin(int kind, int64_t texture) {
+    s_prim.count = 0;
+    s_prim.kind = kind;
+    int index = -1;
+    TPE entry;
+    if (GR_Texture_ResolveScriptValue(texture, &index, &entry) == SCRIPT_TEXTURE_INVALID) {
+        s_prim.texture = -1;
+        s_prim.entry = TPE{};
+        Code_Error_Report("Illegal texture supplied.", true);
+        return;
+    }
+    s_prim.texture = index;
+    s_prim.entry = entry;
+    s_prim.pageWidth = s_prim.pageHeight = 1;
+    if (entry)
+        if (CTexture* t = GR_Texture_GetGLObject(index)) {
+            s_prim.pageWidth = float(t->width > 0 ? t->width : 1);
+            s_prim.pageHeight = float(t->height > 0 ? t->height : 1);
+        }
+}
+
+void GR_Prim_Vertex(float x, float y) { Append(x, y, GR_GetDrawColour(), 0, 0, false); }
+void GR_Prim_VertexColour(uint32_t colour, float x, float y, float alpha) { Append(x, y, AlphaWord(colour, alpha), 0, 0, false); }
+void GR_Prim_VertexTexture(float x, float y, float u, float v) { Append(x, y, GR_GetDrawColour(), u, v, true); }
+void GR_Prim_VertexTextureColour(uint32_t colour, float x, float y, float u, float v, float alpha) {
+    Append(x, y, AlphaWord(colour, alpha), u, v, true);
+}
+
+void GR_Prim_End() {
+    const int n = s_prim.count;
+    int primitives = 0;
+    switch (s_prim.kind) {
+    case GR_PRIM_POINTLIST: primitives = n; break;
+    case GR_PRIM_LINELIST: primitives = n / 2; break;
+    case GR_PRIM_LINESTRIP: primitives = n - 1; break;
+    case GR_PRIM_TRIANGLELIST: primitives = n / 3; break;
+    case GR_PRIM_TRIANGLESTRIP:
+    case GR_PRIM_TRIANGLEFAN: primitives = n - 2; break;
+    default: break;
+    }
+    s_prim.count = 0;
+    if (primitives <= 0) return;
+    // A texture freed since the begin leaves the primitive untextured.
+    CTexture* texture = GR_Texture_Exists(s_prim.texture) ? GR_Texture_GetGLObject(s_prim.texture) : nullptr;
+    if (void* v = GR_Batch_AllocVerts(s_prim.kind, texture, 24, n)) memcpy(v, s_prim.vertices, size_t(n) * sizeof(SVertexPosColourTex));
 }

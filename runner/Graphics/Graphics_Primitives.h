@@ -19,3 +19,15 @@ void GR_Draw_Ellipse(bool outline, float x1, float y1, float x2, float y2);
 void GR_Draw_EllipseColour(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2);
 void GR_Draw_Circle(bool outline, float x, float y, float r);
 void GR_Draw_CircleColour(uint32_t centre, uint32_t edge, bool outline, float x, float y, float r);
+void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size);
+
+// User primitives: kind 1 point list .. 6 triangle fan; texture -1, a texture
+// index or a page reference (anything else is the fatal "Illegal texture
+// supplied."). At most 1001 vertices are kept.
+constexpr int kPrimMaxVertices = 1001;
+void GR_Prim_Begin(int kind, int64_t texture);
+void GR_Prim_Vertex(float x, float y);
+void GR_Prim_VertexColour(uint32_t colour, float x, float y, float alpha);
+void GR_Prim_VertexTexture(float x, float y, float u, float v);
+void GR_Prim_VertexTextureColour(uint32_t colour, float x, float y, float u, float v, float alpha);
+void GR_Prim_End();

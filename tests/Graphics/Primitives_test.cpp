@@ -10,6 +10,8 @@
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_View.h"
+#include "ErrorCapture.h"
+#include "Graphics/Graphics_Texture.h"
 #include "GraphicsFixture.h"
 
 namespace {
@@ -100,4 +102,65 @@ TEST(PrimitivePixels, FilledShapesCoverTheirPixels) {
     EXPECT_EQ(GraphicsGL_Pixel(100, 100), 0xFF00FF00u);
     EXPECT_EQ(GraphicsGL_Pixel(100, 125), 0xFF000000u);
     GR_Colour_Reset();
+}
+
+TEST_F(Primitives, UserPrimitivesCountKeepAndMapTheirVertices) {
+    struct Case {
+        int kind, vertices;
+        size_t drawn;
+    } cases[] = {{GR_PRIM_POINTLIST, 1, 1}, {GR_PRIM_LINELIST, 1, 0}, {GR_PRIM_LINESTRIP, 2, 2}, {GR_PRIM_TRIANGLELIST, 2, 0},
+                 {GR_PRIM_TRIANGLEFAN, 3, 3}, {7, 3, 0}, {GR_PRIM_TRIANGLELIST, 2000, 1001}};
+    for (const Case& c : cases) {
+        auto d = Record([&c] {
+            GR_Prim_Begin(c.kind, -1);
+            for (int i = 0; i < c.vertices; ++i) GR_Prim_Vertex(float(i), 0);
+            GR_Prim_End();
+        });
+        size_t drawn = 0;
+        for (const Drawn& x : d) drawn += x.v.size();
+        EXPECT_EQ(drawn, c.drawn) << c.kind << " " << c.vertices;
+    }
+    // A page reference maps u and v into the page's rectangle of the image.
+    const int page = GR_Texture_CreateEmpty(256, 128);
+    const TPE entry = TPE_CreateOwn(STexturePageEntry{64, 32, 16, 16, 0, 0, 16, 16, 16, 16, int16_t(page)});
+    const int64_t ref = GR_Texture_PageReference(entry);
+    EXPECT_GT(ref, 0x4000);
+    auto d = Record([ref] {
+        GR_Prim_Begin(GR_PRIM_POINTLIST, ref);
+        GR_Prim_VertexTexture(0, 0, 1, 1);
+        GR_Prim_End();
+    });
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FLOAT_EQ(d[0].v[0].u, 80.0f / 256.0f);
+    EXPECT_FLOAT_EQ(d[0].v[0].v, 48.0f / 128.0f);
+    // Freed before the end: the primitive draws without it.
+    d = Record([page] {
+        GR_Prim_Begin(GR_PRIM_POINTLIST, page);
+        GR_Prim_Vertex(0, 0);
+        GR_Texture_Free(page);
+        GR_Prim_End();
+    });
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(g_GRStubCalls[0].object, nullptr);
+    TPE_Free(entry);
+}
+
+TEST_F(Primitives, OnlyNoneIndicesAndLivePagesAreTextures) {
+    ResetErrorRoad();
+    g_ErrorHeadless = true;
+    const int live = GR_Texture_CreateEmpty(4, 4);
+    const TPE entry = TPE_CreateOwn(STexturePageEntry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, int16_t(live)});
+    const int64_t ref = GR_Texture_PageReference(entry);
+    for (int64_t ok : {int64_t(-1), int64_t(live), ref}) {
+        Code_Error_Reset();
+        GR_Prim_Begin(GR_PRIM_POINTLIST, ok);
+        EXPECT_EQ(LastErrorText(), "") << ok;
+    }
+    TPE_Free(entry);
+    for (int64_t bad : {int64_t(-2), int64_t(live + 50), ref, int64_t(0x40000000), int64_t(0x1234567)}) {
+        Code_Error_Reset();
+        GR_Prim_Begin(GR_PRIM_POINTLIST, bad);
+        EXPECT_NE(LastErrorText().find("Illegal texture supplied."), std::string::npos) << bad;
+    }
+    ResetErrorRoad();
 }
