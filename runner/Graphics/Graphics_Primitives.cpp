@@ -7,6 +7,7 @@
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
@@ -154,6 +155,105 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
     Put(v[0], x2 - a - e * third + kLineOffset, y2 - e + a * third + kLineOffset, c);
     Put(v[1], x2 + kLineOffset, y2 + kLineOffset, c);
     Put(v[2], x2 - a + e * third + kLineOffset, y2 - e - a * third + kLineOffset, c);
+}
+
+static void RoundRect(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2, float cornerW, float cornerH) {
+    const float l = std::min(x1, x2), t = std::min(y1, y2), r = Nudge(std::max(x1, x2)), b = Nudge(std::max(y1, y2));
+    const int p = GR_GetCirclePrecision();
+    const float w = r - l, h = b - t, cw = std::min(w, cornerW), ch = std::min(h, cornerH);
+    const float rx = cw / 2, ry = ch / 2, dx = (w - cw) / 2, dy = (h - ch) / 2, cx = (l + r) / 2, cy = (t + b) / 2;
+    SVertexPosColourTex* v = Verts24(outline ? GR_PRIM_LINESTRIP : GR_PRIM_TRIANGLEFAN, p + 6);
+    if (!v) return;
+    Put(v[0], cx, cy, centre);
+    int n = 1;
+    // Four quarter arcs, each around its corner's centre; the boundary points belong to both arcs.
+    const float ox[4] = {dx, -dx, -dx, dx}, oy[4] = {dy, dy, -dy, -dy};
+    for (int q = 0; q < 4; ++q)
+        for (int i = q * p / 4; i <= (q + 1) * p / 4; ++i) Put(v[n++], cx + ox[q] + GR_CircleCos[i] * rx, cy + oy[q] + GR_CircleSin[i] * ry, edge);
+    v[n] = v[1];
+    if (outline) v[0] = v[1];
+}
+void GR_Draw_RoundRect(bool outline, float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight) {
+    RoundRect(GR_GetDrawColour(), GR_GetDrawColour(), outline, x1, y1, x2, y2, cornerWidth, cornerHeight);
+}
+void GR_Draw_RoundRectColour(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2, float cornerWidth,
+                             float cornerHeight) {
+    RoundRect(WithAlpha(centre), WithAlpha(edge), outline, x1, y1, x2, y2, cornerWidth, cornerHeight);
+}
+
+static void FilledTriangle(uint32_t c, float x1, float y1, float x2, float y2, float x3, float y3) {
+    SVertexPosColourTex* v = Verts24(GR_PRIM_TRIANGLELIST, 3);
+    if (!v) return;
+    Put(v[0], x1 + kLineOffset, y1 + kLineOffset, c);
+    Put(v[1], x2 + kLineOffset, y2 + kLineOffset, c);
+    Put(v[2], x3 + kLineOffset, y3 + kLineOffset, c);
+}
+
+static void Quad(uint32_t c, float l, float t, float r, float b) {
+    SVertexPosColourTex* v = Verts24(GR_PRIM_TRIANGLELIST, 6);
+    if (!v) return;
+    Put(v[0], l, t, c);
+    Put(v[1], r, t, c);
+    Put(v[2], r, b, c);
+    v[3] = v[2];
+    Put(v[4], l, b, c);
+    v[5] = v[0];
+}
+
+void GR_Draw_Button(bool up, float x1, float y1, float x2, float y2) {
+    const uint32_t light = WithAlpha(up ? 0xFFFFFFu : 0x808080u), dark = WithAlpha(up ? 0x808080u : 0xFFFFFFu);
+    FilledTriangle(light, x1, y1, x2, y1, x1, y2);
+    FilledTriangle(dark, x1, y2, x2, y1, x2, y2);
+    Quad(GR_GetDrawColour(), std::min(x2 - 2, x1 + 2), std::min(y2 - 2, y1 + 2), std::max(x2 - 2, x1 + 2) + 1, std::max(y2 - 2, y1 + 2) + 1);
+}
+
+static void Box(uint32_t c, bool outline, float ax, float ay, float bx, float by) {
+    const float l = std::min(ax, bx), t = std::min(ay, by), r = Nudge(std::max(ax, bx)), b = Nudge(std::max(ay, by));
+    SVertexPosColourTex* v = Verts24(outline ? GR_PRIM_LINESTRIP : GR_PRIM_TRIANGLEFAN, 5);
+    if (!v) return;
+    Put(v[0], l, t, c);
+    Put(v[1], r, t, c);
+    Put(v[2], r, b, c);
+    Put(v[3], l, b, c);
+    v[4] = v[0];
+}
+
+static uint32_t Blend(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= uint32_t(lrintf((1 - t) * float((a >> shift) & 0xFF) + t * float((b >> shift) & 0xFF))) << shift;
+    return out;
+}
+
+void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, uint32_t maxColour, int direction, bool showBack, bool showBorder,
+                       float x1, float y1, float x2, float y2, float amount) {
+    const uint32_t black = GR_GetDrawColour() & 0xFF000000u;
+    if (showBack) {
+        Box(WithAlpha(back), false, x1, y1, x2 + 1, y2 + 1);
+        if (showBorder) Box(black, true, x1 + kLineOffset, y1 + kLineOffset, x2 + kLineOffset, y2 + kLineOffset);
+    }
+    amount = std::clamp(amount, 0.0f, 100.0f);
+    if (amount == 0) return;
+    const float t = amount * 0.01f;
+    switch (direction) {
+    case 1: x1 = x2 + t * (x1 - x2); break;
+    case 2: y2 = y1 + t * (y2 - y1); break;
+    case 3: y1 = y2 + t * (y1 - y2); break;
+    default: x2 = x1 + t * (x2 - x1); break;
+    }
+    const uint32_t bar = amount > 50 ? Blend(midColour, maxColour, amount * 0.02f - 1) : Blend(minColour, midColour, amount * 0.02f);
+    Box(WithAlpha(bar), false, x1, y1, x2 + 1, y2 + 1);
+    if (showBorder) Box(black, true, x1 + kLineOffset, y1 + kLineOffset, x2 + kLineOffset, y2 + kLineOffset);
+}
+
+void GR_Draw_Clear(uint32_t colour) {
+    GR_Batch_Flush();
+    GR_Clear(colour, 7, 1.0f);
+}
+
+void GR_Draw_ClearAlpha(uint32_t colour, float alpha) {
+    const float a = std::clamp(alpha, 0.0f, 1.0f);
+    GR_Draw_Clear((colour & 0xFFFFFFu) | uint32_t(a * 255.0f) << 24);
 }
 
 // ---- user primitives ------------------------------------------------------------------

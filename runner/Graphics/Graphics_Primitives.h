@@ -20,6 +20,17 @@ void GR_Draw_EllipseColour(uint32_t centre, uint32_t edge, bool outline, float x
 void GR_Draw_Circle(bool outline, float x, float y, float r);
 void GR_Draw_CircleColour(uint32_t centre, uint32_t edge, bool outline, float x, float y, float r);
 void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size);
+void GR_Draw_RoundRect(bool outline, float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight);
+void GR_Draw_RoundRectColour(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2, float cornerWidth,
+                             float cornerHeight);
+void GR_Draw_Button(bool up, float x1, float y1, float x2, float y2);
+// amount 0..100 of the bar between x1, y1 and x2, y2; direction 0 grows right,
+// 1 left, 2 down, 3 up.
+void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, uint32_t maxColour, int direction, bool showBack, bool showBorder,
+                       float x1, float y1, float x2, float y2, float amount);
+// Clears the target (colour, depth and stencil) to the colour word.
+void GR_Draw_Clear(uint32_t colour);
+void GR_Draw_ClearAlpha(uint32_t colour, float alpha);
 
 // User primitives: kind 1 point list .. 6 triangle fan; texture -1, a texture
 // index or a page reference (anything else is the fatal "Illegal texture

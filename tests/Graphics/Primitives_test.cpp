@@ -164,3 +164,37 @@ TEST_F(Primitives, OnlyNoneIndicesAndLivePagesAreTextures) {
     }
     ResetErrorRoad();
 }
+
+TEST_F(Primitives, RoundRectanglesButtonsAndHealthBars) {
+    for (bool outline : {false, true}) {
+        auto d = Record([outline] { GR_Draw_RoundRect(outline, 0, 0, 40, 20, 10, 10); });
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].primitive, outline ? GR_PRIM_LINESTRIP : GR_PRIM_TRIANGLEFAN);
+        EXPECT_EQ(d[0].v.size(), 24u + 6u);
+        EXPECT_FLOAT_EQ(d[0].v.back().x, d[0].v[1].x);  // closed on the first arc point
+    }
+    auto d = Record([] { GR_Draw_Button(true, 0, 0, 20, 20); });
+    size_t n = 0;
+    for (const Drawn& x : d) n += x.v.size();
+    EXPECT_EQ(n, 12u);
+    struct Case {
+        float amount;
+        bool border;
+        size_t fans;
+        uint32_t bar;  // colour of the last fan
+    } cases[] = {{0, false, 1, 0xFF000000u}, {-5, false, 1, 0xFF000000u}, {25, false, 2, 0xFF800080u}, {75, true, 2, 0xFF008080u}};
+    for (const Case& c : cases) {
+        // min blue, mid 0x0000FF (red), max 0x00FF00 (green); back black.
+        d = Record([&c] { GR_Draw_Healthbar(0, 0xFF0000u, 0x0000FFu, 0x00FF00u, 0, true, c.border, 0, 0, 99, 9, c.amount); });
+        size_t fans = 0;
+        uint32_t last = 0;
+        for (const Drawn& x : d)
+            for (size_t i = 0; i + 5 <= x.v.size(); i += 5)
+                if (x.primitive == GR_PRIM_TRIANGLEFAN) {
+                    ++fans;
+                    last = x.v[i].colour;
+                }
+        EXPECT_EQ(fans, c.fans) << c.amount;
+        EXPECT_EQ(last, c.bar) << c.amount;
+    }
+}
