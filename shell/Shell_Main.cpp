@@ -19,6 +19,7 @@
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Native.h"
 #include "Function/Kalto_Functions.h"
+#include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "IO/IO_Main.h"
@@ -452,7 +453,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     ALC_SetOutput(shell.audioOutput, shell.audioRate);
     Touch_Reset(shell.ContentScale());
     // The oldest phones get half-size textures.
-    if (IOS_GetDeviceCode() == 0) GR_ImageScaleDivisor = 2;
+    if (IOS_GetDeviceCode() == 0) GR_TextureScale = 2;
     f.displayLinkSupported = shell.DisplayLinkSupported();
     f.displayLinkInUse = f.displayLinkSupported;
     g_pDebugConsole->Output("Screen size is %f,%f\n", double(width), double(height));

@@ -21,6 +21,7 @@
 #include "Devize/Devize_Services.h"
 #include "Extension/Extension_Native.h"
 #include "Function/Function_Sound.h"
+#include "Graphics/Graphics_Image.h"
 #include "Platform/Platform_IOS.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
@@ -224,7 +225,7 @@ const SDebugSideFile& RunnerLoadGame_DebugFile() { return s_debug; }
 void Runner_ReadSplashOptions(IniFile* ini) {
     if (!ini) return;
     const char* half = ini->FindKey("tvOS", "halfipad1Textures");
-    if (half && strcmp(half, "-1") == 0 && IOS_GetDeviceCode() == 2) GR_ImageScaleDivisor = 2;
+    if (half && strcmp(half, "-1") == 0 && IOS_GetDeviceCode() == 2) GR_TextureScale = 2;
     Shell_SplashTime = 500000;
     if (const char* seconds = ini->FindKey("tvOS", "SplashTime")) Shell_SplashTime = int64_t(atoi(seconds)) * 1000000;
     if (const char* seconds = ini->FindKey("iOS", "iosSplashTime")) Shell_SplashTime = int64_t(atoi(seconds)) * 1000000;

@@ -30,10 +30,7 @@ void Room_RegisterFunctions() {}
 // ---- graphics --------------------------------------------------------------------------
 
 bool GR_ClearWorkaround = false;
-int32_t GR_ImageScaleDivisor = 1;
 
-void GR_TextState_Init() {}
-void GR_Text_Reset() {}
 void Window_FreeTexture() {}
 void Sprite_InitTexturesDone() {}
 void Graphics_RegisterFunctions() {}

@@ -30,9 +30,6 @@ void Room_RegisterFunctions();
 
 // ---- graphics ----------------------------------------------------------------------------
 extern bool GR_ClearWorkaround;  // "-intel", read by GR_Clear
-extern int32_t GR_ImageScaleDivisor;  // 1; 2 with "halfipad1Textures" on the devices it names
-void GR_TextState_Init();
-void GR_Text_Reset();
 void Window_FreeTexture();
 void Sprite_InitTexturesDone();
 void Graphics_RegisterFunctions();

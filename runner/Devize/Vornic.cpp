@@ -29,6 +29,7 @@
 #include "Function/Kalto_Functions.h"
 #include "Function/Function_File.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Text.h"
 #include "Function/Function_Data_Structures.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
@@ -237,7 +238,7 @@ bool Runner_InitSubsystems() {
     FileName_Init();
     GR_InitCircleTable();
     Code_Constant_RegisterBuiltins();
-    GR_TextState_Init();
+    GR_Text_ResetState();
     Particle_Init();
     Run_InitCaptionStrings();
     SoundSystem_Init();
@@ -403,7 +404,7 @@ void Runner_FreeAll() {
     Script_FreeAll();
     Variable_BuiltIn_Free();
     Font_FreeAll();
-    GR_Text_Reset();
+    GR_Text_Shutdown();
     Event_FreeAll();
     File_CloseAll();
     TimeLine_Free();

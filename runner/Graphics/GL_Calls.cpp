@@ -118,6 +118,39 @@ void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, 
 }
 void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value) { Note("glTexParameterf", name, value); GLC_PASS(glTexParameterf(target, name, value)); }
 void GLC_BindFramebuffer(GLenum target, GLuint name) { Note("glBindFramebuffer", name); GLC_PASS(glBindFramebuffer(target, name)); }
+void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data) {
+    Note("glCompressedTexImage2D", level, w, h, internal);
+    GLC_PASS(glCompressedTexImage2D(target, level, internal, w, h, border, size, data));
+}
+void GLC_GenFramebuffers(GLsizei n, GLuint* names) {
+    Note("glGenFramebuffers", n);
+    if (s_gl) glGenFramebuffers(n, names);
+    else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
+}
+void GLC_DeleteFramebuffers(GLsizei n, const GLuint* names) { Note("glDeleteFramebuffers", n); GLC_PASS(glDeleteFramebuffers(n, names)); }
+void GLC_FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
+    Note("glFramebufferTexture2D", attachment, texture);
+    GLC_PASS(glFramebufferTexture2D(target, attachment, textarget, texture, level));
+}
+GLenum GLC_CheckFramebufferStatus(GLenum target) {
+    Note("glCheckFramebufferStatus");
+    return s_gl ? glCheckFramebufferStatus(target) : GLenum(GL_FRAMEBUFFER_COMPLETE);
+}
+void GLC_GenRenderbuffers(GLsizei n, GLuint* names) {
+    Note("glGenRenderbuffers", n);
+    if (s_gl) glGenRenderbuffers(n, names);
+    else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
+}
+void GLC_DeleteRenderbuffers(GLsizei n, const GLuint* names) { Note("glDeleteRenderbuffers", n); GLC_PASS(glDeleteRenderbuffers(n, names)); }
+void GLC_BindRenderbuffer(GLenum target, GLuint name) { Note("glBindRenderbuffer", name); GLC_PASS(glBindRenderbuffer(target, name)); }
+void GLC_RenderbufferStorage(GLenum target, GLenum internal, GLsizei w, GLsizei h) {
+    Note("glRenderbufferStorage", internal, w, h);
+    GLC_PASS(glRenderbufferStorage(target, internal, w, h));
+}
+void GLC_FramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer) {
+    Note("glFramebufferRenderbuffer", attachment, renderbuffer);
+    GLC_PASS(glFramebufferRenderbuffer(target, attachment, rbtarget, renderbuffer));
+}
 
 void GLC_GenBuffers(GLsizei n, GLuint* names) {
     Note("glGenBuffers", n);

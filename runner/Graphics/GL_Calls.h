@@ -62,6 +62,16 @@ void GLC_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsiz
 void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* data);
 void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value);
 void GLC_BindFramebuffer(GLenum target, GLuint name);
+void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data);
+void GLC_GenFramebuffers(GLsizei n, GLuint* names);
+void GLC_DeleteFramebuffers(GLsizei n, const GLuint* names);
+void GLC_FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level);
+GLenum GLC_CheckFramebufferStatus(GLenum target);
+void GLC_GenRenderbuffers(GLsizei n, GLuint* names);
+void GLC_DeleteRenderbuffers(GLsizei n, const GLuint* names);
+void GLC_BindRenderbuffer(GLenum target, GLuint name);
+void GLC_RenderbufferStorage(GLenum target, GLenum internal, GLsizei w, GLsizei h);
+void GLC_FramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer);
 
 void GLC_GenBuffers(GLsizei n, GLuint* names);
 void GLC_DeleteBuffers(GLsizei n, const GLuint* names);

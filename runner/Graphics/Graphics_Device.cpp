@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -23,7 +24,6 @@ bool GR_KeepAspectOption = false;
 bool GR_VSync = false;
 CTexture* GR_WhiteTexture = nullptr;
 int GR_WhiteTextureIndex = -1;
-float GR_CircleCos[kCircleSegments + 1], GR_CircleSin[kCircleSegments + 1];
 
 namespace {
 
@@ -196,13 +196,7 @@ void GR_Shutdown() {
     Debug_FreeOverlay();
 }
 
-void GR_InitCircleTable() {
-    for (int i = 0; i <= kCircleSegments; ++i) {
-        const double a = 2.0 * M_PI * i / kCircleSegments;
-        GR_CircleCos[i] = float(cos(a));
-        GR_CircleSin[i] = float(sin(a));
-    }
-}
+void GR_InitCircleTable() { GR_SetCirclePrecision(24); }
 
 int Display_GetWidth() { return GR_DisplayWidth; }
 int Display_GetHeight() { return GR_DisplayHeight; }

@@ -39,8 +39,6 @@ void GR_ReleaseGL();
 void GR_Shutdown();
 
 // The default circle: 24 segments, 25 points (the last repeats the first).
-constexpr int kCircleSegments = 24;
-extern float GR_CircleCos[kCircleSegments + 1], GR_CircleSin[kCircleSegments + 1];
 void GR_InitCircleTable();
 
 int Display_GetWidth();

@@ -15,8 +15,6 @@ int g_GRStubFlushCount = 0;
 int g_GRStubUploadCount = 0;
 int GR_FrameCount = 0;
 float GR_Depth = 0.0f;
-uint32_t GR_DrawColour = 0xFFFFFFFFu;
-bool GR_CornerIdEnabled = false;
 std::vector<SGRStubCall> g_GRStubCalls;
 bool g_GRStubRecordCalls = false;
 
@@ -25,7 +23,6 @@ std::vector<std::unique_ptr<STextureSlot>>& Textures() {
     static std::vector<std::unique_ptr<STextureSlot>> table;
     return table;
 }
-GRStubDecoder s_decoder;
 
 int NewSlot(STextureSlot* slot) {
     auto& t = Textures();
@@ -36,11 +33,6 @@ int NewSlot(STextureSlot* slot) {
         }
     t.emplace_back(slot);
     return static_cast<int>(t.size() - 1);
-}
-
-uint32_t* Decode(const uint8_t* data, size_t length, int* width, int* height) {
-    *width = *height = 0;
-    return s_decoder && data ? s_decoder(data, length, width, height) : nullptr;
 }
 
 int Record(const char* call, TPE entry, int texture, std::initializer_list<float> args, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
@@ -72,117 +64,7 @@ int Record(const char* call, TPE entry, int texture, std::initializer_list<float
     return Record(call, entry, texture, args, colour, colour, colour, colour, alpha);
 }
 
-uint8_t ChannelMix(uint32_t c1, uint32_t c2, int shift, double f) {
-    const double a = double((c1 >> shift) & 0xFF), b = double((c2 >> shift) & 0xFF);
-    return uint8_t(lrint((1.0 - f) * a + f * b));
-}
-
-uint32_t Mix(uint32_t c1, uint32_t c2, double f) {
-    return uint32_t(ChannelMix(c1, c2, 0, f)) | uint32_t(ChannelMix(c1, c2, 8, f)) << 8 | uint32_t(ChannelMix(c1, c2, 16, f)) << 16 | 0xFF000000u;
-}
 }  // namespace
-
-CBitmap32* GR_Bitmap32_Create(int width, int height) {
-    auto* b = new CBitmap32;
-    b->width = width > 0 ? width : 0;
-    b->height = height > 0 ? height : 0;
-    b->pixels.assign(size_t(b->width) * size_t(b->height), 0);
-    return b;
-}
-
-CBitmap32* GR_Bitmap32_Copy(const CBitmap32* bitmap) { return bitmap ? new CBitmap32(*bitmap) : nullptr; }
-
-CBitmap32* GR_Bitmap32_CreateFilled(int width, int height, uint32_t colour) {
-    CBitmap32* b = GR_Bitmap32_Create(width < 1 ? 1 : width, height < 1 ? 1 : height);
-    for (uint32_t& p : b->pixels) p = colour | 0xFF000000u;
-    return b;
-}
-
-CBitmap32* GR_Bitmap32_CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind) {
-    const int w = std::max(width, 1), h = std::max(height, 1);
-    CBitmap32* b = GR_Bitmap32_Create(w, h);
-    for (uint32_t& p : b->pixels) p = 0xFF000000u;  // undrawn pixels are black
-    if (width < 1 || height < 1) return b;
-    auto at = [b, w](int x, int y) -> uint32_t& { return b->pixels[size_t(y) * size_t(w) + size_t(x)]; };
-    const int shorter = std::min(w, h);
-    if (kind == 3) {
-        for (uint32_t& p : b->pixels) p = Mix(colour1, colour2, 0.0);
-        // Rings from the outside in; each inner ring overwrites the last.
-        for (int l = 0; l < shorter / 2; ++l) {
-            const uint32_t c = Mix(colour1, colour2, 2.0 * l / shorter);
-            const double rx = (w - 2.0 * l) / 2.0, ry = (h - 2.0 * l) / 2.0;
-            for (int y = l; y < h - l; ++y)
-                for (int x = l; x < w - l; ++x) {
-                    const double dx = x - w / 2.0, dy = y - h / 2.0;
-                    if (dx * dx / (rx * rx) + dy * dy / (ry * ry) <= 1.0) at(x, y) = c;
-                }
-        }
-        return b;
-    }
-    if (kind < 0 || kind > 5) return b;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double f = 0;
-            switch (kind) {
-            case 0: f = double(x) / w; break;
-            case 1: f = double(y) / h; break;
-            case 2: f = 2.0 / shorter * std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y)); break;
-            case 4: f = 2.0 / w * std::min(x, w - 1 - x); break;
-            case 5: f = 2.0 / h * std::min(y, h - 1 - y); break;
-            }
-            at(x, y) = Mix(colour1, colour2, f);
-        }
-    return b;
-}
-
-CBitmap32* GR_Bitmap32_CreateFromRegion(const CBitmap32* bitmap, int x, int y, int width, int height) {
-    if (!bitmap || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > bitmap->width || y + height > bitmap->height)
-        return GR_Bitmap32_Create(0, 0);
-    CBitmap32* b = GR_Bitmap32_Create(width, height);
-    for (int r = 0; r < height; ++r)
-        memcpy(&b->pixels[size_t(r) * width], &bitmap->pixels[size_t(y + r) * bitmap->width + x], size_t(width) * 4);
-    return b;
-}
-
-CBitmap32* GR_Bitmap32_FromPixels(const uint32_t* pixels, int width, int height, bool removeBack, bool) {
-    CBitmap32* b = GR_Bitmap32_Create(width, height);
-    if (!pixels || b->pixels.empty()) return b;
-    memcpy(b->pixels.data(), pixels, b->pixels.size() * 4);
-    if (removeBack) {
-        const uint32_t key = b->pixels[size_t(height - 1) * width] & 0x00FFFFFFu;
-        for (uint32_t& p : b->pixels) p = (p & 0x00FFFFFFu) == key ? (p & 0x00FFFFFFu) : (p | 0xFF000000u);
-    }
-    return b;
-}
-
-void GR_Bitmap32_AlphaFromBitmap(CBitmap32* bitmap, const CBitmap32* other) {
-    if (!bitmap || !other) return;
-    for (int y = 0; y < bitmap->height && y < other->height; ++y)
-        for (int x = 0; x < bitmap->width && x < other->width; ++x) {
-            uint32_t& p = bitmap->pixels[size_t(y) * bitmap->width + x];
-            const uint32_t o = other->pixels[size_t(y) * other->width + x];
-            const uint32_t brightness = ((o & 0xFF) + ((o >> 8) & 0xFF) + ((o >> 16) & 0xFF)) / 3;
-            const uint32_t alpha = p >> 24;
-            p = (p & 0x00FFFFFFu) | (alpha < brightness ? alpha : brightness) << 24;
-        }
-}
-
-bool GR_Bitmap32_FindBounds(const CBitmap32* bitmap, SRect& bounds) {
-    bounds = SRect{0, 0, 0, 0};
-    if (!bitmap) return false;
-    int l = bitmap->width, t = bitmap->height, r = -1, btm = -1;
-    for (int y = 0; y < bitmap->height; ++y)
-        for (int x = 0; x < bitmap->width; ++x)
-            if (bitmap->pixels[size_t(y) * bitmap->width + x] >> 24) {
-                if (x < l) l = x;
-                if (x > r) r = x;
-                if (y < t) t = y;
-                if (y > btm) btm = y;
-            }
-    if (r < 0) return false;
-    bounds = SRect{l, t, r, btm};
-    return true;
-}
 
 int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap) {
     if (!bitmap) return -1;
@@ -273,7 +155,10 @@ void GR_Texture_UploadRect(int id, int, int, int, int) {
     STextureSlot* s = GR_Texture_Get(id);
     if (!s) return;
     ++g_GRStubUploadCount;
-    if (s->object && s->pixels.size() == size_t(s->object->width) * size_t(s->object->height)) s->object->SetPixels(s->pixels.data());
+    if (s->object && s->pixels.size() == size_t(s->width) * size_t(s->height)) {
+        s->object->SetPixels(0, s->width, s->height, s->pixels.data());
+        CTexture::UpdateRegion(s->object, 0, 0, s->width, s->height);
+    }
 }
 
 uint32_t* Graphics_ReadTexturePixels(int id, int x, int y, int width, int height) {
@@ -309,13 +194,6 @@ void GR_Stub_ResetCalls() {
     g_GRStubCalls.clear();
 }
 
-uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
-uint32_t* GIF_Decode(const uint8_t* data, size_t length, int* width, int* height, int) { return Decode(data, length, width, height); }
-uint32_t* LoadPNGToBitmap32(const uint8_t* data, size_t length, int* width, int* height, int) {
-    return s_decoder ? Decode(data, length, width, height) : PNG_Decode(data, length, width, height);
-}
-void FreeLoadedPNG(uint32_t* pixels) { VN_Free(pixels); }
-void GR_Stub_SetDecoder(GRStubDecoder decoder) { s_decoder = decoder; }
 
 int GR_TPE_DrawSimple(TPE e, float x, float y) {
     return Record("GR_TPE_DrawSimple", e, -1, {x, y}, GR_DrawColour & 0xFFFFFFu, float(GR_DrawColour >> 24) / 255.0f);

@@ -1,44 +1,19 @@
-// The least of the graphics services that the resource stores call: 32-bit CPU
-// bitmaps, a CPU-side texture table, the batch flush, the frame counter, the image
-// decoders and the textured-quad entry points. The graphics backend replaces these
-// bodies; until then textures live only in memory, draws are recorded, and no
-// image format is decoded unless a decoder is installed.
+// The least of the graphics services that the resource stores call: a CPU-side
+// texture table, the batch flush, the frame counter and the
+// textured-quad entry points. The graphics backend replaces these bodies; until
+// then textures live only in memory and draws are recorded.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_TPE.h"
 
 class CTexture;
-
-// 32-bit pixels, alpha in the top byte (bytes R, G, B, A in memory).
-struct CBitmap32 {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;  // row after row, width x height
-};
-
-struct SRect {
-    int left, top, right, bottom;
-};
-
-CBitmap32* GR_Bitmap32_Create(int width, int height);  // cleared to 0
-CBitmap32* GR_Bitmap32_Copy(const CBitmap32* bitmap);
-CBitmap32* GR_Bitmap32_CreateFilled(int width, int height, uint32_t colour);
-// A gradient from colour 1 to colour 2 (0xBBGGRR), opaque, at least 1 x 1.
-// Kinds: 0 horizontal, 1 vertical, 2 rectangle, 3 ellipse, 4 double horizontal,
-// 5 double vertical; any other kind leaves the image black.
-CBitmap32* GR_Bitmap32_CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind);
-CBitmap32* GR_Bitmap32_CreateFromRegion(const CBitmap32* bitmap, int x, int y, int width, int height);
-// Pixels as given (plain), or with every pixel of the bottom-left pixel's colour
-// made transparent when removeBack is set.
-CBitmap32* GR_Bitmap32_FromPixels(const uint32_t* pixels, int width, int height, bool removeBack, bool smooth);
-// Each pixel's alpha := min(its alpha, (r + g + b) / 3 of the other's pixel).
-void GR_Bitmap32_AlphaFromBitmap(CBitmap32* bitmap, const CBitmap32* other);
-// The rectangle of pixels with non-zero alpha; false when there is none.
-bool GR_Bitmap32_FindBounds(const CBitmap32* bitmap, SRect& bounds);
 
 // Texture table. Every texture keeps its pixels on the CPU. A texture made over
 // encoded image data (source) holds no pixels until its first use: looking it up
@@ -78,15 +53,7 @@ extern int GR_FrameCount;  // frames displayed so far
 CTexture* GR_Texture_GetGLObject(int id);
 
 extern float GR_Depth;           // z of every 2-D vertex
-extern uint32_t GR_DrawColour;   // draw colour | draw alpha << 24
-extern bool GR_CornerIdEnabled;  // text quads carry their corner number in red and blue bit 0
 
-// Image decoders: a new block of 32-bit pixels (MemoryManager) or null.
-uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* height, int flags);
-uint32_t* GIF_Decode(const uint8_t* data, size_t length, int* width, int* height, int flags);
-// PNG through libpng unless a test decoder is installed.
-uint32_t* LoadPNGToBitmap32(const uint8_t* data, size_t length, int* width, int* height, int flags);
-void FreeLoadedPNG(uint32_t* pixels);
 
 // Textured quads. Each answers 1, or 0 for a bad target.
 int GR_TPE_DrawSimple(TPE entry, float x, float y);
@@ -134,6 +101,3 @@ extern bool g_GRStubRecordCalls;  // off at start
 // Forgets the recorded calls and drops the pending batch without recording it.
 void GR_Stub_ResetCalls();
 void GR_Stub_RecordBatch(int kind, const CTexture* texture, int layout, int count, const void* vertices);
-using GRStubDecoder = uint32_t* (*)(const uint8_t* data, size_t length, int* width, int* height);
-// Installs one decoder used by all three formats (null: nothing decodes).
-void GR_Stub_SetDecoder(GRStubDecoder decoder);

@@ -60,3 +60,26 @@ void TexturePages_FreeAll() {
 }
 
 int TexturePages_Count() { return int(s_pages.size()); }
+
+int64_t GR_Texture_PageReference(TPE entry) {
+    if (!TPE_Get(entry)) return -1;
+    return int64_t(uint64_t(entry.generation) << 32 | (0x40000000u | uint32_t(entry.index)));
+}
+
+EScriptTexture GR_Texture_ResolveScriptValue(int64_t value, int* texture, TPE* entry) {
+    *texture = -1;
+    *entry = TPE{};
+    if (value == -1) return SCRIPT_TEXTURE_NONE;
+    if (value >= 0 && value <= 0x4000 && GR_Texture_Exists(int(value))) {
+        *texture = int(value);
+        return SCRIPT_TEXTURE_INDEX;
+    }
+    const uint32_t low = uint32_t(uint64_t(value)), generation = uint32_t(uint64_t(value) >> 32);
+    if (value <= 0x4000 || !(low & 0x40000000u) || (low & 0x80000000u)) return SCRIPT_TEXTURE_INVALID;
+    const TPE handle{int32_t(low & 0x3FFFFFFFu), generation};
+    const STexturePageEntry* e = TPE_Get(handle);
+    if (!e || !GR_Texture_Exists(e->tp)) return SCRIPT_TEXTURE_INVALID;
+    *texture = e->tp;
+    *entry = handle;
+    return SCRIPT_TEXTURE_PAGE;
+}

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Graphics/Graphics_TPE.h"
+
 // Texture flag word bits.
 constexpr uint32_t TEXTURE_FLAG_REDUCIBLE = 0x02;  // the page record's bit 0 was clear
 constexpr uint32_t TEXTURE_FLAG_MIPMAPS = 0x10;    // the archive gave a mip level count
@@ -27,3 +29,11 @@ int GR_Texture_CreateFromData(const uint8_t* data, size_t size);
 // Frees every texture page (game end).
 void TexturePages_FreeAll();
 int TexturePages_Count();
+
+// Script texture values: -1 for none, a texture index, or a page reference.
+// A page reference keeps 0x40000000 | the entry handle's index in its low 32
+// bits (so never a texture index) and the handle's generation above; it is
+// only ever turned back into an entry through the handle table.
+int64_t GR_Texture_PageReference(TPE entry);
+enum EScriptTexture { SCRIPT_TEXTURE_INVALID, SCRIPT_TEXTURE_NONE, SCRIPT_TEXTURE_INDEX, SCRIPT_TEXTURE_PAGE };
+EScriptTexture GR_Texture_ResolveScriptValue(int64_t value, int* texture, TPE* entry);

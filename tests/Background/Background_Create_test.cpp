@@ -117,7 +117,6 @@ TEST(BackgroundGradient, OversizedImagesAreClampedNotAllocated) {
 }
 
 TEST(BackgroundLoad, EachDecoderFailsWithoutTouchingTheImage) {
-    InstallTestImageDecoder();
     CBackground b;
     b.CreateColour(3, 3, 0x0000FF, false);
     const int texture = b.m_texture;
@@ -132,7 +131,6 @@ TEST(BackgroundLoad, EachDecoderFailsWithoutTouchingTheImage) {
     const std::string image = MakeTestImage(2, 1, {0xFF0000FFu, 0xFF00FF00u});
     EXPECT_EQ(b.LoadFromPNG(reinterpret_cast<const uint8_t*>(image.data()), image.size(), false, false, true, true), 1);
     EXPECT_EQ(b.GetWidth(), 2);
-    GR_Stub_SetDecoder(nullptr);
 }
 
 TEST(BackgroundDraw, EachOperationDrawsFromItsEntryWithDegreesTurnedToRadians) {

@@ -39,7 +39,6 @@ struct Store {
         archive = std::make_unique<FixtureArchive>(writer);
         ASSERT_TRUE(Background_Load(archive->Chunk("BGND")));
         LoadSave_SetDirectories(files.path.c_str(), "/nonexistent");
-        InstallTestImageDecoder();
     }
     ~Store() {
         LoadSave_Stub_DiscardAll();

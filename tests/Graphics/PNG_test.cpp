@@ -21,7 +21,7 @@ TEST(PNG, DecodesToRGBAPixelsInMemoryOrder) {
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(std::vector<uint32_t>(decoded, decoded + 18), pixels);
     VN_Free(decoded);
-    // Without a test decoder the stand-in's PNG entry decodes through libpng too.
+    // The loader's entry decodes through libpng too.
     uint32_t* viaStub = LoadPNGToBitmap32(png.data(), png.size(), &w, &h, 0);
     ASSERT_NE(viaStub, nullptr);
     EXPECT_EQ(viaStub[5], pixels[5]);

@@ -35,7 +35,6 @@ struct Store {
         Sprite_Init();
         EXPECT_TRUE(Sprite_Load(archive->Chunk("SPRT")));
         LoadSave_SetDirectories(files.path.c_str(), "/nonexistent");
-        InstallTestImageDecoder();
     }
     ~Store() {
         LoadSave_Stub_DiscardAll();

@@ -1,14 +1,10 @@
-// A tiny image format that the test decoder understands, standing in for PNG
-// files: the PNG signature's first four bytes, u32 width, u32 height, then the
-// 32-bit pixels.
+// Image files for the loaders: a PNG of the given pixels, and a temporary folder.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 std::string MakeTestImage(int width, int height, const std::vector<uint32_t>& pixels);
-// Installs the decoder into the graphics stand-in.
-void InstallTestImageDecoder();
 // A fresh folder under the system's temporary folder, removed by the destructor.
 struct TempFolder {
     TempFolder();
