@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-class FixtureArchive;
+struct FixtureArchive;
 
 constexpr int32_t kSprBox = 0;
 constexpr int32_t kSprHalf = 1;
