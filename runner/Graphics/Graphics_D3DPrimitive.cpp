@@ -8,6 +8,7 @@
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_Texture.h"
 
 GraphicsRecorder* g_ActiveRecorder = nullptr;
 
@@ -23,7 +24,6 @@ struct SPrimitive3D {
     SVertexPosNormalColourTex vertices[kBuilderVerts];
 } s_prim;
 
-int ResolveTexture(int64_t value) { return value >= 0 && value <= INT32_MAX && GR_Texture_Exists(int(value)) ? int(value) : -1; }
 
 uint32_t DrawColour() { return GR_DrawColour & ~1u; }
 uint32_t GivenColour(uint32_t colour, float alpha) {
@@ -115,7 +115,7 @@ void BottomFan(const SCircle& t, int texture, float cx, float cy, float rx, floa
 
 }  // namespace
 
-void D3D_PrimitiveBegin(int kind, int64_t texture) { Part(kind, ResolveTexture(texture)); }
+void D3D_PrimitiveBegin(int kind, int64_t texture) { Part(kind, GR_Texture_ScriptTextureIndex(texture)); }
 void D3D_Vertex(float x, float y, float z) { Put(x, y, z, 0, 0, 0, DrawColour(), 0, 0); }
 void D3D_VertexColour(float x, float y, float z, uint32_t colour, float alpha) { Put(x, y, z, 0, 0, 0, GivenColour(colour, alpha), 0, 0); }
 void D3D_VertexTexture(float x, float y, float z, float u, float v) { Put(x, y, z, 0, 0, 0, DrawColour(), u, v); }
@@ -139,7 +139,7 @@ const SVertexPosNormalColourTex* D3D_PrimitiveVertices() { return s_prim.vertice
 
 void D3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float H, float V) {
     SShapeScope scope;
-    Part(GR_PRIM_TRIANGLELIST, ResolveTexture(texture));
+    Part(GR_PRIM_TRIANGLELIST, GR_Texture_ScriptTextureIndex(texture));
     struct SCorner {
         float a, b, u, v;
     };
@@ -161,7 +161,7 @@ void D3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, i
 
 void D3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float H, float V, bool closed, int steps) {
     SShapeScope scope;
-    const int tex = ResolveTexture(texture);
+    const int tex = GR_Texture_ScriptTextureIndex(texture);
     SCircle t;
     BuildCircle(t, steps);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
@@ -183,7 +183,7 @@ void D3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2
 
 void D3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float H, float V, bool closed, int steps) {
     SShapeScope scope;
-    const int tex = ResolveTexture(texture);
+    const int tex = GR_Texture_ScriptTextureIndex(texture);
     SCircle t;
     BuildCircle(t, steps);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
@@ -199,7 +199,7 @@ void D3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, in
 
 void D3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float H, float V, int steps) {
     SShapeScope scope;
-    const int tex = ResolveTexture(texture);
+    const int tex = GR_Texture_ScriptTextureIndex(texture);
     SCircle t;
     BuildCircle(t, steps);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, cz = (z1 + z2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2, rz = (z2 - z1) / 2;
@@ -224,7 +224,7 @@ void D3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, in
     const float length = sqrtf((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
     if (length == 0.0f) return;
     const float nx = (y2 - y1) / length, ny = -(x2 - x1) / length;
-    Part(GR_PRIM_TRIANGLEFAN, ResolveTexture(texture));
+    Part(GR_PRIM_TRIANGLEFAN, GR_Texture_ScriptTextureIndex(texture));
     ShapeVertex(x1, y1, z1, nx, ny, 0, 0, 0);
     ShapeVertex(x2, y2, z1, nx, ny, 0, H, 0);
     ShapeVertex(x2, y2, z2, nx, ny, 0, H, V);
@@ -237,7 +237,7 @@ void D3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, i
     const float length = sqrtf((x2 - x1) * (x2 - x1) + (z2 - z1) * (z2 - z1));
     if (length == 0.0f) return;
     const float nx = -(z2 - z1) / length, nz = (x2 - x1) / length;
-    Part(GR_PRIM_TRIANGLEFAN, ResolveTexture(texture));
+    Part(GR_PRIM_TRIANGLEFAN, GR_Texture_ScriptTextureIndex(texture));
     ShapeVertex(x1, y1, z1, nx, 0, nz, 0, 0);
     ShapeVertex(x1, y2, z1, nx, 0, nz, 0, V);
     ShapeVertex(x2, y2, z2, nx, 0, nz, H, V);

@@ -16,6 +16,7 @@
 #include "Graphics/Graphics_Shaders.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 
@@ -62,11 +63,11 @@ void NonFatal(const char* text) { Code_Error_Report(text, false); }
 
 bool ValidIndex(int index) { return index >= 0 && index < int(s_shaders.size()) && s_shaders[size_t(index)]; }
 
-// A texture argument: -1 is none, a texture-table index names that texture;
-// any other value is no texture (an address is never taken from a number).
+// A texture argument: -1 is none, a texture index or page reference names a
+// texture; any other value is no texture (an address is never taken from a number).
 CTexture* TextureArgument(int64_t value) {
-    if (value < 0 || value > INT32_MAX || !GR_Texture_Exists(int(value))) return nullptr;
-    return GR_Texture_GetGLObject(int(value));
+    const int texture = GR_Texture_ScriptTextureIndex(value);
+    return texture >= 0 ? GR_Texture_GetGLObject(texture) : nullptr;
 }
 
 bool IsArray(const SValue& v) { return v.Kind() == VALUE_ARRAY && v.pArray; }

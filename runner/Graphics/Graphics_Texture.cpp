@@ -66,6 +66,13 @@ int64_t GR_Texture_PageReference(TPE entry) {
     return int64_t(uint64_t(entry.generation) << 32 | (0x40000000u | uint32_t(entry.index)));
 }
 
+int GR_Texture_ScriptTextureIndex(int64_t value) {
+    int texture = -1;
+    TPE entry;
+    GR_Texture_ResolveScriptValue(value, &texture, &entry);
+    return texture;
+}
+
 EScriptTexture GR_Texture_ResolveScriptValue(int64_t value, int* texture, TPE* entry) {
     *texture = -1;
     *entry = TPE{};

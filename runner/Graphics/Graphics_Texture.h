@@ -37,3 +37,6 @@ int TexturePages_Count();
 int64_t GR_Texture_PageReference(TPE entry);
 enum EScriptTexture { SCRIPT_TEXTURE_INVALID, SCRIPT_TEXTURE_NONE, SCRIPT_TEXTURE_INDEX, SCRIPT_TEXTURE_PAGE };
 EScriptTexture GR_Texture_ResolveScriptValue(int64_t value, int* texture, TPE* entry);
+// The texture a script value draws with (a page reference: its page), -1 for
+// none or a value that names nothing.
+int GR_Texture_ScriptTextureIndex(int64_t value);

@@ -11,6 +11,7 @@
 #include "Code/Code_Function.h"
 #include "Graphics/Graphics_Stub.h"
 #include "Graphics/Graphics_VertexFormat.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 
@@ -53,8 +54,8 @@ void Freeze(SVertexBuffer* b) {
 }
 
 CTexture* TextureOf(int64_t value) {
-    if (value < 0 || value > INT32_MAX || !GR_Texture_Exists(int(value))) return nullptr;
-    return GR_Texture_GetGLObject(int(value));
+    const int texture = GR_Texture_ScriptTextureIndex(value);
+    return texture >= 0 ? GR_Texture_GetGLObject(texture) : nullptr;
 }
 
 bool BufferLookup(int id, SBufferVertexView* view) {
