@@ -1,5 +1,6 @@
 #include "Graphics/Graphics_Batch.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Graphics/GL_Calls.h"
@@ -152,12 +153,15 @@ void GR_DrawVertices(int kind, int count, const void* data, int layout) {
     const SShaderProgram* program = GR_SelectShaderForVertices(layout);
     if (!program) return;
     const int stride = GR_LayoutStride(layout);
-    const auto* base = static_cast<const uint8_t*>(data);
+    // With a GL buffer bound, data is an offset into it (often 0): add as
+    // integers, since offsetting a null pointer is undefined.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(data);
     int bindingCount = 0;
     const SAttributeBinding* bindings = GR_ShaderBindings(&bindingCount);
     for (int i = 0; i < bindingCount; ++i) {
         const SAttributeBinding& b = bindings[i];
-        GLC_VertexAttribPointer(GLuint(b.location), b.components, b.type, b.normalised, stride, base + b.offset);
+        GLC_VertexAttribPointer(GLuint(b.location), b.components, b.type, b.normalised, stride,
+                                reinterpret_cast<const void*>(base + uintptr_t(b.offset)));
     }
     for (int i = 0; i < program->samplerCount && i < GPU_STAGES; ++i)
         if (TexturesM_StageDirty(i)) {
