@@ -283,17 +283,27 @@ bool Audio_VoiceIsPlaying(const SAudioVoice* v) {
 
 // ---- play paths --------------------------------------------------------------------------
 
-static int32_t Audio_PlaySimpleSoundCore(int32_t soundId, int32_t loop, double priority) {
-    if (Audio_Off || !Audio_NewSystem) return -1;
+// The sound a play names, when it can play; null, with the log line, when no
+// sound has the id or its audio group is not loaded (which *groupNotLoaded tells).
+static SAudioAsset* PlayableSound(int32_t soundId, bool* groupNotLoaded) {
     SAudioAsset* sound = Audio_GetSound(soundId);
     if (!sound) {
         g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
+        return nullptr;
     }
     if (!AudioGroup_IsLoaded(sound->group)) {
         g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", SoundNameForLog(soundId), sound->group);
-        return -1;
+        if (groupNotLoaded) *groupNotLoaded = true;
+        return nullptr;
     }
+    return sound;
+}
+
+static int32_t Audio_PlaySimpleSoundCore(int32_t soundId, int32_t loop, double priority) {
+    if (Audio_Off || !Audio_NewSystem) return -1;
+    bool groupNotLoaded = false;
+    SAudioAsset* sound = PlayableSound(soundId, &groupNotLoaded);
+    if (!sound) return groupNotLoaded ? -1 : 0;
     const float p = float(priority);
     SAudioVoice* v = Audio_AllocVoice(soundId, p);
     if (!v) return -1;
@@ -316,15 +326,8 @@ static int32_t Audio_PlaySimpleSoundCore(int32_t soundId, int32_t loop, double p
 static int32_t Audio_PlaySoundAtCore(int32_t soundId, int32_t loop, float x, float y, float z, float falloffRef,
                                      float falloffMax, float falloffFactor, double priority) {
     if (Audio_Off || !Audio_NewSystem) return -1;
-    SAudioAsset* sound = Audio_GetSound(soundId);
-    if (!sound) {
-        g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (!AudioGroup_IsLoaded(sound->group)) {
-        g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", SoundNameForLog(soundId), sound->group);
-        return 0;
-    }
+    SAudioAsset* sound = PlayableSound(soundId, nullptr);
+    if (!sound) return 0;
     const float p = float(priority);
     SAudioVoice* v = Audio_AllocVoice(soundId, p);
     if (!v) return -1;
@@ -356,15 +359,8 @@ static int32_t Audio_PlaySoundCore(int32_t emitterIndex, int32_t soundId, int32_
         g_pDebugConsole->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
         return -1;
     }
-    SAudioAsset* sound = Audio_GetSound(soundId);
-    if (!sound) {
-        g_pDebugConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (!AudioGroup_IsLoaded(sound->group)) {
-        g_pDebugConsole->Output("%s: Audio Group %d is not loaded\n", SoundNameForLog(soundId), sound->group);
-        return 0;
-    }
+    SAudioAsset* sound = PlayableSound(soundId, nullptr);
+    if (!sound) return 0;
     const float p = float(priority);
     SAudioVoice* v = Audio_AllocVoice(soundId, p);
     if (!v) return -1;

@@ -22,11 +22,11 @@ int32_t GR_DisplayAA = 0;
 
 // ---- input -------------------------------------------------------------------------
 
-int32_t IO_StandInMouseX[IO_DEVICE_COUNT] = {};
-int32_t IO_StandInMouseY[IO_DEVICE_COUNT] = {};
+int32_t IO_StandInMouseX[IO_DEVICES] = {};
+int32_t IO_StandInMouseY[IO_DEVICES] = {};
 
 namespace {
-bool IsDevice(int32_t device) { return device >= 0 && device < IO_DEVICE_COUNT; }
+bool IsDevice(int32_t device) { return device >= 0 && device < IO_DEVICES; }
 }  // namespace
 
 int32_t IO_DeviceMouseX(int32_t device) { return IsDevice(device) ? IO_StandInMouseX[device] : 0; }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Graphics/Graphics_View.h"  // GR_MarkViewBoundsDirty, GR_ViewBoundsStale
+#include "IO/IO_Main.h"              // IO_DEVICES
 #include "Platform/Timing.h"
 
 class CInstance;
@@ -25,9 +26,8 @@ extern float GR_MeasuredFrameRate;
 extern int32_t GR_DisplayAA;  // the display's antialiasing level
 
 // ---- input -------------------------------------------------------------------------
-constexpr int32_t IO_DEVICE_COUNT = 10;
 // Per device 0 ... 9: position in room space (tests set them).
-extern int32_t IO_StandInMouseX[IO_DEVICE_COUNT], IO_StandInMouseY[IO_DEVICE_COUNT];
+extern int32_t IO_StandInMouseX[IO_DEVICES], IO_StandInMouseY[IO_DEVICES];
 int32_t IO_DeviceMouseX(int32_t device);  // 0 for other devices
 int32_t IO_DeviceMouseY(int32_t device);
 
