@@ -130,3 +130,24 @@ int32_t CCameraManager::CameraCount() const {
     for (int32_t i = 0; i < m_capacity; ++i) n += m_pCameras[i] ? 1 : 0;
     return n;
 }
+
+// ---- matrices (stand-in: the matrices are kept, nothing is derived or applied) ----------
+void CCamera::SetProjMat(const float* matrix) {
+    for (int i = 0; i < 16; ++i) m_projMat[i] = matrix[i];
+}
+void CCamera::SetViewMat(const float* matrix) {
+    for (int i = 0; i < 16; ++i) m_viewMat[i] = matrix[i];
+}
+void CCamera::GetViewProjMat(float* out) const {
+    for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+void CCamera::GetInvViewProjMat(float* out) const { GetViewProjMat(out); }
+void CCamera::SetViewRect(float x, float y, float width, float height, float angleDegrees) {
+    m_viewX = x;
+    m_viewY = y;
+    m_viewWidth = width;
+    m_viewHeight = height;
+    m_viewAngle = angleDegrees;
+}
+void CCamera::UpdateViewFromPosition() {}
+void CCamera::Apply() {}

@@ -19,8 +19,27 @@ public:
     bool m_autoBuild = false;
     bool m_clone = false;                      // a room copy's camera, destroyed at room end
 
+    // Matrices, column-major as the GPU takes them; identity until built.
+    float m_viewMat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_projMat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
     int32_t GetID() const { return m_id; }
     bool Is2D() const { return m_is2D; }
+    bool GetAutoBuild() const { return m_autoBuild; }
+    float GetViewX() const { return m_viewX; }
+    float GetViewY() const { return m_viewY; }
+    float GetViewWidth() const { return m_viewWidth; }
+    float GetViewHeight() const { return m_viewHeight; }
+    float GetViewAngle() const { return m_viewAngle; }
+    const float* GetProjMat() const { return m_projMat; }
+    const float* GetViewMat() const { return m_viewMat; }
+    void SetProjMat(const float* matrix);
+    void SetViewMat(const float* matrix);
+    void GetViewProjMat(float* out) const;
+    void GetInvViewProjMat(float* out) const;
+    void SetViewRect(float x, float y, float width, float height, float angleDegrees);
+    void UpdateViewFromPosition();
+    void Apply();
 };
 
 class CCameraManager {

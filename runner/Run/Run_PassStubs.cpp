@@ -21,6 +21,8 @@ void PhysicsWorldUpdate(void*, int32_t, bool) {}
 void Room_Draw(CRoom*) {}
 void Room_UpdateLayers(CRoom*) {}
 void Room_ScrollBackgrounds(CRoom*) {}
+void Room_SetGUITransform() {}
+void View_SetCameraRect(float, float, float, float, float) {}
 
 // ---- platform, networking, debugger ------------------------------------------------------
 void Network_ProcessEvents() {}

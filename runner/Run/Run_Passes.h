@@ -28,6 +28,11 @@ void PhysicsWorldUpdate(void* world, int32_t frameRate, bool anyPath);
 
 // ---- graphics and the room draw ---------------------------------------------------------
 void Room_Draw(CRoom* room);      // pre-draw, the views, post-draw, the GUI
+// The GUI display transform: the whole display as port, an orthographic view over
+// it, the application surface's placement as the view.
+void Room_SetGUITransform();
+// The view rectangle of the camera of the view being drawn.
+void View_SetCameraRect(float x, float y, float width, float height, float angleDegrees);
 void Room_UpdateLayers(CRoom* room);        // layer scrolling and element animation
 void Room_ScrollBackgrounds(CRoom* room);   // legacy background scrolling
 

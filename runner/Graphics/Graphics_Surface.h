@@ -1,0 +1,35 @@
+// Surfaces: off-screen render targets addressed by integer ids, the target
+// stack and the surface draws.
+#pragma once
+#include <cstdint>
+
+class TBitmap;
+struct SSurface;
+
+SSurface* GR_Surface_Get(int32_t id);
+bool GR_Surface_Exists(int32_t id);
+int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id);  // id -1: a new one; -1 on failure
+int32_t GR_Surface_CreateSpecial(int32_t width, int32_t height, int32_t id, int32_t format);
+void GR_Surface_Free(int32_t id, bool force);
+bool GR_Surface_IsOnStack(int32_t id);
+bool GR_Surface_Resize(int32_t id, int32_t width, int32_t height);
+void GR_Surface_FreeAll();
+int32_t GR_Surface_GetWidth(int32_t id);   // -1 for an id that is not present
+int32_t GR_Surface_GetHeight(int32_t id);
+int32_t GR_Surface_GetTexture(int32_t id);  // texture table index or -1
+bool GR_Surface_SetTarget(int32_t slot, int32_t id);
+bool surface_reset_target_native();
+int32_t GR_Surface_GetTarget();
+int32_t GR_Surface_GetTargetExt(int32_t slot);
+int32_t GR_Surface_StackDepth();
+
+void GR_Surface_Draw(int32_t id, float x, float y);
+void GR_Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float angleDegrees, float alpha);
+void GR_Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height, float alpha);
+bool GR_Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, float alpha);
+void GR_Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float width, float height,
+                            float x, float y, float xscale, float yscale, float angleDegrees, float alpha);
+void GR_Surface_DrawTiled(int32_t id, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale,
+                          float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);  // null on failure
