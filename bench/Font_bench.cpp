@@ -10,7 +10,12 @@
 #include "IO/iPad/LoadSave.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 
 namespace {
 // An archive font of the printable ASCII range, 96 glyphs.

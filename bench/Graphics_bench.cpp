@@ -11,7 +11,11 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_HeadlessGL.h"
 #include "Graphics/Graphics_Matrix.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 
@@ -44,7 +48,7 @@ CTexture* QuadTexture() {
 }  // namespace
 
 static void BM_BatchQuads10000(benchmark::State& state) {
-    g_GRStubRecordCalls = false;  // the batch alone, without the test recorder
+    g_GRDrawLogOn = false;  // the batch alone, without the test recorder
     GLC_SetMode(true, false);
     GR_SetDisplaySize(kWidth, kHeight);
     GR_D3D_Init(nullptr, kWidth, kHeight, 0);

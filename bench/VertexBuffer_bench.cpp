@@ -9,7 +9,11 @@
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_VertexBuffer.h"
 #include "Graphics/Graphics_VertexFormat.h"
 
@@ -24,7 +28,7 @@ int Call(const char* name, int argc, SValue** args) {
 }
 
 void BM_VertexSubmit16383(benchmark::State& state) {
-    g_GRStubRecordCalls = false;
+    g_GRDrawLogOn = false;
     GLC_SetMode(true, false);
     GR_SetDisplaySize(320, 568);
     GR_D3D_Init(nullptr, 320, 568, 0);

@@ -205,7 +205,7 @@ int CBackground::DetachFromPage() {
     if (!e || e->w <= 0 || e->h <= 0) return 0;
     const int factor = int(float(e->cropW) / float(e->w));
     if (factor <= 0) return 0;  // a page entry drawn smaller than its pixels
-    uint32_t* pixels = Graphics_ReadTexturePixels(e->tp, e->x, e->y, e->w, e->h);
+    uint32_t* pixels = GR_Texture_ReadPixels(e->tp, e->x, e->y, e->w, e->h);
     if (!pixels) return 0;
     CBitmap32* b = GR_Bitmap32_Create(e->ow / factor, e->oh / factor);
     const int x0 = e->xo / factor, y0 = e->yo / factor;

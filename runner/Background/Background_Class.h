@@ -5,7 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TPE.h"
 
 class Base_Reader;

@@ -6,9 +6,13 @@
 #include "Background/Background_Main.h"
 #include "Devize/Devize_Header.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Stub.h"
-#include "Graphics/Graphics_TPE.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_TPE.h"
 #include "Language/Language_Manager.h"
 #include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
@@ -316,13 +320,10 @@ bool Archive_ReadTextures(const SChunk& chunk) {
         const SEntry& e = entries[i];
         const uint8_t* png = e.offset ? archive.data + e.offset : nullptr;
         const size_t bound = e.offset ? archive.size - e.offset : 0;
-        const int page = GR_Texture_CreatePage(png, bound, 0, int(e.flags & 1));
+        const int page = GR_Texture_CreateFromPage(png, bound, int(e.flags & 1));
         s_pages[i] = page;
         if (archive.generation2 && e.levels != 0)
-            if (STextureSlot* slot = GR_Texture_Peek(page)) {
-                slot->flags |= TEXTURE_FLAG_MIPMAPS;
-                slot->levels = int(e.levels);
-            }
+            if (CTexture* t = GR_Texture_GetGLObject(page)) t->flags |= TEXTURE_MIPS_WANTED;
     }
 
     // Texture-page rewrite: each record's texture number becomes its page number.

@@ -4,8 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 
@@ -234,10 +238,10 @@ void DrawSplashScreen(const uint8_t* bytes, size_t length) {
         s_splash.texture = GR_Texture_CreateEmpty(tw, th);
         s_splash.textureWidth = tw;
         s_splash.textureHeight = th;
-        if (STextureSlot* t = GR_Texture_Get(s_splash.texture))
-            for (int y = 0; y < s_splash.height; ++y)
-                memcpy(&t->pixels[size_t(y) * tw], s_splashPixels + size_t(y) * s_splash.width, size_t(s_splash.width) * 4);
-        GR_Texture_UploadRect(s_splash.texture, 0, 0, s_splash.width, s_splash.height);
+        if (CTexture* t = GR_Texture_GetGLObject(s_splash.texture)) {
+            t->SetPixels(0, s_splash.width, s_splash.height, s_splashPixels);
+            CTexture::UpdateRegion(t, 0, 0, s_splash.width, s_splash.height);
+        }
     }
     const float u = float(s_splash.width) / float(s_splash.textureWidth);
     const float v = float(s_splash.height) / float(s_splash.textureHeight);

@@ -9,7 +9,13 @@
 #include "Base/Base_Reader.h"
 #include "IO/iPad/LoadSave.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_View.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
@@ -296,7 +302,10 @@ void SGlyphCache::Init(int w, int h, FT_FaceRec_* f, int maxSlots) {
     int count = ((w - 4) / (cellWidth + 2)) * ((h - 4) / (cellHeight + 2));
     count = std::max(1, std::min(count, maxSlots));
     texture = GR_Texture_CreateEmpty(w, h);
-    if (STextureSlot* t = GR_Texture_Get(texture)) std::fill(t->pixels.begin(), t->pixels.end(), kCellClear);
+    if (CTexture* t = GR_Texture_GetGLObject(texture)) {
+        const std::vector<uint32_t> clear(size_t(w) * size_t(h), kCellClear);
+        t->SetPixels(0, w, h, clear.data());
+    }
     slots.assign(size_t(count), SGlyphCacheSlot{});
     int x = 2, y = 2;
     for (int i = 0; i < count; ++i) {
@@ -335,12 +344,14 @@ int SGlyphCache::Insert(SFontGlyph* glyph, int frame, bool antialias) {
     s.glyph = glyph;
     glyph->x = int16_t(s.x);
     glyph->y = int16_t(s.y);
-    STextureSlot* t = GR_Texture_Get(texture);
-    if (!t) return index;
-    // Everything written stays inside the cell and the texture.
-    const int cellRight = std::min(s.x + cellWidth, width), cellBottom = std::min(s.y + cellHeight, height);
+    CTexture* t = GR_Texture_GetGLObject(texture);
+    if (!t || !t->pixels) return index;
+    // Everything written stays inside the cell and the texture's pixel buffer
+    // (whose rows are the GL storage's width).
+    const int pitch = t->width;
+    const int cellRight = std::min({s.x + cellWidth, width, t->width}), cellBottom = std::min({s.y + cellHeight, height, t->height});
     for (int y = s.y; y < cellBottom; ++y)
-        for (int x = s.x; x < cellRight; ++x) t->pixels[size_t(y) * width + x] = kCellClear;
+        for (int x = s.x; x < cellRight; ++x) t->pixels[size_t(y) * pitch + x] = kCellClear;
     if (!FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph->character), FT_LOAD_DEFAULT) &&
         !FT_Render_Glyph(face->glyph, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) {
         const FT_Bitmap& bm = face->glyph->bitmap;
@@ -353,11 +364,11 @@ int SGlyphCache::Insert(SFontGlyph* glyph, int frame, bool antialias) {
                 const int x = s.x + int(col);
                 if (x >= cellRight) break;
                 const uint32_t alpha = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col / 8] >> (7 - col % 8)) & 1) * 255u : src[col];
-                t->pixels[size_t(y) * width + x] = 0x00FFFFFFu | alpha << 24;
+                t->pixels[size_t(y) * pitch + x] = 0x00FFFFFFu | alpha << 24;
             }
         }
     }
-    GR_Texture_UploadRect(texture, s.x, s.y, cellWidth, cellHeight);
+    CTexture::UpdateRegion(t, s.x, s.y, cellWidth, cellHeight);
     return index;
 }
 
@@ -424,9 +435,15 @@ void CFont::ConstructDefaultFromPNG(const SDefaultFontRecord& record) {
     Clear();
     if (record.png && record.pngSize > 0) {
         m_imageData.assign(record.png, record.png + record.pngSize);
-        m_texture = GR_Texture_CreateFromPNG(m_imageData.data(), m_imageData.size());
+        m_texture = GR_Texture_CreateFromData(m_imageData.data(), m_imageData.size());
+        // An image whose header does not read is no texture.
+        const STextureEntry* t = GR_Texture_Get(m_texture);
+        if (!t || t->width <= 0 || t->height <= 0) {
+            GR_Texture_Free(m_texture);
+            m_texture = -1;
+        }
     }
-    if (const STextureSlot* t = GR_Texture_Get(m_texture)) {
+    if (const STextureEntry* t = GR_Texture_Get(m_texture); t && t->width > 0 && t->height > 0) {
         m_textureWidth = t->width;
         m_textureHeight = t->height;
         const int16_t w = int16_t(t->width), h = int16_t(t->height);

@@ -13,7 +13,12 @@
 
 #include "Font/Font_Class.h"
 #include "Function/Function_Colour.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/Angle.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -115,10 +120,10 @@ bool GetTextTarget(const CFont& font, STextTarget& t) {
     } else {
         t.texture = font.m_texture;
     }
-    const STextureSlot* slot = GR_Texture_Get(t.texture);
+    const STextureEntry* slot = GR_Texture_Get(t.texture);
     if (!slot || slot->width <= 0 || slot->height <= 0) return false;
-    t.rw = 1.0f / float(slot->width);
-    t.rh = 1.0f / float(slot->height);
+    t.rw = slot->texelWidth;
+    t.rh = slot->texelHeight;
     t.object = GR_Texture_GetGLObject(t.texture);
     return true;
 }

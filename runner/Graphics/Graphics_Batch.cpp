@@ -7,7 +7,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Shaders.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_VertexFormat.h"
 #include "Platform/DebugConsole.h"
@@ -116,13 +116,13 @@ void* GR_Batch_AllocVerts(int kind, CTexture* texture, int layout, int n) {
 void GR_Batch_UnreserveVerts(int n) { s_batch.count -= n; }
 
 void GR_Batch_Flush() {
-    ++g_GRStubFlushCount;
+    ++g_GRFlushCount;
     if (s_batch.kind >= 0) {
         if (s_batch.kind == GR_PRIM_TRIANGLESTRIP && s_batch.stitch >= 1) FillStitch();
         TexturesM_SetTexture(GR_BaseTextureStage, s_batch.texture);
         if (s_batch.count > 0) {
             GR_DrawVertices(s_batch.kind, s_batch.count, s_batch.memory, s_batch.layout);
-            if (g_GRStubRecordCalls) GR_Stub_RecordBatch(s_batch.kind, s_batch.texture, s_batch.layout, s_batch.count, s_batch.memory);
+            if (g_GRDrawLogOn) GR_DrawLog_Batch(s_batch.kind, s_batch.texture, s_batch.layout, s_batch.count, s_batch.memory);
         }
         s_batch.kind = -1;
         s_batch.count = 0;

@@ -1,5 +1,6 @@
 // The 3-D state and the d3d_* / draw_light_* built-ins, and the registration
 // of the whole 3-D group.
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_D3D.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Shaders.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "Run/Run_Lists.h"
@@ -21,6 +22,8 @@
 SD3DLight g_D3DLights[8] = {};
 uint32_t g_D3DAmbient = 0xFFFFFFFFu;
 bool g_D3DLightingEnabled = false;
+
+float GR_Depth = 0.0f;
 
 namespace {
 

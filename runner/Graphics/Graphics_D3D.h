@@ -7,6 +7,8 @@
 
 struct SValue;
 
+extern float GR_Depth;  // z of every 2-D vertex
+
 struct SD3DLight {
     float direction[4];  // (-n, 1) for a directional light, else 0
     float posRange[4];   // (x, y, z, range) for a point light, else 0

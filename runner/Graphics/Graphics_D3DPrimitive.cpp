@@ -1,4 +1,5 @@
 // The 3-D primitive builder, the shapes and their built-ins.
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_D3DPrimitive.h"
 
 #include <cmath>
@@ -6,9 +7,8 @@
 
 #include "Code/Code_Function.h"
 #include "Graphics/Graphics_GPUState.h"
-#include "Graphics/Graphics_Stub.h"
-#include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
 
 GraphicsRecorder* g_ActiveRecorder = nullptr;
 

@@ -10,6 +10,8 @@
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Overlay.h"
 #include "Graphics/Graphics_Shaders.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "Platform/DebugConsole.h"
@@ -164,6 +166,7 @@ bool GR_D3D_Init(void* context, int width, int height, uint32_t optionFlags) {
     float identity[16];
     Matrix_Identity(identity);
     GR_SetMatrix(MATRIX_WORLD, identity);
+    GR_Texture_FreeTableMemory();
     g_GPUState.SetDefaults();
     GR_ResetDeviceState();
     GR_Clear(0, 7, 1.0f);
@@ -174,25 +177,28 @@ bool GR_D3D_Init(void* context, int width, int height, uint32_t optionFlags) {
     }
     GR_SetViewTransform(0, 0, float(GR_DisplayWidth), float(GR_DisplayHeight), 0);
     Debug_InitOverlay();
-    // A plain white texture of its own until the texture table holds one.
-    if (!GR_WhiteTexture) {
-        const uint32_t white = 0xFFFFFFFFu;
-        GR_WhiteTexture = CTexture::CreateFromPixels(&white, 1, 1);
-    }
+    // The table was just emptied: the white texture gets a slot again.
+    CTexture::Free(GR_WhiteTexture);
+    const uint32_t white = 0xFFFFFFFFu;
+    GR_WhiteTextureIndex = GR_Texture_Create(1, 1, &white, 4);
+    GR_WhiteTexture = GR_Texture_GetGLObject(GR_WhiteTextureIndex);
     return true;
 }
 
 void GR_ReleaseGL() {
     ShaderManager_ReleaseGL();
     TexturesM_FreeDefaultTexture();
+    GR_Texture_ReleaseGLObjects(true);
     GR_ResetDefaultShaders();
     ShaderManager_FreeAll();
 }
 
 void GR_Shutdown() {
-    CTexture::Free(GR_WhiteTexture);
+    if (GR_Texture_GetGLObject(GR_WhiteTextureIndex) == GR_WhiteTexture) GR_Texture_Free(GR_WhiteTextureIndex);
+    else CTexture::Free(GR_WhiteTexture);
     GR_WhiteTexture = nullptr;
     GR_WhiteTextureIndex = -1;
+    GR_Surface_FreeAll();
     Debug_FreeOverlay();
 }
 

@@ -14,9 +14,11 @@
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Shaders.h"
-#include "Graphics/Graphics_Stub.h"
-#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 

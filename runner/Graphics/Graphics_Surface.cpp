@@ -1,6 +1,8 @@
 // Stand-in: no surface can be made until the surface table is built.
 #include "Graphics/Graphics_Surface.h"
 
+bool GR_SurfaceDepthBuffers = true;
+
 SSurface* GR_Surface_Get(int32_t) { return nullptr; }
 bool GR_Surface_Exists(int32_t) { return false; }
 int32_t GR_Surface_Create(int32_t, int32_t, int32_t) { return -1; }

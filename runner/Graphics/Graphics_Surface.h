@@ -6,6 +6,9 @@
 class TBitmap;
 struct SSurface;
 
+// Surfaces' render targets get a depth buffer (surface_depth_disable clears it).
+extern bool GR_SurfaceDepthBuffers;
+
 SSurface* GR_Surface_Get(int32_t id);
 bool GR_Surface_Exists(int32_t id);
 int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id);  // id -1: a new one; -1 on failure

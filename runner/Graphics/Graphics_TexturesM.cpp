@@ -670,3 +670,25 @@ void TexturesM_SetBaseFramebuffer(uint32_t name, int width, int height) {
 uint32_t TexturesM_CurrentFramebuffer() { return s_framebuffer; }
 void TexturesM_BindCurrentFramebuffer() { GLC_BindFramebuffer(GL_FRAMEBUFFER, s_framebuffer); }
 int TexturesM_GetMaxTextureSize() { return GR_Caps.maxTextureSize; }
+
+void TexturesM_ReleaseAll(bool all) {
+    for (CTexture* t = s_list; t; t = t->next)
+        if (all || !(t->flags & TEXTURE_KEEP)) t->Release();
+}
+
+void TexturesM_PrefetchTexture(CTexture*) {}
+void TexturesM_SetTexturePriority(CTexture*) {}
+
+void GL_BindFramebufferCheckedAt(uint32_t name, const char* file, int line) {
+    if (name == 0xFFFFFFFFu) g_pDebugConsole->Output("File: %s\n, Line: %d\n\n", file, line);
+    GLC_BindFramebuffer(GL_FRAMEBUFFER, name);
+}
+
+void* Graphics_WindowHandle = nullptr;
+
+void Graphics_CreateWindow(int width, int height) {
+    GR_SetWindowSize(width, height);
+    Graphics_WindowHandle = nullptr;
+}
+
+void Graphics_DestroyWindow(void*) {}

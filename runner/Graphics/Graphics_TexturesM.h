@@ -66,6 +66,20 @@ constexpr uint32_t TEXTURE_DEPTH = 0x09;
 constexpr uint32_t TEXTURE_MIPS_WANTED = 0x10;
 constexpr uint32_t TEXTURE_MIPS_PRESENT = 0x20;
 constexpr uint32_t TEXTURE_FROM_PIXELS = 0x40;
+constexpr uint32_t TEXTURE_REDUCIBLE = 0x02;   // the texture scale may reduce its PNG source
+constexpr uint32_t TEXTURE_KEEP = 0x100;       // kept by the partial release of every texture
+// Releases the GL objects of every texture (all false: those without TEXTURE_KEEP).
+void TexturesM_ReleaseAll(bool all);
+// Prefetching and priorities mean nothing to GL ES: both do nothing.
+void TexturesM_PrefetchTexture(CTexture* texture);
+void TexturesM_SetTexturePriority(CTexture* texture);
+// Binds a framebuffer for reading back; a name of -1 is logged with the caller's place first.
+#define GL_BindFramebufferChecked(name) GL_BindFramebufferCheckedAt((name), __FILE__, __LINE__)
+void GL_BindFramebufferCheckedAt(uint32_t name, const char* file, int line);
+// The platform owns the one window: creating it records its size, destroying does nothing.
+void Graphics_CreateWindow(int width, int height);
+void Graphics_DestroyWindow(void* window);
+extern void* Graphics_WindowHandle;
 // Gives a texture with GL storage its framebuffer and depth/stencil buffers.
 void CreateTexture(CTexture* texture, int width, int height);
 // Smallest power of two >= n, capped at the device maximum.

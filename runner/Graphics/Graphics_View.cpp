@@ -20,6 +20,7 @@ SProjectionRecord GR_ProjectionState;
 SViewPort GR_ViewPort;
 SViewPort GR_GLViewPort;
 bool GR_InFrame = false;
+int GR_FrameCount = 0;
 bool GR_PresentRequested = false;
 int64_t GR_PresentTime = 0;
 
@@ -170,6 +171,7 @@ int End_Frame(bool present) {
         const int64_t start = Timing_Time();
         GR_RequestPresent();
         GR_PresentTime = Timing_Time() - start;
+        ++GR_FrameCount;
     }
     return 1;
 }

@@ -30,6 +30,7 @@ extern SProjectionRecord GR_ProjectionState;
 extern SViewPort GR_ViewPort;    // as last set
 extern SViewPort GR_GLViewPort;  // as handed to GL, before the flip
 extern bool GR_InFrame;
+extern int GR_FrameCount;  // frames presented so far
 extern bool GR_PresentRequested;  // read and cleared by the platform shell
 extern int64_t GR_PresentTime;    // µs the last present request took
 

@@ -16,7 +16,10 @@
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Overlay.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Texture.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Services.h"
 

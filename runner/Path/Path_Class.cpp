@@ -5,7 +5,12 @@
 
 #include "Base/Base_Reader.h"
 #include "Graphics/Graphics_Device.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/Angle.h"
 #include "Platform/MemoryManager.h"
 

@@ -245,7 +245,7 @@ bool CSprite::ReadBackBitmaps() {
     for (int i = 0; i < m_numFrames && size_t(i) < m_frames.size(); ++i) {
         const STexturePageEntry* e = TPE_Get(m_frames[size_t(i)]);
         if (!e) return false;
-        uint32_t* pixels = Graphics_ReadTexturePixels(e->tp, e->x, e->y, e->w, e->h);
+        uint32_t* pixels = GR_Texture_ReadPixels(e->tp, e->x, e->y, e->w, e->h);
         if (!pixels) return false;
         const int k = e->w ? e->cropW / e->w : 0;  // the frame's scale on its page
         CBitmap32* b = GR_Bitmap32_Create(k ? e->ow / k : 0, k ? e->oh / k : 0);

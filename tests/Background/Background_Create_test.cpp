@@ -8,7 +8,12 @@
 #include "ArchiveFixture.h"
 #include "Background/Background_Class.h"
 #include "Graphics/Graphics_Device.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 #include "ImageFixture.h"
 
 namespace {
@@ -21,7 +26,7 @@ struct MaxTextureSize {
 };
 
 // These tests read what each drawing operation handed to the graphics layer.
-const bool kRecording = (g_GRStubRecordCalls = true);
+const bool kRecording = (g_GRDrawLogOn = true);
 }  // namespace
 
 TEST(BackgroundGradient, KindsShadeFromColourOneTowardsColourTwo) {
@@ -78,11 +83,10 @@ TEST(BackgroundGradient, GradientBackgroundOwnsItsImage) {
     EXPECT_TRUE(b.GetPreload());
     EXPECT_EQ(b.m_tileWidth, 0);
     ASSERT_NE(b.m_bitmap, nullptr);
-    const STextureSlot* t = GR_Texture_Get(b.m_texture);
-    ASSERT_NE(t, nullptr);
-    EXPECT_TRUE(t->loaded);  // preloaded
-    EXPECT_EQ(t->pixels, b.m_bitmap->pixels);
-    EXPECT_EQ(t->pixels[4] & 0xFFFFFF, 0x808080u);
+    const std::vector<uint32_t> pixels = TexturePixels(b.m_texture);
+    ASSERT_EQ(pixels.size(), 16u);
+    EXPECT_EQ(pixels, b.m_bitmap->pixels);
+    EXPECT_EQ(pixels[4] & 0xFFFFFF, 0x808080u);
     const STexturePageEntry* e = TPE_Get(b.m_pageEntry);
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(b.m_ownPageEntry);
@@ -153,10 +157,10 @@ TEST(BackgroundDraw, EachOperationDrawsFromItsEntryWithDegreesTurnedToRadians) {
          {3, 4, 1, 1, 0, 0, 100, 50, 1}, {0xFFFFFF}},
     };
     for (const Case& c : cases) {
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
         ASSERT_EQ(c.draw(b), 1) << c.call;
-        ASSERT_EQ(g_GRStubCalls.size(), 1u) << c.call;
-        const SGRStubCall& r = g_GRStubCalls[0];
+        ASSERT_EQ(g_GRDrawLog.size(), 1u) << c.call;
+        const SGRDrawRecord& r = g_GRDrawLog[0];
         EXPECT_STREQ(r.call, c.call);
         EXPECT_EQ(r.entry, b.m_pageEntry) << c.call;
         for (size_t i = 0; i < c.args.size(); ++i) EXPECT_FLOAT_EQ(r.args[i], c.args[i]) << c.call << " argument " << i;
@@ -166,8 +170,8 @@ TEST(BackgroundDraw, EachOperationDrawsFromItsEntryWithDegreesTurnedToRadians) {
     TPE_Free(b.m_pageEntry);
     b.m_pageEntry = TPE{};
     b.m_ownPageEntry = false;
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     EXPECT_EQ(b.DrawExt(0xFFFFFF, 0, 0, 1, 1, 0, 1), 1);
-    EXPECT_STREQ(g_GRStubCalls.at(0).call, "GR_Texture_Draw");
-    EXPECT_EQ(g_GRStubCalls.at(0).texture, b.m_texture);
+    EXPECT_STREQ(g_GRDrawLog.at(0).call, "GR_Texture_Draw");
+    EXPECT_EQ(g_GRDrawLog.at(0).texture, b.m_texture);
 }

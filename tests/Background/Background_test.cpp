@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ArchiveFixture.h"
+#include "Graphics/Graphics_DrawLog.h"
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Base/LoadSave_Http.h"
@@ -108,10 +109,14 @@ TEST(Background, BackgroundWithoutImageDrawsNothing) {
     EXPECT_FALSE(b.m_pageEntry);
     b.CreateColour(4, 4, 0x00FF00, true);
     EXPECT_EQ(b.DrawStretched(0xFFFFFF, 0, 0, 0, 10, 1), 0);
+    g_GRDrawLogOn = true;
+    GR_DrawLog_Reset();
     EXPECT_EQ(b.DrawStretched(0xFFFFFF, 0, 0, 8, 2, 1), 1);
-    EXPECT_STREQ(g_GRStubDraw.call, "GR_TPE_Draw");
-    EXPECT_FLOAT_EQ(g_GRStubDraw.args[4], 2.0f);  // x scale 8 / 4
-    EXPECT_FLOAT_EQ(g_GRStubDraw.args[5], 0.5f);
+    g_GRDrawLogOn = false;
+    ASSERT_FALSE(g_GRDrawLog.empty());
+    EXPECT_STREQ(g_GRDrawLog[0].call, "GR_TPE_Draw");
+    EXPECT_FLOAT_EQ(g_GRDrawLog[0].args[4], 2.0f);  // x scale 8 / 4
+    EXPECT_FLOAT_EQ(g_GRDrawLog[0].args[5], 0.5f);
 }
 
 TEST(Background, FailedLoadsAddNothingAndKeepTheImage) {

@@ -5,8 +5,14 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "ImageFixture.h"
 #include "Devize/Devize_Splash.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -27,18 +33,19 @@ TEST(EmbeddedImages, TheTableHoldsItsEighteenImages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         const int texture = EmbeddedImage_Load(c.index);
-        const STextureSlot* slot = GR_Texture_Get(texture);
+        const STextureEntry* slot = GR_Texture_Get(texture);
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(slot->width, c.width);
         EXPECT_EQ(slot->height, c.height);
-        EXPECT_EQ(slot->pixels.size(), size_t(c.width) * c.height);
+        EXPECT_EQ(TexturePixels(texture).size(), size_t(c.width) * c.height);
         GR_Texture_Free(texture);
     }
     // The disk shape is solid at its centre and clear in its corners.
     const int disk = EmbeddedImage_Load(2);
-    const STextureSlot* slot = GR_Texture_Get(disk);
-    EXPECT_EQ(slot->pixels[32 * 64 + 32] >> 24, 255u);
-    EXPECT_EQ(slot->pixels[0] >> 24, 0u);
+    const std::vector<uint32_t> pixels = TexturePixels(disk);
+    ASSERT_EQ(pixels.size(), 64u * 64);
+    EXPECT_EQ(pixels[32 * 64 + 32] >> 24, 255u);
+    EXPECT_EQ(pixels[0] >> 24, 0u);
     GR_Texture_Free(disk);
 }
 
@@ -77,10 +84,11 @@ TEST(Splash, DecodesOnceIntoAPowerOfTwoTexture) {
     EXPECT_EQ(s.width, 100);
     EXPECT_EQ(s.textureWidth, 128);
     EXPECT_EQ(s.textureHeight, 64);
-    const STextureSlot* t = GR_Texture_Get(s.texture);
-    EXPECT_EQ(t->pixels[0], 0xFF336699u);
-    EXPECT_EQ(t->pixels[99], 0xFF336699u);
-    EXPECT_EQ(t->pixels[100], 0u);  // outside the image
+    const std::vector<uint32_t> t = TexturePixels(s.texture);
+    ASSERT_EQ(t.size(), 128u * 64);
+    EXPECT_EQ(t[0], 0xFF336699u);
+    EXPECT_EQ(t[99], 0xFF336699u);
+    EXPECT_EQ(t[100], 0u);  // outside the image
     // Top-left vertex: v = 0 at the top edge; bottom-right: the image's share of the texture.
     EXPECT_FLOAT_EQ(s.strip[0], -1.0f);
     EXPECT_FLOAT_EQ(s.strip[1], 1.0f);

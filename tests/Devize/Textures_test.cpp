@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "ArchiveFixture.h"
+#include "ImageFixture.h"
 #include "ArchiveWriter.h"
 #include "Devize/Devize_Archive.h"
-#include "Graphics/Graphics_Stub.h"
-#include "Graphics/Graphics_TPE.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_TPE.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -78,20 +84,23 @@ TEST(ArchiveTextures, PagesAreMadeWithoutDecodingAndDecodeOnFirstUse) {
     const int32_t* pages = Archive_TexturePages(&count);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(TexturePages_Count(), 2);
-    const STextureSlot* blue = GR_Texture_Peek(pages[1]);
+    const STextureEntry* blue = GR_Texture_Get(pages[1]);
     ASSERT_NE(blue, nullptr);
-    EXPECT_FALSE(blue->decoded);
-    EXPECT_TRUE(blue->pixels.empty());
+    const CTexture* object = blue->texture;
+    ASSERT_NE(object, nullptr);
+    // Only the header was read: no pixels, no GL texture, the size known.
+    EXPECT_EQ(object->pixels, nullptr);
+    EXPECT_FALSE(object->HasGL());
     EXPECT_EQ(blue->width, 8);
     EXPECT_EQ(blue->height, 2);
-    EXPECT_EQ(blue->flags & TEXTURE_FLAG_MIPMAPS, TEXTURE_FLAG_MIPMAPS);
-    EXPECT_EQ(blue->levels, 3);
-    const STextureSlot* decoded = GR_Texture_Get(pages[1]);
-    ASSERT_EQ(decoded->pixels.size(), 16u);
-    EXPECT_EQ(decoded->pixels[0], 0xFFFF0000u);
-    EXPECT_EQ(GR_Texture_Get(pages[0])->pixels[15], 0xFF0000FFu);
+    EXPECT_FLOAT_EQ(blue->texelWidth, 1.0f / 8);
+    EXPECT_EQ(object->flags & TEXTURE_MIPS_WANTED, TEXTURE_MIPS_WANTED);
+    const std::vector<uint32_t> decoded = TexturePixels(pages[1]);
+    ASSERT_EQ(decoded.size(), 16u);
+    EXPECT_EQ(decoded[0], 0xFFFF0000u);
+    EXPECT_EQ(TexturePixels(pages[0]).at(15), 0xFF0000FFu);
     // The page-record flag bit 0 clear marks the page reducible.
-    EXPECT_EQ(blue->flags & TEXTURE_FLAG_REDUCIBLE, TEXTURE_FLAG_REDUCIBLE);
+    EXPECT_EQ(object->flags & TEXTURE_REDUCIBLE, TEXTURE_REDUCIBLE);
     EndGame();
 }
 
@@ -129,7 +138,7 @@ TEST(ArchiveTextures, ASecondStartDrawsFromTheSamePage) {
     EXPECT_EQ(secondPage, Archive_TexturePages(&count)[1]);
     ASSERT_NE(GR_Texture_Get(secondPage), nullptr);
     EXPECT_EQ(GR_Texture_Get(secondPage)->width, 8);
-    EXPECT_EQ(GR_Texture_Get(secondPage)->pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(TexturePixels(secondPage).at(0), 0xFFFF0000u);
     // Only the record that names no texture is reported.
     EXPECT_EQ(log.text.find("what!!!!"), log.text.rfind("what!!!!"));
     EndGame();
@@ -154,7 +163,7 @@ TEST(ArchiveTextures, FirstGenerationEntriesHaveNoLevelCount) {
     int count = 0;
     const int32_t* pages = Archive_TexturePages(&count);
     ASSERT_EQ(count, 2);
-    EXPECT_EQ(GR_Texture_Peek(pages[1])->flags & TEXTURE_FLAG_MIPMAPS, 0u);
+    EXPECT_EQ(GR_Texture_GetGLObject(pages[1])->flags & TEXTURE_MIPS_WANTED, 0u);
     EXPECT_EQ(GR_Texture_Get(pages[1])->width, 8);
     EndGame();
 }
@@ -175,9 +184,10 @@ TEST(ArchiveTextures, TextureWithoutDataOrWithABrokenImageIsAnEmptyPage) {
     const int32_t* pages = Archive_TexturePages(&count);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(GR_Texture_Get(pages[0])->width, 0);
-    const STextureSlot* cut = GR_Texture_Get(pages[1]);
-    EXPECT_EQ(cut->width, 0);
-    EXPECT_TRUE(cut->pixels.empty());
+    // The cut image keeps its header's size but gives no pixels (and draws
+    // as the default texture).
+    EXPECT_EQ(GR_Texture_Get(pages[1])->width, 4);
+    EXPECT_TRUE(TexturePixels(pages[1]).empty());
     EndGame();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -14,7 +15,14 @@
 #include "IO/iPad/LoadSave.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_View.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -25,7 +33,7 @@ using namespace vntools;
 // the allocation functions).
 namespace {
 // These tests read the batches and quads the recorder keeps.
-const bool kRecording = (g_GRStubRecordCalls = true);
+const bool kRecording = (g_GRDrawLogOn = true);
 bool s_countNew = false;
 long s_newCalls = 0;
 }  // namespace
@@ -80,7 +88,7 @@ struct SheetFont {
         Font_Init();
         EXPECT_TRUE(Font_Load(archive->Chunk("FONT")));
         font = Font_Get(0);
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
     }
     ~SheetFont() {
         Font_FreeAll();
@@ -89,11 +97,19 @@ struct SheetFont {
     }
 };
 
+// The textured-quad calls logged since the last reset (they come before the
+// batch they went into is logged at its flush).
+size_t QuadCalls() {
+    size_t n = 0;
+    for (const SGRDrawRecord& r : g_GRDrawLog) n += strcmp(r.call, "GR_Batch_Flush") != 0;
+    return n;
+}
+
 // The vertices of every batch flushed since the last reset.
 std::vector<SVertexPosColourTex> Flushed() {
     GR_Batch_Flush();
     std::vector<SVertexPosColourTex> all;
-    for (const SGRStubCall& c : g_GRStubCalls)
+    for (const SGRDrawRecord& c : g_GRDrawLog)
         if (c.vertices.size()) all.insert(all.end(), c.vertices.begin(), c.vertices.end());
     return all;
 }
@@ -119,7 +135,7 @@ TEST(FontDraw, GlyphQuadsCoverTheirImagesWithABorder) {
     f.font->Draw_String(Text("A?B").data(), 0x112233, 100, 50, 0.5f);  // '?' has no glyph: no quad, no advance
     const std::vector<SVertexPosColourTex> v = Flushed();
     ASSERT_EQ(v.size(), 12u);
-    const SGRStubCall& batch = g_GRStubCalls.back();
+    const SGRDrawRecord& batch = g_GRDrawLog.back();
     EXPECT_EQ(batch.texture, f.page);
     EXPECT_EQ(batch.primitive, GR_PRIM_TRIANGLELIST);
     EXPECT_EQ(batch.vertexSize, 24);
@@ -161,7 +177,7 @@ TEST(FontDraw, ColourWordsAndCornerIds) {
         {0xFFFFFF, 1.0f, true, {0xFFFEFFFEu, 0xFFFEFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu}},
     };
     for (const Case& c : cases) {
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
         GR_CornerIdEnabled = c.cornerIds;
         f.font->Draw_String(Text("A").data(), c.colour, 0, 0, c.alpha);
         const std::vector<SVertexPosColourTex> v = Flushed();
@@ -182,12 +198,12 @@ TEST(FontDraw, TransformedLinesTurnAboutThePen) {
     ExpectCorners(QuadCorners(v, 1), {{110, 41}, {122, 41}, {122, 68}, {110, 68}}, 0, "B unrotated");
     const std::vector<Corner> flatA = QuadCorners(v, 0);
     // Just above the threshold the quads are where the unrotated ones are.
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     f.font->Draw_String_Transformed(Text("AB").data(), 0xFFFFFF, 100, 50, 2, 3, 0.002f, 1);
     v = Flushed();
     ExpectCorners(QuadCorners(v, 0), flatA, 0.01f, "A at 0.002 degrees");
     // A quarter turn counter-clockwise: the line runs up the screen.
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     f.font->Draw_String_Transformed(Text("AB").data(), 0xFFFFFF, 100, 50, 2, 3, 90, 1);
     v = Flushed();
     // The pen starts at (100 - 6, 50) after the y offset; 'A' local corners
@@ -201,9 +217,9 @@ TEST(FontDraw, GradientsSpanTheWholeLine) {
     SheetFont f;
     // top: black to red; bottom: black to green. Width 6 + 5 = 11.
     f.font->Draw_String_Color(Text("AB").data(), 0x000000, 0x0000FF, 0x00FF00, 0x000000, 100, 50, 0.75f);
-    ASSERT_EQ(g_GRStubCalls.size(), 2u);
-    const SGRStubCall& a = g_GRStubCalls[0];
-    const SGRStubCall& b = g_GRStubCalls[1];
+    ASSERT_EQ(QuadCalls(), 2u);
+    const SGRDrawRecord& a = g_GRDrawLog[0];
+    const SGRDrawRecord& b = g_GRDrawLog[1];
     EXPECT_STREQ(a.call, "GR_TPE_DrawGeneral");
     EXPECT_EQ(a.entry, f.font->m_pageEntry);
     const uint32_t mid = uint32_t(lrintf(255.0f * 6 / 11));
@@ -227,16 +243,16 @@ TEST(FontDraw, GradientEndsAtTheLastColourWhateverTheScale) {
     // channel that ran past 255.
     SheetFont f(1.5f, 1, 0, {GlyphDef{'A', 10, 20, 5, 7, 5, 0, {}}, GlyphDef{'B', 30, 20, 4, 7, 5, 0, {}}});
     f.font->Draw_String_Color(Text("AB").data(), 0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0, 0, 1);
-    ASSERT_EQ(g_GRStubCalls.size(), 2u);
-    EXPECT_EQ(g_GRStubCalls[1].colours[1], 0xFFFFFFu);
-    EXPECT_EQ(g_GRStubCalls[1].colours[2], 0xFFFFFFu);
+    ASSERT_EQ(QuadCalls(), 2u);
+    EXPECT_EQ(g_GRDrawLog[1].colours[1], 0xFFFFFFu);
+    EXPECT_EQ(g_GRDrawLog[1].colours[2], 0xFFFFFFu);
     // Scaled offsets land where Draw_String puts them.
-    EXPECT_FLOAT_EQ(g_GRStubCalls[1].args[4], -1 + 7.5f);
+    EXPECT_FLOAT_EQ(g_GRDrawLog[1].args[4], -1 + 7.5f);
     // A line of no width keeps the start colours instead of dividing by zero.
     SheetFont flat(1, 1, 0, {GlyphDef{'A', 10, 20, 5, 7, 0, 0, {}}});
     flat.font->Draw_String_Color(Text("AA").data(), 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0, 0, 1);
-    ASSERT_EQ(g_GRStubCalls.size(), 2u);
-    for (const SGRStubCall& c : g_GRStubCalls) {
+    ASSERT_EQ(QuadCalls(), 2u);
+    for (const SGRDrawRecord& c : g_GRDrawLog) {
         EXPECT_EQ(c.colours[0], 0x0000FFu);
         EXPECT_EQ(c.colours[1], 0x0000FFu);
         EXPECT_EQ(c.colours[2], 0x00FFFFu);
@@ -246,14 +262,14 @@ TEST(FontDraw, GradientEndsAtTheLastColourWhateverTheScale) {
 TEST(FontDraw, ColouredTransformedLinesSitWhereTransformedLinesDo) {
     SheetFont f(1, 1, 2);
     for (float angle : {0.0f, 30.0f}) {
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
         f.font->Draw_String_Transformed(Text("AB").data(), 0xFFFFFF, 100, 50, 2, 3, angle, 1);
         const std::vector<SVertexPosColourTex> v = Flushed();
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
         f.font->Draw_String_Color_Transformed(Text("AB").data(), 0, 0xFFFFFF, 0xFFFFFF, 0, 100, 50, 2, 3, angle, 1);
-        ASSERT_EQ(g_GRStubCalls.size(), 2u);
+        ASSERT_EQ(QuadCalls(), 2u);
         for (size_t i = 0; i < 2; ++i) {
-            const SGRStubCall& c = g_GRStubCalls[i];
+            const SGRDrawRecord& c = g_GRDrawLog[i];
             // The part's top-left corner is the quad's top-left corner.
             EXPECT_NEAR(c.args[4], QuadCorners(v, i)[0].x, 1e-4f) << angle << " glyph " << i;
             EXPECT_NEAR(c.args[5], QuadCorners(v, i)[0].y, 1e-4f) << angle << " glyph " << i;
@@ -261,18 +277,18 @@ TEST(FontDraw, ColouredTransformedLinesSitWhereTransformedLinesDo) {
             EXPECT_FLOAT_EQ(c.args[7], 3);
             EXPECT_FLOAT_EQ(c.args[8], angle * 0.017453292f);
         }
-        EXPECT_EQ(g_GRStubCalls[1].colours[1], 0xFFFFFFu);
+        EXPECT_EQ(g_GRDrawLog[1].colours[1], 0xFFFFFFu);
     }
 }
 
 TEST(FontDraw, APageWhoseTextureIsGoneDrawsNothing) {
     SheetFont f;
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     GR_Texture_Free(f.page);
     f.font->Draw_String(Text("AB").data(), 0xFFFFFF, 0, 0, 1);
     f.font->Draw_String_Color(Text("AB").data(), 0, 0, 0, 0, 0, 0, 1);
     EXPECT_TRUE(Flushed().empty());
-    EXPECT_TRUE(g_GRStubCalls.empty());
+    EXPECT_TRUE(g_GRDrawLog.empty());
 }
 
 TEST(FontDraw, DrawingTakesNoHeapMemoryPerGlyph) {
@@ -283,7 +299,7 @@ TEST(FontDraw, DrawingTakesNoHeapMemoryPerGlyph) {
     std::vector<uint32_t> line;
     for (int i = 0; i < 200; ++i) line.push_back(i % 3 ? 'A' : 'B');
     line.push_back(0);
-    g_GRStubRecordCalls = false;
+    g_GRDrawLogOn = false;
     f.font->Draw_String(line.data(), 0xFFFFFF, 0, 0, 1);  // the batch takes its memory once
     s_newCalls = 0;
     s_countNew = true;
@@ -293,7 +309,7 @@ TEST(FontDraw, DrawingTakesNoHeapMemoryPerGlyph) {
     f.font->Draw_String_Color_Transformed(line.data(), 1, 2, 3, 4, 0, 0, 1, 1, 10, 1);
     GR_Batch_Flush();
     s_countNew = false;
-    g_GRStubRecordCalls = true;
+    g_GRDrawLogOn = true;
     EXPECT_EQ(s_newCalls, 0);
 }
 
@@ -317,7 +333,7 @@ struct SpriteFont {
         for (int16_t w : widths) s->m_frames.push_back(TPE_CreateOwn(STexturePageEntry{0, 0, w, 4, 1, 0, w, 4, 6, 4, int16_t(page)}));
         Font_Init();
         font = Font_Get(Font_AddSpriteExt(sprite, map, proportional, 1));
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
     }
     ~SpriteFont() {
         Font_FreeAll();
@@ -331,29 +347,29 @@ TEST(FontDraw, SpriteFontsDrawOneFramePerCharacter) {
     SpriteFont sf("ABC", false);
     sf.font->Draw_String(Text("C A").data(), 0x00FF00, 10, 20, 0.5f);
     // The space draws nothing but moves the pen; each frame from the sprite's origin.
-    ASSERT_EQ(g_GRStubCalls.size(), 2u);
+    ASSERT_EQ(QuadCalls(), 2u);
     const CSprite* s = Sprite_Get(sf.sprite);
-    EXPECT_STREQ(g_GRStubCalls[0].call, "GR_TPE_Draw");
-    EXPECT_EQ(g_GRStubCalls[0].entry, s->m_frames[2]);
-    EXPECT_EQ(g_GRStubCalls[1].entry, s->m_frames[0]);
+    EXPECT_STREQ(g_GRDrawLog[0].call, "GR_TPE_Draw");
+    EXPECT_EQ(g_GRDrawLog[0].entry, s->m_frames[2]);
+    EXPECT_EQ(g_GRDrawLog[1].entry, s->m_frames[0]);
     const float first[] = {1, 2, 10, 20, 1, 1, 0, 0.5f};
-    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(g_GRStubCalls[0].args[i], first[i]) << i;
-    EXPECT_FLOAT_EQ(g_GRStubCalls[1].args[2], 10 + 7 + 7);  // shift 6 + separation 1, twice
-    EXPECT_EQ(g_GRStubCalls[0].colours[0], 0x00FF00u);
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(g_GRDrawLog[0].args[i], first[i]) << i;
+    EXPECT_FLOAT_EQ(g_GRDrawLog[1].args[2], 10 + 7 + 7);  // shift 6 + separation 1, twice
+    EXPECT_EQ(g_GRDrawLog[0].colours[0], 0x00FF00u);
     // Coloured: whole frames with the gradient, the space still advancing it.
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     sf.font->Draw_String_Color_Transformed(Text("A B").data(), 0, 0xFFFFFF, 0xFFFFFF, 0, 0, 0, 1, 1, 0, 1);
-    ASSERT_EQ(g_GRStubCalls.size(), 2u);
-    EXPECT_STREQ(g_GRStubCalls[1].call, "GR_TPE_DrawGeneral");
-    EXPECT_FLOAT_EQ(g_GRStubCalls[1].args[2], 6);
-    EXPECT_FLOAT_EQ(g_GRStubCalls[1].args[3], 4);
-    EXPECT_EQ(g_GRStubCalls[1].colours[1], 0xFFFFFFu);  // the line's end colour
+    ASSERT_EQ(QuadCalls(), 2u);
+    EXPECT_STREQ(g_GRDrawLog[1].call, "GR_TPE_DrawGeneral");
+    EXPECT_FLOAT_EQ(g_GRDrawLog[1].args[2], 6);
+    EXPECT_FLOAT_EQ(g_GRDrawLog[1].args[3], 4);
+    EXPECT_EQ(g_GRDrawLog[1].colours[1], 0xFFFFFFu);  // the line's end colour
     // A font whose sprite is gone draws nothing.
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     Sprite_Delete(sf.sprite);
     sf.font->Draw_String(Text("ABC").data(), 0xFFFFFF, 0, 0, 1);
     sf.font->Draw_String_Color(Text("ABC").data(), 0, 0, 0, 0, 0, 0, 1);
-    EXPECT_TRUE(g_GRStubCalls.empty());
+    EXPECT_TRUE(g_GRDrawLog.empty());
 }
 
 TEST(FontDraw, FreeTypeLineLongerThanTheCacheDrawsEveryGlyph) {
@@ -367,15 +383,15 @@ TEST(FontDraw, FreeTypeLineLongerThanTheCacheDrawsEveryGlyph) {
     const size_t slots = f->GlyphCache().slots.size();
     const char* alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     ASSERT_LT(slots, strlen(alphabet));
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     GR_FrameCount += 1;
     f->Draw_String(Text(alphabet).data(), 0xFFFFFF, 0, 0, 1);
     const std::vector<SVertexPosColourTex> v = Flushed();
     EXPECT_EQ(v.size(), 6 * strlen(alphabet));
     // Evicting glyphs drawn earlier in the line flushed the batch before their
     // cells were reused: the line arrives in several batches.
-    EXPECT_GT(g_GRStubCalls.size(), 1u);
-    for (const SGRStubCall& c : g_GRStubCalls) EXPECT_EQ(c.texture, f->m_texture);
+    EXPECT_GT(g_GRDrawLog.size(), 1u);
+    for (const SGRDrawRecord& c : g_GRDrawLog) EXPECT_EQ(c.texture, f->m_texture);
     g_FontTexturePageSize = 1024;
     Font_FreeAll();
 }
@@ -398,7 +414,7 @@ TEST(FontDraw, LegacyDefaultFont) {
         EXPECT_EQ(e->w, 256);
         EXPECT_EQ(e->oh, 128);
         // The texel inset widens quad and texture rectangle alike by half a pixel.
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
         f.Draw_String(Text("!").data(), 0xFFFFFF, 10, 10, 1);
         const std::vector<SVertexPosColourTex> v = Flushed();
         ASSERT_EQ(v.size(), 6u);
@@ -450,7 +466,7 @@ TEST(FontDraw, DefaultFontFromPNG) {
         EXPECT_EQ(pairs[2], 'C');
         EXPECT_EQ(pairs[3], 2);
         EXPECT_EQ(f.GetGlyph('A')->offset, 1);
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
         f.Draw_String(Text("AB").data(), 0xFFFFFF, 0, 0, 1);
         EXPECT_EQ(Flushed().size(), 12u);
     }
@@ -465,7 +481,7 @@ TEST(FontDraw, DefaultFontFromPNG) {
     EXPECT_EQ(f.m_texture, -1);
     EXPECT_FALSE(f.m_pageEntry);
     EXPECT_EQ(f.TextWidth(Text("AB").data()), 18);
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     f.Draw_String(Text("AB").data(), 0xFFFFFF, 0, 0, 1);
     EXPECT_TRUE(Flushed().empty());
 }

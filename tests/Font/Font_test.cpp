@@ -10,8 +10,16 @@
 #include "IO/iPad/LoadSave.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Texture.h"
 #include "ImageFixture.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_View.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -244,8 +252,9 @@ TEST_F(FreeTypeFont, GlyphsMeasureAndRenderIntoTheCache) {
     SFontGlyph* g = f->GetGlyph('A');
     ASSERT_NE(g->x, -1);
     // Some pixel of the cell is covered.
-    const STextureSlot* t = GR_Texture_Get(f->m_texture);
+    const CTexture* t = GR_Texture_GetGLObject(f->m_texture);
     ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->pixels, nullptr);
     int covered = 0;
     const SGlyphCache& c = f->GlyphCache();
     for (int y = g->y; y < g->y + c.cellHeight; ++y)
@@ -260,14 +269,14 @@ TEST_F(FreeTypeFont, EvictingAGlyphUsedThisFrameFlushesTheBatch) {
     const int slots = int(f->GlyphCache().slots.size());
     ASSERT_LT(slots, 40);
     GR_FrameCount = 7;
-    const int flushes = g_GRStubFlushCount;
+    const int flushes = g_GRFlushCount;
     SFontGlyph* first = f->GetGlyph('a');
     const char* others = "bcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (int i = 0; i < slots; ++i) f->GetGlyph(uint8_t(others[i]));
     // The first glyph's cell went to another glyph: it is no longer cached and
     // the batch was flushed before its pixels changed.
     EXPECT_EQ(first->x, -1);
-    EXPECT_GT(g_GRStubFlushCount, flushes);
+    EXPECT_GT(g_GRFlushCount, flushes);
     // Drawn again, it comes back.
     EXPECT_NE(f->GetGlyph('a')->x, -1);
     g_FontTexturePageSize = 1024;
@@ -276,13 +285,14 @@ TEST_F(FreeTypeFont, EvictingAGlyphUsedThisFrameFlushesTheBatch) {
 TEST_F(FreeTypeFont, RenderingStaysInsideItsCell) {
     CFont* f = Font_Get(Font_Add(kFontFile, false, false, 32, 127, 24));
     ASSERT_NE(f, nullptr);
-    STextureSlot* t = GR_Texture_Get(f->m_texture);
+    CTexture* t = GR_Texture_GetGLObject(f->m_texture);
     ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->pixels, nullptr);
     auto& cache = const_cast<SGlyphCache&>(f->GlyphCache());
     // Narrow the cells to less than a wide glyph and mark every pixel.
     cache.cellWidth = 5;
     cache.cellHeight = 6;
-    for (uint32_t& p : t->pixels) p = 0x12345678u;
+    std::fill(t->pixels, t->pixels + size_t(t->width) * size_t(t->height), 0x12345678u);
     SFontGlyph* w = f->GetGlyph('W');
     ASSERT_NE(w->x, -1);
     for (int y = 0; y < t->height; ++y)

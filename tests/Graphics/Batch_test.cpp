@@ -8,7 +8,11 @@
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Shaders.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "GraphicsFixture.h"
 
@@ -18,14 +22,14 @@ class Batch : public testing::Test {
 protected:
     void SetUp() override {
         GraphicsLog_Start();
-        g_GRStubRecordCalls = true;
-        GR_Stub_ResetCalls();
+        g_GRDrawLogOn = true;
+        GR_DrawLog_Reset();
         uint32_t pixel = 0xFF00FF00u;
         a = CTexture::CreateFromPixels(&pixel, 1, 1);
         b = CTexture::CreateFromPixels(&pixel, 1, 1);
     }
     void TearDown() override {
-        g_GRStubRecordCalls = false;
+        g_GRDrawLogOn = false;
         CTexture::Free(a);
         CTexture::Free(b);
     }
@@ -78,13 +82,13 @@ TEST_F(Batch, StripsAreStitchedKeepingTheirWinding) {
         {3, 4, {0, 1, 2, 2, 10, 10, 10, 11, 12, 13}},
     };
     for (const Case& c : cases) {
-        GR_Stub_ResetCalls();
+        GR_DrawLog_Reset();
         Strip(c.first, 0);
         Strip(c.second, 10);
         GR_Batch_Flush();
-        ASSERT_EQ(g_GRStubCalls.size(), 1u);
+        ASSERT_EQ(g_GRDrawLog.size(), 1u);
         std::vector<float> xs;
-        for (const SVertexPosColourTex& v : g_GRStubCalls[0].vertices) xs.push_back(v.x);
+        for (const SVertexPosColourTex& v : g_GRDrawLog[0].vertices) xs.push_back(v.x);
         EXPECT_EQ(xs, c.xs) << c.first << " + " << c.second;
     }
 }
@@ -136,15 +140,15 @@ TEST_F(Batch, AFreedTextureLeavesThePendingBatchUntextured) {
     CTexture::Free(a);
     a = nullptr;
     GR_Batch_Flush();
-    ASSERT_EQ(g_GRStubCalls.size(), 1u);
-    EXPECT_EQ(g_GRStubCalls[0].object, nullptr);
+    ASSERT_EQ(g_GRDrawLog.size(), 1u);
+    EXPECT_EQ(g_GRDrawLog[0].object, nullptr);
     EXPECT_EQ(TexturesM_StageTexture(0), TexturesM_DefaultTexture());
 }
 
 TEST_F(Batch, TheRecorderAndTheCallLogAreBounded) {
-    for (size_t i = 0; i < kGRStubMaxCalls + 10; ++i) GR_Batch_AllocVerts(GR_PRIM_LINESTRIP, a, 16, 2);
+    for (size_t i = 0; i < kGRDrawLogMax + 10; ++i) GR_Batch_AllocVerts(GR_PRIM_LINESTRIP, a, 16, 2);
     GR_Batch_Flush();
-    EXPECT_EQ(g_GRStubCalls.size(), kGRStubMaxCalls);
+    EXPECT_EQ(g_GRDrawLog.size(), kGRDrawLogMax);
     size_t n = 0;
     GLC_Log(&n);
     EXPECT_EQ(n, kGLCallLogMax);

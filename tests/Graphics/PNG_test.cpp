@@ -5,7 +5,11 @@
 
 #include "ArchiveWriter.h"
 #include "Graphics/Graphics_PNG.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Platform/MemoryManager.h"
 

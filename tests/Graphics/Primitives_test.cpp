@@ -8,10 +8,12 @@
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Primitives.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_View.h"
 #include "ErrorCapture.h"
-#include "Graphics/Graphics_Texture.h"
 #include "GraphicsFixture.h"
 
 namespace {
@@ -23,13 +25,13 @@ struct Drawn {
 
 template <class Draw>
 std::vector<Drawn> Record(Draw draw) {
-    GR_Stub_ResetCalls();
-    g_GRStubRecordCalls = true;
+    GR_DrawLog_Reset();
+    g_GRDrawLogOn = true;
     draw();
     GR_Batch_Flush();
-    g_GRStubRecordCalls = false;
+    g_GRDrawLogOn = false;
     std::vector<Drawn> out;
-    for (const SGRStubCall& c : g_GRStubCalls) out.push_back({c.primitive, c.vertices});
+    for (const SGRDrawRecord& c : g_GRDrawLog) out.push_back({c.primitive, c.vertices});
     return out;
 }
 
@@ -141,7 +143,7 @@ TEST_F(Primitives, UserPrimitivesCountKeepAndMapTheirVertices) {
         GR_Prim_End();
     });
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(g_GRStubCalls[0].object, nullptr);
+    EXPECT_EQ(g_GRDrawLog[0].object, nullptr);
     TPE_Free(entry);
 }
 

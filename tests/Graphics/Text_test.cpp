@@ -13,7 +13,11 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Batch.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Text.h"
 #include "GraphicsFixture.h"
 #include "IO/iPad/LoadSave.h"
@@ -39,6 +43,8 @@ protected:
         struct stat st;
         if (stat("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", &st) != 0) GTEST_SKIP() << "needs fonts-dejavu-core";
         LoadSave_SetDirectories("/nonexistent", "/usr/share/fonts/truetype/dejavu");
+        // Graphics start-up empties the texture table: it comes before the font's texture.
+        GraphicsLog_Start();
         Font_Init();
         font = Font_Add("DejaVuSansMono.ttf", false, false, 32, 127, 12);
         ASSERT_TRUE(Font_Exists(font));
@@ -121,13 +127,13 @@ namespace {
 
 // The smallest x and y of the glyph quads one draw emits.
 std::pair<float, float> DrawnCorner(const char* text, float x, float y) {
-    GR_Stub_ResetCalls();
-    g_GRStubRecordCalls = true;
+    GR_DrawLog_Reset();
+    g_GRDrawLogOn = true;
     GR_Text_Draw(text, 15, -1, x, y);
     GR_Batch_Flush();
-    g_GRStubRecordCalls = false;
+    g_GRDrawLogOn = false;
     float mx = 1e9f, my = 1e9f;
-    for (const SGRStubCall& c : g_GRStubCalls)
+    for (const SGRDrawRecord& c : g_GRDrawLog)
         for (const SVertexPosColourTex& v : c.vertices) {
             mx = std::min(mx, v.x);
             my = std::min(my, v.y);
@@ -138,7 +144,6 @@ std::pair<float, float> DrawnCorner(const char* text, float x, float y) {
 }  // namespace
 
 TEST_F(MonoFont, AlignmentMovesTheBlock) {
-    GraphicsLog_Start();
     const auto plain = DrawnCorner("ab\nab\nab", 100, 100);
     GR_Text_SetHAlign(1);
     GR_Text_SetVAlign(1);

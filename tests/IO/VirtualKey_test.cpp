@@ -11,7 +11,12 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Value.h"
 #include "Devize/Vornic.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_VirtualKey.h"
 #include "InputFixture.h"
@@ -184,12 +189,12 @@ TEST_F(VirtualKeys, VisibleKeysAreDrawnAsOpaqueWhiteRectanglesOverTheFrame) {
     VirtualKey_Add(10, 20, 30, 40, 65);
     VirtualKey_Get(0)->flags |= VIRTUALKEY_VISIBLE;
     VirtualKey_Add(100, 100, 10, 10, 66);  // touchable, not drawn
-    GR_Stub_ResetCalls();
-    g_GRStubRecordCalls = true;
+    GR_DrawLog_Reset();
+    g_GRDrawLogOn = true;
     VirtualKey_Draw();
     GR_Batch_Flush();
-    ASSERT_FALSE(g_GRStubCalls.empty());
-    const SGRStubCall& batch = g_GRStubCalls.back();
+    ASSERT_FALSE(g_GRDrawLog.empty());
+    const SGRDrawRecord& batch = g_GRDrawLog.back();
     EXPECT_EQ(batch.primitive, GR_PRIM_TRIANGLELIST);
     ASSERT_EQ(batch.vertices.size(), 6u);
     const float corners[6][2] = {{10, 20}, {40, 20}, {40, 60}, {40, 60}, {10, 60}, {10, 20}};

@@ -6,12 +6,18 @@
 #include <vector>
 
 #include "Graphics/Graphics_Device.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Path/Path_Class.h"
 
 namespace {
 // These tests read the batches the recorder keeps.
-const bool kRecording = (g_GRStubRecordCalls = true);
+const bool kRecording = (g_GRDrawLogOn = true);
 
 std::unique_ptr<CPath> MakePath(std::initializer_list<SPathPoint> points, bool closed, int kind = 0) {
     auto p = std::make_unique<CPath>();
@@ -23,12 +29,12 @@ std::unique_ptr<CPath> MakePath(std::initializer_list<SPathPoint> points, bool c
 
 // The vertices of the strip one Draw call produced (empty when it drew nothing).
 std::vector<SVertexPosColourTex> Drawn(const CPath& p, bool absolute, float x, float y) {
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     p.Draw(absolute, x, y);
     GR_Batch_Flush();
-    if (g_GRStubCalls.empty()) return {};
-    EXPECT_EQ(g_GRStubCalls.size(), 1u);
-    const SGRStubCall& r = g_GRStubCalls[0];
+    if (g_GRDrawLog.empty()) return {};
+    EXPECT_EQ(g_GRDrawLog.size(), 1u);
+    const SGRDrawRecord& r = g_GRDrawLog[0];
     EXPECT_EQ(r.primitive, GR_PRIM_LINESTRIP);
     EXPECT_EQ(r.vertexSize, 16);
     EXPECT_EQ(r.object, GR_WhiteTexture);
@@ -99,14 +105,14 @@ TEST(PathDraw, RelativeDrawPutsTheStartAtThePosition) {
 TEST(PathDraw, EachPathIsItsOwnStrip) {
     auto a = MakePath({{0, 0, 100}, {20, 0, 100}}, false);
     auto b = MakePath({{0, 50, 100}, {20, 50, 100}}, false);
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     a->Draw(true, 0, 0);
     b->Draw(true, 0, 0);
     GR_Batch_Flush();
     // Joined into one strip, the second path would be connected to the first.
-    ASSERT_EQ(g_GRStubCalls.size(), 2u);
-    EXPECT_EQ(g_GRStubCalls[0].vertices.size(), 5u);
-    EXPECT_FLOAT_EQ(g_GRStubCalls[1].vertices[0].y, 50);
+    ASSERT_EQ(g_GRDrawLog.size(), 2u);
+    EXPECT_EQ(g_GRDrawLog[0].vertices.size(), 5u);
+    EXPECT_FLOAT_EQ(g_GRDrawLog[1].vertices[0].y, 50);
 }
 
 TEST(PathDraw, HugeOrBrokenPathsStayWithinOneBatch) {

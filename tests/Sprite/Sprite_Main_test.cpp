@@ -131,7 +131,7 @@ TEST(SpriteStore, AddedImageIsCutIntoFrames) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->w, 2);
     EXPECT_EQ(e->tp, s->m_textures[2]);
-    EXPECT_TRUE(GR_Texture_Get(s->m_textures[2])->loaded);
+    EXPECT_NE(GR_Texture_GetGLObject(s->m_textures[2]), nullptr);
     // Precise from the image's own alpha: the transparent pixel does not collide.
     // At x = 1 with origin 1, room column 0 is frame column 0.
     const SRect box{0, 0, 1, 1};

@@ -12,3 +12,7 @@ struct TempFolder {
     std::string path;
     void Write(const std::string& name, const std::string& bytes) const;
 };
+
+// The image of a texture of the table (width x height of its entry, read from
+// its pixels or source data); empty when there is none.
+std::vector<uint32_t> TexturePixels(int texture);
