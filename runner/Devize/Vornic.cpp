@@ -43,6 +43,7 @@
 #include "Graphics/Graphics_Model.h"
 #include "Graphics/Graphics_TPE.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TextureGroups.h"
 #include "Language/Language_Manager.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
@@ -105,6 +106,9 @@ void InstallArchiveServices() {
     s.Extension_Load = Extension_Load;
     s.Script_Load = Script_Load;
     s.Shader_Load = Shader_LoadChunk;
+    s.EmbeddedImages_Load = EmbeddedImages_Load;
+    s.TextureGroups_Load = TextureGroups_Load;
+    s.TextureGroups_RemapPages = TextureGroups_RemapPages;
     s.TimeLine_Load = TimeLine_Load;
     s.Object_Load = Object_Load;
     s.Room_Load = Room_Load;
@@ -401,6 +405,7 @@ void Runner_FreeAll() {
     GR_ReleaseGL();
     Background_Free();
     TexturePages_FreeAll();
+    TextureGroups_Free();
     Script_FreeAll();
     Variable_BuiltIn_Free();
     Font_FreeAll();
