@@ -48,8 +48,6 @@ void GUI_UpdateTransform() {
     m[5] = g_GUI.maximise ? 1.0f / g_GUI.yscale : guiH / displayH;
 }
 
-bool GR_AppSurfaceEnabled = true, GR_AppSurfaceDrawEnabled = true;
-int32_t GR_AppSurfaceWidth = 0, GR_AppSurfaceHeight = 0, GR_AppSurfaceRememberedWidth = 0, GR_AppSurfaceRememberedHeight = 0;
 
 void Window_DeviceToGUI(float x, float y, float* guiX, float* guiY) {
     const float* m = g_GUI.transform;
@@ -57,12 +55,6 @@ void Window_DeviceToGUI(float x, float y, float* guiX, float* guiY) {
     *guiY = m[1] * x + m[5] * y + m[13];
 }
 
-void GR_AppSurface_GetPosition(float* left, float* top, float* right, float* bottom) {
-    *left = 0.0f;
-    *top = 0.0f;
-    *right = float(Runner_DisplayWidth());
-    *bottom = float(Runner_DisplayHeight());
-}
 
 // ---- input -------------------------------------------------------------------------------
 

@@ -47,11 +47,6 @@ extern SGUISettings g_GUI;
 void GUI_UpdateTransform();
 // Display pixels to GUI coordinates through that transform.
 void Window_DeviceToGUI(float x, float y, float* guiX, float* guiY);
-// The application surface switches and its remembered size.
-extern bool GR_AppSurfaceEnabled, GR_AppSurfaceDrawEnabled;
-extern int32_t GR_AppSurfaceWidth, GR_AppSurfaceHeight, GR_AppSurfaceRememberedWidth, GR_AppSurfaceRememberedHeight;
-// Where the surface is shown on the display: left, top, right, bottom.
-void GR_AppSurface_GetPosition(float* left, float* top, float* right, float* bottom);
 
 // ---- input --------------------------------------------------------------------------------
 extern std::string IO_RecordFileName;  // "-record" or "-playback"

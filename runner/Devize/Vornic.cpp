@@ -44,6 +44,8 @@
 #include "Graphics/Graphics_TPE.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureGroups.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Language/Language_Manager.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
@@ -275,7 +277,8 @@ void StartRunner() {
         return;
     }
     Log("Create Window\n");
-    Window_SetSize(int(g_GameHeader.windowWidth), int(g_GameHeader.windowHeight));
+    Graphics_CreateWindow(int(g_GameHeader.windowWidth), int(g_GameHeader.windowHeight));
+    GR_Window_Init();
     Log("Init Graphics\n");
     if (!Runner_GraphicsInit()) {
         g_pDebugConsole->Output("Graphics initialisation failed\n");

@@ -22,6 +22,7 @@
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Devize/Devize_Services.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Devize/Vornic.h"
 #include "Function/Function_Digest.h"
 #include "Function/Function_Interaction.h"
@@ -207,13 +208,13 @@ KALTO_ROUTINE(F_AppSurfaceIsEnabled) {
 KALTO_ROUTINE(F_ApplicationGetPosition) {
     (void)argc;
     (void)args;
-    float rectangle[4];
+    int32_t rectangle[4];
     GR_AppSurface_GetPosition(&rectangle[0], &rectangle[1], &rectangle[2], &rectangle[3]);
     result.SetUndefined();
     result.kind = VALUE_ARRAY;
     result.pArray = SRefArray::New(&result);
     for (int i = 0; i < 4; ++i) {
-        const SValue v = SValue::Real(rectangle[i]);
+        const SValue v = SValue::Real(double(rectangle[i]));
         Code_SetArrayElement(&result, &v, i);
     }
 }

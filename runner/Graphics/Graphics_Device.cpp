@@ -5,6 +5,7 @@
 
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -152,6 +153,7 @@ int GL_InitDevice(void*, int, int, uint32_t optionFlags) {
     GL_ReadCapabilities();
     GR_InterpolationOption = (optionFlags >> 3) & 1;
     GR_KeepAspectOption = (optionFlags >> 4) & 1;
+    GR_KeepAspect = GR_KeepAspectOption != 0;
     TexturesM_ResetDefaultTexture();
     ShaderManager_RestoreAll();
     GR_CreateDefaultShaders();
@@ -257,4 +259,18 @@ void GR_Texture_UpdateRegion(const uint32_t* pixels, CTexture* texture, int x, i
     }
     for (int r = 0; r < ch; ++r)
         GLC_TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0 + r, cw, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels + size_t(skipY + r) * size_t(w) + size_t(skipX));
+}
+
+uint32_t* Graphics_ReadSurfacePixels(CTexture* texture, int x, int y, int w, int h) {
+    if (!texture || texture->framebuffer == 0xFFFFFFFFu || w <= 0 || h <= 0) return nullptr;
+    GR_Batch_Flush();
+    GLC_PixelStorei(GL_PACK_ALIGNMENT, 4);
+    GLC_Flush();
+    auto* pixels = static_cast<uint32_t*>(VN_Alloc(size_t(w) * size_t(h) * 4));
+    if (!pixels) return nullptr;
+    GLC_BindFramebuffer(GL_FRAMEBUFFER, texture->framebuffer);
+    GLC_Flush();
+    GLC_ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    TexturesM_BindCurrentFramebuffer();
+    return pixels;
 }

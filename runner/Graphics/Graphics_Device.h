@@ -53,4 +53,7 @@ void Display_SetVSync(bool vsync);
 uint32_t* GR_ReadScreen(int, int, int x, int y, int w, int h);
 uint32_t GR_GetPixel(int x, int y);
 // Writes w x h pixels into the texture at (x, y), clipped to it row by row.
+// w x h pixels (MemoryManager block) of a surface's texture read through its
+// framebuffer, rows in GL order from row y; null without framebuffer.
+uint32_t* Graphics_ReadSurfacePixels(CTexture* texture, int x, int y, int w, int h);
 void GR_Texture_UpdateRegion(const uint32_t* pixels, CTexture* texture, int x, int y, int w, int h);

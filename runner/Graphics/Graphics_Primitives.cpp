@@ -11,8 +11,10 @@
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_View.h"
 #include "Code/Code_Error.h"
 
 namespace {
@@ -250,6 +252,17 @@ void GR_Draw_Healthbar(uint32_t back, uint32_t minColour, uint32_t midColour, ui
 
 void GR_Draw_Clear(uint32_t colour) {
     GR_Batch_Flush();
+    // A surface whose texture is larger than itself: the clear reaches one row
+    // and column past it, so that filtering at its edges reads the clear colour.
+    const SSurface* s = GR_Surface_Get(GR_Surface_GetTarget());
+    const CTexture* t = s ? GR_Texture_GetGLObject(s->texture) : nullptr;
+    const SViewPort port = GR_ViewPort;
+    if (t && port.x == 0 && port.y == 0 && port.w == s->width && port.h == s->height && (t->width > s->width || t->height > s->height)) {
+        GR_SetViewPort(0, 0, std::min(s->width + 1, t->width), std::min(s->height + 1, t->height));
+        GR_Clear(colour, 7, 1.0f);
+        GR_SetViewPort(port.x, port.y, port.w, port.h);
+        return;
+    }
     GR_Clear(colour, 7, 1.0f);
 }
 

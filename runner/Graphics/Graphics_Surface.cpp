@@ -1,29 +1,323 @@
-// Stand-in: no surface can be made until the surface table is built.
 #include "Graphics/Graphics_Surface.h"
 
-bool GR_SurfaceDepthBuffers = true;
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
 
-SSurface* GR_Surface_Get(int32_t) { return nullptr; }
-bool GR_Surface_Exists(int32_t) { return false; }
-int32_t GR_Surface_Create(int32_t, int32_t, int32_t) { return -1; }
-int32_t GR_Surface_CreateSpecial(int32_t, int32_t, int32_t, int32_t) { return -1; }
-void GR_Surface_Free(int32_t, bool) {}
-bool GR_Surface_IsOnStack(int32_t) { return false; }
-bool GR_Surface_Resize(int32_t, int32_t, int32_t) { return false; }
-void GR_Surface_FreeAll() {}
-int32_t GR_Surface_GetWidth(int32_t) { return -1; }
-int32_t GR_Surface_GetHeight(int32_t) { return -1; }
-int32_t GR_Surface_GetTexture(int32_t) { return -1; }
-bool GR_Surface_SetTarget(int32_t, int32_t) { return false; }
-bool surface_reset_target_native() { return false; }
-int32_t GR_Surface_GetTarget() { return -1; }
-int32_t GR_Surface_GetTargetExt(int32_t) { return -1; }
-int32_t GR_Surface_StackDepth() { return 0; }
-void GR_Surface_Draw(int32_t, float, float) {}
-void GR_Surface_DrawExt(int32_t, uint32_t, float, float, float, float, float, float) {}
-void GR_Surface_DrawStretched(int32_t, uint32_t, float, float, float, float, float) {}
-bool GR_Surface_DrawPart(int32_t, uint32_t, float, float, float, float, float, float, float, float, float) { return false; }
-void GR_Surface_DrawGeneral(int32_t, uint32_t, uint32_t, uint32_t, uint32_t, float, float, float, float, float, float, float, float, float,
-                            float) {}
-void GR_Surface_DrawTiled(int32_t, bool, bool, uint32_t, float, float, float, float, float, float, float, float, float) {}
-TBitmap* GR_Surface_ToBitmap(int32_t, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+#include "Code/Code_Error.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_View.h"
+#include "Platform/DebugConsole.h"
+#include "Platform/MemoryManager.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Lists.h"
+#include "Run/Run_Passes.h"
+
+bool GR_SurfaceDepthBuffers = true;
+bool GR_SpriteNoCull = false;
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+
+std::map<int32_t, std::unique_ptr<SSurface>> s_surfaces;
+int32_t s_nextId = 0;
+int32_t s_targets[4] = {-1, -1, -1, -1};
+
+struct SSurfaceStackEntry {
+    SViewPort port;
+    float viewX = 0, viewY = 0, viewW = 0, viewH = 0, angle = 0;
+    float proj[16] = {}, view[16] = {};
+    bool noCull = false;
+    int32_t targets[4] = {-1, -1, -1, -1};
+};
+SSurfaceStackEntry s_stack[kSurfaceStackSize];
+int32_t s_depth = 0;
+
+CCamera* NewFormatCamera() { return Run_NewFormat ? g_CameraManager.GetActiveCamera() : nullptr; }
+
+void SaveState(SSurfaceStackEntry& e) {
+    e.port = GR_ViewPort;
+    if (const CCamera* camera = NewFormatCamera()) {
+        e.viewX = camera->GetViewX();
+        e.viewY = camera->GetViewY();
+        e.viewW = camera->GetViewWidth();
+        e.viewH = camera->GetViewHeight();
+        e.angle = camera->GetViewAngle();
+        memcpy(e.proj, camera->GetProjMat(), sizeof e.proj);
+        memcpy(e.view, camera->GetViewMat(), sizeof e.view);
+    } else {
+        e.viewX = GR_ViewArea.x;
+        e.viewY = GR_ViewArea.y;
+        e.viewW = GR_ViewArea.w;
+        e.viewH = GR_ViewArea.h;
+        e.angle = GR_ViewArea.angle;
+    }
+    e.noCull = GR_SpriteNoCull;
+    std::copy_n(s_targets, 4, e.targets);
+}
+
+bool IsTarget(int32_t id) { return std::find(s_targets, s_targets + 4, id) != s_targets + 4; }
+
+CTexture* TextureOf(const SSurface* s) { return s ? GR_Texture_GetGLObject(s->texture) : nullptr; }
+
+int32_t Create(int32_t width, int32_t height, int32_t id, bool special, int kind) {
+    SSurface* s = nullptr;
+    if (id == -1) {
+        while (s_surfaces.count(s_nextId)) ++s_nextId;
+        id = s_nextId++;
+        auto record = std::make_unique<SSurface>();
+        record->id = id;
+        s = record.get();
+        s_surfaces[id] = std::move(record);
+    } else {
+        s = GR_Surface_Get(id);
+        if (!s) return -1;
+    }
+    const int texture = width > 0 && height > 0 ? GR_Texture_CreateEmpty(width, height, true, special, special ? kind : 4) : -1;
+    const CTexture* t = GR_Texture_GetGLObject(texture);
+    if (t && t->width > 0 && t->height > 0) {
+        s->texture = texture;
+        s->width = width;
+        s->height = height;
+        if (id == GR_ApplicationSurface) {
+            GR_AppSurfaceWidth = width;
+            GR_AppSurfaceHeight = height;
+        }
+        return id;
+    }
+    GR_Texture_Free(texture);
+    if (id == GR_ApplicationSurface) GR_AppSurfaceWidth = GR_AppSurfaceHeight = 1;
+    s_surfaces.erase(id);
+    return -1;
+}
+
+}  // namespace
+
+SSurface* GR_Surface_Get(int32_t id) {
+    auto it = s_surfaces.find(id);
+    return it == s_surfaces.end() ? nullptr : it->second.get();
+}
+
+bool GR_Surface_Exists(int32_t id) { return GR_Surface_Get(id) != nullptr; }
+
+int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id) { return Create(width, height, id, false, 4); }
+
+int32_t GR_Surface_CreateSpecial(int32_t width, int32_t height, int32_t id, int32_t format) { return Create(width, height, id, true, format); }
+
+void GR_Surface_Free(int32_t id, bool force) {
+    if (id == GR_ApplicationSurface && !force) return;
+    GR_Batch_Flush();
+    SSurface* s = GR_Surface_Get(id);
+    if (!s) return;
+    if (IsTarget(id)) surface_reset_target_native();
+    GR_Texture_Free(s->texture);
+    s_surfaces.erase(id);
+}
+
+bool GR_Surface_IsOnStack(int32_t id) {
+    if (IsTarget(id)) return true;
+    for (int32_t d = 0; d < s_depth; ++d)
+        if (std::find(s_stack[d].targets, s_stack[d].targets + 4, id) != s_stack[d].targets + 4) return true;
+    return false;
+}
+
+bool GR_Surface_Resize(int32_t id, int32_t width, int32_t height) {
+    if (GR_Surface_IsOnStack(id)) {
+        VM_Error("Surface in use via surface_set_target(). It can not be resized until it has been removed from the surface stack.");
+        return false;
+    }
+    GR_Batch_Flush();
+    SSurface* s = GR_Surface_Get(id);
+    if (!s) return false;
+    GR_Texture_Free(s->texture);
+    s->texture = -1;
+    s->width = s->height = 0;
+    if (id == GR_ApplicationSurface) GR_AppSurfaceWidth = GR_AppSurfaceHeight = 1;
+    return GR_Surface_Create(width, height, id) >= 0;
+}
+
+void GR_Surface_FreeAll() {
+    for (auto& [id, s] : s_surfaces) {
+        if (IsTarget(id)) surface_reset_target_native();
+        GR_Texture_Free(s->texture);
+    }
+    s_surfaces.clear();
+    GR_ApplicationSurface = kNoApplicationSurface;
+}
+
+int32_t GR_Surface_GetWidth(int32_t id) {
+    if (id == GR_ApplicationSurface) return GR_AppSurfaceWidth;
+    const SSurface* s = GR_Surface_Get(id);
+    return s ? s->width : -1;
+}
+
+int32_t GR_Surface_GetHeight(int32_t id) {
+    if (id == GR_ApplicationSurface) return GR_AppSurfaceHeight;
+    const SSurface* s = GR_Surface_Get(id);
+    return s ? s->height : -1;
+}
+
+int32_t GR_Surface_GetTexture(int32_t id) {
+    const SSurface* s = GR_Surface_Get(id);
+    return s ? s->texture : -1;
+}
+
+bool GR_Surface_SetTarget(int32_t slot, int32_t id) {
+    if (slot < 0 || slot > 3) return false;
+    if (s_targets[slot] != id) {
+        if (!GR_GLDeviceUp) return false;
+        GR_Batch_Flush();
+    }
+    const SSurface* s = GR_Surface_Get(id);
+    if (!s) {
+        VM_Error("Trying to set a surface target that does not exist.");
+        return false;
+    }
+    CTexture* t = TextureOf(s);
+    if (!t) return false;
+    if (s_depth >= kSurfaceStackSize) {
+        VM_Error("Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+        return false;
+    }
+    if (slot > 0) {
+        if (s_targets[slot] == id) return true;
+        s_targets[slot] = id;
+        return TexturesM_SetRenderTarget(slot, t) != 0;
+    }
+    SaveState(s_stack[s_depth]);
+    ++s_depth;
+    if (s_targets[0] == id) return true;
+    // A bind that fails takes its entry back off the stack: the script's
+    // matching reset would otherwise pop a target that was never set.
+    if (!TexturesM_PushFramebuffer()) {
+        --s_depth;
+        VM_Error("surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+        return false;
+    }
+    if (!TexturesM_SetRenderTarget(0, t)) {
+        TexturesM_PopFramebuffer();
+        --s_depth;
+        return false;
+    }
+    GR_SetViewPort(0, 0, s->width, s->height);
+    if (Run_NewFormat) View_SetCameraRect(0, 0, float(s->width), float(s->height), 0);
+    else GR_SetViewTransform(0, 0, float(s->width), float(s->height), 0);
+    s_targets[0] = id;
+    GR_MarkViewBoundsDirty();
+    return true;
+}
+
+bool surface_reset_target_native() {
+    if (s_depth == 0) {
+        VM_Error("Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+        return false;
+    }
+    const SSurfaceStackEntry& e = s_stack[s_depth - 1];
+    const bool unchanged = std::equal(e.targets, e.targets + 4, s_targets);
+    if (!unchanged) {
+        if (!GR_GLDeviceUp) return false;
+        GR_Batch_Flush();
+        if (!TexturesM_PopFramebuffer()) return false;
+    }
+    --s_depth;
+    std::copy_n(e.targets, 4, s_targets);
+    GR_SpriteNoCull = e.noCull;
+    if (s_depth == 0 && Room_DrawState.drawingGUI) {
+        Room_SetGUITransform();
+        return true;
+    }
+    if (unchanged) return true;
+    GR_SetViewPort(e.port.x, e.port.y, e.port.w, e.port.h);
+    if (CCamera* camera = NewFormatCamera()) {
+        camera->SetViewRect(e.viewX, e.viewY, e.viewW, e.viewH, e.angle);
+        camera->SetProjMat(e.proj);
+        camera->SetViewMat(e.view);
+        camera->Apply();
+    } else {
+        GR_SetViewTransform(e.viewX, e.viewY, e.viewW, e.viewH, e.angle);
+    }
+    GR_MarkViewBoundsDirty();
+    return true;
+}
+
+int32_t GR_Surface_GetTarget() { return s_targets[0]; }
+int32_t GR_Surface_GetTargetExt(int32_t slot) { return slot >= 0 && slot < 4 ? s_targets[slot] : -1; }
+int32_t GR_Surface_StackDepth() { return s_depth; }
+
+void GR_Surface_Draw(int32_t id, float x, float y) {
+    if (const SSurface* s = GR_Surface_Get(id)) GR_Texture_DrawSimple(s->texture, x, y);
+}
+
+void GR_Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float angleDegrees, float alpha) {
+    if (const SSurface* s = GR_Surface_Get(id)) GR_Texture_Draw(s->texture, colour, 0, 0, x, y, xscale, yscale, angleDegrees * kDegToRad, alpha);
+}
+
+void GR_Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height, float alpha) {
+    const SSurface* s = GR_Surface_Get(id);
+    if (!s || width <= 0 || height <= 0 || s->width <= 0 || s->height <= 0) return;
+    GR_Texture_Draw(s->texture, colour, 0, 0, x, y, width / float(s->width), height / float(s->height), 0, alpha);
+}
+
+bool GR_Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, float alpha) {
+    const SSurface* s = GR_Surface_Get(id);
+    if (!s) {
+        Code_Error_Report("Trying to use non-existing surface.", false);
+        return false;
+    }
+    GR_Texture_DrawPart(s->texture, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha);
+    return true;
+}
+
+void GR_Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float width, float height,
+                            float x, float y, float xscale, float yscale, float angleDegrees, float alpha) {
+    if (const SSurface* s = GR_Surface_Get(id))
+        GR_Texture_DrawGeneral(s->texture, c1, c2, c3, c4, left, top, width, height, x, y, xscale, yscale, angleDegrees * kDegToRad, alpha);
+}
+
+void GR_Surface_DrawTiled(int32_t id, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale,
+                          float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) {
+    if (const SSurface* s = GR_Surface_Get(id))
+        GR_Texture_DrawTiled(s->texture, htiled, vtiled, colour, 0, 0, x, y, xscale, yscale, areaLeft, areaTop, areaWidth, areaHeight, alpha);
+}
+
+TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!GR_GLDeviceUp || width <= 0 || height <= 0) return nullptr;
+    GR_Batch_Flush();
+    CTexture* t = TextureOf(GR_Surface_Get(id));
+    if (!t) return nullptr;
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int32_t x1 = std::min(x + width, t->width), y1 = std::min(y + height, t->height);
+    if (x < 0 || y < 0 || x + width > t->width || y + height > t->height)
+        g_pDebugConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x, y, width, height);
+    if (x1 > x0 && y1 > y0) {
+        const int32_t cw = x1 - x0, ch = y1 - y0;
+        if (uint32_t* read = Graphics_ReadSurfacePixels(t, x0, y0, cw, ch)) {
+            for (int32_t r = 0; r < ch; ++r)
+                memcpy(&pixels[size_t(y0 - y + r) * size_t(width) + size_t(x0 - x)], read + size_t(r) * size_t(cw), size_t(cw) * 4);
+            VN_Free(read);
+        }
+    }
+    auto* bitmap = new TBitmap;
+    bitmap->SetPixelFormat(BITMAP_32BIT);
+    bitmap->SetWidth(width);
+    bitmap->SetHeight(height);
+    for (int32_t r = 0; r < height; ++r) {
+        uint8_t* row = nullptr;
+        int pitch = 0;
+        bitmap->GetScanLine(r, &row, &pitch);
+        if (row) memcpy(row, &pixels[size_t(r) * size_t(width)], size_t(width) * 4);
+    }
+    bitmap->Unlock(nullptr);
+    return bitmap;
+}

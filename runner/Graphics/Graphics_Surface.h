@@ -4,10 +4,19 @@
 #include <cstdint>
 
 class TBitmap;
-struct SSurface;
+
+struct SSurface {
+    int32_t id = -1;
+    int32_t texture = -1;  // texture table index, -1 while being made again
+    int32_t width = 0, height = 0;  // as asked for (the texture may be larger)
+};
 
 // Surfaces' render targets get a depth buffer (surface_depth_disable clears it).
 extern bool GR_SurfaceDepthBuffers;
+// Sprite draws skip view culling while set; saved and restored with each target.
+extern bool GR_SpriteNoCull;
+// Nested surface_set_target calls the stack holds.
+constexpr int32_t kSurfaceStackSize = 17;
 
 SSurface* GR_Surface_Get(int32_t id);
 bool GR_Surface_Exists(int32_t id);

@@ -8,6 +8,7 @@
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Overlay.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Lists.h"
@@ -177,6 +178,8 @@ int End_Frame(bool present) {
 }
 
 int Display_Reset() {
+    // Every surface goes, the application surface with them: the next frame makes it again.
+    GR_Surface_FreeAll();
     GR_Clear(0, 7, 1.0f);
     if (Run_NewFormat) g_GPUState.ForceApply();
     else GR_ResetDeviceState();

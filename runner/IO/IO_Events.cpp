@@ -1,4 +1,5 @@
 // Keyboard and mouse instance events.
+#include "Graphics/Graphics_AppSurface.h"
 #include "IO/IO_Events.h"
 
 #include <initializer_list>

@@ -1,18 +1,10 @@
 // Stand-ins, under their owners' names, for what the input area reads of
-// areas that are not built yet: the display-to-room mapping and the window
-// caption of the graphics and the on-screen keyboard. Each owner's definition replaces its line in
+// areas that are not built yet: the on-screen keyboard and text drawing. Each owner's definition replaces its line in
 // IO_Services.cpp; the declarations here move to the owner's header.
 #pragma once
 #include <cstdint>
 
-// Device pixels to room coordinates, through every view or through one.
-void IO_DeviceToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
-void IO_DeviceToRoomInView(int32_t view, int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
-// The visible view whose port holds the point, -1 when none.
-int32_t IO_FindViewAt(int32_t x, int32_t y);
-// The window caption; dialogs take it as their title.
-void Window_SetCaption(const char* caption);
-const char* Window_GetCaption();
+#include "Graphics/Graphics_AppSurface.h"  // the display-to-room mapping and the window caption
 
 // The on-screen keyboard of the drawing view.
 void IOS_KeyboardToggle(bool show, int32_t type, int32_t returnKey, int32_t capitalisation, bool predictive,

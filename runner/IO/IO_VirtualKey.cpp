@@ -188,8 +188,9 @@ void VirtualKey_Draw() {
     const float gw = g_GUI.width >= 0 ? float(g_GUI.width) : W;
     const float gh = g_GUI.height >= 0 ? float(g_GUI.height) : H;
     if (gw <= 0 || gh <= 0) return;
-    float ox = 0, oy = 0, right = 0, bottom = 0;
-    GR_AppSurface_GetPosition(&ox, &oy, &right, &bottom);
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    GR_AppSurface_GetPosition(&left, &top, &right, &bottom);
+    const float ox = float(left), oy = float(top);
     Debug_BeginOverlay();
     auto* v = static_cast<SVertexPosColourTex*>(
         GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, GR_WhiteTexture, sizeof(SVertexPosColourTex), visible * 6));

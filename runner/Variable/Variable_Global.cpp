@@ -1,6 +1,7 @@
 // Global built-in variables. Their getters and setters ignore the instance; the
 // indexed ones (arguments, backgrounds, views, instance_id) use the array index.
 // Registration order fixes the table indexes the compiled game is bound to.
+#include "Graphics/Graphics_AppSurface.h"
 #include "Variable/Variable_Global.h"
 
 #include <bit>

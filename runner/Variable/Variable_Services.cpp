@@ -16,7 +16,6 @@
 
 // ---- graphics ----------------------------------------------------------------------
 
-int32_t GR_ApplicationSurface = -1;
 float GR_MeasuredFrameRate = 0.0f;
 int32_t GR_DisplayAA = 0;
 
@@ -25,12 +24,6 @@ int32_t GR_DisplayAA = 0;
 int32_t IO_StandInMouseX[IO_DEVICES] = {};
 int32_t IO_StandInMouseY[IO_DEVICES] = {};
 
-namespace {
-bool IsDevice(int32_t device) { return device >= 0 && device < IO_DEVICES; }
-}  // namespace
-
-int32_t IO_DeviceMouseX(int32_t device) { return IsDevice(device) ? IO_StandInMouseX[device] : 0; }
-int32_t IO_DeviceMouseY(int32_t device) { return IsDevice(device) ? IO_StandInMouseY[device] : 0; }
 
 // ---- date, directories, platform ----------------------------------------------------
 

@@ -21,15 +21,12 @@ class CInstance;
 // async_load (Run/Run_Async.h) ----
 
 // ---- graphics ----------------------------------------------------------------------
-extern int32_t GR_ApplicationSurface;
 extern float GR_MeasuredFrameRate;
 extern int32_t GR_DisplayAA;  // the display's antialiasing level
 
 // ---- input -------------------------------------------------------------------------
-// Per device 0 ... 9: position in room space (tests set them).
+// Per device 0 ... 9: the raw position in device space (the shell and tests set them).
 extern int32_t IO_StandInMouseX[IO_DEVICES], IO_StandInMouseY[IO_DEVICES];
-int32_t IO_DeviceMouseX(int32_t device);  // 0 for other devices
-int32_t IO_DeviceMouseY(int32_t device);
 
 // ---- date, directories, platform ----------------------------------------------------
 // Directories and paths as new tracked texts (Code_Free them).

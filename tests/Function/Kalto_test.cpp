@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Graphics_AppSurface.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Constant.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Graphics_AppSurface.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Record.h"
 #include "InputFixture.h"

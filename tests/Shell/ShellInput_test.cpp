@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Graphics_AppSurface.h"
 #include "ArchiveWriter.h"
 #include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
