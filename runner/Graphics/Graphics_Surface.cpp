@@ -209,7 +209,8 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id) {
         return false;
     }
     GR_SetViewPort(0, 0, s->width, s->height);
-    if (Run_NewFormat) View_SetCameraRect(0, 0, float(s->width), float(s->height), 0);
+    // Without a camera (a newer game between rooms) the view is set directly.
+    if (NewFormatCamera()) View_SetCameraRect(0, 0, float(s->width), float(s->height), 0);
     else GR_SetViewTransform(0, 0, float(s->width), float(s->height), 0);
     s_targets[0] = id;
     GR_MarkViewBoundsDirty();
