@@ -19,6 +19,8 @@ constexpr int kBuilderVerts = 1000;
 struct SPrimitive3D {
     int kind = 0;
     int texture = -1;
+    TPE entry;  // given as a page reference: coordinates map into its region
+    float pageWidth = 1, pageHeight = 1;
     int count = 0;
     int capacity = 0;
     SVertexPosNormalColourTex vertices[kBuilderVerts];
@@ -67,6 +69,11 @@ void Overflow() {
 void Put(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v) {
     if (s_prim.count >= s_prim.capacity) Overflow();
     if (s_prim.count >= kBuilderVerts) return;
+    if (s_prim.entry)
+        if (const STexturePageEntry* e = TPE_Get(s_prim.entry)) {
+            u = (float(e->x) + float(e->cropW) * u) / s_prim.pageWidth;
+            v = (float(e->y) + float(e->cropH) * v) / s_prim.pageHeight;
+        }
     s_prim.vertices[s_prim.count++] = SVertexPosNormalColourTex{x, y, z, nx, ny, nz, colour, u, v};
 }
 
@@ -87,6 +94,7 @@ struct SShapeScope {
 void Part(int kind, int texture) {
     s_prim.kind = kind;
     s_prim.texture = texture;
+    s_prim.entry = TPE{};
     s_prim.count = 0;
     s_prim.capacity = kind == GR_PRIM_TRIANGLELIST ? 999 : kind >= 1 && kind <= 6 ? kBuilderVerts : 0;
 }
@@ -115,7 +123,18 @@ void BottomFan(const SCircle& t, int texture, float cx, float cy, float rx, floa
 
 }  // namespace
 
-void D3D_PrimitiveBegin(int kind, int64_t texture) { Part(kind, GR_Texture_ScriptTextureIndex(texture)); }
+void D3D_PrimitiveBegin(int kind, int64_t value) {
+    int texture = -1;
+    TPE entry;
+    GR_Texture_ResolveScriptValue(value, &texture, &entry);
+    Part(kind, texture);
+    const CTexture* page = entry ? GR_Texture_GetGLObject(texture) : nullptr;
+    if (page && page->width > 0 && page->height > 0) {
+        s_prim.entry = entry;
+        s_prim.pageWidth = float(page->width);
+        s_prim.pageHeight = float(page->height);
+    }
+}
 void D3D_Vertex(float x, float y, float z) { Put(x, y, z, 0, 0, 0, DrawColour(), 0, 0); }
 void D3D_VertexColour(float x, float y, float z, uint32_t colour, float alpha) { Put(x, y, z, 0, 0, 0, GivenColour(colour, alpha), 0, 0); }
 void D3D_VertexTexture(float x, float y, float z, float u, float v) { Put(x, y, z, 0, 0, 0, DrawColour(), u, v); }

@@ -28,6 +28,12 @@ void GR_DrawLog_Batch(int kind, const CTexture* texture, int layout, int count, 
         const uint8_t* v = static_cast<const uint8_t*>(vertices) + size_t(i) * size_t(stride);
         SVertexPosColourTex& out = r.vertices[size_t(i)];
         out = SVertexPosColourTex{};
+        if (stride == 36) {
+            SVertexPosNormalColourTex n;
+            memcpy(&n, v, 36);
+            out = SVertexPosColourTex{n.x, n.y, n.z, n.colour, n.u, n.v};
+            continue;
+        }
         memcpy(&out, v, stride == 24 ? 24 : stride < 16 ? size_t(stride) : 16);
     }
 }

@@ -24,7 +24,7 @@ struct SGRDrawRecord {
     float args[12] = {};  // the float arguments after the colours, in order
     int primitive = 0;    // batches
     int vertexSize = 0;   // batches
-    std::vector<SVertexPosColourTex> vertices;  // batches, in the 24-byte layout (16-byte vertices get u and v 0)
+    std::vector<SVertexPosColourTex> vertices;  // batches, in the 24-byte layout (16-byte vertices get u and v 0, 36-byte ones lose the normal)
 };
 extern std::vector<SGRDrawRecord> g_GRDrawLog;
 extern bool g_GRDrawLogOn;  // off at start

@@ -13,6 +13,7 @@
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/DebugConsole.h"
 #include "Run/Run_Lists.h"
 #include "Support/Support_Ds.h"
@@ -487,6 +488,8 @@ void F_draw_flush(SValue& result, CInstance*, CInstance*, int, SValue*) {
 
 void F_draw_texture_flush(SValue& result, CInstance*, CInstance*, int, SValue*) {
     GR_Batch_Flush();
+    // The GL copies go; each texture is uploaded again at its next use.
+    GR_Texture_ReleaseGLObjects(false);
     if (Debug_MessagesOn()) Debug_QueueMessage(4, "Flushed all textures");
     result.SetReal(0);
 }

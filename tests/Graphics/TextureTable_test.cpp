@@ -7,8 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "GraphicsFixture.h"
 #include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_D3DPrimitive.h"
 #include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
@@ -197,4 +200,42 @@ TEST(TextureTable, ScriptValuesResolveThroughTheTableOrTheHandles) {
     EXPECT_EQ(entry, p.entry);
     EXPECT_EQ(GR_Texture_ResolveScriptValue(reference + (int64_t(1) << 32), &texture, &entry), SCRIPT_TEXTURE_INVALID);
     EXPECT_EQ(GR_Texture_ResolveScriptValue(12345678, &texture, &entry), SCRIPT_TEXTURE_INVALID);
+}
+
+// 3-D primitives given a page reference map their coordinates into its region.
+TEST(TextureTable, PrimitivesOnAPageReferenceMapIntoItsRegion) {
+    Page p;
+    const auto v = Drawn([&] {
+        D3D_PrimitiveBegin(GR_PRIM_TRIANGLELIST, GR_Texture_PageReference(p.entry));
+        D3D_VertexTexture(0, 0, 0, 0, 0);
+        D3D_VertexTexture(1, 0, 0, 1, 0);
+        D3D_VertexTexture(1, 1, 0, 1, 1);
+        D3D_PrimitiveEnd();
+        return 1;
+    });
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_FLOAT_EQ(v[0].u, 8.0f / 64);
+    EXPECT_FLOAT_EQ(v[0].v, 4.0f / 32);
+    EXPECT_FLOAT_EQ(v[2].u, 24.0f / 64);
+    EXPECT_FLOAT_EQ(v[2].v, 12.0f / 32);
+}
+
+// draw_texture_flush drops the GL copies, except of textures marked to keep;
+// the next bind uploads them again.
+TEST(TextureTable, TextureFlushReleasesTheGLCopies) {
+    GraphicsLog_Start();
+    GPU_RegisterFlushFunctions();
+    const uint32_t pixels[4] = {};
+    const int a = GR_Texture_Create(2, 2, pixels, sizeof pixels), b = GR_Texture_Create(2, 2, pixels, sizeof pixels);
+    CTexture* ta = GR_Texture_GetGLObject(a);
+    CTexture* tb = GR_Texture_GetGLObject(b);
+    ASSERT_TRUE(ta->HasGL());
+    tb->flags |= TEXTURE_KEEP;
+    CallBuiltinNamed("draw_texture_flush");
+    EXPECT_FALSE(ta->HasGL());
+    EXPECT_TRUE(tb->HasGL());
+    TexturesM_SetTexture(0, ta);
+    EXPECT_TRUE(ta->HasGL());
+    GR_Texture_Free(a);
+    GR_Texture_Free(b);
 }
