@@ -90,3 +90,33 @@ static void BM_FrameQuads10000Llvmpipe(benchmark::State& state) {
     GR_ReleaseGL();
 }
 BENCHMARK(BM_FrameQuads10000Llvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10,000 GR_TPE_Draw quads of one 256 x 256 page, scaled and half of them
+// turned, with GL calls only logged: the CPU time of the texture-page road and
+// the draw calls it takes.
+static void BM_TPEDraw10000(benchmark::State& state) {
+    g_GRDrawLogOn = false;
+    GLC_SetMode(true, false);
+    GR_SetDisplaySize(kWidth, kHeight);
+    GR_D3D_Init(nullptr, kWidth, kHeight, 0);
+    const int page = GR_Texture_CreateEmpty(256, 256);
+    const TPE entry = TPE_CreateOwn(STexturePageEntry{32, 64, 16, 16, 1, 1, 16, 16, 18, 18, int16_t(page)});
+    auto draw = [&] {
+        for (int q = 0; q < kQuads; ++q)
+            GR_TPE_Draw(entry, 0xFFFFFF, 8, 8, float((q * 37) % kWidth), float((q * 91) % kHeight), 1.5f, 1.5f, (q & 1) ? 0.5f : 0.0f, 1.0f);
+        GR_Batch_Flush();
+    };
+    draw();  // the batch memory grows once
+    int draws = 0;
+    for (auto _ : state) {
+        GLC_ClearLog();
+        draw();
+        draws = GLC_Count("glDrawArrays");
+    }
+    state.counters["draws"] = draws;
+    TPE_Free(entry);
+    GR_Texture_Free(page);
+    GR_ReleaseGL();
+    GLC_SetMode(false, true);
+}
+BENCHMARK(BM_TPEDraw10000)->Unit(benchmark::kMicrosecond);
