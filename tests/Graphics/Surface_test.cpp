@@ -9,7 +9,9 @@
 
 #include "ErrorCapture.h"
 #include "GraphicsFixture.h"
+#include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Colour.h"
@@ -170,4 +172,25 @@ TEST(SurfacePixels, ARotatedPartOfATexture) {
     EXPECT_EQ(GraphicsGL_Pixel(130, 310), 0xFF000000u);  // below the anchor: nothing
     EXPECT_EQ(GraphicsGL_Pixel(90, 285), 0xFF000000u);
     GR_Texture_Free(t);
+}
+
+// A surface smaller than its texture (sides rounded up to powers of two): the
+// clear reaches one row and column past it, then the view port comes back.
+TEST_F(Surfaces, TheClearOfASurfaceReachesPastItsEdge) {
+    const bool npot = GR_Caps.npot;
+    GR_Caps.npot = false;
+    const int s = GR_Surface_Create(20, 12, -1);
+    GR_Caps.npot = npot;
+    ASSERT_EQ(GR_Texture_GetGLObject(GR_Surface_GetTexture(s))->width, 32);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+    GLC_ClearLog();
+    GR_Draw_Clear(0xFF00FF00u);
+    size_t n = 0;
+    const SGLCall* calls = GLC_Log(&n);
+    std::vector<std::vector<double>> ports;
+    for (size_t i = 0; i < n; ++i)
+        if (std::string(calls[i].name) == "glViewport") ports.push_back({calls[i].args[0], calls[i].args[1], calls[i].args[2], calls[i].args[3]});
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0], (std::vector<double>{0, 0, 21, 13}));
+    EXPECT_EQ(ports[1], (std::vector<double>{0, 0, 20, 12}));
 }
