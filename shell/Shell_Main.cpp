@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics/Graphics_AppSurface.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Devize/Devize_Services.h"
@@ -449,6 +450,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     int width = 0, height = 0;
     shell.DisplaySize(&width, &height);
     Runner_SetDisplaySize(width, height);
+    IO_SetInputSpace(width, height);  // touches arrive in display pixels
     IOS_SetStatusBarOrientation(height >= width ? 1 : 4);
     ALC_SetOutput(shell.audioOutput, shell.audioRate);
     Touch_Reset(shell.ContentScale());

@@ -118,5 +118,7 @@ TEST(ShellInput, KeysAndTouchesFromTheBackEndReachEveryStepTheyAreDownIn) {
     EXPECT_EQ(keys.find("kkkk"), std::string::npos) << keys;
     EXPECT_EQ(keys.find("k.k"), std::string::npos) << keys;
     EXPECT_EQ(buttons, std::string(keys.size(), '.').replace(keys.find('k'), 3, "bbb")) << buttons;
-    EXPECT_EQ(g_frames.back().mouseX, 40);
+    // The room (640 wide, no views) is stretched over the display: the finger's
+    // display x maps to room x in that proportion.
+    EXPECT_EQ(g_frames.back().mouseX, 40 * 640 / Runner_DisplayWidth());
 }
