@@ -266,7 +266,7 @@ uint32_t* Graphics_ReadSurfacePixels(CTexture* texture, int x, int y, int w, int
     GR_Batch_Flush();
     GLC_PixelStorei(GL_PACK_ALIGNMENT, 4);
     GLC_Flush();
-    auto* pixels = static_cast<uint32_t*>(VN_Alloc(size_t(w) * size_t(h) * 4));
+    auto* pixels = static_cast<uint32_t*>(VN_AllocClear(size_t(w) * size_t(h) * 4));
     if (!pixels) return nullptr;
     GLC_BindFramebuffer(GL_FRAMEBUFFER, texture->framebuffer);
     GLC_Flush();

@@ -190,8 +190,9 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id) {
     }
     if (slot > 0) {
         if (s_targets[slot] == id) return true;
+        if (!TexturesM_SetRenderTarget(slot, t)) return false;  // the slot keeps what it had
         s_targets[slot] = id;
-        return TexturesM_SetRenderTarget(slot, t) != 0;
+        return true;
     }
     SaveState(s_stack[s_depth]);
     ++s_depth;

@@ -222,7 +222,8 @@ uint32_t* Graphics_ReadTexturePixels(CTexture* t, int x, int y, int width, int h
     GLC_GenFramebuffers(1, &fb);
     GL_BindFramebufferChecked(fb);
     GLC_FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->glTexture, 0);
-    auto* out = static_cast<uint32_t*>(VN_Alloc(size_t(width) * size_t(height) * 4));
+    // Cleared: with GL switched off nothing is read into it.
+    auto* out = static_cast<uint32_t*>(VN_AllocClear(size_t(width) * size_t(height) * 4));
     GLC_Flush();
     if (out) GLC_ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
     GLC_DeleteFramebuffers(1, &fb);
