@@ -87,6 +87,8 @@ int GR_Texture_CreateEmpty(int width, int height, bool renderTarget, bool specia
     int flags = 0;
     if (renderTarget) flags = 2 | (GR_SurfaceDepthBuffers ? 4 : 0) | (special ? 8 : 0);
     const int format = formatKind == 1 ? 12 : formatKind == 2 ? 13 : 6;
+    // Sides no image can have make a texture of size 0 rather than a huge buffer.
+    if (width < 0 || height < 0 || width > kPNGMaxSide || height > kPNGMaxSide) width = height = 0;
     CTexture* t = CTexture::CreateBlank(width, height, 0, flags, format);
     return TakeSlotFor(t, width, height);
 }

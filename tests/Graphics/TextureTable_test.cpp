@@ -97,8 +97,12 @@ TEST(TextureTable, TexelFactorsComeFromTheStorage) {
     EXPECT_FLOAT_EQ(MaxX(v), 13);
     EXPECT_FLOAT_EQ(MaxU(v), 3.0f / float(object->width));
     GR_Texture_Free(t);
-    // Sizes no image can have are refused.
+    // Sizes no image can have are refused, or give a texture of size 0.
     EXPECT_EQ(GR_Texture_Create(1 << 20, 1 << 20, nullptr, size_t(1) << 42), -1);
+    const int huge = GR_Texture_CreateEmpty(1 << 20, 4);
+    EXPECT_EQ(GR_Texture_GetGLObject(huge)->pixels, nullptr);
+    EXPECT_EQ(GR_Texture_Get(huge)->width, 0);
+    GR_Texture_Free(huge);
 }
 
 TEST(TextureTable, ZeroSizesBecomeOneOrEight) {
