@@ -110,8 +110,6 @@ void Physics_InstallAssertHandler() {}
 bool Network_DebugFlag = false;
 
 void Debug_InitRemoteInterface() {}
-void Network_CloseAllSockets() {}
 void Profiler_Shutdown() {}
 void Profiler_Free() {}
-void Network_RegisterFunctions() {}
 void InitPushFunctions() {}

@@ -98,8 +98,6 @@ extern SSkeletonErrorState Skeleton_ErrorState;
 // ---- networking and debugger link ----------------------------------------------------------
 extern bool Network_DebugFlag;  // "-networkdebug"
 void Debug_InitRemoteInterface();
-void Network_CloseAllSockets();
 void Profiler_Shutdown();
 void Profiler_Free();
-void Network_RegisterFunctions();
 void InitPushFunctions();

@@ -37,6 +37,7 @@
 #include "Function/Function_Game.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
+#include "Networking/Network_Functions.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"
@@ -330,7 +331,7 @@ void InitVNXFunctions() {
         {"Physics..", {InitPhysicsFunctions}},
         {"Gamepad..", {Gamepad_RegisterFunctions}},
         {"Buffers..", {InitBufferFunctions, Vertex_RegisterFunctions}},
-        {"Networking..", {Network_RegisterFunctions}},
+        {"Networking..", {InitNetworkFunctions}},
         {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, InitSteamFunctions, InitPushFunctions}},
         {"Kalto..", {InitKaltoFunctions, InitWin8Functions, Room_RegisterFunctions}},
     };
@@ -379,7 +380,7 @@ void Runner_FreeAll() {
     GC_Reset();
     Ds_FreeAll();
     Platform_FreeState();
-    Network_CloseAllSockets();
+    Network_DestroyAll();
     HighScore_Save();
     Code_Constant_Free();
     Function_Free();

@@ -25,6 +25,5 @@ void Room_SetGUITransform() {}
 void View_SetCameraRect(float, float, float, float, float) {}
 
 // ---- platform, networking, debugger ------------------------------------------------------
-void Network_ProcessEvents() {}
 void Debug_NetworkTick() {}
 void Debug_ReinsertBreakpoints() {}
