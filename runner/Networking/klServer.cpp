@@ -148,6 +148,7 @@ int klServer::Open(int32_t socketType, int32_t serverPort, int32_t maximum, bool
     listening = new klSocket(socketType);
     listening->debugger = debugger;
     listening->server = this;
+    listening->serverEnd = true;
     if (listening->CreateSocket() != 0) {
         g_pDebugConsole->Output("Error: Can't open main server socket\n");
         delete listening;
@@ -294,6 +295,7 @@ void klServer::AcceptClient() {
     if (fd < 0) return;
     auto* client = new klSocket(fd, type, true);
     client->server = this;
+    client->serverEnd = true;
     if (clientCount >= maximumClients) return Refuse(client);
     int32_t slot = -1;
     if (listening->debugger) {

@@ -280,7 +280,7 @@ int klSocket::WriteWebSocketFrame(const void* bytes, int length, bool withHeader
         Net_HexDump(g_pDebugConsole, static_cast<const uint8_t*>(bytes), length);
     }
     // The client end masks every frame it writes; the server end never does.
-    const bool masked = server == nullptr;
+    const bool masked = !serverEnd;
     const uint32_t key = uint32_t(Timing_Time());
     const uint64_t n = uint64_t(length) + (withHeader ? NET_PACKET_HEADER_SIZE : 0);
     sendBuffer.resize(size_t(n) + 14);
@@ -366,7 +366,7 @@ bool klSocket::DecodeWebSocket(const uint8_t* bytes, int length, Emit&& emit) {
                 return true;
             case 9: {
                 // The pong carries the ping's payload back, framed as this end frames.
-                const bool maskPong = server == nullptr;
+                const bool maskPong = !serverEnd;
                 const uint32_t key = uint32_t(Timing_Time());
                 std::vector<uint8_t> pong(size_t(n) + 14);
                 const int h = WebSocket_WriteHeader(pong.data(), n, maskPong, key);
@@ -396,9 +396,9 @@ void klSocket::SplitPackets(const uint8_t* bytes, int length, Emit&& emit) {
         const uint8_t* p = data.data() + at;
         const size_t left = data.size() - at;
         if (left < size_t(NET_PACKET_HEADER_SIZE)) {
-            // A short message on its own is delivered as it is; the start of a
-            // header whose rest is still on its way waits for it.
-            if ((at > 0 || data.size() > size_t(length)) && IsHeaderPrefix(p, int(left))) {
+            // A short message is delivered as it is; the start of a header
+            // whose rest is still on its way waits for it.
+            if (IsHeaderPrefix(p, int(left))) {
                 headerPending.assign(p, p + left);
                 return;
             }

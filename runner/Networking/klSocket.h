@@ -128,6 +128,9 @@ public:
     int32_t writeTimeout = 120;
     bool ipv6 = false;
     klServer* server = nullptr;
+    // This end belongs to a server (a listening socket or a client it
+    // accepted): its WebSocket frames are not masked, also after the server is gone.
+    bool serverEnd = false;
 
     // An event handler may destroy the socket whose message it handles: while
     // the socket is in use its deletion waits for the outermost use to end.
