@@ -1,6 +1,8 @@
 // Servers and the connect handshakes over loopback: the login exchange between
 // two ends of this runner, synchronous and step-driven, refusals at the limit,
 // failed logins and upgrades, disconnections and destroying a server.
+#include <thread>
+
 #include "NetworkFixture.h"
 #include "Networking/klServer.h"
 
@@ -90,6 +92,23 @@ TEST_F(Servers, AStepDrivenHandshakeWithNoAnswerFailsOnceAtTheTimeOut) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].Get("succeeded"), 0);
     EXPECT_EQ(log.Count("Socket(" + std::to_string(client) + "): Handshake step 1 timed out"), 1) << log.All();
+}
+
+TEST_F(Servers, ASynchronousHandshakeWithAnotherProgramFails) {
+    const int listener = Keep(Listener());
+    const int32_t client = int32_t(Call("network_create_socket", {R(SOCKET_TCP)}));
+    // The peer refuses the way a full server does, before the client asks.
+    std::thread peer([&] {
+        const int fd = AcceptWithin(listener);
+        SendAll(fd, B("VN:BYE"));
+        close(fd);
+    });
+    LogLines log;
+    EXPECT_EQ(Call("network_connect", {R(client), S("127.0.0.1"), R(PortOf(listener))}), -1);
+    peer.join();
+    EXPECT_EQ(log.Count("Socket(" + std::to_string(client) + "): synchronous handshake step 1 failed."), 1) << log.All();
+    EXPECT_EQ(Network_Slot(client)->socket->descriptor, -1);
+    EXPECT_TRUE(NetEvents().empty());
 }
 
 TEST_F(Servers, ANonBlockingConnectToAClosedPortReportsOneFailure) {
