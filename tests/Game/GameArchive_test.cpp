@@ -20,7 +20,9 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
+#include "Sound/Audio_Main.h"
 #include "Sprite/Sprite_Main.h"
+#include "Graphics/Graphics_Shader.h"
 #include "Variable/Variable_Main.h"
 
 namespace {
@@ -94,8 +96,18 @@ TEST_F(GameStart, TheGeneratedArchiveLoadsAndEveryNameResolves) {
     EXPECT_EQ(Object_Find("camMain"), game::object::camMain);
     EXPECT_EQ(Room_Find("rmMain"), game::room::rmMain);
     EXPECT_EQ(Script_Find("__global_object_depths"), game::script::__global_object_depths);
-    EXPECT_EQ(Sprite_Find("tileCavern"), game::sprite::tileCavern);
-    EXPECT_EQ(Sprite_Find("sprFxExplosionS"), game::sprite::sprFxExplosionS);
+    // Indices the game's code relies on by number.
+    const std::vector<std::pair<const char*, int32_t>> sprites = {
+        {"sprPlayerRunExg", 27}, {"sprTile1", 51},  {"sprFxExplosionS", 102}, {"sprite4", 121},      {"sprTabletBorder", 407},
+        {"mask32", 583},         {"sprControls", 693}, {"sprDitherFade", 731}, {"tileCavern", 737}};
+    for (const auto& [name, index] : sprites) EXPECT_EQ(Sprite_Find(name), index) << name;
+    const std::vector<std::pair<const char*, int32_t>> sounds = {
+        {"sndSilence", 0}, {"sfxPlayerTurn", 88}, {"sfxDeath", 89}, {"bgmOverworld", 193}, {"bgmCredits", 199}};
+    for (const auto& [name, index] : sounds) EXPECT_EQ(Audio_Find(name), index) << name;
+    EXPECT_EQ(Shader_Find("shaderPlayerRed"), 1);
+    EXPECT_EQ(Shader_Find("shaderAfterImage1"), 3);
+    EXPECT_EQ(game::sound::sndSilence, 0);
+    EXPECT_EQ(game::shader::shaderAfterImage1, 3);
 }
 
 // Every code index the archive names is inside the script table and binds the
