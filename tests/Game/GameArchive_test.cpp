@@ -18,6 +18,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
 #include "Sound/Audio_Main.h"
@@ -229,9 +230,18 @@ TEST_F(GameStart, TheDepthTableGivesEveryObjectItsDepth) {
     EXPECT_EQ(game::object::wellBg, 333);
     for (int i = 0; i < game::object::kCount; ++i)
         EXPECT_EQ(GlobalElement(game::var::__objectID2Depth, i), GlobalElement(game::var::__objectDepths, i)) << i;
-    // Every room has one instance layer per depth of the table, at that depth.
-    CRoom* room = Room_Get(game::room::rmMain);
-    ASSERT_NE(room, nullptr);
+}
+
+// The first room has one instance layer per depth of the table, each at that depth.
+TEST_F(GameStart, RoomLayersAreTheDepthsOfTheTable) {
+    Start();
+    ASSERT_TRUE(Runner_GameRunning());
+    ASSERT_NE(Room_Current, nullptr);
+    std::set<int32_t> depths;
+    for (CLayer* layer = Room_Current->m_pFirstLayer; layer; layer = layer->m_pNext)
+        if (!layer->m_dynamic) depths.insert(layer->m_depth);
+    EXPECT_EQ(depths.size(), 34u);
+    for (const int32_t depth : {-100000000, -999999, -300000, -50000, 0, 1000000}) EXPECT_TRUE(depths.count(depth)) << depth;
 }
 
 // A restart in the same process starts from the game's original data.
@@ -258,4 +268,28 @@ TEST_F(GameStart, AStubLogsOnceAndReportsEveryCall) {
     reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
     EXPECT_EQ(StubCalls("vnx_Object_objPlayer_n_Create_0"), 2);
     EXPECT_EQ(log.Count("unimplemented vnx_Object_objPlayer_n_Create_0"), 1);
+}
+
+// The game boots to its first room with every routine a stub: the global
+// scripts run first, in order, then the placed instances and the room's code.
+TEST_F(GameStart, TheGameBootsToItsFirstRoomOnStubs) {
+    LogLines log;
+    Start();
+    ASSERT_TRUE(Runner_GameRunning());
+    EXPECT_EQ(Frames(3), 3);
+    EXPECT_EQ(Room_CurrentIndex, game::room::rmInit);
+    ASSERT_GE(g_stubCalls.size(), 3u);
+    EXPECT_EQ(g_stubCalls[0].code, game::code::vnx_GlobalScript_0);
+    EXPECT_EQ(g_stubCalls[1].code, game::code::vnx_GlobalScript_1);
+    EXPECT_EQ(g_stubCalls[2].code, game::code::vnx_GlobalScript_2);
+    EXPECT_EQ(StubCalls("vnx_Object_objControlerN_Create_0"), 1);
+    EXPECT_EQ(StubCalls("vnx_Object_objInitRm_Create_0"), 1);
+    EXPECT_EQ(StubCalls("vnx_Room_rmInit_Create"), 1);
+    EXPECT_EQ(StubCalls("vnx_Object_objControlerN_Step_0"), 3);
+    EXPECT_EQ(log.Count("unimplemented vnx_Object_objControlerN_Step_0"), 1);
+    // Nothing fails on the error road (this process has no GL context, so
+    // shaders are not compiled here).
+    EXPECT_EQ(log.All().find("Error on load"), std::string::npos);
+    EXPECT_EQ(LastErrorText(), "");
+    EXPECT_EQ(log.Count("ERROR!!!"), 0);
 }
