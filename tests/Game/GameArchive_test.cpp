@@ -21,6 +21,8 @@
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
+#include "Font/Font_Class.h"
+#include "Font/Font_Main.h"
 #include "Sound/Audio_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "Graphics/Graphics_Shader.h"
@@ -292,4 +294,19 @@ TEST_F(GameStart, TheGameBootsToItsFirstRoomOnStubs) {
     EXPECT_EQ(log.All().find("Error on load"), std::string::npos);
     EXPECT_EQ(LastErrorText(), "");
     EXPECT_EQ(log.Count("ERROR!!!"), 0);
+}
+
+// Fonts carry a glyph for every character of their text files: the fixed
+// 8-pixel advance of font0, Latin and Cyrillic from one face, kana from the other.
+TEST_F(GameStart, FontsHoldTheGlyphsOfTheirTexts) {
+    Start();
+    ASSERT_TRUE(Runner_GameRunning());
+    ASSERT_EQ(Font_Find("font0"), game::font::font0);
+    CFont* font0 = Font_Get(game::font::font0);
+    ASSERT_NE(font0, nullptr);
+    for (const uint32_t c : {uint32_t('A'), uint32_t('z'), uint32_t('0'), 0x418u /* И */, 0x422u /* Т */})
+        EXPECT_EQ(font0->GetGlyphShift(c), 8) << std::hex << c;
+    CFont* japanese = Font_Get(game::font::fntJp);
+    ASSERT_NE(japanese, nullptr);
+    for (const uint32_t c : {0x3042u /* あ */, 0x30D7u /* プ */, 0x30B3u /* コ */}) EXPECT_GT(japanese->GetGlyphShift(c), 0) << std::hex << c;
 }

@@ -21,6 +21,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
+#include "BuiltinCall.h"
 #include "ErrorCapture.h"
 #include "GamePlaceholders.h"
 #include "GameRuntime.h"
@@ -77,6 +78,9 @@ protected:
         Runner_ClearFirstRun();
         m_started = false;
     }
+    // A fixed random sequence from here on, for tests that run after the game's
+    // own randomize has seeded it from the clock.
+    void Reseed(double seed) { CallBuiltinNamed("random_set_seed", {SValue::Real(seed)}); }
     int StubCalls(const std::string& name) const {
         int n = 0;
         for (const SStubCall& c : g_stubCalls) n += c.name == name ? 1 : 0;
