@@ -14,6 +14,7 @@
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
 #include "Devize/Devize_Header.h"
+#include "Devize/Devize_Load.h"
 #include "GameFixture.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
@@ -309,4 +310,20 @@ TEST_F(GameStart, FontsHoldTheGlyphsOfTheirTexts) {
     CFont* japanese = Font_Get(game::font::fntJp);
     ASSERT_NE(japanese, nullptr);
     for (const uint32_t c : {0x3042u /* あ */, 0x30D7u /* プ */, 0x30B3u /* コ */}) EXPECT_GT(japanese->GetGlyphShift(c), 0) << std::hex << c;
+}
+
+// The development switch hands the runner no archive: it reads games/game.ios.
+TEST_F(GameStart, TheDevelopmentSwitchReadsTheGameFile) {
+    std::filesystem::create_directories(m_folder / "games");
+    std::filesystem::copy_file(VN_GAME_DIR "/game.ios", m_folder / "games" / "game.ios");
+    Game_SetReadsArchiveFile(true);
+    SCompiledGameDesc desc{};
+    CompiledGame_FillDesc(desc);
+    EXPECT_EQ(desc.archive, nullptr);
+    EXPECT_EQ(desc.archiveSize, 0u);
+    Start();
+    Game_SetReadsArchiveFile(false);
+    ASSERT_TRUE(Runner_GameRunning());
+    EXPECT_EQ(std::filesystem::path(RunnerLoadGame_Path()), m_folder / "games" / "game.ios");
+    EXPECT_EQ(Object_Find("camMain"), game::object::camMain);
 }

@@ -55,6 +55,7 @@ protected:
         Runner_ForgetGameDirectories();
         Code_SetCompiledGame(nullptr);
         Game_SetStubHook(nullptr);
+        Game_SetReadsArchiveFile(false);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
