@@ -183,3 +183,19 @@ TEST_F(BufferRange, SaveAndLoadFiles) {
     EXPECT_EQ(Bytes(target, 8), (std::vector<int>{0, 0, 0, 'e', 'l', 0, 'h', 'e'}));
     EXPECT_EQ(LastErrorText(), "");
 }
+
+TEST_F(BufferRange, SaveReachesPathsPastAThousandCharacters) {
+    TempFolder save;
+    TempFolder bundle;
+    LoadSave_SetDirectories(save.path.c_str(), bundle.path.c_str());
+    std::string name;
+    for (int i = 0; i < 6; ++i) name += std::string(200, char('a' + i)) + "/";
+    name += "deep.bin";
+    int id = Make(8, BUFFER_KIND_FIXED, 1);
+    Call("buffer_write", {R(id), R(eBuffer_Text), S("deep")});
+    EXPECT_EQ(Num("buffer_save", {R(id), S(name.c_str())}), 1);
+    EXPECT_EQ(ReadWhole(save.path + "/" + name), "deep");
+    // Past the path limit nothing is written and the save says so.
+    std::string tooLong(2100, 'x');
+    EXPECT_EQ(Num("buffer_save", {R(id), S(tooLong.c_str())}), 0);
+}
