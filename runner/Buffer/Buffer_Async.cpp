@@ -95,7 +95,7 @@ int32_t Buffer_AsyncCompleted(HTTP_REQ_CONTEXT* job, void* data, int32_t* mapOut
     auto* work = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(data);
     if (!work->save) {
         for (const SFileEntry& entry : work->entries) {
-            if (entry.buffer < 0 || entry.buffer >= 0x7fffffff) {
+            if (entry.buffer < 0) {
                 g_pDebugConsole->Output("Attempting to dec buffer ref count on buffer with invalid index %d\n", entry.buffer);
                 continue;
             }
