@@ -68,6 +68,26 @@ static void BM_SecureSaveAndLoadOfAThousandKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_SecureSaveAndLoadOfAThousandKeys)->Unit(benchmark::kMillisecond);
 
+// The load alone: the save's wall time is mostly the file system's flush of
+// the replaced file.
+static void BM_SecureLoadOfAThousandKeys(benchmark::State& state) {
+    MemoryManager::Init();
+    SBenchFolder folder;
+    InitDSFunctions();
+    const int32_t map = DsMap_Create();
+    for (int i = 0; i < 1000; ++i)
+        DsMap_Get(map)->Add(SValue::String(("key" + std::to_string(i)).c_str()), SValue::Real(i * 1.5));
+    Invoke("ds_map_secure_save", {SValue::Real(map), SValue::String("bench.dat")});
+    for (auto _ : state) {
+        const SValue loaded = Invoke("ds_map_secure_load", {SValue::String("bench.dat")});
+        if (loaded.real < 0) state.SkipWithError("the map did not load");
+        DsMap_Destroy(int32_t(loaded.real));
+    }
+    Ds_FreeAll();
+    Function_Free();
+}
+BENCHMARK(BM_SecureLoadOfAThousandKeys)->Unit(benchmark::kMillisecond);
+
 static void BM_TextReadlnOverOneMegabyte(benchmark::State& state) {
     MemoryManager::Init();
     SBenchFolder folder;
