@@ -74,7 +74,6 @@ bool IO_Playback = false;
 
 void FileName_Init() {}
 void FileName_Shutdown() {}
-void File_CloseAll() {}
 void LoadSave_ReadOptions(IniFile*) {}
 
 // ---- general built-ins -------------------------------------------------------------------

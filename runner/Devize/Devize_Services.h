@@ -61,7 +61,6 @@ extern bool IO_Playback;
 // ---- data structures, buffers and files ---------------------------------------------------
 void FileName_Init();
 void FileName_Shutdown();
-void File_CloseAll();
 void LoadSave_ReadOptions(IniFile* ini);
 
 

@@ -34,24 +34,6 @@ int32_t IO_DeviceMouseY(int32_t device) { return IsDevice(device) ? IO_StandInMo
 
 // ---- date, directories, platform ----------------------------------------------------
 
-const char* Platform_StandInTempDirectory = "tmp";
-
-char* File_TempDirectory() { return String_Dup(Platform_StandInTempDirectory); }
-
-char* Filename_Directory(const char* path) {
-    if (!path) return String_Dup("");
-    const char* slash = strrchr(path, '/');
-    const char* backslash = strrchr(path, '\\');
-    const char* last = (slash && backslash) ? (slash > backslash ? slash : backslash) : (slash ? slash : backslash);
-    if (!last || last == path) return String_Dup("");
-    const size_t n = static_cast<size_t>(last - path);
-    char* text = static_cast<char*>(Code_Alloc(n + 1));
-    memcpy(text, path, n);
-    text[n] = '\0';
-    return text;
-}
-
-
 // ---- physics -----------------------------------------------------------------------
 
 namespace {

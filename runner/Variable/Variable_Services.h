@@ -31,12 +31,6 @@ extern int32_t IO_StandInMouseX[IO_DEVICES], IO_StandInMouseY[IO_DEVICES];
 int32_t IO_DeviceMouseX(int32_t device);  // 0 for other devices
 int32_t IO_DeviceMouseY(int32_t device);
 
-// ---- date, directories, platform ----------------------------------------------------
-// Directories and paths as new tracked texts (Code_Free them).
-char* File_TempDirectory();
-char* Filename_Directory(const char* path);  // the text before the last '/' or '\\'
-extern const char* Platform_StandInTempDirectory;
-
 // ---- physics -----------------------------------------------------------------------
 constexpr uint32_t PHYSICS_BODY_AWAKE = 0x2;
 constexpr uint32_t PHYSICS_BODY_BULLET = 0x8;
