@@ -159,7 +159,9 @@ void CCamera::Apply() {
             float c = r * 2.0f * m_invViewProjMat[5];
             c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
             float t = std::acos(c);
-            if (r * 2.0f * m_invViewProjMat[4] < 0.0f) t = 6.2831855f - t;
+            // The view's up vector is (sin(-a), cos(-a)): with this runner's
+            // look-at, a positive angle turns the clip y axis towards +x.
+            if (r * 2.0f * m_invViewProjMat[4] > 0.0f) t = 6.2831855f - t;
             angle = t * 57.295776f;
         }
     } else {
