@@ -109,6 +109,7 @@ TEST_F(RoomDraw, EachVisibleViewDrawsBetweenPreAndPostDrawWithItsCameraActive) {
             view->wview = view->wport = 160;
             view->hview = view->hport = 240;
             view->xport = v == 0 ? 0 : 160;
+            view->surfaceID = v == 3 ? 7 : -1;  // a surface that no longer exists: the port is used
             view->cameraID = g_CameraManager.CreateCameraFromView(0, 0, 160, 240, 0, 0, -1, -1, -1)->GetID();
         }
         Room_SetCurrent(&room);
