@@ -203,23 +203,24 @@ void F_CameraSetInt(SValue& result, CInstance*, CInstance*, int argc, SValue* ar
 
 struct SGetter {
     const char* name;
-    float CCamera::*real;
+    float CCamera::*real;       // one of the two is set
     int32_t CCamera::*integer;
+    bool isReal;
 };
 constexpr SGetter kGetters[] = {
-    {"camera_get_view_x", &CCamera::m_viewX, nullptr},
-    {"camera_get_view_y", &CCamera::m_viewY, nullptr},
-    {"camera_get_view_width", &CCamera::m_viewWidth, nullptr},
-    {"camera_get_view_height", &CCamera::m_viewHeight, nullptr},
-    {"camera_get_view_speed_x", &CCamera::m_speedX, nullptr},
-    {"camera_get_view_speed_y", &CCamera::m_speedY, nullptr},
-    {"camera_get_view_border_x", &CCamera::m_borderX, nullptr},
-    {"camera_get_view_border_y", &CCamera::m_borderY, nullptr},
-    {"camera_get_view_angle", &CCamera::m_viewAngle, nullptr},
-    {"camera_get_view_target", nullptr, &CCamera::m_targetInstance},
-    {"camera_get_update_script", nullptr, &CCamera::m_updateScript},
-    {"camera_get_begin_script", nullptr, &CCamera::m_beginScript},
-    {"camera_get_end_script", nullptr, &CCamera::m_endScript},
+    {"camera_get_view_x", &CCamera::m_viewX, nullptr, true},
+    {"camera_get_view_y", &CCamera::m_viewY, nullptr, true},
+    {"camera_get_view_width", &CCamera::m_viewWidth, nullptr, true},
+    {"camera_get_view_height", &CCamera::m_viewHeight, nullptr, true},
+    {"camera_get_view_speed_x", &CCamera::m_speedX, nullptr, true},
+    {"camera_get_view_speed_y", &CCamera::m_speedY, nullptr, true},
+    {"camera_get_view_border_x", &CCamera::m_borderX, nullptr, true},
+    {"camera_get_view_border_y", &CCamera::m_borderY, nullptr, true},
+    {"camera_get_view_angle", &CCamera::m_viewAngle, nullptr, true},
+    {"camera_get_view_target", nullptr, &CCamera::m_targetInstance, false},
+    {"camera_get_update_script", nullptr, &CCamera::m_updateScript, false},
+    {"camera_get_begin_script", nullptr, &CCamera::m_beginScript, false},
+    {"camera_get_end_script", nullptr, &CCamera::m_endScript, false},
 };
 
 template <int N>
@@ -229,7 +230,7 @@ void F_CameraGet(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
     if (!CountIs(argc, 1, g.name)) return;
     const CCamera* c = CameraArg(args, 0);
     if (!c) return;
-    result.SetReal(g.real ? double(c->*g.real) : double(c->*g.integer));
+    result.SetReal(g.isReal ? double(c->*g.real) : double(c->*g.integer));
 }
 
 // ---- views -------------------------------------------------------------------------------------
