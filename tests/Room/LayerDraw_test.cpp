@@ -266,7 +266,7 @@ TEST_F(LayerDraw, TheLayerStepScrollsLayersAndAnimatesElements) {
     CLayer* layer = CLayerManager::AddLayer(&room, 0, "Scroll");
     layer->m_hspeed = 2;
     layer->m_vspeed = -1;
-    std::vector<uint32_t> pixels(16 * 4, 0xFFFFFFFF);
+    std::vector<uint32_t> pixels(64 * 16, 0xFFFFFFFF);
     const int sprite = Sprite_AddFromPixels(pixels.data(), 64, 16, 4, false, false, 0, 0);
     ASSERT_GE(sprite, 0);
     auto* s = static_cast<SLayerSpriteElement*>(CLayerManager::AllocElement(eLayerElement_Sprite));
