@@ -24,7 +24,6 @@ void ScoreForm_Create() {}
 
 // ---- rooms and cameras ----------------------------------------------------------------
 
-void RegisterCameraFunctions() {}
 void Room_RegisterFunctions() {}
 
 // ---- graphics --------------------------------------------------------------------------
@@ -36,17 +35,6 @@ void Sprite_InitTexturesDone() {}
 void Graphics_RegisterFunctions() {}
 
 SGUISettings g_GUI;
-
-void GUI_UpdateTransform() {
-    const float displayW = float(Runner_DisplayWidth() > 0 ? Runner_DisplayWidth() : 1);
-    const float displayH = float(Runner_DisplayHeight() > 0 ? Runner_DisplayHeight() : 1);
-    const float guiW = g_GUI.width > 0 ? float(g_GUI.width) : displayW;
-    const float guiH = g_GUI.height > 0 ? float(g_GUI.height) : displayH;
-    float* m = g_GUI.transform;
-    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-    m[0] = g_GUI.maximise ? 1.0f / g_GUI.xscale : guiW / displayW;
-    m[5] = g_GUI.maximise ? 1.0f / g_GUI.yscale : guiH / displayH;
-}
 
 bool GR_AppSurfaceEnabled = true, GR_AppSurfaceDrawEnabled = true;
 int32_t GR_AppSurfaceWidth = 0, GR_AppSurfaceHeight = 0, GR_AppSurfaceRememberedWidth = 0, GR_AppSurfaceRememberedHeight = 0;

@@ -25,7 +25,6 @@
 void ScoreForm_Create();
 
 // ---- rooms and cameras ------------------------------------------------------------------
-void RegisterCameraFunctions();
 void Room_RegisterFunctions();
 
 // ---- graphics ----------------------------------------------------------------------------

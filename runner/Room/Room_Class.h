@@ -161,6 +161,12 @@ public:
     void FinishLoad();
     void CreateBlankEntry();
     void CopyFrom(const CRoom* source, bool reset, bool createInstances);
+    // The frame's layer step: layer scrolling and element animation.
+    void UpdateLayers();
+    // The frame's legacy background scrolling: every background by its speed.
+    void ScrollBackgrounds();
+    // Puts the run-time legacy tiles in descending depth order (stable).
+    void SortTiles();
 
     // Placed-instance records of a stored room.
     int32_t AddInstanceRecord(float x, float y, int32_t objectIndex);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Code/Code_Function.h"
 #include "ArchiveFixture.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_GC.h"
@@ -194,7 +195,9 @@ TEST_F(RunnerStart, SlotTablesResolveByNameAndOsTypeIsThePhone) {
     EXPECT_GE(g_gameVariables[3].id, 0);
     EXPECT_EQ(g_gameVariables[5].id, 100002);
     EXPECT_EQ(ReadGlobal(g_gameVariables[3].id), 3.0);  // os_ios
-    EXPECT_EQ(g_gameFunctions[0].index, 0);
+    int builtinIndex = -1;
+    ASSERT_TRUE(Function_Find("test_builtin", &builtinIndex));
+    EXPECT_EQ(g_gameFunctions[0].index, builtinIndex);
     EXPECT_EQ(ReadGlobal(100000), 1.0);  // the global script's write, through the slot id
 }
 

@@ -1,0 +1,24 @@
+// Do-nothing bodies of the services Room_DrawStandIns.h declares; each owner's
+// definition replaces its line.
+#include "Room/Room_DrawStandIns.h"
+
+#include "Room/Room_Class.h"
+
+int32_t GR_AppSurfaceID = APP_SURFACE_NONE;
+bool GR_AppSurfaceUsedThisFrame = false;
+bool GR_AppSurfaceResizeRequested = false;
+int32_t GR_AppSurfaceRequestWidth = 0, GR_AppSurfaceRequestHeight = 0;
+
+void Window_SetCursor(int32_t) {}
+bool GR_SpriteCullBypass = false;
+CInstance* Graphics_InstanceBeingDrawn = nullptr;
+
+float ParticleSystem_MaxDepth() { return -1e9f; }
+float ParticleSystem_NextDepthBelow(float) { return -1e9f; }
+void ParticleSystem_DrawAtDepth(float) {}
+void ParticleSystem_Draw(int32_t) {}
+
+void CRoom::SortTiles() {}
+
+void IO_SetViewRecord(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float, float, float, float, float) {}
+void IO_ClearViewRecord(int32_t) {}
