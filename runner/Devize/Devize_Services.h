@@ -26,7 +26,6 @@ void ScoreForm_Create();
 
 // ---- rooms and cameras ------------------------------------------------------------------
 void RegisterCameraFunctions();
-void Room_RegisterFunctions();
 
 // ---- graphics ----------------------------------------------------------------------------
 extern bool GR_ClearWorkaround;  // "-intel", read by GR_Clear
