@@ -660,7 +660,8 @@ inline int32_t IntArg(const SValue* args, int index) { return KLGI32(args, index
 inline float FloatArg(const SValue* args, int index) { return KLGF(args, index); }
 
 // Element setters convert their value only when the element qualifies;
-// getters answer the field, or their default for a missing element.
+// getters answer the field, or their default for a missing element (-1 after
+// a wrong argument count).
 #define ELEMENT_SET(name, find, field, getter)                                  \
     BUILTIN(name) {                                                             \
         UNUSED_CALLERS;                                                         \
@@ -671,8 +672,9 @@ inline float FloatArg(const SValue* args, int index) { return KLGF(args, index);
 #define ELEMENT_GET(name, find, field, fallback, as)                            \
     BUILTIN(name) {                                                             \
         UNUSED_CALLERS;                                                         \
-        result.SetReal(fallback);                                               \
+        result.SetReal(-1);                                                     \
         if (!CountIs(argc, 1, #name "() - wrong number of arguments")) return; \
+        result.SetReal(fallback);                                               \
         if (auto* e = find(args, 0)) result.SetReal(double(as(e->field)));      \
     }
 
@@ -902,12 +904,13 @@ BUILTIN(layer_tilemap_create) {
     t->x = KLGF(args, 1);
     t->y = KLGF(args, 2);
     t->tileset = KLGI32(args, 3);
-    // A negative or oversized size makes a map without cells.
+    // A negative or oversized size makes a map of 0 by 0 cells.
     int32_t width = KLGI32(args, 4), height = KLGI32(args, 5);
-    if (width < 0) width = 0;
-    if (height < 0) height = 0;
-    const int64_t cells = int64_t(width) * int64_t(height);
-    if (cells > TILEMAP_MAX_CELLS) width = height = 0;
+    int64_t cells = int64_t(width) * int64_t(height);
+    if (width < 0 || height < 0 || cells > TILEMAP_MAX_CELLS) {
+        width = height = 0;
+        cells = 0;
+    }
     t->width = width;
     t->height = height;
     t->cells = width > 0 && height > 0 ? static_cast<uint32_t*>(VN_AllocClear(sizeof(uint32_t) * size_t(cells))) : nullptr;
