@@ -184,8 +184,16 @@ BUILTIN(layer_destroy) {
     if (!CountIs(argc, 1, "layer_destroy() - wrong number of arguments")) return;
     CRoom* room = Target();
     if (!room) return;
-    if (CLayer* l = LayerArg(room, args, 0)) CLayerManager::RemoveLayer(room, l->m_id);
-    else Note("layer_destroy() - layer not found in current room\n");
+    CLayer* layer = LayerArg(room, args, 0);
+    if (!layer) {
+        Note("layer_destroy() - layer not found in current room\n");
+        return;
+    }
+    // A stored room's instance elements hold only ids, which may name live
+    // instances of the running room: those elements go without destroying.
+    if (room != Room_Current)
+        while (SLayerElement* e = layer->m_elements.first) CLayerManager::RemoveElementFromLayer(room, layer, e, false);
+    CLayerManager::RemoveLayer(room, layer->m_id);
 }
 
 BUILTIN(layer_destroy_instances) {
@@ -211,7 +219,7 @@ BUILTIN(layer_destroy_instances) {
         CLayer* on = nullptr;
         SLayerElement* e = CLayerManager::GetElementFromID(room, id, &on);
         if (!e || on != now) continue;
-        const bool holdsInstance = static_cast<SLayerInstanceElement*>(e)->instanceID != -14;
+        const bool holdsInstance = room == Room_Current && static_cast<SLayerInstanceElement*>(e)->instanceID != -14;
         CLayerManager::RemoveElementFromLayer(room, now, e, holdsInstance);
     }
 }

@@ -319,6 +319,25 @@ TEST_F(LayerBuiltins, ATargetRoomChangesTheStoredDefinitionNotTheRunningRoom) {
     Room_FreeAll();
 }
 
+TEST_F(LayerBuiltins, DestroyingAStoredRoomsLayerLeavesTheRunningRoomsInstanceOfTheSameIdAlive) {
+    const int32_t object = world.AddObject("obj");
+    CInstance* live = room->AddInstanceAtDepth(0, object, 0, 0);
+    Room_Init();
+    const int32_t stored = Room_Add();
+    CallBuiltinNamed("layer_set_target_room", {R(stored)});
+    for (const char* destroy : {"layer_destroy_instances", "layer_destroy"}) {
+        const double layer = Real("layer_create", {R(0), S("Stored")});
+        CallBuiltinNamed("layer_add_instance", {R(layer), R(live->id)});  // an element holding the id only
+        EXPECT_EQ(CLayerManager::GetLayerFromID(Room_Get(stored), int32_t(layer))->m_elements.count, 1);
+        CallBuiltinNamed(destroy, {R(layer)});
+        EXPECT_FALSE(live->flags & INSTANCE_DELETED) << destroy;
+        EXPECT_EQ(Instance_IdMap.Find(live->id), live) << destroy;
+        CallBuiltinNamed("layer_destroy", {R(layer)});
+    }
+    CallBuiltinNamed("layer_reset_target_room", {});
+    Room_FreeAll();
+}
+
 // ---- background and sprite elements ----------------------------------------------------------
 
 TEST_F(LayerBuiltins, ElementsCarryTheirCreationValuesAndMissingOnesTheirDefaults) {
