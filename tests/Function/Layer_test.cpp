@@ -718,10 +718,19 @@ TEST_F(LayerBuiltins, ArchiveCellsAreCopiedBeforeAWriteSoTheArchiveKeepsTheOrigi
     map.width = 2;
     map.height = 2;
     map.cells = {7, 8, 9, 10};
+    map.tileset = 0;
     r.layers = {map};
     ArchiveWriter writer;
+    BackgroundDef tiles;
+    tiles.name = "tiles";
+    tiles.tiles = TileSetDef{};
+    tiles.tiles->tileCount = 4;
+    tiles.tiles->tileIds = {0, 1, 2, 3};
+    writer.AddBackground(tiles);
+    writer.UseListChunk("BGND");
     writer.AddRoom(r);
     FixtureArchive archive(writer);
+    ASSERT_TRUE(Background_Load(archive.Chunk("BGND")));
     Room_Init();
     ASSERT_TRUE(Room_Load(archive.Chunk("ROOM")));
     CallBuiltinNamed("layer_set_target_room", {R(0)});
@@ -735,15 +744,10 @@ TEST_F(LayerBuiltins, ArchiveCellsAreCopiedBeforeAWriteSoTheArchiveKeepsTheOrigi
         element->cells = const_cast<uint32_t*>(inArchive);
         if (std::strcmp(write, "tilemap_set") == 0) CallBuiltinNamed(write, {R(id), R(1), R(1), R(1)});
         else if (std::strcmp(write, "tilemap_clear") == 0) CallBuiltinNamed(write, {R(id), R(1)});
-        else {
-            // Without a tile set the pixel form cannot place the position; it
-            // reports and leaves the archive alone.
-            CallBuiltinNamed(write, {R(id), R(1), R(0), R(0)});
-            EXPECT_EQ(element->cells, inArchive);
-            continue;
-        }
+        else CallBuiltinNamed(write, {R(id), R(1), R(20), R(20)});  // cell (1, 1)
         EXPECT_NE(element->cells, inArchive) << write;
         EXPECT_EQ(element->cells[0], std::strcmp(write, "tilemap_clear") == 0 ? 1u : 7u) << write;
+        EXPECT_EQ(element->cells[3], 1u) << write;
         EXPECT_EQ(inArchive[3], 10u) << write;
         EXPECT_EQ(inArchive[0], 7u) << write;
         VN_Free(element->cells);
@@ -751,6 +755,7 @@ TEST_F(LayerBuiltins, ArchiveCellsAreCopiedBeforeAWriteSoTheArchiveKeepsTheOrigi
     element->cells = const_cast<uint32_t*>(inArchive);
     CallBuiltinNamed("layer_reset_target_room", {});
     Room_FreeAll();
+    Background_Free();
     g_CameraManager.Reset();
     Code_FreeTable();
 }
