@@ -1264,7 +1264,9 @@ void ForwardToBackground(const char* name, BuiltinRoutine& cached, SValue& resul
                          SValue* args) {
     if (!cached) {
         int index = -1;
-        if (Function_Find(name, &index) && index >= 0 && index < FUNCTION_SCRIPT_BASE) Function_GetInfo(index, nullptr, &cached, nullptr);
+        const char* found = nullptr;
+        int count = 0;
+        if (Function_Find(name, &index) && index >= 0 && index < FUNCTION_SCRIPT_BASE) Function_GetInfo(index, &found, &cached, &count);
     }
     if (cached) cached(result, self, other, argc, args);
     else result.SetReal(-1);

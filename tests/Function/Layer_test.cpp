@@ -168,6 +168,15 @@ TEST(LayerRegistration, TheLayerGroupEntersEveryNameWithItsCount) {
     Function_Free();
 }
 
+TEST_F(LayerBuiltins, TileSetQuestionsAreAnsweredByTheBackgroundBuiltIns) {
+    EXPECT_EQ(Real("tileset_get_name", {R(0)}), -1);  // no background built-in registered yet
+    Code_RegisterBuiltin("background_get_name", [](SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
+        result.SetReal(argc * 100 + KLGI32(args, 0));
+    }, 1);
+    EXPECT_EQ(Real("tileset_get_name", {R(7)}), 107);
+    EXPECT_EQ(Real("tileset_get_uvs", {R(7)}), -1);
+}
+
 // ---- argument counts and defaults ----------------------------------------------------------
 
 TEST_F(LayerBuiltins, AWrongArgumentCountReportsTheTextAndAnswersTheDefault) {
