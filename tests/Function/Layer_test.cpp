@@ -266,6 +266,35 @@ TEST_F(LayerBuiltins, LayersAreFoundByNameWithoutCaseFirstInDepthOrderOrById) {
     EXPECT_EQ(log.Lines().size(), 1u);  // the silent ones print nothing
 }
 
+TEST_F(LayerBuiltins, LayerFieldsAreSetAndReadSilentlyAndScriptsMakeTheScriptInstance) {
+    const double layer = Real("layer_create", {R(0), S("L")});
+    struct SCase {
+        const char* setter;
+        const char* getter;
+        double value;
+        double missing;  // the getter's answer for a missing layer
+    } const cases[] = {
+        {"layer_x", "layer_get_x", 2.5, 0},
+        {"layer_y", "layer_get_y", -7, 0},
+        {"layer_hspeed", "layer_get_hspeed", 0.25, 0},
+        {"layer_vspeed", "layer_get_vspeed", 3, 0},
+        {"layer_shader", "layer_get_shader", 4, -1},
+        {"layer_script_begin", "layer_get_script_begin", 5, -1},
+        {"layer_script_end", "layer_get_script_end", 6, -1},
+        {"layer_set_visible", "layer_get_visible", 0, 0},
+    };
+    LogLines log;
+    for (const SCase& c : cases) {
+        EXPECT_EQ(Real(c.setter, {S("l"), R(c.value)}), -1) << c.setter;
+        EXPECT_EQ(Real(c.getter, {R(layer)}), c.value) << c.getter;
+        EXPECT_EQ(Real(c.getter, {R(layer + 1)}), c.missing) << c.getter;
+    }
+    EXPECT_EQ(log.Count("layer_get_visible() - could not find specified layer in current room"), 1);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(Layer_SpareInstance, nullptr);
+    CLayerManager::CleanRoomLayerRuntimeData(room.get());
+}
+
 TEST_F(LayerBuiltins, CreateNamesANamelessLayerAfterItsIdAndListsInCreationOrder) {
     const double old = Real("layer_create", {R(100), S("Old")});
     CLayer* dynamic = CLayerManager::AddDynamicLayer(room.get(), 100);
