@@ -116,22 +116,17 @@ inline CInstance* ElementInstance(SLayerElement* e) {
     return e->kind == eLayerElement_Instance ? static_cast<SLayerInstanceElement*>(e)->instance : nullptr;
 }
 
-#define BUILTIN(name) void F_##name(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args)
-#define UNUSED_CALLERS \
-    (void)self;        \
-    (void)other
+#define BUILTIN(name) void F_##name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
 
 // ---- layers -----------------------------------------------------------------------------------
 
 BUILTIN(layer_get_id) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_get_id() - wrong number of arguments")) return;
     if (CLayer* l = CLayerManager::GetLayerFromName(Target(), KLGS(args, 0))) result.SetReal(l->m_id);
 }
 
 BUILTIN(layer_get_id_at_depth) {
-    UNUSED_CALLERS;
     const double none = -1;
     Graphics_MakeRealArray(result, &none, 1);
     if (!CountIs(argc, 1, "layer_get_id_at_depth() - takes a single argument")) return;
@@ -145,7 +140,6 @@ BUILTIN(layer_get_id_at_depth) {
 }
 
 BUILTIN(layer_get_depth) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_get_depth() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -155,7 +149,6 @@ BUILTIN(layer_get_depth) {
 }
 
 BUILTIN(layer_create) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (argc < 1) {
         Code_Error_Show("layer_create() - must have at least 1 argument", false);
@@ -179,7 +172,6 @@ BUILTIN(layer_create) {
 }
 
 BUILTIN(layer_destroy) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_destroy() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -197,7 +189,6 @@ BUILTIN(layer_destroy) {
 }
 
 BUILTIN(layer_destroy_instances) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_destroy_instances() - takes one argument")) return;
     CRoom* room = Target();
@@ -225,7 +216,6 @@ BUILTIN(layer_destroy_instances) {
 }
 
 BUILTIN(layer_add_instance) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "layer_add_instance() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -276,7 +266,6 @@ bool InstanceOfObject(const CInstance* instance, int32_t objectIndex) {
 }
 
 BUILTIN(layer_has_instance) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "layer_has_instance() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -306,7 +295,6 @@ BUILTIN(layer_has_instance) {
 }
 
 BUILTIN(layer_set_visible) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "layer_set_visible() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -316,7 +304,6 @@ BUILTIN(layer_set_visible) {
 }
 
 BUILTIN(layer_get_visible) {
-    UNUSED_CALLERS;
     result.SetReal(0);
     if (!CountIs(argc, 1, "layer_get_visible() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -326,7 +313,6 @@ BUILTIN(layer_get_visible) {
 }
 
 BUILTIN(layer_exists) {
-    UNUSED_CALLERS;
     result.SetReal(0);
     if (!CountIs(argc, 1, "layer_exists() - wrong number of arguments")) return;
     if (LayerArg(Target(), args, 0)) result.SetReal(1);
@@ -335,14 +321,12 @@ BUILTIN(layer_exists) {
 // The silent layer setters and getters: one float or int field each.
 #define LAYER_SET(name, field, getter)                                          \
     BUILTIN(name) {                                                             \
-        UNUSED_CALLERS;                                                         \
         result.SetReal(-1);                                                     \
         if (!CountIs(argc, 2, #name "() - wrong number of arguments")) return; \
         if (CLayer* l = LayerArg(Target(), args, 0)) l->field = getter(args, 1); \
     }
 #define LAYER_GET(name, field, fallback)                                        \
     BUILTIN(name) {                                                             \
-        UNUSED_CALLERS;                                                         \
         result.SetReal(fallback);                                               \
         if (!CountIs(argc, 1, #name "() - wrong number of arguments")) return; \
         if (CLayer* l = LayerArg(Target(), args, 0)) result.SetReal(l->field);  \
@@ -371,27 +355,22 @@ void SetLayerScript(SValue& result, int argc, SValue* args, const char* message,
     if (script != -1) CLayerManager::EnsureScriptInstance();
 }
 BUILTIN(layer_script_begin) {
-    UNUSED_CALLERS;
     SetLayerScript(result, argc, args, "layer_script_begin() - wrong number of arguments", true);
 }
 BUILTIN(layer_script_end) {
-    UNUSED_CALLERS;
     SetLayerScript(result, argc, args, "layer_script_end() - wrong number of arguments", false);
 }
 
 BUILTIN(layer_set_target_room) {
-    UNUSED_CALLERS;
     (void)result;
     if (argc >= 1) g_LayerTargetRoom = KLGI32(args, 0);
 }
 BUILTIN(layer_get_target_room) {
-    UNUSED_CALLERS;
     (void)argc;
     (void)args;
     result.SetReal(g_LayerTargetRoom);
 }
 BUILTIN(layer_reset_target_room) {
-    UNUSED_CALLERS;
     (void)result;
     (void)argc;
     (void)args;
@@ -399,7 +378,6 @@ BUILTIN(layer_reset_target_room) {
 }
 
 BUILTIN(layer_get_all) {
-    UNUSED_CALLERS;
     (void)args;
     result.SetReal(-1);
     if (!CountIs(argc, 0, "layer_get_all() - doesn't take any arguments")) return;
@@ -412,7 +390,6 @@ BUILTIN(layer_get_all) {
 }
 
 BUILTIN(layer_get_all_elements) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_get_all_elements() - takes one argument")) return;
     CRoom* room = Target();
@@ -429,7 +406,6 @@ BUILTIN(layer_get_all_elements) {
 }
 
 BUILTIN(layer_get_name) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_get_name() - takes a layer name or ID")) return;
     CRoom* room = Target();
@@ -439,7 +415,6 @@ BUILTIN(layer_get_name) {
 }
 
 BUILTIN(layer_depth) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "layer_depth() - wrong number of parameters")) return;
     CRoom* room = Target();
@@ -461,7 +436,6 @@ BUILTIN(layer_depth) {
 }
 
 BUILTIN(layer_get_element_layer) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_get_element_layer() - takes a single parameter")) return;
     CRoom* room = Target();
@@ -476,7 +450,6 @@ BUILTIN(layer_get_element_layer) {
 }
 
 BUILTIN(layer_get_element_type) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_get_element_type() - takes a single parameter")) return;
     CRoom* room = Target();
@@ -489,7 +462,6 @@ BUILTIN(layer_get_element_type) {
 }
 
 BUILTIN(layer_element_move) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "layer_element_move() - takes two parameters")) return;
     CRoom* room = Target();
@@ -511,7 +483,6 @@ BUILTIN(layer_element_move) {
 }
 
 BUILTIN(layer_force_draw_depth) {
-    UNUSED_CALLERS;
     (void)result;
     if (!CountIs(argc, 2, "layer_force_draw_depth() - takes two parameters")) return;
     g_LayerForceDrawDepth = KLGB(args, 0);
@@ -519,13 +490,11 @@ BUILTIN(layer_force_draw_depth) {
     g_LayerForcedDepth = depth < -16000.0f ? -16000.0f : (depth > 16000.0f ? 16000.0f : depth);
 }
 BUILTIN(layer_is_draw_depth_forced) {
-    UNUSED_CALLERS;
     (void)argc;
     (void)args;
     result.SetReal(g_LayerForceDrawDepth ? 1 : 0);
 }
 BUILTIN(layer_get_forced_depth) {
-    UNUSED_CALLERS;
     (void)argc;
     (void)args;
     result.SetReal(g_LayerForcedDepth);
@@ -535,7 +504,6 @@ BUILTIN(layer_get_forced_depth) {
 // walks back from the end to the first active instance, deactivation forward
 // from the start to the first deactivated one.
 BUILTIN(instance_activate_layer) {
-    UNUSED_CALLERS;
     result.SetReal(0);
     if (!CountIs(argc, 1, "instance_activate_layer() - wrong number of arguments")) return;
     CLayer* layer = LayerArg(Target(), args, 0);
@@ -550,7 +518,6 @@ BUILTIN(instance_activate_layer) {
 }
 
 BUILTIN(instance_deactivate_layer) {
-    UNUSED_CALLERS;
     result.SetReal(0);
     if (!CountIs(argc, 1, "instance_deactivate_layer() - wrong number of arguments")) return;
     CLayer* layer = LayerArg(Target(), args, 0);
@@ -573,7 +540,6 @@ void IdOfElementNamed(SValue& result, const CLayer* layer, const char* name, int
 }
 
 BUILTIN(layer_background_get_id) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_background_get_id() - wrong number of arguments")) return;
     const CLayer* layer = LayerArg(Target(), args, 0);
@@ -581,7 +547,6 @@ BUILTIN(layer_background_get_id) {
 }
 
 BUILTIN(layer_sprite_get_id) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "layer_sprite_get_id() - wrong number of arguments")) return;
     const CLayer* layer = LayerArg(Target(), args, 0);
@@ -596,16 +561,13 @@ void ElementExists(SValue& result, int argc, SValue* args, const char* message, 
     if (e && e->kind == kind) result.SetReal(1);
 }
 BUILTIN(layer_background_exists) {
-    UNUSED_CALLERS;
     ElementExists(result, argc, args, "layer_background_exists() - wrong number of arguments", eLayerElement_Background);
 }
 BUILTIN(layer_sprite_exists) {
-    UNUSED_CALLERS;
     ElementExists(result, argc, args, "layer_sprite_exists() - wrong number of arguments", eLayerElement_Sprite);
 }
 
 BUILTIN(layer_background_create) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "layer_background_create() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -622,7 +584,6 @@ BUILTIN(layer_background_create) {
 }
 
 BUILTIN(layer_sprite_create) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 4, "layer_sprite_create() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -647,19 +608,15 @@ void DestroyElement(SValue& result, int argc, SValue* args, const char* message)
     if (CRoom* room = Target()) CLayerManager::RemoveElement(room, KLGI32(args, 0), true, false);
 }
 BUILTIN(layer_background_destroy) {
-    UNUSED_CALLERS;
     DestroyElement(result, argc, args, "layer_background_destroy() - wrong number of arguments");
 }
 BUILTIN(layer_sprite_destroy) {
-    UNUSED_CALLERS;
     DestroyElement(result, argc, args, "layer_sprite_destroy() - wrong number of arguments");
 }
 BUILTIN(layer_tilemap_destroy) {
-    UNUSED_CALLERS;
     DestroyElement(result, argc, args, "layer_tilemap_destroy() - wrong number of arguments");
 }
 BUILTIN(layer_tile_destroy) {
-    UNUSED_CALLERS;
     DestroyElement(result, argc, args, "layer_tile_destroy() - wrong number of arguments");
 }
 
@@ -672,14 +629,12 @@ inline float FloatArg(const SValue* args, int index) { return KLGF(args, index);
 // a wrong argument count).
 #define ELEMENT_SET(name, find, field, getter)                                  \
     BUILTIN(name) {                                                             \
-        UNUSED_CALLERS;                                                         \
         result.SetReal(-1);                                                     \
         if (!CountIs(argc, 2, #name "() - wrong number of arguments")) return; \
         if (auto* e = find(args, 0)) e->field = getter(args, 1);                \
     }
 #define ELEMENT_GET(name, find, field, fallback, as)                            \
     BUILTIN(name) {                                                             \
-        UNUSED_CALLERS;                                                         \
         result.SetReal(-1);                                                     \
         if (!CountIs(argc, 1, #name "() - wrong number of arguments")) return; \
         result.SetReal(fallback);                                               \
@@ -692,7 +647,6 @@ inline double AsSigned(uint32_t v) { return double(int32_t(v)); }
 inline double AsUnsigned(uint32_t v) { return double(v); }
 
 BUILTIN(layer_background_sprite) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "layer_background_sprite() - wrong number of arguments")) return;
     if (SLayerBackgroundData* d = BackgroundArg(args, 0)) d->spriteIndex = KLGI32(args, 1);
@@ -743,7 +697,6 @@ ELEMENT_GET(layer_sprite_get_y, SpriteArg, y, 0, AsIs)
 // ---- tile elements --------------------------------------------------------------------------
 
 BUILTIN(layer_tile_exists) {
-    UNUSED_CALLERS;
     result.SetReal(0);
     if (argc != 1 && argc != 2) {
         Code_Error_Show("layer_tile_exists() - takes one or two parameters", false);
@@ -760,7 +713,6 @@ BUILTIN(layer_tile_exists) {
 }
 
 BUILTIN(layer_tile_create) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 8, "layer_tile_create() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -787,14 +739,12 @@ inline bool NonZeroArg(const SValue* args, int index) { return KLGF(args, index)
 
 #define TILE_SET(name, field, getter)                                                  \
     BUILTIN(name) {                                                                    \
-        UNUSED_CALLERS;                                                                \
         result.SetReal(-1);                                                            \
         if (!CountIs(argc, 2, "\"" #name "\"() - wrong number of arguments")) return; \
         if (SLayerTileElement* t = TileArg(args, 0)) t->field = getter(args, 1);       \
     }
 #define TILE_GET(name, field, fallback, as)                                            \
     BUILTIN(name) {                                                                    \
-        UNUSED_CALLERS;                                                                \
         result.SetReal(fallback);                                                      \
         if (!CountIs(argc, 1, "\"" #name "\"() - wrong number of arguments")) return; \
         if (SLayerTileElement* t = TileArg(args, 0)) result.SetReal(double(as(t->field))); \
@@ -818,7 +768,6 @@ TILE_GET(layer_tile_get_y, y, 0, AsIs)
 TILE_GET(layer_tile_get_visible, visible, 0, AsBool)
 
 BUILTIN(layer_tile_region) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 5, "layer_tile_region() - wrong number of arguments")) return;
     SLayerTileElement* t = TileArg(args, 0);
@@ -830,7 +779,6 @@ BUILTIN(layer_tile_region) {
 }
 
 BUILTIN(layer_tile_get_region) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_tile_get_region() - wrong number of arguments")) return;
     if (const SLayerTileElement* t = TileArg(args, 0)) {
@@ -840,7 +788,6 @@ BUILTIN(layer_tile_get_region) {
 }
 
 BUILTIN(layer_instance_get_instance) {
-    UNUSED_CALLERS;
     result.SetReal(TARGET_NOONE);
     if (!CountIs(argc, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
     if (auto* e = ElementOfKind<SLayerInstanceElement>(Target(), args, 0, eLayerElement_Instance)) result.SetReal(e->instanceID);
@@ -872,7 +819,6 @@ SLayerTilemapElement* TilemapOrNote(const SValue* args, const char* note) {
 bool IndexFits(const CBackground* tileset, uint32_t index) { return int64_t(index) < int64_t(tileset->m_tileCount); }
 
 BUILTIN(layer_tilemap_get_id) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "layer_tilemap_get_id() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -883,7 +829,6 @@ BUILTIN(layer_tilemap_get_id) {
 }
 
 BUILTIN(layer_tilemap_exists) {
-    UNUSED_CALLERS;
     result.SetReal(0);
     if (!CountIs(argc, 2, "layer_tilemap_exists() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -898,7 +843,6 @@ BUILTIN(layer_tilemap_exists) {
 }
 
 BUILTIN(layer_tilemap_create) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 6, "layer_tilemap_create() - wrong number of arguments")) return;
     CRoom* room = Target();
@@ -944,18 +888,15 @@ void TileSize(SValue& result, int argc, SValue* args, const char* countMessage, 
     else result.SetReal(width ? tileset->m_tileWidth : tileset->m_tileHeight);
 }
 BUILTIN(tilemap_get_tile_width) {
-    UNUSED_CALLERS;
     TileSize(result, argc, args, "tilemap_get_tile_width() - wrong number of arguments",
              "tilemap_get_tile_width() - could not find tileset for this map", true);
 }
 BUILTIN(tilemap_get_tile_height) {
-    UNUSED_CALLERS;
     TileSize(result, argc, args, "tilemap_get_tile_height() - wrong number of arguments",
              "tilemap_get_tile_height() - could not find tileset for this map", false);
 }
 
 BUILTIN(tilemap_set) {
-    UNUSED_CALLERS;
     result.SetBool(false);
     if (!CountIs(argc, 4, "tilemap_set() - wrong number of arguments\n")) return;
     SLayerTilemapElement* t = TilemapOrNote(args, "tilemap_set() - couldn't find specified tilemap\n");
@@ -1022,7 +963,6 @@ bool CellAtPixel(const SValue* args, int xIndex, const char* name, bool clamp, S
 }
 
 BUILTIN(tilemap_set_at_pixel) {
-    UNUSED_CALLERS;
     result.SetBool(false);
     if (!CountIs(argc, 4, "tilemap_set_at_pixel() - wrong number of arguments")) return;
     SCellAt at{};
@@ -1037,7 +977,6 @@ BUILTIN(tilemap_set_at_pixel) {
 }
 
 BUILTIN(tilemap_get_at_pixel) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 3, "tilemap_get_at_pixel() - wrong number of arguments")) return;
     SCellAt at{};
@@ -1045,7 +984,6 @@ BUILTIN(tilemap_get_at_pixel) {
 }
 
 BUILTIN(tilemap_get_cell_x_at_pixel) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 3, "tilemap_get_cell_x_at_pixel() - wrong number of arguments")) return;
     SCellAt at{};
@@ -1053,7 +991,6 @@ BUILTIN(tilemap_get_cell_x_at_pixel) {
 }
 
 BUILTIN(tilemap_get_cell_y_at_pixel) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 3, "tilemap_get_cell_y_at_pixel() - wrong number of arguments")) return;
     SCellAt at{};
@@ -1061,7 +998,6 @@ BUILTIN(tilemap_get_cell_y_at_pixel) {
 }
 
 BUILTIN(tilemap_get) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 3, "tilemap_get() - wrong number of arguments")) return;
     const SLayerTilemapElement* t = TilemapOrNote(args, "tilemap_get() - couldn't find specified tilemap\n");
@@ -1094,20 +1030,17 @@ void ResizeTilemap(SLayerTilemapElement* t, int32_t width, int32_t height) {
     t->height = height;
 }
 BUILTIN(tilemap_set_width) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "tilemap_set_width() - wrong number of arguments")) return;
     if (SLayerTilemapElement* t = TilemapArg(args, 0)) ResizeTilemap(t, KLGI32(args, 1), t->height);
 }
 BUILTIN(tilemap_set_height) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "tilemap_set_height() - wrong number of arguments")) return;
     if (SLayerTilemapElement* t = TilemapArg(args, 0)) ResizeTilemap(t, t->width, KLGI32(args, 1));
 }
 
 BUILTIN(tilemap_clear) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "tilemap_clear() - wrong number of arguments")) return;
     SLayerTilemapElement* t = TilemapArg(args, 0);
@@ -1123,7 +1056,6 @@ BUILTIN(tilemap_clear) {
 }
 
 BUILTIN(draw_tilemap) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 3, "draw_tilemap() - wrong number of arguments")) return;
     const SLayerTilemapElement* t = TilemapOrNote(args, "draw_tilemap() - couldn't find specified tilemap\n");
@@ -1141,7 +1073,6 @@ BUILTIN(draw_tilemap) {
 }
 
 BUILTIN(draw_tile) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 5, "draw_tile() - wrong number of arguments")) return;
     const int32_t tilesetIndex = KLGI32(args, 0);
@@ -1159,31 +1090,26 @@ BUILTIN(draw_tile) {
 }
 
 BUILTIN(tilemap_set_global_mask) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "tilemap_set_global_mask() - wrong number of arguments")) return;
     g_LayerTileMask = KLGU32(args, 0);
 }
 BUILTIN(tilemap_get_global_mask) {
-    UNUSED_CALLERS;
     (void)argc;
     (void)args;
     result.SetReal(g_LayerTileMask);
 }
 BUILTIN(tilemap_set_mask) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "tilemap_set_mask() - wrong number of arguments")) return;
     if (SLayerTilemapElement* t = TilemapOrNote(args, "tilemap_set_mask() - couldn't find specified tilemap\n")) t->mask = KLGU32(args, 1);
 }
 BUILTIN(tilemap_get_mask) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "tilemap_get_mask() - wrong number of arguments")) return;
     if (const SLayerTilemapElement* t = TilemapOrNote(args, "tilemap_get_mask() - couldn't find specified tilemap\n")) result.SetReal(t->mask);
 }
 BUILTIN(tilemap_get_frame) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "tilemap_get_frame() - wrong number of arguments")) return;
     if (const SLayerTilemapElement* t = TilemapOrNote(args, "tilemap_get_frame() - couldn't find specified tilemap\n"))
@@ -1209,50 +1135,40 @@ void GetTileBit(SValue& result, int argc, SValue* args, const char* message, uin
 }
 
 BUILTIN(tile_set_empty) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "tile_set_empty() - wrong number of arguments")) return;
     SetWord(result, uint32_t(KLGI32(args, 0)) & ~TILE_INDEX_MASK);
 }
 BUILTIN(tile_set_index) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 2, "tile_set_index() - wrong number of arguments")) return;
     // The index is not masked: a large one spills into the flag bits.
     SetWord(result, (uint32_t(KLGI32(args, 0)) & 0xFFF80000u) | uint32_t(KLGI32(args, 1)));
 }
 BUILTIN(tile_set_flip) {
-    UNUSED_CALLERS;
     SetTileBit(result, argc, args, "tile_set_flip() - wrong number of arguments", TILE_FLIP);
 }
 BUILTIN(tile_set_mirror) {
-    UNUSED_CALLERS;
     SetTileBit(result, argc, args, "tile_set_mirror() - wrong number of arguments", TILE_MIRROR);
 }
 BUILTIN(tile_set_rotate) {
-    UNUSED_CALLERS;
     SetTileBit(result, argc, args, "tile_set_rotate() - wrong number of arguments", TILE_ROTATE);
 }
 BUILTIN(tile_get_empty) {
-    UNUSED_CALLERS;
     GetTileBit(result, argc, args, "tilemap_tile_get_empty() - wrong number of arguments", TILE_INDEX_MASK, true);
 }
 BUILTIN(tile_get_index) {
-    UNUSED_CALLERS;
     result.SetReal(-1);
     if (!CountIs(argc, 1, "tilemap_tile_get_index() - wrong number of arguments")) return;
     SetWord(result, uint32_t(KLGI32(args, 0)) & TILE_INDEX_MASK);
 }
 BUILTIN(tile_get_flip) {
-    UNUSED_CALLERS;
     GetTileBit(result, argc, args, "tilemap_tile_get_flip() - wrong number of arguments", TILE_FLIP, false);
 }
 BUILTIN(tile_get_mirror) {
-    UNUSED_CALLERS;
     GetTileBit(result, argc, args, "tilemap_tile_get_mirror() - wrong number of arguments", TILE_MIRROR, false);
 }
 BUILTIN(tile_get_rotate) {
-    UNUSED_CALLERS;
     GetTileBit(result, argc, args, "tilemap_tile_get_rotate() - wrong number of arguments", TILE_ROTATE, false);
 }
 
@@ -1271,15 +1187,15 @@ void ForwardToBackground(const char* name, BuiltinRoutine& cached, SValue& resul
     if (cached) cached(result, self, other, argc, args);
     else result.SetReal(-1);
 }
-BUILTIN(tileset_get_texture) {
+void F_tileset_get_texture(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args) {
     static BuiltinRoutine routine = nullptr;
     ForwardToBackground("background_get_texture", routine, result, self, other, argc, args);
 }
-BUILTIN(tileset_get_uvs) {
+void F_tileset_get_uvs(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args) {
     static BuiltinRoutine routine = nullptr;
     ForwardToBackground("background_get_uvs", routine, result, self, other, argc, args);
 }
-BUILTIN(tileset_get_name) {
+void F_tileset_get_name(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args) {
     static BuiltinRoutine routine = nullptr;
     ForwardToBackground("background_get_name", routine, result, self, other, argc, args);
 }
