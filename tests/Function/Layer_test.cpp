@@ -877,7 +877,8 @@ TEST_F(LayerBuiltins, TheCompatibilityScriptsCallsWorkOnAnArchiveRoom) {
     FixtureArchive archive(writer);
     Room_Init();
     ASSERT_TRUE(Room_Load(archive.Chunk("ROOM")));
-    CRoom run;
+    auto running = std::make_unique<CRoom>();
+    CRoom& run = *running;
     run.CopyFrom(Room_Get(0), true, false);
     Room_SetCurrent(&run);
 
@@ -908,4 +909,8 @@ TEST_F(LayerBuiltins, TheCompatibilityScriptsCallsWorkOnAnArchiveRoom) {
 
     Room_SetCurrent(room.get());
     g_LayerForceDrawDepth = false;
+    running.reset();  // its layer names lie in the archive the store forgets
+    Room_FreeAll();
+    g_CameraManager.Reset();
+    Code_FreeTable();
 }
