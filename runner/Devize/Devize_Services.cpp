@@ -8,6 +8,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
+#include "Function/Function_Layer.h"
 #include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "Platform/DebugConsole.h"
@@ -24,7 +25,6 @@ void ScoreForm_Create() {}
 
 // ---- rooms and cameras ----------------------------------------------------------------
 
-void Room_RegisterFunctions() {}
 
 // ---- graphics --------------------------------------------------------------------------
 
@@ -32,7 +32,7 @@ bool GR_ClearWorkaround = false;
 
 void Window_FreeTexture() {}
 void Sprite_InitTexturesDone() {}
-void Graphics_RegisterFunctions() {}
+void Graphics_RegisterFunctions() { Tile_RegisterFunctions(); }
 
 SGUISettings g_GUI;
 

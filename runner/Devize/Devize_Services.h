@@ -25,7 +25,6 @@
 void ScoreForm_Create();
 
 // ---- rooms and cameras ------------------------------------------------------------------
-void Room_RegisterFunctions();
 
 // ---- graphics ----------------------------------------------------------------------------
 extern bool GR_ClearWorkaround;  // "-intel", read by GR_Clear

@@ -10,6 +10,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "IO/iPad/LoadSave.h"
 #include "Function/Function_Interaction.h"
+#include "Function/Function_Layer.h"
 #include "IO/Gamepad_Mapping.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
@@ -334,7 +335,7 @@ void InitVNXFunctions() {
         {"Buffers..", {InitBufferFunctions, Vertex_RegisterFunctions}},
         {"Networking..", {InitNetworkFunctions}},
         {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, InitSteamFunctions, InitPushFunctions}},
-        {"Kalto..", {InitKaltoFunctions, InitWin8Functions, Room_RegisterFunctions}},
+        {"Kalto..", {InitKaltoFunctions, InitWin8Functions, Layer_RegisterFunctions}},
     };
     for (const SGroup& group : kGroups) {
         g_pSilentConsole->Output("%s", group.label);

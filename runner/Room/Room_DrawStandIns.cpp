@@ -18,7 +18,6 @@ float ParticleSystem_NextDepthBelow(float) { return -1e9f; }
 void ParticleSystem_DrawAtDepth(float) {}
 void ParticleSystem_Draw(int32_t) {}
 
-void CRoom::SortTiles() {}
 
 void IO_SetViewRecord(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float, float, float, float, float) {}
 void IO_ClearViewRecord(int32_t) {}
