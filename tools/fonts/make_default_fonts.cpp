@@ -134,7 +134,7 @@ struct SPacker {
 constexpr int kLegacyFirst = 32, kLegacyLast = 136;
 constexpr int kLegacyCount = kLegacyLast - kLegacyFirst + 1;  // 105
 constexpr int kLegacyPixels = 11;                             // face size in pixels
-constexpr int kLegacyBaseline = 10;                           // rows above the baseline in a cell
+constexpr int kLegacyBaseline = 11;                           // rows above the baseline in a cell
 constexpr int kLegacyShort = 13, kLegacyTall = 15;            // cell heights; descenders take the tall one
 
 struct SDebugFont {
