@@ -14,6 +14,10 @@
 #include "Shell.h"
 #include "desktop/Shell_Desktop.h"
 #include "headless/Shell_Headless.h"
+#ifdef VN_WITH_GAME
+#include "Code/Code_Load.h"
+#include "GameRuntime.h"
+#endif
 
 namespace {
 
@@ -68,6 +72,10 @@ int main(int argc, char** argv) {
             window = true;
         } else if (a == "--demo") {
             demo = true;
+#ifdef VN_WITH_GAME
+        } else if (a == "--archive-file") {
+            Game_SetReadsArchiveFile(true);  // games/game.ios instead of the embedded archive
+#endif
         } else if (a == "--restart-on-end") {
             config.restartOnEnd = true;
         } else if (a == "--frames") {
@@ -97,6 +105,9 @@ int main(int argc, char** argv) {
             arguments.push_back(a);
         }
     }
+#ifdef VN_WITH_GAME
+    if (!demo) Code_SetCompiledGame(CompiledGame_FillDesc);
+#endif
     std::string game = OptionValue(arguments, "-game");
     if (demo && game.empty()) {
         game = VN_DEMO_ARCHIVE;

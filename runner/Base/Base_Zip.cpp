@@ -38,6 +38,9 @@ struct ZipEntry {
 // claims a huge size costs no more memory than it delivers.
 constexpr zip_uint64_t kReadPiece = 1 << 20;
 
+// Longest joined target path of an entry, in characters.
+constexpr size_t kZipPathLimit = 1023;
+
 }  // namespace
 
 bool Zip_IsSafeEntryName(const char* name) {
@@ -66,11 +69,16 @@ int Command_Unzip(const char* archivePath, const char* destination, int nameSlot
         const auto index = static_cast<zip_uint64_t>(i);
         const char* name = zip_get_name(archive.handle, index, ZIP_FL_UNCHANGED);
         if (!name) continue;
-        char path[1024];
-        snprintf(path, sizeof path, "%s/%s", folder, name);
+        const std::string path = std::string(folder) + "/" + name;
         if (nameBuffer && i < nameSlots && slotSize > 0) {
             char* slot = nameBuffer + static_cast<size_t>(i) * static_cast<size_t>(slotSize);
-            snprintf(slot, static_cast<size_t>(slotSize), "%s", path);
+            snprintf(slot, static_cast<size_t>(slotSize), "%s", path.c_str());
+        }
+        // A cut path would write the entry under another name: the entry is
+        // left out instead (it still counts as an entry of the archive).
+        if (path.size() > kZipPathLimit) {
+            g_pDebugConsole->Output("UNZIP: Skipping entry whose path is too long: %s\n", name);
+            continue;
         }
         if (!Zip_IsSafeEntryName(name)) {
             g_pDebugConsole->Output("UNZIP: Skipping entry outside the target folder: %s\n", name);
@@ -105,7 +113,7 @@ int Command_Unzip(const char* archivePath, const char* destination, int nameSlot
             g_pDebugConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             continue;
         }
-        if (!LoadSave_WriteFile(path, bytes.data(), bytes.size()))
+        if (!LoadSave_WriteFile(path.c_str(), bytes.data(), bytes.size()))
             g_pDebugConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     }
     return static_cast<int>(count);

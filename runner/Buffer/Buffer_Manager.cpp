@@ -2,6 +2,8 @@
 // call the buffer's own operation and write the result.
 #include "Buffer/Buffer_Manager.h"
 
+#include "Buffer/Buffer_Async.h"
+
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -316,7 +318,14 @@ BUILTIN(buffer_tell) {
 
 BUILTIN(buffer_resize) {
     (void)result;
-    if (IBuffer* buffer = BufferArgument(args)) buffer->Resize(KLGI32(args, 1));
+    IBuffer* buffer = BufferArgument(args);
+    if (!buffer) return;
+    // A pending load still writes into this block.
+    if (buffer->Users() > 0) {
+        VM_Error("Cannot resize buffer, it's in use by %d others", buffer->Users());
+        return;
+    }
+    buffer->Resize(KLGI32(args, 1));
 }
 
 BUILTIN(buffer_md5) {
@@ -533,8 +542,12 @@ void InitBufferFunctions() {
     Code_RegisterBuiltin("buffer_load", F_buffer_load, 1);
     Code_RegisterBuiltin("buffer_load_ext", F_buffer_load_ext, 3);
     Code_RegisterBuiltin("buffer_load_partial", F_buffer_load_partial, 5);
-    // buffer_save_async, buffer_load_async and the three buffer_async_group_*
-    // built-ins belong here, registered by the asynchronous save and load.
+    Buffer_AsyncReset();
+    Code_RegisterBuiltin("buffer_save_async", F_buffer_save_async, 4);
+    Code_RegisterBuiltin("buffer_load_async", F_buffer_load_async, 4);
+    Code_RegisterBuiltin("buffer_async_group_begin", F_buffer_async_group_begin, 1);
+    Code_RegisterBuiltin("buffer_async_group_end", F_buffer_async_group_end, 0);
+    Code_RegisterBuiltin("buffer_async_group_option", F_buffer_async_group_option, 2);
     Code_RegisterBuiltin("buffer_copy", F_buffer_copy, 5);
     Code_RegisterBuiltin("buffer_exists", F_buffer_exists, 1);
     Code_RegisterBuiltin("buffer_get_type", F_buffer_get_type, 1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -145,11 +146,11 @@ int IBuffer::Save(const char* name, int offset, int size) {
     if (!name) return 0;
     int start, length;
     UsedRange(m_used, offset, size, &start, &length);
-    char path[1024];
-    LoadSave_MakeSavePath(path, sizeof path, name);
+    const std::string path = LoadSave_SavePath(name);
+    if (path.empty()) return 0;
     static const uint8_t nothing = 0;
     const uint8_t* bytes = length > 0 ? m_data + start : &nothing;
-    return LoadSave_WriteFile(path, bytes, static_cast<size_t>(length)) ? 1 : 0;
+    return LoadSave_WriteFile(path.c_str(), bytes, static_cast<size_t>(length)) ? 1 : 0;
 }
 
 int IBuffer::Load(const char* name, int sourceOffset, int count, int destinationOffset) {

@@ -336,7 +336,7 @@ int IBuffer::Write(int type, const SValue& value) {
     if (!IsItemType(type)) return -1;
     AlignPosition();
     if (!WrapPosition()) return -2;
-    if (m_type != BUFFER_KIND_GROW && m_type != BUFFER_KIND_WRAP && m_position >= m_size) return -2;
+    if (!Grows() && m_type != BUFFER_KIND_WRAP && m_position >= m_size) return -2;
     SEncoded item;
     Encode(type, value, item);
     if (item.length <= 0) return -1;
@@ -349,7 +349,7 @@ int IBuffer::Write(int type, const SValue& value) {
             WrapPosition();
             return 0;
         }
-        if (m_type != BUFFER_KIND_GROW || end > kMaxSize) return -2;
+        if (!Grows() || end > kMaxSize) return -2;
         // Doubling from 0 never gets anywhere: an empty block starts at the need.
         int64_t size = m_size > 0 ? m_size : end;
         while (size < end) size *= 2;
@@ -447,7 +447,7 @@ int IBuffer::WriteArray(int type, const uint8_t* bytes, int count) {
     if (count < 0 || (!bytes && count > 0)) return -1;
     const int64_t end = static_cast<int64_t>(m_position) + count;
     if (end > m_size) {
-        if (m_type != BUFFER_KIND_GROW || end > kMaxSize) return -2;
+        if (!Grows() || end > kMaxSize) return -2;
         const int64_t doubled = 2 * static_cast<int64_t>(m_size);
         Resize(static_cast<int>(doubled > end && doubled < kMaxSize ? doubled : end));
         if (m_size < end) return -2;
@@ -472,7 +472,7 @@ int IBuffer::WriteRaw(const void* bytes, int elementSize, int count) {
         return length;
     }
     const int64_t end = static_cast<int64_t>(m_position) + length;
-    if (end > m_size && m_type == BUFFER_KIND_GROW && end <= kMaxSize) Resize(static_cast<int>(end));
+    if (end > m_size && Grows() && end <= kMaxSize) Resize(static_cast<int>(end));
     if (m_position >= m_size) return 0;
     if (end > m_size) length = m_size - m_position;
     memcpy(m_data + m_position, bytes, static_cast<size_t>(length));
@@ -504,7 +504,7 @@ bool IBuffer::WriteBytes(const void* bytes, size_t length) {
     AlignPosition();
     if (!WrapPosition()) return false;
     const int64_t end = static_cast<int64_t>(m_position) + static_cast<int64_t>(length);
-    if (end > m_size && m_type == BUFFER_KIND_GROW) {
+    if (end > m_size && Grows()) {
         if (end > kMaxSize) return false;
         int64_t size = m_size > 0 ? m_size : end;
         while (size < end) size *= 2;

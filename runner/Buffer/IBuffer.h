@@ -120,6 +120,9 @@ public:
     // Pending asynchronous operations that hold the buffer.
     int Users() const { return m_users; }
     void AddUser(int delta) { m_users += delta; }
+    // A grow buffer that no pending operation holds: one that is held keeps its
+    // block where it is and writes past its end are refused as on a fixed one.
+    bool Grows() const { return m_type == BUFFER_KIND_GROW && m_users <= 0; }
 
 protected:
     // Raises the position so that position + wrap offset is aligned.

@@ -235,17 +235,36 @@ void Code_PrepareGlobals() {
     Variable_CreateGlobalInstance(s_globalCount, s_instanceCount);
 }
 
-void Code_ResolveSlots() {
+bool Code_ResolveSlots() {
     const SCompiledGameDesc* desc = s_desc;
-    if (!desc) return;
-    if (desc->variables)
-        for (SCompiledVariable** v = desc->variables; *v; ++v) (*v)->id = Code_Variable_FindOrAdd((*v)->name);
+    if (!desc) return true;
+    if (desc->variables) {
+        // Compiled code addresses game name k as slot k: a name that lands
+        // anywhere else (a duplicate, a built-in's name, a list not empty
+        // beforehand) would have every access read the wrong variable.
+        const int32_t gameNames = std::max(desc->globalCount, desc->instanceCount);
+        int32_t k = 0;
+        for (SCompiledVariable** v = desc->variables; *v; ++v, ++k) {
+            (*v)->id = Code_Variable_FindOrAdd((*v)->name);
+            if (k < gameNames && (*v)->id != VARIABLE_SLOT_BASE + k) {
+                VM_Error("Error on load\nVariable %s has the id %d, not its slot %d\n", (*v)->name ? (*v)->name : "", (*v)->id,
+                         VARIABLE_SLOT_BASE + k);
+                return false;
+            }
+        }
+    }
     if (desc->functions)
         for (SCompiledFunctionRef** f = desc->functions; *f; ++f) {
             int index = -1;
-            Function_Find((*f)->name, &index);
+            // Compiled code calls through this index without checking it.
+            if (!Function_Find((*f)->name, &index)) {
+                (*f)->index = -1;
+                ReportUnresolved("function", (*f)->name);
+                return false;
+            }
             (*f)->index = index;
         }
+    return true;
 }
 
 // ---- first pass ------------------------------------------------------------------------------

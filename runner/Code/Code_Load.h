@@ -61,9 +61,10 @@ void Code_FreeCompiledGame();
 // then the global instance sized for both counts.
 void Code_PrepareGlobals();
 // After the chunks: every variable-list entry gets Code_Variable_FindOrAdd of its
-// name, every function-list entry the Function_Find index of its name (-1 when
-// the name matches nothing).
-void Code_ResolveSlots();
+// name, every function-list entry the Function_Find index of its name. False,
+// through the error road, at the first game name whose id is not its slot
+// (100000 + its position) or the first function name that matches nothing.
+bool Code_ResolveSlots();
 
 // ---- the first pass over the archive -------------------------------------------------------
 // Reads the header (registering every built-in group), the string table, the

@@ -274,7 +274,7 @@ bool Archive_ProcessChunks(uint8_t* data, size_t size) {
     }
 
     if (g_ObjectModel) Call(g_ArchiveServices.BuildObjectModelGlobals);
-    Call(g_ArchiveServices.ResolveSlots);
+    if (g_ArchiveServices.ResolveSlots && !g_ArchiveServices.ResolveSlots()) result = false;
     return result;
 }
 

@@ -70,7 +70,7 @@ struct SArchiveServices {
     // After the walk: the object runtime's global objects (object model only),
     // then the compiled code's variable and function slots resolved by name.
     ArchiveHook BuildObjectModelGlobals = nullptr;
-    ArchiveHook ResolveSlots = nullptr;
+    bool (*ResolveSlots)() = nullptr;  // false: a name cannot be bound, the load fails
 
     // Chunk readers by the name of the chunk they read.
     ArchiveChunkReader Extension_Load = nullptr;      // EXTN

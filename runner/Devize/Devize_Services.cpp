@@ -8,6 +8,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
+#include "Function/Function_Layer.h"
 #include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "Platform/DebugConsole.h"
@@ -24,8 +25,6 @@ void ScoreForm_Create() {}
 
 // ---- rooms and cameras ----------------------------------------------------------------
 
-void RegisterCameraFunctions() {}
-void Room_RegisterFunctions() {}
 
 // ---- graphics --------------------------------------------------------------------------
 
@@ -33,20 +32,9 @@ bool GR_ClearWorkaround = false;
 
 void Window_FreeTexture() {}
 void Sprite_InitTexturesDone() {}
-void Graphics_RegisterFunctions() {}
+void Graphics_RegisterFunctions() { Tile_RegisterFunctions(); }
 
 SGUISettings g_GUI;
-
-void GUI_UpdateTransform() {
-    const float displayW = float(Runner_DisplayWidth() > 0 ? Runner_DisplayWidth() : 1);
-    const float displayH = float(Runner_DisplayHeight() > 0 ? Runner_DisplayHeight() : 1);
-    const float guiW = g_GUI.width > 0 ? float(g_GUI.width) : displayW;
-    const float guiH = g_GUI.height > 0 ? float(g_GUI.height) : displayH;
-    float* m = g_GUI.transform;
-    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-    m[0] = g_GUI.maximise ? 1.0f / g_GUI.xscale : guiW / displayW;
-    m[5] = g_GUI.maximise ? 1.0f / g_GUI.yscale : guiH / displayH;
-}
 
 
 void Window_DeviceToGUI(float x, float y, float* guiX, float* guiY) {
@@ -66,7 +54,6 @@ bool IO_Playback = false;
 
 void FileName_Init() {}
 void FileName_Shutdown() {}
-void File_CloseAll() {}
 void LoadSave_ReadOptions(IniFile*) {}
 
 // ---- general built-ins -------------------------------------------------------------------
@@ -102,8 +89,6 @@ void Physics_InstallAssertHandler() {}
 bool Network_DebugFlag = false;
 
 void Debug_InitRemoteInterface() {}
-void Network_CloseAllSockets() {}
 void Profiler_Shutdown() {}
 void Profiler_Free() {}
-void Network_RegisterFunctions() {}
 void InitPushFunctions() {}

@@ -25,8 +25,6 @@
 void ScoreForm_Create();
 
 // ---- rooms and cameras ------------------------------------------------------------------
-void RegisterCameraFunctions();
-void Room_RegisterFunctions();
 
 // ---- graphics ----------------------------------------------------------------------------
 extern bool GR_ClearWorkaround;  // "-intel", read by GR_Clear
@@ -56,7 +54,6 @@ extern bool IO_Playback;
 // ---- data structures, buffers and files ---------------------------------------------------
 void FileName_Init();
 void FileName_Shutdown();
-void File_CloseAll();
 void LoadSave_ReadOptions(IniFile* ini);
 
 
@@ -93,8 +90,6 @@ extern SSkeletonErrorState Skeleton_ErrorState;
 // ---- networking and debugger link ----------------------------------------------------------
 extern bool Network_DebugFlag;  // "-networkdebug"
 void Debug_InitRemoteInterface();
-void Network_CloseAllSockets();
 void Profiler_Shutdown();
 void Profiler_Free();
-void Network_RegisterFunctions();
 void InitPushFunctions();

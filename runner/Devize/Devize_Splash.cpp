@@ -4,10 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics/Graphics_Batch.h"
-#include "Graphics/Graphics_Bitmap32.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Font/Font_Default.h"
+#include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Shaders.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Platform/DebugConsole.h"
@@ -144,17 +145,8 @@ std::vector<uint8_t> BuildTable() {
         end(i, start);
     }
     {
-        // Debug font sheet: a white outline cell for every character of a 16 x 8
-        // grid of 16 x 16 cells (character code = row * 16 + column).
-        std::vector<uint32_t> pixels(size_t(kFontWidth) * kFontHeight, 0);
-        for (int y = 0; y < kFontHeight; ++y)
-            for (int x = 0; x < kFontWidth; ++x) {
-                const int cx = x % 16, cy = y % 16;
-                const bool edge = (cx == 2 || cx == 13) && cy >= 2 && cy <= 14;
-                const bool bar = (cy == 2 || cy == 14) && cx >= 2 && cx <= 13;
-                const int code = (y / 16) * 16 + x / 16;
-                if (code > 32 && (edge || bar)) pixels[size_t(y) * kFontWidth + x] = 0xFFFFFFFFu;
-            }
+        // The debug font sheet, rasterised at build time.
+        const std::vector<uint32_t> pixels(g_DebugFontImage, g_DebugFontImage + size_t(kFontWidth) * kFontHeight);
         const size_t start = table.size();
         begin(15);
         AppendRaw(table, kFontWidth, kFontHeight, pixels);
@@ -224,39 +216,142 @@ int EmbeddedImage_Load(int index) {
 int EmbeddedImage_Count() { return int(s_embedded.size()); }
 size_t EmbeddedImage_TotalSize() { return s_embeddedTotal; }
 
+namespace {
+
+const char* const kSplashVertexShader =
+    "attribute vec2 i_vPosition;\n"
+    "attribute vec2 i_vTexcoord;\n"
+    "varying vec2 o_vTexcoord;\n"
+    "void main() {\n"
+    "    gl_Position = vec4(i_vPosition, 0.0, 1.0);\n"
+    "    o_vTexcoord = i_vTexcoord;\n"
+    "}\n";
+const char* const kSplashFragmentShader =
+    "precision mediump float;\n"
+    "varying vec2 o_vTexcoord;\n"
+    "uniform sampler2D s_TexSampler;\n"
+    "void main() {\n"
+    "    gl_FragColor = texture2D(s_TexSampler, o_vTexcoord);\n"
+    "}\n";
+
+// Builds the splash program once; false (nothing kept) when it does not link.
+bool BuildSplashProgram() {
+    if (s_splash.program) return true;
+    const uint32_t vs = ShaderManager_CompileShader(GL_VERTEX_SHADER, kSplashVertexShader, nullptr);
+    const uint32_t fs = vs ? ShaderManager_CompileShader(GL_FRAGMENT_SHADER, kSplashFragmentShader, nullptr) : 0;
+    const GLuint program = fs ? GLC_CreateProgram() : 0;
+    if (program) {
+        GLC_AttachShader(program, vs);
+        GLC_AttachShader(program, fs);
+        GLC_LinkProgram(program);
+    }
+    // The linked program keeps what it needs of its shaders.
+    if (vs) GLC_DeleteShader(vs);
+    if (fs) GLC_DeleteShader(fs);
+    if (!program) return false;
+    GLint linked = 0;
+    GLC_GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        GLint length = 0;
+        GLC_GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(size_t(length > 1 ? length : 1024), 0);
+        GLC_GetProgramInfoLog(program, GLsizei(log.size()), log.data());
+        log.back() = 0;
+        g_pDebugConsole->Output("Error linking program:\n%s\n", log.data());
+        GLC_DeleteProgram(program);
+        return false;
+    }
+    s_splash.program = program;
+    s_splash.position = GLC_GetAttribLocation(program, "i_vPosition");
+    s_splash.texcoord = GLC_GetAttribLocation(program, "i_vTexcoord");
+    s_splash.sampler = GLC_GetUniformLocation(program, "s_TexSampler");
+    return true;
+}
+
+// The splash texture: power-of-two sides, the image in its top-left corner,
+// sampled linearly.
+void CreateSplashTexture() {
+    const int tw = RoundUpPow2(s_splash.width), th = RoundUpPow2(s_splash.height);
+    CTexture* t = CTexture::CreateBlank(tw, th, 0, 0, 6);
+    if (!t) return;
+    t->SetPixels(0, s_splash.width, s_splash.height, s_splashPixels);
+    s_splash.texture = t;
+    s_splash.textureWidth = t->width;  // the storage, which a device may cap
+    s_splash.textureHeight = t->height;
+}
+
+void BindSplashTexture(CTexture* t) {
+    if (GR_GLDeviceUp) {
+        TexturesM_SetTexture(0, t);  // keeps the stage table's idea of what is bound
+    } else {
+        if (!t->HasGL()) t->Upload(0, -1);
+        GLC_ActiveTexture(GL_TEXTURE0);
+        GLC_BindTexture(GL_TEXTURE_2D, t->glTexture);
+    }
+    GLC_TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, float(GL_LINEAR));
+    GLC_TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, float(GL_LINEAR));
+}
+
+}  // namespace
+
 void DrawSplashScreen(const uint8_t* bytes, size_t length) {
+    int w = 0, h = 0;
+    TexturesM_TargetSize(&w, &h);
+    if (w <= 0 || h <= 0) {
+        w = GR_DisplayWidth;
+        h = GR_DisplayHeight;
+    }
+    GLC_Viewport(0, 0, w, h);
+    GLC_Scissor(0, 0, w, h);
+    GLC_DepthMask(GL_TRUE);
+    GLC_Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!BuildSplashProgram()) return;
     if (!s_splashPixels) {
-        int w = 0, h = 0;
-        s_splashPixels = LoadPNGToBitmap32(bytes, length, &w, &h, 0);
+        int iw = 0, ih = 0;
+        s_splashPixels = bytes ? LoadPNGToBitmap32(bytes, length, &iw, &ih, 0) : nullptr;
         if (!s_splashPixels) return;
         s_splash.pixels = s_splashPixels;
-        s_splash.width = w;
-        s_splash.height = h;
+        s_splash.width = iw;
+        s_splash.height = ih;
     }
-    if (s_splash.texture < 0) {
-        const int tw = RoundUpPow2(s_splash.width), th = RoundUpPow2(s_splash.height);
-        s_splash.texture = GR_Texture_CreateEmpty(tw, th);
-        s_splash.textureWidth = tw;
-        s_splash.textureHeight = th;
-        if (CTexture* t = GR_Texture_GetGLObject(s_splash.texture)) {
-            t->SetPixels(0, s_splash.width, s_splash.height, s_splashPixels);
-            CTexture::UpdateRegion(t, 0, 0, s_splash.width, s_splash.height);
-        }
-    }
+    if (!s_splash.texture) CreateSplashTexture();
+    if (!s_splash.texture || s_splash.textureWidth <= 0 || s_splash.textureHeight <= 0) return;
     const float u = float(s_splash.width) / float(s_splash.textureWidth);
     const float v = float(s_splash.height) / float(s_splash.textureHeight);
     const float strip[16] = {-1, 1, 0, 0, -1, -1, 0, v, 1, 1, u, 0, 1, -1, u, v};
     memcpy(s_splash.strip, strip, sizeof strip);
+
+    ShaderManager_UseProgram(s_splash.program);
+    BindSplashTexture(s_splash.texture);
+    GLC_Uniform1i(s_splash.sampler, 0);
+    GLC_BindBuffer(GL_ARRAY_BUFFER, 0);  // the strip is read from memory
+    GLC_EnableVertexAttribArray(GLuint(s_splash.position));
+    GLC_EnableVertexAttribArray(GLuint(s_splash.texcoord));
+    GLC_VertexAttribPointer(GLuint(s_splash.position), 2, GL_FLOAT, GL_FALSE, 16, s_splash.strip);
+    GLC_VertexAttribPointer(GLuint(s_splash.texcoord), 2, GL_FLOAT, GL_FALSE, 16, s_splash.strip + 2);
+    GLC_DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Later draws enable the arrays they use; these point into this file's memory.
+    GLC_DisableVertexAttribArray(GLuint(s_splash.position));
+    GLC_DisableVertexAttribArray(GLuint(s_splash.texcoord));
     ++s_splash.draws;
 }
 
 void FreeSplash(void* memory) {
     g_pSilentConsole->Output("FreeSplash\n");
-    if (s_splash.texture >= 0) GR_Texture_Free(s_splash.texture);
+    if (s_splash.texture) {
+        // Nothing may go on sampling a texture that is gone.
+        if (GR_GLDeviceUp && TexturesM_StageTexture(0) == s_splash.texture) TexturesM_SetTexture(0, nullptr);
+        CTexture::Free(s_splash.texture);
+    }
     g_pSilentConsole->Output("FreePNGFile()\n");
     if (s_splashPixels) FreeLoadedPNG(s_splashPixels);
     s_splashPixels = nullptr;
+    const SSplashState kept = s_splash;
     s_splash = SSplashState{};
+    s_splash.program = kept.program;
+    s_splash.position = kept.position;
+    s_splash.texcoord = kept.texcoord;
+    s_splash.sampler = kept.sampler;
     VN_Free(memory);
     g_pSilentConsole->Output("FreeSplash - finished\n");
 }

@@ -23,20 +23,27 @@ int EmbeddedImage_Count();
 size_t EmbeddedImage_TotalSize();
 
 // ---- splash --------------------------------------------------------------------------
-// Shows the splash PNG full-screen: decoded once (an image that fails to decode
-// is tried again on the next call) into a texture of power-of-two size with the
-// image in its top-left corner, drawn as a four-vertex strip over clip space.
+// Shows the splash PNG full-screen with a small GL program of its own: the
+// display is cleared, then the image, decoded once (an image that fails to
+// decode is tried again on the next call) into a texture of power-of-two size
+// with the image in its top-left corner, is drawn as a four-vertex strip over
+// clip space. It draws whenever the platform shell calls it.
 void DrawSplashScreen(const uint8_t* bytes, size_t length);
-// Frees the splash texture and pixels, and memory (a VN_Alloc block) when given.
+// Frees the splash texture and pixels, and memory (a VN_Alloc block) when
+// given; the program stays for a later splash.
 void FreeSplash(void* memory);
 
+class CTexture;
 struct SSplashState {
-    int texture = -1;
+    CTexture* texture = nullptr;
     const uint32_t* pixels = nullptr;  // decoded image, null until decoded
     int width = 0, height = 0;
     int textureWidth = 0, textureHeight = 0;
     float strip[16] = {};  // 4 vertices {x, y, u, v}; v = 0 at the top edge
     int draws = 0;
+    // The program (0 until linked) with its attribute and sampler locations.
+    uint32_t program = 0;
+    int position = -1, texcoord = -1, sampler = -1;
 };
 const SSplashState& Splash_State();
 

@@ -10,6 +10,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "IO/iPad/LoadSave.h"
 #include "Function/Function_Interaction.h"
+#include "Function/Function_Layer.h"
 #include "IO/Gamepad_Mapping.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
@@ -25,6 +26,7 @@
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Devize/Devize_Services.h"
+#include "Function/Function_Camera.h"
 #include "Function/Function_Sound.h"
 #include "Function/Kalto_Functions.h"
 #include "Function/Function_File.h"
@@ -37,6 +39,7 @@
 #include "Function/Function_Game.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
+#include "Networking/Network_Functions.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Camera.h"
@@ -337,9 +340,9 @@ void InitVNXFunctions() {
         {"Physics..", {InitPhysicsFunctions}},
         {"Gamepad..", {Gamepad_RegisterFunctions}},
         {"Buffers..", {InitBufferFunctions, Vertex_RegisterFunctions}},
-        {"Networking..", {Network_RegisterFunctions}},
+        {"Networking..", {InitNetworkFunctions}},
         {"Shaders..", {Shader_RegisterFunctions, VertexFormat_RegisterFunctions, InitSteamFunctions, InitPushFunctions}},
-        {"Kalto..", {InitKaltoFunctions, InitWin8Functions, Room_RegisterFunctions}},
+        {"Kalto..", {InitKaltoFunctions, InitWin8Functions, Layer_RegisterFunctions}},
     };
     for (const SGroup& group : kGroups) {
         g_pSilentConsole->Output("%s", group.label);
@@ -386,7 +389,7 @@ void Runner_FreeAll() {
     GC_Reset();
     Ds_FreeAll();
     Platform_FreeState();
-    Network_CloseAllSockets();
+    Network_DestroyAll();
     HighScore_Save();
     Code_Constant_Free();
     Function_Free();

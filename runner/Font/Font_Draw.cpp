@@ -70,24 +70,6 @@ struct SGradient {
     }
 };
 
-// A frame of a bitmap sprite drawn from the sprite's origin, scaled and rotated.
-void SpriteFrameDraw(const CSprite* s, int frame, uint32_t colour, float x, float y, float xs, float ys, float degrees, float alpha) {
-    if (s->m_kind != SPRITE_BITMAP) return;
-    const TextureRef t = s->GetTexture(frame);
-    const float a = degrees * kDegToRad, xo = float(s->m_xOrigin), yo = float(s->m_yOrigin);
-    if (t.IsEntry()) GR_TPE_Draw(t.entry, colour, xo, yo, x, y, xs, ys, a, alpha);
-    else if (t.texture >= 0) GR_Texture_Draw(t.texture, colour, xo, yo, x, y, xs, ys, a, alpha);
-}
-
-// The whole frame of a bitmap sprite with one colour per corner, its top-left at (x, y).
-void SpriteFrameDrawGeneral(const CSprite* s, int frame, const uint32_t c[4], float x, float y, float xs, float ys, float degrees, float alpha) {
-    if (s->m_kind != SPRITE_BITMAP) return;
-    const TextureRef t = s->GetTexture(frame);
-    const float a = degrees * kDegToRad, w = float(s->m_width), h = float(s->m_height);
-    if (t.IsEntry()) GR_TPE_DrawGeneral(t.entry, c[0], c[1], c[2], c[3], 0, 0, w, h, x, y, xs, ys, a, alpha);
-    else if (t.texture >= 0) GR_Texture_DrawGeneral(t.texture, c[0], c[1], c[2], c[3], 0, 0, w, h, x, y, xs, ys, a, alpha);
-}
-
 // The six vertices of a quad given by its corners, as two triangles.
 void PutQuad(SVertexPosColourTex* v, const float (&cx)[4], const float (&cy)[4], float u0, float v0, float u1, float v1, const uint32_t c[4]) {
     const float z = GR_Depth;
@@ -156,7 +138,7 @@ void CFont::Draw_String(const uint32_t* text, uint32_t colour, float x, float y,
         for (; *text; ++text) {
             const SFontGlyph* g = GetGlyph(*text);
             if (!g) continue;
-            if (g->character != ' ') SpriteFrameDraw(sprite, g->width, colour, x + sx * float(g->offset), y, sx, sy, 0.0f, alpha);
+            if (g->character != ' ') sprite->Draw(colour, float(g->width), x + sx * float(g->offset), y, sx, sy, 0.0f, alpha);
             x += sx * float(g->shift);
         }
         return;
@@ -200,7 +182,7 @@ void CFont::Draw_String_Transformed(const uint32_t* text, uint32_t colour, float
             const SFontGlyph* g = GetGlyph(*text);
             if (!g) continue;
             const float ox = xs * float(g->offset);
-            if (g->character != ' ') SpriteFrameDraw(sprite, g->width, colour, x + c * ox, y - s * ox, xs, ys, angle, alpha);
+            if (g->character != ' ') sprite->Draw(colour, float(g->width), x + c * ox, y - s * ox, xs, ys, angle, alpha);
             x += xs * c * float(g->shift);
             y -= xs * s * float(g->shift);
         }
@@ -260,7 +242,8 @@ void CFont::Draw_String_Color(const uint32_t* text, uint32_t c1, uint32_t c2, ui
             const float advance = sx * float(g->shift);
             if (g->character != ' ') {
                 gradient.Corners(d, d + advance, corners);
-                SpriteFrameDrawGeneral(sprite, g->width, corners, x + sx * float(g->offset), y, sx, sy, 0.0f, alpha);
+                sprite->DrawGeneral(g->width, corners[0], corners[1], corners[2], corners[3], 0, 0, float(sprite->m_width),
+                                    float(sprite->m_height), x + sx * float(g->offset), y, sx, sy, 0.0f, alpha);
             }
             x += advance;
             d += advance;
@@ -307,7 +290,8 @@ void CFont::Draw_String_Color_Transformed(const uint32_t* text, uint32_t c1, uin
             if (g->character != ' ') {
                 gradient.Corners(d, d + advance, corners);
                 const float ox = xs * float(g->offset);
-                SpriteFrameDrawGeneral(sprite, g->width, corners, x + c * ox, y - s * ox, xs, ys, angle, alpha);
+                sprite->DrawGeneral(g->width, corners[0], corners[1], corners[2], corners[3], 0, 0, float(sprite->m_width),
+                                    float(sprite->m_height), x + c * ox, y - s * ox, xs, ys, angle, alpha);
             }
             x += xs * c * float(g->shift);
             y -= xs * s * float(g->shift);

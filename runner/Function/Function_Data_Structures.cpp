@@ -8,6 +8,7 @@
 #include "Platform/DebugConsole.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
+#include "Support/Support_DsMapSecure.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsMap.h"
 #include "Support/Support_DsPriority.h"
@@ -885,6 +886,8 @@ void InitDSFunctions() {
         DS(ds_map_replace, 3), DS(ds_map_replace_list, 3), DS(ds_map_replace_map, 3), DS(ds_map_delete, 2),
         DS(ds_map_exists, 2), DS(ds_map_find_value, 2), DS(ds_map_find_first, 1), DS(ds_map_find_last, 1),
         DS(ds_map_find_next, 2), DS(ds_map_find_previous, 2), DS(ds_map_write, 1), DS(ds_map_read, 2),
+        DS(ds_map_secure_save, 2), DS(ds_map_secure_save_buffer, 2), DS(ds_map_secure_load, 1),
+        DS(ds_map_secure_load_buffer, 1),
         DS(ds_priority_create, 0), DS(ds_priority_destroy, 1), DS(ds_priority_clear, 1), DS(ds_priority_copy, 2),
         DS(ds_priority_size, 1), DS(ds_priority_empty, 1), DS(ds_priority_add, 3),
         DS(ds_priority_change_priority, 3), DS(ds_priority_find_priority, 2), DS(ds_priority_delete_value, 2),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -72,9 +73,8 @@ template <class Digest>
 void DigestFile(SValue& result, const char* name) {
     Digest digest;
     if (LoadSave_SaveFileExists(name)) {
-        char path[1024];
-        LoadSave_MakeSavePath(path, sizeof path, name);
-        FILE* file = fopen(path, "rb");
+        const std::string path = LoadSave_SavePath(name);
+        FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "rb");
         if (file) {
             uint8_t chunk[2048];
             size_t got;

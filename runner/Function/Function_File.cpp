@@ -10,6 +10,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Function/Function_Json.h"
+#include "Function/Function_Services.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -124,8 +125,10 @@ double ini_read_real_native(const char* section, const char* key, double default
 void ini_write_real_native(const char* section, const char* key, double value) { WriteReal(section, key, value); }
 
 void InitFileFunctions() {
-    Code_RegisterBuiltin("ini_open", F_ini_open, 1);
+    RegisterFileHandleFunctions();
+    RegisterFileSystemFunctions();
     Code_RegisterBuiltin("ini_open_from_string", F_ini_open_from_string, 1);
+    Code_RegisterBuiltin("ini_open", F_ini_open, 1);
     Code_RegisterBuiltin("ini_close", F_ini_close, 0);
     Code_RegisterBuiltin("ini_read_string", F_ini_read_string, 3);
     Code_RegisterBuiltin("ini_read_real", F_ini_read_real, 3);
@@ -135,5 +138,11 @@ void InitFileFunctions() {
     Code_RegisterBuiltin("ini_section_exists", F_ini_section_exists, 1);
     Code_RegisterBuiltin("ini_key_delete", F_ini_key_delete, 2);
     Code_RegisterBuiltin("ini_section_delete", F_ini_section_delete, 1);
+    Code_RegisterBuiltin("http_post_string", F_http_post_string, 2);
+    Code_RegisterBuiltin("http_get", F_http_get, 1);
+    Code_RegisterBuiltin("http_get_file", F_http_get_file, 2);
+    Code_RegisterBuiltin("http_request", F_http_request, 4);
+    Code_RegisterBuiltin("http_get_request_crossorigin", F_http_get_request_crossorigin, 0);
+    Code_RegisterBuiltin("http_set_request_crossorigin", F_http_set_request_crossorigin, 1);
     RegisterJsonFunctions();
 }

@@ -15,6 +15,7 @@
 #include "Devize/Vornic.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
+#include "Graphics/Graphics_Text.h"
 #include "IO/IO_Services.h"
 #include "IO/InputQuery.h"
 #include "Platform/DebugConsole.h"
@@ -274,10 +275,10 @@ VN_BUILTIN(draw_highscore) {
     const int32_t row = (y2 - y1) / HIGHSCORE_PLACES;
     for (int32_t place = 1; place <= HIGHSCORE_PLACES; ++place) {
         const float y = float(y1 + (place - 1) * row);
-        GR_Text_Draw(float(x1), y, HighScore_Name(place), -1, -1);
+        GR_Text_Draw(HighScore_Name(place), -1, -1, float(x1), y);
         char score[16];
         snprintf(score, sizeof score, "%d", int(HighScore_Value(place)));
-        GR_Text_Draw(float(int32_t(float(x2) - GR_Text_Width(score))), y, score, -1, -1);
+        GR_Text_Draw(score, -1, -1, float(int32_t(float(x2) - float(GR_Text_Width(score, -1, -1)))), y);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Vornic.h"
+#include "Font/Font_Default.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_GPUState.h"
@@ -42,29 +43,18 @@ struct SSaved {
     float view[16], projection[16];
 } s_saved;
 
-// Glyph cells of the debug font image (256 x 128): u, v, width, height.
+// Glyph cells of the debug font image (256 x 128): u, v, width, height, from
+// the metrics table made with the image.
 struct SGlyph {
     uint8_t u, v, w, h;
 };
 SGlyph Glyph(unsigned code) {
-    if (code == 32) return SGlyph{0, 32, 13, 13};
-    if (code == 48) return SGlyph{1, 48, 11, 15};
-    if (code == 65) return SGlyph{11, 65, 9, 14};
-    // Sixteen cells of 16 x 16 a row, the glyph in the cell's top-left 8 x 14.
-    return SGlyph{uint8_t((code % 16) * 16), uint8_t((code / 16) * 16), 8, 14};
+    const uint8_t* m = g_DebugOverlayMetrics + 4 * size_t(code & 127);
+    return SGlyph{m[0], m[1], m[2], m[3]};
 }
 
-// A font image drawn in code: every glyph cell a solid block, so the overlay
-// shows legible rows of marks without an image of its own.
-void CreateFontTexture() {
-    static uint32_t image[256 * 128];
-    for (unsigned code = 33; code < 128; ++code) {
-        const SGlyph g = Glyph(code);
-        for (int y = g.v + 2; y < g.v + g.h - 2 && y < 128; ++y)
-            for (int x = g.u + 1; x < g.u + g.w - 1 && x < 256; ++x) image[y * 256 + x] = 0xFFFFFFFFu;
-    }
-    s_font = CTexture::CreateFromPixels(image, 256, 128);
-}
+// The debug font sheet is built-in image 15; its pixels are linked in.
+void CreateFontTexture() { s_font = CTexture::CreateFromPixels(g_DebugFontImage, kDebugFontWidth, kDebugFontHeight); }
 
 int32_t AudioPrintOutlined(uint32_t outline, uint32_t colour, float x, float y, const char* text) {
     return Debug_PrintOutlined(outline, colour, x, y, "%s", text);
@@ -321,6 +311,8 @@ int DebugFont_TextWidth(const char* text, int maxLength) {
 }
 
 int Debug_LineHeight() { return s_lineHeight; }
+
+CTexture* Debug_FontTexture() { return s_font; }
 
 namespace {
 // Formats into the fixed buffer; a longer text is cut, never written past the end.

@@ -39,6 +39,9 @@ void Debug_PrintCentred(uint32_t colour, float y, float width, const char* forma
 float DebugFont_DrawText(uint32_t colour, const char* text, int maxChars, float x, float y, float xscale, float yscale);
 int DebugFont_TextWidth(const char* text, int maxLength);
 int Debug_LineHeight();
+// The debug font's texture (built-in image 15); null until the overlay is initialised.
+class CTexture;
+CTexture* Debug_FontTexture();
 void Debug_FillRect(uint32_t colour, float x, float y, float w, float h);
 // The text the last formatted print drew (cut to the 2048-byte buffer).
 const char* Debug_LastText();

@@ -7,8 +7,15 @@
 
 #include "Devize/Devize_Header.h"
 #include "Font/Font_Class.h"
+#include "Font/Font_Default.h"
 #include "Font/Font_Main.h"
+#include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_View.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/UTF8.h"
 
 namespace {
@@ -16,6 +23,26 @@ namespace {
 int s_font = -1;
 int s_halign = 0, s_valign = 0;
 CFont* s_drawFont = nullptr;
+// The font drawn with when no valid font is set, made at first need and kept
+// until game end, and the table texture of the legacy one's sheet.
+CFont* s_fallback = nullptr;
+int s_fallbackTexture = -1;
+
+CFont* FallbackFont() {
+    if (s_fallback) return s_fallback;
+    s_fallback = new CFont;
+    if (g_ArchiveGeneration2) {
+        s_fallback->ConstructDefaultFromPNG(g_DefaultFontRecord);
+        return s_fallback;
+    }
+    // Older archives draw with the debug font sheet and its glyph rows.
+    CBitmap32* sheet = GR_Bitmap32_Create(kDebugFontWidth, kDebugFontHeight);
+    if (sheet && sheet->valid) sheet->pixels.assign(g_DebugFontImage, g_DebugFontImage + size_t(kDebugFontWidth) * kDebugFontHeight);
+    s_fallbackTexture = GR_Texture_CreateFromBitmap(sheet);
+    delete sheet;
+    s_fallback->ConstructDefault(g_DebugFontGlyphs, kDebugFontFirst, kDebugFontLast, s_fallbackTexture);
+    return s_fallback;
+}
 
 constexpr float kDegToRad = 0.017453294f;
 constexpr int kNoWrap = 10000000;
@@ -131,7 +158,14 @@ void DrawLinesTransformed(const char* text, int separation, int width, float x, 
 
 }  // namespace
 
-void GR_Text_SetFont(int font) { s_font = Font_Exists(font) ? font : -1; }
+void GR_Text_SetFont(int font) {
+    if (Font_Exists(font)) {
+        s_font = font;
+        return;
+    }
+    FallbackFont();
+    s_font = -1;
+}
 int GR_Text_GetFont() { return s_font; }
 void GR_Text_SetHAlign(int align) { s_halign = align >= 0 && align <= 2 ? align : 0; }
 void GR_Text_SetVAlign(int align) { s_valign = align >= 0 && align <= 2 ? align : 0; }
@@ -139,7 +173,7 @@ int GR_Text_GetHAlign() { return s_halign; }
 int GR_Text_GetVAlign() { return s_valign; }
 
 CFont* GR_Text_SelectFont() {
-    s_drawFont = Font_Exists(s_font) ? Font_Get(s_font) : nullptr;
+    s_drawFont = Font_Exists(s_font) ? Font_Get(s_font) : FallbackFont();
     return s_drawFont;
 }
 
@@ -213,4 +247,10 @@ void GR_Text_ResetState() {
     GR_Colour_Reset();
 }
 
-void GR_Text_Shutdown() { GR_Text_ResetState(); }
+void GR_Text_Shutdown() {
+    delete s_fallback;
+    s_fallback = nullptr;
+    if (s_fallbackTexture >= 0) GR_Texture_Free(s_fallbackTexture);
+    s_fallbackTexture = -1;
+    GR_Text_ResetState();
+}

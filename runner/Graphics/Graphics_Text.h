@@ -22,7 +22,9 @@ void GR_Text_SetHAlign(int align);  // 0 left, 1 centre, 2 right; anything else 
 void GR_Text_SetVAlign(int align);  // 0 top, 1 middle, 2 bottom; anything else 0
 int GR_Text_GetHAlign();
 int GR_Text_GetVAlign();
-// The font the next draw uses: the selected one while it exists, else none.
+// The font the next draw uses: the selected one while it exists, else the
+// fallback font (the default font record in newer archives, the debug font
+// sheet in older ones).
 CFont* GR_Text_SelectFont();
 // Splits UTF-8 text; width below 0 does not wrap, and wrapping measures with
 // the current draw font.
@@ -37,4 +39,4 @@ void GR_Text_DrawTransformedColour(const char* text, int separation, int width, 
                                    float y, float xscale, float yscale, float angle, float alpha);
 // Font -1, both alignments 0, draw colour black and opaque (game restart).
 void GR_Text_ResetState();
-void GR_Text_Shutdown();  // game end
+void GR_Text_Shutdown();  // game end: the fallback font goes too

@@ -1,4 +1,5 @@
 // Virtual-key slots, the shell's touch reports and their hit test.
+#include "Graphics/Graphics_AppSurface.h"
 #include "IO/IO_VirtualKey.h"
 
 #include <cctype>

@@ -378,6 +378,13 @@ char* IOS_GetDeviceIdentifier() {
     return text;
 }
 
+std::string Platform_GetDeviceID() {
+    char* id = IOS_GetDeviceIdentifier();
+    std::string text = id ? id : "";
+    free(id);
+    return text;
+}
+
 void IOS_GetDeviceId(char** out) {
     if (!out) return;
     char* id = IOS_GetDeviceIdentifier();

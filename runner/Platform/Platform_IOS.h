@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- device and system -------------------------------------------------------------
 struct SDeviceModel {
@@ -106,6 +107,9 @@ void* IOS_ShutdownHook(void* pointer);
 char* IOS_GetDeviceIdentifier();
 // A tracked copy (String_Dup) of the identifier.
 void IOS_GetDeviceId(char** out);
+// The identifier as a text: what device-bound data (the secure map save) is
+// tied to.
+std::string Platform_GetDeviceID();
 // Where the machine id is read ("/etc/machine-id" unless set; tests set it).
 void IOS_SetMachineIdPath(const char* path);
 

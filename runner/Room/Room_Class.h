@@ -161,6 +161,10 @@ public:
     void FinishLoad();
     void CreateBlankEntry();
     void CopyFrom(const CRoom* source, bool reset, bool createInstances);
+    // The frame's layer step: layer scrolling and element animation.
+    void UpdateLayers();
+    // The frame's legacy background scrolling: every background by its speed.
+    void ScrollBackgrounds();
 
     // Placed-instance records of a stored room.
     int32_t AddInstanceRecord(float x, float y, int32_t objectIndex);
@@ -169,6 +173,28 @@ public:
     const SRoomInstanceRecord* InstanceRecord(int32_t i) const;
     int32_t TileRecordCount() const { return m_pTileRecords ? int32_t(m_pTileRecords->count) : 0; }
     const SRoomTileRecord* TileRecord(int32_t i) const;
+
+    // ---- run-time legacy tiles (Room_Tiles.cpp) ----
+    // Tiles are addressed by id; FindTile answers the index or -1 and keeps it
+    // as m_lastTile. Depths compare as exact floats.
+    int32_t FindTile(int32_t id);
+    // A copy of the tile at the end with the next tile id; answers its index.
+    int32_t AppendTile(const SRoomTile& tile);
+    void DeleteTile(int32_t index);
+    // Descending depth, equal depths in their order.
+    void SortTiles();
+    void HideTilesAtDepth(float depth);
+    void ShowTilesAtDepth(float depth);
+    void DeleteTilesAtDepth(float depth);
+    void ShiftTilesAtDepth(float depth, float dx, float dy);
+    // The tile of that depth holding the point whose centre is nearest; -1 none.
+    int32_t FindTileAt(float depth, float x, float y);
+    void DeleteTilesAt(float depth, float x, float y);
+    void ChangeTileDepth(float depth, float newDepth);
+    // Tile records of a stored room: a new record with the next tile id.
+    int32_t AddTile(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, int32_t x, int32_t y,
+                    int32_t depth, float xscale, float yscale, uint32_t colour);
+    void ClearTileRecords();
 
     // ---- live instances ----
     // A new instance of the object with the next instance id, placed in the

@@ -19,6 +19,8 @@
 bool g_LayerModel = false;
 uint32_t g_LayerTileMask = 0x7FFFFFFF;
 int32_t g_LayerTargetRoom = -1;
+bool g_LayerForceDrawDepth = false;
+float g_LayerForcedDepth = 0.0f;
 CInstance* Layer_SpareInstance = nullptr;
 
 namespace {
@@ -457,6 +459,14 @@ void CLayerManager::SetLayerDepth(CRoom* room, CLayer* layer, int32_t depth, boo
     }
 }
 
+void CLayerManager::SetLayerName(CLayer* layer, const char* name) {
+    if (!layer) return;
+    ReleaseName(layer);
+    layer->m_pName = CopyText(name);
+}
+
+void CLayerManager::EnsureScriptInstance() { EnsureSpareInstance(); }
+
 // ---- elements -------------------------------------------------------------------------------
 
 void CLayerManager::InsertElement(CRoom* room, CLayer* layer, SLayerElement* element, bool append) {
@@ -574,6 +584,24 @@ void CLayerManager::RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynam
     // The Destroy events may have removed the layer itself.
     if (room->m_layerLookup.Find(layerID) != layer) return;
     if (removeEmptyDynamicLayer && layer->m_dynamic && layer->m_elements.count == 0) RemoveLayer(room, layerID);
+}
+
+void CLayerManager::MoveElementToLayer(CRoom* room, SLayerElement* element, CLayer* layer) {
+    if (!room || !element || !layer || !element->layer || element->layer == layer) return;
+    CLayer* old = element->layer;
+    UnlinkElement(old->m_elements, element);
+    --old->m_elements.count;
+    // InsertElement enters the element in the maps again.
+    room->m_elementLookup.Delete(element->id);
+    CInstance* instance = nullptr;
+    if (element->kind == eLayerElement_Instance) {
+        auto* i = static_cast<SLayerInstanceElement*>(element);
+        if (room->m_instanceElementLookup.Find(i->instanceID) == element) room->m_instanceElementLookup.Delete(i->instanceID);
+        instance = i->instance;
+        if (instance) SetLayer(instance, layer->m_id);
+    }
+    InsertElement(room, layer, element, false);
+    if (instance) UpdateInstanceElementOrder(room, instance);
 }
 
 CRoom* CLayerManager::GetTargetRoom() {

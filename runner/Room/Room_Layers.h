@@ -165,6 +165,8 @@ public:
 extern bool g_LayerModel;            // the archive uses layers and cameras (major version above 1)
 extern uint32_t g_LayerTileMask;     // global tile mask of the tile built-ins
 extern int32_t g_LayerTargetRoom;    // room the layer built-ins work on, -1 the running room
+extern bool g_LayerForceDrawDepth;   // every layer is drawn at g_LayerForcedDepth
+extern float g_LayerForcedDepth;     // within -16000 to 16000
 extern CInstance* Layer_SpareInstance;  // self of layer scripts, made on demand
 
 // A layer as a saved game holds it: the layer's own fields and the elements
@@ -227,6 +229,10 @@ public:
     static CLayer* GetLayerFromName(CRoom* room, const char* name);
     static void RemoveLayer(CRoom* room, int32_t id);
     static void SetLayerDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
+    // Replaces the layer's name with an owned copy (null: no name).
+    static void SetLayerName(CLayer* layer, const char* name);
+    // The instance layer scripts run as, made when first needed.
+    static void EnsureScriptInstance();
     // Links a layer into the room's list before the first layer of greater
     // depth and enters it in the layer-id map.
     static void InsertLayer(CRoom* room, CLayer* layer);
@@ -238,6 +244,10 @@ public:
     static SLayerElement* GetElementFromID(CRoom* room, int32_t id, CLayer** layer);
     static void RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamicLayer, bool destroyInstance);
     static void RemoveElementFromLayer(CRoom* room, CLayer* layer, SLayerElement* element, bool destroyInstance);
+    // Takes the element, keeping its id, from its layer to another one, where
+    // it goes as a new element would; an instance element's live instance
+    // follows (its depth unchanged). An emptied dynamic layer stays.
+    static void MoveElementToLayer(CRoom* room, SLayerElement* element, CLayer* layer);
     static CRoom* GetTargetRoom();
 
     // ---- the archive ----------------------------------------------------------------

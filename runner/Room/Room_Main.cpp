@@ -1,6 +1,9 @@
 // The room store, the room order and the run-time rooms.
 #include "Room/Room_Main.h"
 
+#include "Devize/Devize_Services.h"
+#include "Room/Room_Draw.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -58,6 +61,7 @@ void Room_SetCurrent(CRoom* room) {
 void Room_Init() {
     Room_FreeAll();
     Room_DrawState = SRoomDrawState{1.0f, 1.0f, -1, -1, false, 2147483648.0, 2147483648.0, 1.0f, 1.0f, false};
+    g_GUI = SGUISettings{};
 }
 
 bool Room_Load(const SChunk& chunk) {
@@ -98,6 +102,11 @@ bool Room_Load(const SChunk& chunk) {
     Archive_SetLoaded(newData, newSize);
     s_rooms = std::move(rooms);
     s_names.assign(count, nullptr);
+    // The runner's default camera comes before every room's view cameras.
+    if (g_LayerModel) {
+        g_CameraManager.Reset();
+        Room_CreateDefaultCamera();
+    }
     for (uint32_t i = 0; i < count; ++i) {
         CRoom* room = s_rooms[i];
         if (!room) continue;

@@ -284,7 +284,7 @@ void DoAStep() {
 
     HandleStep(1);
     if (FlushAndCheck()) return;
-    Network_ProcessEvents();
+    Network_Process();
     if (FlushAndCheck()) return;
     if (anyTimeline) Timeline_StepAll();
     if (FlushAndCheck()) return;

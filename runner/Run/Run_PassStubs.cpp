@@ -17,14 +17,6 @@ void ParticleSystem_DetachFromRoomLayers() {}
 void Effect_ClearSystems() {}
 void PhysicsWorldUpdate(void*, int32_t, bool) {}
 
-// ---- graphics and the room draw ---------------------------------------------------------
-void Room_Draw(CRoom*) {}
-void Room_UpdateLayers(CRoom*) {}
-void Room_ScrollBackgrounds(CRoom*) {}
-void Room_SetGUITransform() {}
-void View_SetCameraRect(float, float, float, float, float) {}
-
 // ---- platform, networking, debugger ------------------------------------------------------
-void Network_ProcessEvents() {}
 void Debug_NetworkTick() {}
 void Debug_ReinsertBreakpoints() {}

@@ -37,7 +37,7 @@ void Room_UpdateLayers(CRoom* room);        // layer scrolling and element anima
 void Room_ScrollBackgrounds(CRoom* room);   // legacy background scrolling
 
 // ---- platform, networking, debugger ------------------------------------------------------
-void Network_ProcessEvents();
+void Network_Process();  // the network poll (Networking/Network_Functions)
 void Debug_NetworkTick();
 void Debug_ReinsertBreakpoints();
 // Loads the saved game of the pending load request (game_load).

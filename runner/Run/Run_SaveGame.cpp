@@ -6,6 +6,7 @@
 // parsed completely is applied. A damaged save therefore changes nothing.
 #include "Run/Run_SaveGame.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "Devize/Devize_Header.h"
 #include "Function/Function_Game.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Room/Room_Draw.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
@@ -97,6 +99,14 @@ void WriteHeader(SWriter& w) {
     w.Bool(Run_DrawingEnabled);
 }
 
+// The six matrices of a camera in saved order.
+std::array<const float*, kMatrixCount> CameraMatrices(const CCamera& c) {
+    return {c.m_projMat, c.m_viewMat, c.m_viewProjMat, c.m_invProjMat, c.m_invViewMat, c.m_invViewProjMat};
+}
+std::array<float*, kMatrixCount> CameraMatrices(CCamera& c) {
+    return {c.m_projMat, c.m_viewMat, c.m_viewProjMat, c.m_invProjMat, c.m_invViewMat, c.m_invViewProjMat};
+}
+
 void WriteCameras(SWriter& w) {
     const int32_t slots = g_CameraManager.Capacity();
     w.S32(slots);
@@ -105,9 +115,8 @@ void WriteCameras(SWriter& w) {
         w.Bool(c != nullptr);
         if (!c) continue;
         w.S32(c->m_id);
-        // The camera keeps no matrices of its own yet: identity stands for each.
-        for (int32_t m = 0; m < kMatrixCount; ++m)
-            for (int32_t e = 0; e < 16; ++e) w.F32(e % 5 == 0 ? 1.0f : 0.0f);
+        for (const float* m : CameraMatrices(*c))
+            for (int32_t e = 0; e < 16; ++e) w.F32(m[e]);
         w.F32(c->m_viewX);
         w.F32(c->m_viewY);
         w.F32(c->m_viewWidth);
@@ -489,7 +498,8 @@ void ReadCameras(SReader& r, SSavedGame& g) {
         auto c = std::make_unique<CCamera>();
         c->m_id = r.S32();
         if (r.ok && (c->m_id < 0 || c->m_id > r.Remaining() / kMinCameraBytes + slots)) r.ok = false;
-        for (int32_t m = 0; m < kMatrixCount * 16; ++m) r.F32();
+        for (float* m : CameraMatrices(*c))
+            for (int32_t e = 0; e < 16; ++e) m[e] = r.Finite();
         c->m_viewX = r.Finite();
         c->m_viewY = r.Finite();
         c->m_viewWidth = r.Finite();
@@ -982,6 +992,7 @@ void Apply(SSavedGame& g, IBuffer* buffer) {
     CRoom* room = Room_GetRunRoom(g.currentRoom);
     Room_SetCurrent(room);
     Room_CurrentIndex = g.currentRoom;
+    Room_UpdateWindowSize();
     for (CInstance* i = room->active.first; i; i = i->pNext) CollisionTree_AddInstance(i);
     CollisionTree_Rebuild(false);
 }

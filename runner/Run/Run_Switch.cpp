@@ -12,6 +12,12 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_View.h"
+#include "Graphics/Graphics_Text.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_VirtualKey.h"
@@ -23,7 +29,10 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
+#include "Option/Option_Main.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Draw.h"
+#include "Room/Room_DrawStandIns.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
@@ -128,7 +137,10 @@ int32_t Run_CarriedCount() { return int32_t(s_carried.size()); }
 void Run_FreeCarriedInstances() { FreeCarried(); }
 
 void StartGame() {
-    if (Run_GameSpeed.enabled) Run_GameSpeed.timer.Init(Run_GameSpeed.archiveRate);
+    if (Run_GameSpeed.enabled) {
+        draw_set_colour_native(g_Options.startDrawColour);
+        Run_GameSpeed.timer.Init(Run_GameSpeed.archiveRate);
+    }
     Random_SetSeed(0);
     Object_BuildEventLists();
     Run_TransitionKind = 0;
@@ -137,6 +149,8 @@ void StartGame() {
     Room_CursorSprite = -1;
     Run_FrameCounter = 0;
     if (!Extension_CallInitFunctions()) return;
+    Window_SetCursor(g_Options.showCursor ? 0 : -1);
+    GR_Texture_SetInterpolation(GR_InterpolationOption);
     Room_InitRunRooms();
     FreeCarried();
     Room_SetCurrent(nullptr);
@@ -180,8 +194,12 @@ void StartRoom(int32_t index, bool gameStart) {
         }
         for (CInstance* i = room->deactivated.first; i; i = i->pNext) i->flags &= ~INSTANCE_IN_TREE;
     }
-    if (g_LayerModel) CLayerManager::BuildRoomLayerRuntimeData(room);
+    if (g_LayerModel) {
+        g_CameraManager.BeginRoom();
+        CLayerManager::BuildRoomLayerRuntimeData(room);
+    }
     ParticleSystem_AttachToRoomLayers();
+    Room_UpdateWindowSize();
 
     PlaceCarried(room);
 
@@ -294,7 +312,10 @@ void RestartGame() {
     Room_CurrentIndex = -1;
     FreeCarried();
     if (!Extension_CallFinalFunctions()) return;
+    Window_SetCursor(0);
     Audio_StopAll(0);
+    GR_Text_ResetState();
+    g_GPUState.SetDefaults();
     CollisionTree_Reset();
     Gesture_Reset();
 }
@@ -359,6 +380,19 @@ void Command_RoomGotoPrevious() {
 void Command_RoomRestart() {
     Run_TransitionKind = 0;
     RequestRoom(Room_CurrentIndex);
+}
+
+void Command_ScreenSave(const char* fileName) {
+    if (!fileName || !*fileName) {
+        Code_Error_Report("Trying to save screen to empty image file name.", false);
+        return;
+    }
+    int width = 0, height = 0;
+    GR_GetWindowSize(&width, &height);
+    uint32_t* pixels = GR_ReadScreen(0, 0, 0, 0, width, height);
+    if (!pixels) return;
+    write_png_file(fileName, pixels, width, height);
+    VN_Free(pixels);
 }
 
 void Command_GameRestart() { Run_PendingRoom = ROOM_RESTARTGAME; }

@@ -30,6 +30,9 @@ void Command_RoomGoto(int32_t room, int32_t transitionKind);
 void Command_RoomGotoNext();
 void Command_RoomGotoPrevious();
 void Command_RoomRestart();
+// Writes the whole back buffer as a PNG file into the save area; an empty or
+// absent name is a runtime error and writes nothing.
+void Command_ScreenSave(const char* fileName);
 void Command_GameRestart();
 // Loads the saved game from the file at the end of the frame.
 void Command_GameLoad(const char* fileName);

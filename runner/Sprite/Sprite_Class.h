@@ -15,6 +15,7 @@
 #include "Graphics/Graphics_TPE.h"
 
 class Base_Reader;
+class CInstance;
 class CSkeletonSpriteData;
 
 struct SSpriteMask {
@@ -81,6 +82,27 @@ public:
     int LoadFromPixels(const uint32_t* pixels, int width, int height, int frames, bool precise, bool transparent, bool smooth, int xorig,
                        int yorig, bool plain);
     void CopyFrom(const CSprite* source);
+
+    // Drawing. Colours are 0xBBGGRR (-1 white), alpha 0 to 1, angles in degrees.
+    // A frame number is wrapped into the frame count; Draw takes the floor of a
+    // frame position, the instance forms truncate the image index. The culled
+    // forms skip a sprite whose scaled radius lies wholly outside the view.
+    // A texture that cannot be drawn costs a line on the debug console.
+    void Draw(uint32_t colour, float position, float x, float y, float xscale, float yscale, float angle, float alpha) const;
+    void DrawInstance(CInstance* instance) const;
+    // The current draw colour and alpha, unscaled and unrotated; culled by the unscaled radius.
+    void DrawSimple(int frame, float x, float y) const;
+    void DrawInstanceSimple(CInstance* instance) const;
+    // Not culled from here on.
+    void DrawStretched(int frame, uint32_t colour, float x, float y, float width, float height, float alpha) const;
+    void DrawPart(int frame, uint32_t colour, float left, float top, float width, float height, float x, float y, float xscale, float yscale,
+                  float alpha) const;
+    // A part with one colour per corner (top-left, top-right, bottom-right,
+    // bottom-left), culled by a circle around the part.
+    void DrawGeneral(int frame, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float width, float height, float x,
+                     float y, float xscale, float yscale, float angle, float alpha) const;
+    void DrawTiled(int frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale, float areaLeft,
+                   float areaTop, float areaWidth, float areaHeight, float alpha) const;
 
     // Record fields, read directly by the sprite built-ins.
     std::vector<SSpriteMask> m_masks;

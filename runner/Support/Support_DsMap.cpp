@@ -203,13 +203,9 @@ bool CDsMap::Replace(const SValue& key, const SValue& value) {
 }
 
 void CDsMap::Delete(const SValue& key) {
-    const uint32_t hash = DsMap_HashKey(key);
-    for (Node* n = m_buckets[hash & static_cast<uint32_t>(m_mask)].head; n; n = n->next) {
-        if (n->hash != hash) continue;
-        Unlink(n);
-        return;
-    }
-    if (Node* n = FindEqual(key, hash)) Unlink(n);
+    // Only the entry whose key equals the given one goes: another key that
+    // merely shares its hash stays, and an absent key changes nothing.
+    if (Node* n = FindEqual(key, DsMap_HashKey(key))) Unlink(n);
 }
 
 void CDsMap::DeleteAll() {
@@ -253,10 +249,8 @@ void CDsMap::Clear() {
 }
 
 void CDsMap::Assign(const CDsMap& source) {
-    if (&source == this) {
-        DeleteAll();
-        return;
-    }
+    // Copying a map onto itself leaves it as it is.
+    if (&source == this) return;
     DeleteAll();
     for (const Bucket& b : source.m_buckets)
         for (Node* n = b.head; n; n = n->next) Append(DsMap_HashKey(n->entry.key), n->entry.key, n->entry.value);

@@ -36,14 +36,14 @@ public:
     void Set(const SValue& key, const SValue& value, SValue* out);
     // Existing key: value replaced (true); else added (false).
     bool Replace(const SValue& key, const SValue& value);
-    // Unlinks the first entry of the key's bucket with the key's hash, else
-    // the entry Find gives.
+    // Unlinks the entry Find gives; nothing when there is none.
     void Delete(const SValue& key);
     bool Exists(const SValue& key) const { return Find(key) != nullptr; }
     bool Empty() const { return m_count == 0; }
     int32_t Size() const { return m_count; }
     // Destroys the containers named by marked values (under "DsMutex").
     void Clear();
+    // A copy of the source's entries; the map itself as source changes nothing.
     void Assign(const CDsMap& source);
     // Keys in bucket order; null at the ends or when no key equals. Next and
     // previous step from the entry holding the given key itself (a key handed

@@ -41,6 +41,13 @@ void Http_AddJob(HTTP_REQ_CONTEXT* job) {
     *link = job;
 }
 
+void Http_AddJobAtHead(HTTP_REQ_CONTEXT* job) {
+    if (!job) return;
+    MutexLock lock(HttpMutex());
+    job->pNext = g_pHttpHead;
+    g_pHttpHead = job;
+}
+
 void Http_FreeAll() {
     MutexLock lock(HttpMutex());
     while (HTTP_REQ_CONTEXT* job = g_pHttpHead) {

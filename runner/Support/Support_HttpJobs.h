@@ -46,5 +46,7 @@ int32_t Http_NextJobId();
 int32_t Http_TakeJobId();
 // Appends the job (owned by the list from now on) under "HttpMutex".
 void Http_AddJob(HTTP_REQ_CONTEXT* job);
+// Puts the job at the head of the list instead.
+void Http_AddJobAtHead(HTTP_REQ_CONTEXT* job);
 // Deletes every job through its cleanup callback (game end).
 void Http_FreeAll();

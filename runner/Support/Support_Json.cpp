@@ -60,9 +60,10 @@ json_object* FromValueAt(const SValue& value, int depth) {
         return json_object_new_string(text);
     }
     case VALUE_INT32:
+        return json_object_new_int(value.v32);
     case VALUE_INT64:
-        // Low 32 bits only: 4294967297 writes as 1.
-        return json_object_new_int(static_cast<int32_t>(static_cast<uint32_t>(value.v64)));
+        // Whole: 4294967297 stays 4294967297.
+        return json_object_new_int64(value.v64);
     case VALUE_BOOL:
         return json_object_new_boolean(value.v64 != 0);
     default:

@@ -256,3 +256,37 @@ CStream* CStream::InflateBlock() {
     inflated->m_position = 0;
     return inflated;
 }
+
+// ---- script text descrambling ------------------------------------------------------------
+
+namespace {
+// Fixed for every build: data scrambled with other values does not come back.
+constexpr uint32_t kScrambleModulus = 251;
+constexpr uint32_t kScrambleOffset = 13;
+constexpr int kScrambleExchanges = 4096;
+}  // namespace
+
+void Stream_ScrambleTable(uint32_t seed, uint8_t table[256]) {
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+    const uint32_t step = seed % kScrambleModulus + kScrambleOffset;
+    uint32_t index = seed / kScrambleModulus + step;
+    for (int i = 0; i < kScrambleExchanges; ++i) {
+        const uint32_t at = index % 255;  // a pair at..at + 1 inside the table
+        const uint8_t t = table[at];
+        table[at] = table[at + 1];
+        table[at + 1] = t;
+        index += step;
+    }
+}
+
+void CStream::Descramble(uint32_t seed, int64_t start, int64_t count) {
+    if (!m_data || start < 0 || start >= m_size) return;
+    if (count <= 0 || count > m_size - start) count = m_size - start;
+    if (count <= 0) return;
+    uint8_t table[256];
+    Stream_ScrambleTable(seed, table);
+    uint8_t inverse[256];
+    for (int k = 0; k < 256; ++k) inverse[table[k]] = static_cast<uint8_t>(k < 255 ? k + 1 : 255);
+    uint8_t* p = m_data + start;
+    for (int64_t i = 0; i < count; ++i) p[i] = inverse[p[i]];
+}

@@ -6,6 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The seed's byte table of the script text scrambling: the identity shuffled by
+// exchanges of neighbours. The scrambler of the archive tools writes plain byte
+// p (1..255) as table[p - 1]; CStream::Descramble undoes it. Both sides take the
+// table from here, so their constants cannot drift apart.
+void Stream_ScrambleTable(uint32_t seed, uint8_t table[256]);
+
 class CStream {
 public:
     explicit CStream(int64_t size = 0);
@@ -52,6 +58,10 @@ public:
     // position; a zlib result code (0 on success, Z_MEM_ERROR when the output
     // would pass Inflate_OutputLimit()).
     static int Inflate(CStream* source, CStream* destination);
+    // Restores scrambled script text in place: every byte of [start, start +
+    // count) (count <= 0: to the end) goes through the inverse of the seed's
+    // table, which maps onto 1..255 (text holds no zero byte).
+    void Descramble(uint32_t seed, int64_t start, int64_t count);
 
 private:
     bool Reserve(int64_t count);  // room for count bytes at the position

@@ -12,6 +12,7 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
+#include "Function/Function_File.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
@@ -275,15 +276,13 @@ bool GV_WorkingDirectory(CInstance*, int32_t, SValue* out) {
     return true;
 }
 bool GV_TempDirectory(CInstance*, int32_t, SValue* out) {
-    char* directory = File_TempDirectory();
+    char* directory = Platform_GetTempDirectory();
     SetDirectory(out, directory);
     Code_Free(directory);
     return true;
 }
 bool GV_ProgramDirectory(CInstance*, int32_t, SValue* out) {
-    char* directory = Filename_Directory(IOS_GetExecutablePath());
-    SetDirectory(out, directory);
-    Code_Free(directory);
+    SetDirectory(out, Filename_Directory(IOS_GetExecutablePath()).c_str());
     return true;
 }
 

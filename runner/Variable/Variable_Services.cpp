@@ -27,24 +27,6 @@ int32_t IO_StandInMouseY[IO_DEVICES] = {};
 
 // ---- date, directories, platform ----------------------------------------------------
 
-const char* Platform_StandInTempDirectory = "tmp";
-
-char* File_TempDirectory() { return String_Dup(Platform_StandInTempDirectory); }
-
-char* Filename_Directory(const char* path) {
-    if (!path) return String_Dup("");
-    const char* slash = strrchr(path, '/');
-    const char* backslash = strrchr(path, '\\');
-    const char* last = (slash && backslash) ? (slash > backslash ? slash : backslash) : (slash ? slash : backslash);
-    if (!last || last == path) return String_Dup("");
-    const size_t n = static_cast<size_t>(last - path);
-    char* text = static_cast<char*>(Code_Alloc(n + 1));
-    memcpy(text, path, n);
-    text[n] = '\0';
-    return text;
-}
-
-
 // ---- physics -----------------------------------------------------------------------
 
 namespace {

@@ -28,12 +28,6 @@ extern int32_t GR_DisplayAA;  // the display's antialiasing level
 // Per device 0 ... 9: the raw position in device space (the shell and tests set them).
 extern int32_t IO_StandInMouseX[IO_DEVICES], IO_StandInMouseY[IO_DEVICES];
 
-// ---- date, directories, platform ----------------------------------------------------
-// Directories and paths as new tracked texts (Code_Free them).
-char* File_TempDirectory();
-char* Filename_Directory(const char* path);  // the text before the last '/' or '\\'
-extern const char* Platform_StandInTempDirectory;
-
 // ---- physics -----------------------------------------------------------------------
 constexpr uint32_t PHYSICS_BODY_AWAKE = 0x2;
 constexpr uint32_t PHYSICS_BODY_BULLET = 0x8;

@@ -115,3 +115,22 @@ TEST_F(ZipTest, CorruptArchiveIsRejected) {
 }
 
 }  // namespace
+
+TEST_F(ZipTest, EntriesWhosePathIsTooLongAreSkippedNotCut) {
+    const fs::path out = root / "o";
+    // Folders of 200 characters: the joined path passes 1023 characters on the
+    // fifth, long before the file system's own limit.
+    std::string longName;
+    for (int i = 0; i < 5; ++i) longName += std::string(200, char('a' + i)) + "/";
+    longName += "deep.txt";
+    const std::string zip = MakeZip({{longName, "deep"}, {"short.txt", "short"}});
+    EXPECT_EQ(Command_Unzip(zip.c_str(), out.c_str(), 0, 0, nullptr), 2);
+    EXPECT_EQ(Read(out / "short.txt"), "short");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"short.txt"});
+    bool logged = false;
+    for (const std::string& line : s_log) logged |= line.find("too long") != std::string::npos;
+    EXPECT_TRUE(logged);
+}

@@ -183,3 +183,64 @@ TEST_F(BufferRange, SaveAndLoadFiles) {
     EXPECT_EQ(Bytes(target, 8), (std::vector<int>{0, 0, 0, 'e', 'l', 0, 'h', 'e'}));
     EXPECT_EQ(LastErrorText(), "");
 }
+
+TEST_F(BufferRange, SaveReachesPathsPastAThousandCharacters) {
+    TempFolder save;
+    TempFolder bundle;
+    LoadSave_SetDirectories(save.path.c_str(), bundle.path.c_str());
+    std::string name;
+    for (int i = 0; i < 6; ++i) name += std::string(200, char('a' + i)) + "/";
+    name += "deep.bin";
+    int id = Make(8, BUFFER_KIND_FIXED, 1);
+    Call("buffer_write", {R(id), R(eBuffer_Text), S("deep")});
+    EXPECT_EQ(Num("buffer_save", {R(id), S(name.c_str())}), 1);
+    EXPECT_EQ(ReadWhole(save.path + "/" + name), "deep");
+    // Past the path limit nothing is written and the save says so.
+    std::string tooLong(2100, 'x');
+    EXPECT_EQ(Num("buffer_save", {R(id), S(tooLong.c_str())}), 0);
+}
+
+namespace {
+
+// A 2 x 2 surface 5 whose pixels are bytes 1..16, and what was written to it.
+std::vector<uint8_t> s_surfacePixels;
+const SBufferSurfaceAccess kFakeSurfaces = {
+    [](int surface) { return surface == 5; },
+    [](int) { return 2; },
+    [](int) { return 2; },
+    [](int, uint8_t* pixels) {
+        for (int i = 0; i < 16; ++i) pixels[i] = uint8_t(i + 1);
+        return true;
+    },
+    [](int, const uint8_t* pixels) { s_surfacePixels.assign(pixels, pixels + 16); },
+};
+
+}  // namespace
+
+TEST_F(BufferRange, SurfaceTransfersStayInsideTheBuffer) {
+    Buffer_SetSurfaceAccess(&kFakeSurfaces);
+    struct Case {
+        int size, offset, modulo;
+        bool copied;  // bytes land, rows 8 + modulo apart
+    } cases[] = {
+        {16, 0, 0, true}, {20, 4, 0, true}, {20, 0, 4, true}, {19, 0, 4, false}, {16, 1, 0, false}, {16, -1, 0, false},
+        {8, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        const int id = Make(c.size, BUFFER_KIND_FIXED, 1);
+        Call("buffer_get_surface", {R(id), R(5), R(0), R(c.offset), R(c.modulo)});
+        std::vector<int> expected(size_t(c.size), 0);
+        if (c.copied)
+            for (int row = 0; row < 2; ++row)
+                for (int i = 0; i < 8; ++i) expected[size_t(c.offset + row * (8 + c.modulo) + i)] = row * 8 + i + 1;
+        EXPECT_EQ(Bytes(id, c.size), expected) << c.size << " " << c.offset << " " << c.modulo;
+
+        s_surfacePixels.clear();
+        Call("buffer_set_surface", {R(id), R(5), R(0), R(c.offset), R(0)});
+        EXPECT_EQ(s_surfacePixels.size(), c.offset >= 0 && c.offset + 16 <= c.size ? 16u : 0u) << c.size << " " << c.offset;
+    }
+    EXPECT_EQ(LastErrorText(), "");
+    Call("buffer_get_surface", {R(Make(16, BUFFER_KIND_FIXED, 1)), R(6), R(0), R(0), R(0)});
+    EXPECT_NE(LastErrorText().find("surface does not exist 6"), std::string::npos);
+    Buffer_SetSurfaceAccess(nullptr);
+}

@@ -47,7 +47,10 @@ protected:
         g_ArchiveServices.AudioGroup_Load = [](const SChunk& c) { return Record("AudioGroup_Load", c); };
         g_ArchiveServices.Audio_WAVs = [](const SChunk& c) { return Record("Audio_WAVs", c); };
         g_ArchiveServices.Wave_Init = [](const SChunk& c) { return Record("Wave_Init", c); };
-        g_ArchiveServices.ResolveSlots = [] { g_calls.push_back("ResolveSlots"); };
+        g_ArchiveServices.ResolveSlots = [] {
+            g_calls.push_back("ResolveSlots");
+            return true;
+        };
         g_ArchiveServices.PrepareGlobals = [] { g_calls.push_back("PrepareGlobals"); };
         g_ArchiveServices.Room_Init = [] { g_calls.push_back("Room_Init"); };
     }

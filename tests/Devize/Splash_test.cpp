@@ -7,12 +7,18 @@
 #include "ArchiveWriter.h"
 #include "ImageFixture.h"
 #include "Devize/Devize_Splash.h"
+#include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Shaders.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "GraphicsFixture.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -72,38 +78,45 @@ TEST(EmbeddedImages, EntriesOutsideTheirTableAreDropped) {
 }
 
 TEST(Splash, DecodesOnceIntoAPowerOfTwoTexture) {
+    GraphicsLog_Start();
     const std::vector<uint8_t> bad(64, 0x11);
     DrawSplashScreen(bad.data(), bad.size());
-    EXPECT_EQ(Splash_State().texture, -1);
+    EXPECT_EQ(Splash_State().texture, nullptr);
     EXPECT_EQ(Splash_State().draws, 0);
+    EXPECT_EQ(GLC_Count("glDrawArrays"), 0);
+    EXPECT_EQ(GLC_Count("glClear"), 1) << "the display is cleared even when the image does not decode";
 
     const std::vector<uint8_t> png = vntools::EncodePNG(100, 50, std::vector<uint32_t>(5000, 0xFF336699u));
     DrawSplashScreen(png.data(), png.size());
     const SSplashState& s = Splash_State();
-    ASSERT_GE(s.texture, 0);
+    ASSERT_NE(s.texture, nullptr);
     EXPECT_EQ(s.width, 100);
     EXPECT_EQ(s.textureWidth, 128);
     EXPECT_EQ(s.textureHeight, 64);
-    const std::vector<uint32_t> t = TexturePixels(s.texture);
-    ASSERT_EQ(t.size(), 128u * 64);
-    EXPECT_EQ(t[0], 0xFF336699u);
-    EXPECT_EQ(t[99], 0xFF336699u);
-    EXPECT_EQ(t[100], 0u);  // outside the image
+    ASSERT_NE(s.texture->pixels, nullptr);
+    EXPECT_EQ(s.texture->pixels[0], 0xFF336699u);
+    EXPECT_EQ(s.texture->pixels[99], 0xFF336699u);
+    EXPECT_EQ(s.texture->pixels[100], 0u);  // outside the image
     // Top-left vertex: v = 0 at the top edge; bottom-right: the image's share of the texture.
     EXPECT_FLOAT_EQ(s.strip[0], -1.0f);
     EXPECT_FLOAT_EQ(s.strip[1], 1.0f);
     EXPECT_FLOAT_EQ(s.strip[3], 0.0f);
     EXPECT_FLOAT_EQ(s.strip[14], 100.0f / 128.0f);
     EXPECT_FLOAT_EQ(s.strip[15], 50.0f / 64.0f);
-    const int texture = s.texture;
+    const CTexture* texture = s.texture;
+    const uint32_t program = s.program;
+    EXPECT_NE(program, 0u);
     DrawSplashScreen(nullptr, 0);  // decoded already: the same texture is drawn
     EXPECT_EQ(s.texture, texture);
     EXPECT_EQ(s.draws, 2);
+    EXPECT_EQ(GLC_Count("glDrawArrays"), 2);
+    EXPECT_EQ(GLC_Count("glLinkProgram"), 1) << "the program is built once";
+    EXPECT_EQ(ShaderManager_BoundProgram(), program) << "bound through the shader manager";
 
     void* memory = VN_Alloc(32);
     FreeSplash(memory);
-    EXPECT_EQ(Splash_State().texture, -1);
-    EXPECT_FALSE(GR_Texture_Exists(texture));
+    EXPECT_EQ(Splash_State().texture, nullptr);
+    EXPECT_EQ(Splash_State().program, program) << "the program serves a later splash";
     FreeSplash(nullptr);
 }
 

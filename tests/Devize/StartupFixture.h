@@ -75,7 +75,8 @@ inline std::vector<SCompiledVariable*> GameVariableList() {
 inline std::vector<SCompiledVariable*> g_gameVariableList;
 
 inline SCompiledFunctionRef g_gameFunctions[] = {{"test_builtin", 0}, {"no_such_builtin", 0}};
-inline SCompiledFunctionRef* g_gameFunctionList[] = {&g_gameFunctions[0], &g_gameFunctions[1], nullptr};
+inline bool g_gameListsUnknownFunction = false;  // the list holds "no_such_builtin" too
+inline SCompiledFunctionRef* g_gameFunctionList[] = {&g_gameFunctions[0], nullptr, nullptr};
 
 inline void TestBuiltin(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(7); }
 
@@ -87,6 +88,7 @@ inline void FillTestGame(SCompiledGameDesc& desc) {
     desc.scriptCount = 2;
     g_gameVariableList = GameVariableList();
     desc.variables = g_gameVariableList.data();
+    g_gameFunctionList[1] = g_gameListsUnknownFunction ? &g_gameFunctions[1] : nullptr;
     desc.functions = g_gameFunctionList;
     desc.scripts = kGameScripts;
     desc.callTraceHead = &g_gameCallTrace;
@@ -134,6 +136,7 @@ protected:
         g_embeddedArchive.clear();
         g_gameVariableCount = 2;
         g_globalScriptEndsWith = -1;
+        g_gameListsUnknownFunction = false;
         for (SCompiledVariable& v : g_gameVariables) v.id = (&v - g_gameVariables) < 3 ? int32_t(&v - g_gameVariables) : -1;
         for (SCompiledFunctionRef& f : g_gameFunctions) f.index = 0;
         m_folder = std::filesystem::temp_directory_path() /

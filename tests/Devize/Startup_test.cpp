@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Code/Code_Function.h"
 #include "ArchiveFixture.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_GC.h"
@@ -199,9 +200,38 @@ TEST_F(RunnerStart, SlotTablesResolveByNameAndOsTypeIsThePhone) {
     EXPECT_GE(g_gameVariables[3].id, 0);
     EXPECT_EQ(g_gameVariables[5].id, 100002);
     EXPECT_EQ(ReadGlobal(g_gameVariables[3].id), 3.0);  // os_ios
-    EXPECT_EQ(g_gameFunctions[0].index, 0);
-    EXPECT_EQ(g_gameFunctions[1].index, -1);
+    int builtinIndex = -1;
+    ASSERT_TRUE(Function_Find("test_builtin", &builtinIndex));
+    EXPECT_EQ(g_gameFunctions[0].index, builtinIndex);
     EXPECT_EQ(ReadGlobal(100000), 1.0);  // the global script's write, through the slot id
+}
+
+// Compiled code calls through a function-list index unchecked: a name that
+// matches no built-in stops the load, naming it, before any routine runs.
+TEST_F(RunnerStart, AnUnknownFunctionNameStopsTheLoadNamingIt) {
+    g_gameListsUnknownFunction = true;
+    g_embeddedArchive = SmallCompiledGame().Finish();
+    LogLines log;
+    Start("-game \"games/game.ios\"");
+    EXPECT_FALSE(Runner_GameRunning());
+    EXPECT_EQ(g_game.globalScriptRuns, 0);
+    EXPECT_EQ(g_gameFunctions[1].index, -1);
+    EXPECT_NE(log.All().find("Unable to find function no_such_builtin"), std::string::npos);
+}
+
+// Game name k is slot k of the compiled code: a name that lands elsewhere (here
+// a name given twice, so the second copy finds the first's slot) stops the load.
+TEST_F(RunnerStart, AGameNameOffItsSlotStopsTheLoadNamingIt) {
+    g_gameVariableCount = 3;
+    const char* saved = g_gameVariables[2].name;
+    g_gameVariables[2].name = "counter";
+    g_embeddedArchive = SmallCompiledGame().Finish();
+    LogLines log;
+    Start("-game \"games/game.ios\"");
+    g_gameVariables[2].name = saved;
+    EXPECT_FALSE(Runner_GameRunning());
+    EXPECT_EQ(g_game.globalScriptRuns, 0);
+    EXPECT_NE(log.All().find("Variable counter has the id 100000, not its slot 100002"), std::string::npos);
 }
 
 // A restart is a full shutdown and start-up in the same process: the second

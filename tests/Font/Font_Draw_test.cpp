@@ -333,6 +333,9 @@ struct SpriteFont {
         for (int16_t w : widths) s->m_frames.push_back(TPE_CreateOwn(STexturePageEntry{0, 0, w, 4, 1, 0, w, 4, 6, 4, int16_t(page)}));
         Font_Init();
         font = Font_Get(Font_AddSpriteExt(sprite, map, proportional, 1));
+        // Sprite frames are culled against the view: one over the whole display.
+        GR_ViewBounds = SViewBounds{0, 0, 320, 568};
+        GR_ViewBoundsStale = false;
         GR_DrawLog_Reset();
     }
     ~SpriteFont() {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <cstdio>
 #include <string>
 
@@ -99,4 +100,17 @@ TEST_F(DigestBuiltins, BadBufferIdIsTheBufferError) {
     SValue r = Call("buffer_md5", {R(7), R(0), R(-1)});
     EXPECT_TRUE(g_VMErrorRaised);
     EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(DigestBuiltins, FileDigestsReachSavePathsPastAThousandCharacters) {
+    TempFolder save;
+    TempFolder bundle;
+    LoadSave_SetDirectories(save.path.c_str(), bundle.path.c_str());
+    std::string name;
+    for (int i = 0; i < 6; ++i) name += std::string(200, char('a' + i)) + "/";
+    name += "deep.txt";
+    std::filesystem::create_directories(save.path + "/" + name.substr(0, name.rfind('/')));
+    WriteFile(save.path + "/" + name, "abc");
+    EXPECT_EQ(Text("md5_file", {S(name.c_str())}), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Text("sha1_file", {S(name.c_str())}), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }

@@ -17,6 +17,15 @@
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Services.h"
 #include "IO/IO_Main.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_View.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_Text.h"
 #include "IO/IO_Services.h"
 #include "IO/InputQuery.h"
 #include "InputFixture.h"
@@ -253,17 +262,32 @@ TEST_F(Interaction, HighScoresAddTheCurrentScoreAndDrawAsRightAlignedRows) {
     CallBuiltinNamed("highscore_add_current");
     EXPECT_EQ(Text(CallBuiltinNamed("highscore_name", {R(1)})), "DEFAULT");
     EXPECT_EQ(CallReal("highscore_value", {R(1)}), 77);
-    IO_StandInTextCount = 0;
+    // Drawn in the fallback font of older archives (7 pixels a character, glyph
+    // quads reaching 1.5 pixels past the image on every side): per row the name
+    // starts at x1 and the score ends at x2.
+    g_GRDrawLogOn = true;
+    GR_DrawLog_Reset();
     CallBuiltinNamed("draw_highscore", {R(0), R(0), R(200), R(105)});
-    ASSERT_EQ(IO_StandInTextCount, 20);
+    GR_Batch_Flush();
+    g_GRDrawLogOn = false;
+    std::map<float, std::pair<float, float>> rows;  // quad top -> leftmost, rightmost x
+    for (const SGRDrawRecord& c : g_GRDrawLog)
+        for (size_t q = 0; q + 6 <= c.vertices.size(); q += 6) {
+            const SVertexPosColourTex &topLeft = c.vertices[q], &bottomRight = c.vertices[q + 2];
+            auto [at, fresh] = rows.try_emplace(topLeft.y, topLeft.x, bottomRight.x);
+            at->second.first = std::min(at->second.first, topLeft.x);
+            at->second.second = std::max(at->second.second, bottomRight.x);
+        }
+    std::vector<float> tops;
+    for (const auto& row : rows) tops.push_back(row.first);
+    ASSERT_EQ(tops.size(), 10u) << "one row of text per place";
     for (int32_t place = 0; place < 10; ++place) {
-        const SStandInText& name = IO_StandInTexts[2 * place];
-        const SStandInText& score = IO_StandInTexts[2 * place + 1];
-        EXPECT_EQ(name.y, 10 * place);
-        EXPECT_EQ(name.x, 0);
-        EXPECT_EQ(score.x + GR_Text_Width(score.text), 200) << "right-aligned to x2";
+        SCOPED_TRACE(place);
+        EXPECT_FLOAT_EQ(tops[size_t(place)], 10.0f * float(place) - 1.5f);
+        EXPECT_FLOAT_EQ(rows[tops[size_t(place)]].first, -1.5f);
+        EXPECT_FLOAT_EQ(rows[tops[size_t(place)]].second, 201.5f) << "right-aligned to x2";
     }
-    EXPECT_STREQ(IO_StandInTexts[1].text, "77");
+    GR_Text_Shutdown();
 }
 
 TEST_F(Interaction, TheOnScreenKeyboardIsShownAndHidden) {

@@ -120,7 +120,9 @@ TEST(RoomRecord, EveryViewRecordGetsACameraAndACopyClonesThem) {
     EXPECT_EQ(v->wport, 320);
     EXPECT_EQ(v->hborder, 80);
     EXPECT_EQ(v->followObject, 7);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(room->m_pViews[k]->cameraID, k) << k;
+    // Slot 0 holds the runner's default camera, made before the rooms' cameras.
+    EXPECT_EQ(g_DefaultCameraID, 0);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(room->m_pViews[k]->cameraID, k + 1) << k;
     for (int k = 0; k < 8; ++k) EXPECT_EQ(Room_Get(1)->m_pViews[k]->cameraID, -1) << k;
     const CCamera* camera = g_CameraManager.GetCamera(room->m_pViews[0]->cameraID);
     ASSERT_NE(camera, nullptr);

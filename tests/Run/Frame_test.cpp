@@ -9,6 +9,9 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Main.h"
 #include "EventRecorder.h"
+#include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_View.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
@@ -360,3 +363,37 @@ TEST_F(Frame, DeltaTimeAndFpsFollowTheClock) {
 }
 
 }  // namespace
+
+TEST_F(Frame, EnteringARoomSizesTheWindowAndReadiesItsViewCameras) {
+    g_LayerModel = true;
+    GR_SetDisplaySize(320, 568);
+    CRoom* a = Room_Get(roomA);
+    a->m_enableViews = true;
+    SRoomView* view = a->m_pViews[0];
+    view->visible = true;
+    view->wport = 200;
+    view->hport = 300;
+    view->cameraID = g_CameraManager.CreateCameraFromView(0, 0, 200, 300, 0, 0, -1, -1, -1)->GetID();
+    CRoom* b = Room_Get(roomB);
+    b->m_width = 100;
+    b->m_height = 150;
+    Start();
+    int w = 0, h = 0;
+    GR_GetWindowSize(&w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 300);
+    const CCamera* running = g_CameraManager.GetCamera(Room_Current->m_pViews[0]->cameraID);
+    ASSERT_NE(running, nullptr);
+    EXPECT_NE(running->GetID(), view->cameraID);  // the running copy's own camera
+    EXPECT_EQ(g_CameraManager.FixedSlot(1), running);
+    EXPECT_NE(g_CameraManager.ScriptInstance(), nullptr);
+    Command_RoomGoto(roomB, 0);
+    Run_Frame();
+    GR_GetWindowSize(&w, &h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 150);
+    EXPECT_EQ(g_CameraManager.FixedSlot(1), nullptr);
+    Run_GameEnd();
+    g_CameraManager.Reset();
+    g_LayerModel = false;
+}

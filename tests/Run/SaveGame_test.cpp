@@ -19,6 +19,8 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Value.h"
+#include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_Matrix.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
@@ -332,4 +334,35 @@ TEST_F(SaveGame, VirtualKeysGoWithTheRoomAndComeBackWithTheSave) {
     EXPECT_EQ(key->bottom, 60);
     Buffer_Free(buffer);
     VirtualKey_FreeSlots();
+}
+
+TEST_F(SaveGame, CamerasComeBackWithTheirSixMatrices) {
+    CCamera* c = g_CameraManager.CreateCamera();
+    const int32_t id = c->GetID();
+    c->SetViewRect(30, 40, 200, 100, 15);
+    c->BuildOrthoView(130, 90);
+    float perspective[16];
+    Matrix_BuildPerspective(perspective, 1, -0.5f, 1, 32000);
+    c->SetProjMat(perspective);
+    const CCamera saved = *c;
+    const int32_t buffer = SaveToBuffer();
+
+    float identity[16];
+    Matrix_Identity(identity);
+    c->SetViewMat(identity);
+    c->SetProjMat(identity);
+    Buffer_Get(buffer)->Seek(eBuffer_SeekStart, 0);
+    Call("game_load_buffer", SValue::Real(buffer));
+    Run_Frame();
+    const CCamera* back = g_CameraManager.GetCamera(id);
+    ASSERT_NE(back, nullptr);
+    const float* savedMatrices[] = {saved.m_projMat, saved.m_viewMat, saved.m_viewProjMat,
+                                    saved.m_invProjMat, saved.m_invViewMat, saved.m_invViewProjMat};
+    const float* loaded[] = {back->m_projMat, back->m_viewMat, back->m_viewProjMat,
+                             back->m_invProjMat, back->m_invViewMat, back->m_invViewProjMat};
+    for (int m = 0; m < 6; ++m)
+        for (int e = 0; e < 16; ++e) EXPECT_EQ(loaded[m][e], savedMatrices[m][e]) << "matrix " << m << " element " << e;
+    EXPECT_FALSE(back->Is2D());
+    EXPECT_EQ(back->m_viewAngle, 15);
+    Buffer_Free(buffer);
 }

@@ -324,3 +324,37 @@ TEST_F(DsBuiltins, PrecisionIsAbsolute) {
 }
 
 }  // namespace
+
+TEST_F(DsBuiltins, MapDeleteRemovesOnlyTheMatchingKey) {
+    // "plumless" and "buckeroo" share one CRC-32, so they share a bucket and a hash.
+    struct Case {
+        const char* deleted;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"buckeroo", {"plumless"}},
+        {"plumless", {"buckeroo"}},
+        {"absent", {"plumless", "buckeroo"}},
+    };
+    for (const Case& c : cases) {
+        const SValue m = R(Real("ds_map_create", {}));
+        Call("ds_map_add", {m, S("plumless"), R(1)});
+        Call("ds_map_add", {m, S("buckeroo"), R(2)});
+        Call("ds_map_delete", {m, S(c.deleted)});
+        EXPECT_EQ(Real("ds_map_size", {m}), double(c.left.size())) << c.deleted;
+        for (const std::string& key : c.left)
+            EXPECT_EQ(Real("ds_map_exists", {m, S(key.c_str())}), 1) << c.deleted << " took " << key;
+        Call("ds_map_destroy", {m});
+    }
+}
+
+TEST_F(DsBuiltins, CopyingAContainerOntoItselfKeepsIt) {
+    const SValue m = R(Real("ds_map_create", {}));
+    Call("ds_map_add", {m, S("a"), R(1)});
+    Call("ds_map_copy", {m, m});
+    EXPECT_EQ(Real("ds_map_size", {m}), 1);
+    EXPECT_EQ(Real("ds_map_find_value", {m, S("a")}), 1);
+    const SValue l = R(Real("ds_list_create", {}));
+    Call("ds_list_add", {l, R(4)});
+    Call("ds_list_copy", {l, l});
+    EXPECT_EQ(Real("ds_list_size", {l}), 1);
+}

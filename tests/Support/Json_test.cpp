@@ -46,7 +46,10 @@ TEST_F(JsonBuiltins, EncodesMapsInTheRunnersSpacing) {
         {"b", SValue::String("x"), "{ \"b\": \"x\" }"},
         {"s", SValue::String("a/b\"c\\\n\t\x01\xC3\xA9"), "{ \"s\": \"a\\/b\\\"c\\\\\\n\\t\\u0001\xC3\xA9\" }"},
         {"u", SValue(), "{ \"u\": null }"},
-        {"i", SValue::Int64(4294967297LL), "{ \"i\": 1 }"},
+        // 64-bit integers are written whole, not from their low 32 bits.
+        {"i", SValue::Int64(4294967297LL), "{ \"i\": 4294967297 }"},
+        {"n", SValue::Int64(-8589934593LL), "{ \"n\": -8589934593 }"},
+        {"k", SValue::Int32(-7), "{ \"k\": -7 }"},
         {"t", SValue::Bool(true), "{ \"t\": true }"},
     };
     for (const Case& c : cases) {

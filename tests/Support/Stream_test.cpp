@@ -11,6 +11,7 @@
 #include "Platform/Inflate.h"
 #include "ZlibFixture.h"
 #include "Platform/MemoryManager.h"
+#include "Scrambler.h"
 #include "Support/Support_Stream.h"
 
 namespace {
@@ -227,4 +228,46 @@ TEST(Stream, LoadFileFromSaveAreaThenBundle) {
             EXPECT_EQ(std::string(reinterpret_cast<char*>(s.GetData()), size_t(s.GetSize())), c.expected);
         }
     }
+}
+
+TEST(Stream, DescrambleUndoesTheToolsScramblingOfEveryTextByte) {
+    std::vector<uint8_t> plain;
+    for (int b = 1; b <= 255; ++b) plain.push_back(uint8_t(b));
+    for (uint32_t seed : {0u, 1u, 250u, 251u, 123456789u, 0xFFFFFFFFu}) {
+        std::vector<uint8_t> text = plain;
+        ASSERT_TRUE(ScrambleText(text, seed));
+        EXPECT_NE(text, plain) << seed;
+        CStream s(0);
+        s.WriteBytes(text.data(), int64_t(text.size()));
+        s.Descramble(seed, 0, 0);
+        EXPECT_EQ(Bytes(s, 255), plain) << seed;
+    }
+    std::vector<uint8_t> withZero = {'a', 0, 'b'};
+    EXPECT_FALSE(ScrambleText(withZero, 5));
+    EXPECT_EQ(withZero, (std::vector<uint8_t>{'a', 0, 'b'}));
+}
+
+TEST(Stream, DescrambleTouchesOnlyItsRange) {
+    const std::vector<uint8_t> plain = {'h', 'e', 'l', 'l', 'o'};
+    std::vector<uint8_t> text = plain;
+    ScrambleText(text, 42);
+    struct Case {
+        int64_t start, count;
+        std::vector<uint8_t> expected;  // bytes that come back plain marked by the plain value
+    } cases[] = {
+        {1, 2, {text[0], 'e', 'l', text[3], text[4]}},
+        {3, 0, {text[0], text[1], text[2], 'l', 'o'}},
+        {3, 99, {text[0], text[1], text[2], 'l', 'o'}},
+        {5, 0, text},
+        {-1, 2, text},
+    };
+    for (const Case& c : cases) {
+        CStream s(5);
+        memcpy(s.GetData(), text.data(), 5);
+        s.Descramble(42, c.start, c.count);
+        EXPECT_EQ(Bytes(s, 5), c.expected) << c.start << ", " << c.count;
+    }
+    CStream empty(0);
+    empty.Descramble(1, 0, 0);
+    EXPECT_EQ(empty.GetSize(), 0);
 }

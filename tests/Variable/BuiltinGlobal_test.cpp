@@ -18,6 +18,7 @@
 #include "Devize/Devize_Header.h"
 #include "ErrorCapture.h"
 #include "Function/Function_Date.h"
+#include "Function/Function_File.h"
 #include "EventRecorder.h"
 #include "Font/Font_Class.h"
 #include "IO/IO_Main.h"
@@ -373,9 +374,9 @@ TEST_F(GlobalVariables, DirectoriesEndInASlash) {
         const char* expected;
     };
     const Case cases[] = {
-        {&Platform_StandInTempDirectory, "tmp\\", "temp_directory", "tmp\\"},
-        {&Platform_StandInTempDirectory, "tmp", "temp_directory", "tmp/"},
-        {&Platform_StandInTempDirectory, "", "temp_directory", ""},
+        {&Platform_TempDirectoryText, "tmp\\", "temp_directory", "tmp\\"},
+        {&Platform_TempDirectoryText, "tmp", "temp_directory", "tmp/"},
+        {&Platform_TempDirectoryText, "", "temp_directory", ""},
     };
     for (const Case& c : cases) {
         *c.text = c.value;
@@ -388,9 +389,9 @@ TEST_F(GlobalVariables, DirectoriesEndInASlash) {
     EXPECT_EQ(Text("game_save_id"), "save/");
 
     std::string longPath(700, 'd');
-    Platform_StandInTempDirectory = longPath.c_str();
+    Platform_TempDirectoryText = longPath.c_str();
     EXPECT_EQ(Text("temp_directory"), longPath + "/");
-    Platform_StandInTempDirectory = "tmp";
+    Platform_TempDirectoryText = "";
 }
 
 TEST_F(GlobalVariables, WorkingDirectoryIsSetOnceAndLogged) {

@@ -17,7 +17,7 @@ namespace {
 
 std::filesystem::path g_folder;
 
-Bytes Zipped(bool compress) {
+Bytes Zipped(bool compress, bool longNames = false) {
     const std::string path = (g_folder / "seed.zip").string();
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -28,6 +28,14 @@ Bytes Zipped(bool compress) {
         const char* name;
         const std::string* text;
     } entries[] = {{"data/level.txt", &kLevel}, {"top.txt", &kLevel}};
+    // Names whose joined target path passes the length the extraction takes.
+    static const std::string kLongName = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
+                                         std::string(200, 'c') + "/" + std::string(200, 'd') + "/" +
+                                         std::string(200, 'e') + "/deep.txt";
+    if (longNames) {
+        zip_source_t* source = zip_source_buffer(archive, kLevel.data(), kLevel.size(), 0);
+        zip_file_add(archive, kLongName.c_str(), source, ZIP_FL_ENC_UTF_8);
+    }
     for (const auto& e : entries) {
         zip_source_t* source = zip_source_buffer(archive, e.text->data(), e.text->size(), 0);
         const zip_int64_t index = zip_file_add(archive, e.name, source, ZIP_FL_ENC_UTF_8);
@@ -49,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MemoryManager::Init();
     RegisterJsonFunctions();
     g_folder = ScratchFolder("zip");
-    if (WriteSeedsIfAsked({Zipped(true), Zipped(false)})) exit(0);
+    if (WriteSeedsIfAsked({Zipped(true), Zipped(false), Zipped(true, true)})) exit(0);
     LoadSave_SetDirectories((g_folder / "save").c_str(), (g_folder / "bundle").c_str());
     Inflate_SetOutputLimit(int64_t(8) << 20);
     return 0;

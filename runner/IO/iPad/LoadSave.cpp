@@ -212,6 +212,18 @@ int LoadSave_MakeBundlePath(char* out, size_t size, const char* name) {
     return ok ? Deliver(out, size, path) : Fail(out, size);
 }
 
+std::string LoadSave_SavePath(const char* name) {
+    bool ok;
+    std::string path = SavePath(name, &ok);
+    return ok && path.size() <= kPathLimit ? path : std::string();
+}
+
+std::string LoadSave_BundlePath(const char* name) {
+    bool ok;
+    std::string path = BundlePath(name, &ok);
+    return ok && path.size() <= kPathLimit ? path : std::string();
+}
+
 bool LoadSave_SaveFileExists(const char* name) {
     char path[kLoadSavePathMax];
     return LoadSave_MakeSavePath(path, sizeof path, name) == 0 && Opens(path);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Longest path the rules build, terminator included. A longer result fails.
 constexpr size_t kLoadSavePathMax = 2048;
@@ -29,6 +30,11 @@ int LoadSave_MakeSavePath(char* out, size_t size, const char* name);
 // Returns 0, or -1 with an empty destination as above; a name outside both the
 // bundle and the working directory gives 0 and the empty path.
 int LoadSave_MakeBundlePath(char* out, size_t size, const char* name);
+
+// The same as texts of any length up to kLoadSavePathMax - 1 characters; the
+// empty text where the functions above fail.
+std::string LoadSave_SavePath(const char* name);
+std::string LoadSave_BundlePath(const char* name);
 
 // 1 when the save (bundle) path of the name opens for reading.
 bool LoadSave_SaveFileExists(const char* name);

@@ -1,0 +1,125 @@
+// The generator: the same manifest gives the same bytes, a fixed manifest gives
+// pinned bytes, and a broken manifest stops it naming the file, the line and the reason.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+uint64_t Fnv1a(const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : bytes) {
+        h ^= uint8_t(c);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// Runs the generator; answers its exit status and what it wrote on stderr.
+std::pair<int, std::string> Generate(const std::filesystem::path& manifest, const std::filesystem::path& root,
+                                     const std::filesystem::path& music, const std::filesystem::path& out) {
+    const std::filesystem::path errors = out.string() + ".err";
+    const std::string command = std::string(VN_GAMEGEN_PATH) + " '" + manifest.string() + "' '" + root.string() + "' '" + music.string() +
+                                "' '" + out.string() + "' > /dev/null 2> '" + errors.string() + "'";
+    const int status = system(command.c_str());
+    return {WEXITSTATUS(status), ReadFile(errors)};
+}
+
+// A small manifest of every kind; each test case replaces one file.
+const std::map<std::string, std::string> kSmallManifest = {
+    {"sprites.txt", "sprA 16 16 8 8 frames=2\n-\nsprB 32 32 16 16 circle class=blue @2\nsprDigits 8 12 0 0 frames=10 digits\n"},
+    {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120\n"},
+    {"shaders.txt", "shaderHit hit\nshaderPass pass\n"},
+    {"fonts.txt", ""},
+    {"objects.txt", "objA sprite=sprA events=Create_0,PreCreate_0 @0\nobjB parent=objA mask=sprB events=Collision_objA,Step_2\n"},
+    {"depths.txt", "-10: objA\n5: objB\n"},
+    {"rooms.txt", "room rmA 160 568 follow=objA\ninst objA 8 8 cc\ninst objB 40 8\nroom rmB 320 568 follow=objB border=80,300\n"},
+    {"scripts.txt", "global scrA __global_object_depths\nscrA\n__global_object_depths\n"},
+    {"variables.txt", "__objectDepths __objectID2Depth __objectNames cursorX cursorx\n"},
+    {"functions.txt", "floor\nstring\n"},
+};
+
+class Generator : public testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("vn_gamegen_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        for (const auto& [name, text] : kSmallManifest) WriteFile(m_folder / "manifest" / name, text);
+        std::filesystem::create_directories(m_folder / "music");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::filesystem::path m_folder;
+};
+
+}  // namespace
+
+TEST_F(Generator, TheGamesManifestGivesTheSameBytesEveryRun) {
+    const std::filesystem::path out = m_folder / "out";
+    const auto [status, errors] = Generate(VN_GAME_SOURCE "/game/manifest", VN_GAME_SOURCE, VN_GAME_DIR "/music", out);
+    ASSERT_EQ(status, 0) << errors;
+    for (const char* file : {"game.ios", "audiogroup1.dat", "audiogroup6.dat", "game_ids.h", "game_table.cpp"})
+        EXPECT_TRUE(ReadFile(out / file) == ReadFile(std::filesystem::path(VN_GAME_DIR) / file)) << file;
+}
+
+TEST_F(Generator, AFixedManifestGivesPinnedBytes) {
+    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+    ASSERT_EQ(status, 0) << errors;
+    const std::string archive = ReadFile(m_folder / "out" / "game.ios");
+    EXPECT_EQ(Fnv1a(archive), 0x61ced864144046dbull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
+    const std::string ids = ReadFile(m_folder / "out" / "game_ids.h");
+    // The variable order: lower-case form, the lower-case letter first.
+    EXPECT_LT(ids.find("cursorx = 3;"), ids.find("cursorX = 4;"));
+}
+
+TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string expected;
+    };
+    WriteFile(m_folder / "kanji.txt", "abc\xe6\xbc\xa2\n");  // U+6F22
+    const std::vector<Case> cases = {
+        {"objects.txt", "objA @0\nobjA\n", "objects.txt:2: duplicate object name objA"},
+        {"objects.txt", "objA sprite=sprZ @0\nobjB\n", "objects.txt:1: unknown sprite sprZ"},
+        {"objects.txt", "objA mask=sprZ @0\nobjB\n", "objects.txt:1: unknown sprite sprZ"},
+        {"objects.txt", "objA parent=objZ @0\nobjB\n", "objects.txt:1: unknown parent objZ"},
+        {"objects.txt", "objA events=Collision_objZ @0\nobjB\n", "objects.txt:1: unknown collision partner objZ"},
+        {"objects.txt", "objA parent=objB @0\nobjB parent=objA\n", "objects.txt:1: parent cycle"},
+        {"objects.txt", "objB\nobjA\n", "objects.txt:1: object objB is numbered against the order of depth group 0"},
+        {"depths.txt", "0: objB objA\n", "objects.txt:1: object objA is numbered against the order of depth group 0"},
+        {"sprites.txt", "sprA 16 16 8 8 @0\nsprB 16 16 8 8 @0\n", "sprites.txt:2: two resources on pinned index 0"},
+        {"sprites.txt", "sprA 16 16 8 8\nsprB 16 16 8 8 @0\n", "sprites.txt:2: sprB is pinned to index 0 but stands at index 1"},
+        {"rooms.txt", "room rmA 160 568 follow=objA\ninst objZ 0 0\n", "rooms.txt:2: unknown object objZ"},
+        {"fonts.txt", "fntA dejavu 8 texts=kanji.txt\n", "fonts.txt:1: no glyph for character U+6F22 (in kanji.txt)"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.text == "objB\nobjA\n") WriteFile(m_folder / "manifest" / "depths.txt", "0: objA objB\n");
+        WriteFile(m_folder / "manifest" / c.file, c.text);
+        WriteFile(m_folder / "kanji.txt", "abc\xe6\xbc\xa2\n");
+        const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+        EXPECT_EQ(status, 1) << c.expected;
+        EXPECT_NE(errors.find(c.expected), std::string::npos) << "expected: " << c.expected << "\ngot: " << errors;
+    }
+}

@@ -1,0 +1,354 @@
+#include "GameAssets.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace gamegen {
+
+namespace {
+
+constexpr uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+// The four colour classes the palette shaders map: light, main, dark, special.
+constexpr uint32_t kLight = Rgba(255, 255, 255), kMain = Rgba(255, 0, 0), kDark = Rgba(0, 0, 0), kSpecial = Rgba(0, 0, 255);
+
+uint32_t ClassColour(char c) {
+    switch (c) {
+        case 'w': return kLight;
+        case 'k': return kDark;
+        case 'b': return kSpecial;
+        default: return kMain;
+    }
+}
+
+// 3 x 5 digits, one row per 3 bits (high bit left).
+constexpr uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+                                    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+
+void DrawDigit(Picture& p, int digit, int left, int top, int scale, uint32_t colour) {
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (!(kDigits[digit][row] & (4 >> col))) continue;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx) {
+                    const int x = left + col * scale + dx, y = top + row * scale + dy;
+                    if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[size_t(y * p.width + x)] = colour;
+                }
+        }
+}
+
+bool InsideEllipse(int x, int y, int left, int top, int right, int bottom) {
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double rx = (right - left + 1) / 2.0, ry = (bottom - top + 1) / 2.0;
+    const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0;
+}
+
+struct FreeTypeLibrary {
+    FT_Library library = nullptr;
+    FreeTypeLibrary() { FT_Init_FreeType(&library); }
+    ~FreeTypeLibrary() {
+        if (library) FT_Done_FreeType(library);
+    }
+};
+struct FreeTypeFace {
+    FT_Face face = nullptr;
+    ~FreeTypeFace() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+// Decodes UTF-8 text into code points (invalid bytes are skipped).
+std::vector<uint32_t> CodePoints(const std::string& text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t c = uint8_t(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + size_t(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) cp = cp << 6 | (uint8_t(text[i + size_t(k)]) & 0x3F);
+        out.push_back(cp);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+const char* FacePath(const std::string& face) {
+    return face == "misaki" ? "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf" : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+}  // namespace
+
+uint64_t NameSeed(const std::string& name) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : name) {
+        h ^= uint8_t(c);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::vector<Picture> DrawSprite(const SpriteEntry& s) {
+    const uint32_t body = ClassColour(s.colourClass);
+    const uint32_t line = s.colourClass == 'k' ? kLight : kDark;
+    const uint32_t mark = s.colourClass == 'b' ? kLight : kSpecial;
+    std::vector<Picture> frames;
+    for (int f = 0; f < s.frames; ++f) {
+        Picture p{s.width, s.height, std::vector<uint32_t>(size_t(s.width) * size_t(s.height), 0)};
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const bool inside = !s.circle || InsideEllipse(x, y, 0, 0, s.width - 1, s.height - 1);
+                if (!inside) continue;
+                const bool edge = x == 0 || y == 0 || x == s.width - 1 || y == s.height - 1 ||
+                                  (s.circle && (!InsideEllipse(x - 1, y, 0, 0, s.width - 1, s.height - 1) ||
+                                                !InsideEllipse(x + 1, y, 0, 0, s.width - 1, s.height - 1) ||
+                                                !InsideEllipse(x, y - 1, 0, 0, s.width - 1, s.height - 1) ||
+                                                !InsideEllipse(x, y + 1, 0, 0, s.width - 1, s.height - 1)));
+                p.pixels[size_t(y * s.width + x)] = edge ? line : body;
+            }
+        if (s.digits) {
+            // The digit itself, as large as the frame allows.
+            const int scale = std::max(1, std::min((s.width - 2) / 3, (s.height - 2) / 5));
+            DrawDigit(p, f % 10, (s.width - 3 * scale) / 2, (s.height - 5 * scale) / 2, scale, line);
+        } else if (s.width >= 6 && s.height >= 8) {
+            // The frame number in the top-left corner, inside the outline.
+            if (f >= 10) DrawDigit(p, (f / 10) % 10, 1, 1, 1, line);
+            DrawDigit(p, f % 10, f >= 10 ? 5 : 1, 1, 1, line);
+        }
+        // The origin: a plus in the special colour where it lies on the frame.
+        for (int d = -1; d <= 1; ++d)
+            for (const auto& [x, y] : {std::pair{s.xOrigin + d, s.yOrigin}, std::pair{s.xOrigin, s.yOrigin + d}})
+                if (x >= 0 && y >= 0 && x < s.width && y < s.height) p.pixels[size_t(y * s.width + x)] = mark;
+        frames.push_back(std::move(p));
+    }
+    return frames;
+}
+
+std::vector<uint8_t> SpriteMask(const SpriteEntry& s) {
+    std::vector<uint8_t> mask(size_t(s.width) * size_t(s.height), 0);
+    for (int y = s.boxTop; y <= s.boxBottom; ++y)
+        for (int x = s.boxLeft; x <= s.boxRight; ++x)
+            if (!s.circle || InsideEllipse(x, y, s.boxLeft, s.boxTop, s.boxRight, s.boxBottom)) mask[size_t(y * s.width + x)] = 1;
+    return mask;
+}
+
+FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
+    // The characters the game's texts use, each with the file it first appears in.
+    std::map<uint32_t, std::string> wanted;
+    for (uint32_t c = 32; c < 127; ++c) wanted.emplace(c, "printable ASCII");
+    for (const std::string& file : font.texts) {
+        std::ifstream in(sourceRoot + "/" + file, std::ios::binary);
+        if (!in) Fail(font.where, "text file " + file + " cannot be read");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (uint32_t c : CodePoints(text))
+            if (c >= 32 && c < 0x10000) wanted.emplace(c, file);
+    }
+    FreeTypeLibrary ft;
+    FreeTypeFace face;
+    if (!ft.library || FT_New_Face(ft.library, FacePath(font.face), 0, &face.face) != 0)
+        Fail(font.where, std::string("font face ") + FacePath(font.face) + " cannot be opened");
+    FT_Set_Pixel_Sizes(face.face, 0, FT_UInt(font.size));
+    const int ascender = int((face.face->size->metrics.ascender + 63) >> 6);
+    const int lineHeight = std::max(1, int((face.face->size->metrics.height + 63) >> 6));
+
+    struct Cell {
+        uint32_t character;
+        int width, top, left, advance;
+        std::vector<uint8_t> coverage;  // width x rows
+        int rows;
+    };
+    std::vector<Cell> cells;
+    for (const auto& [c, file] : wanted) {
+        const FT_UInt index = FT_Get_Char_Index(face.face, c);
+        if (index == 0) {
+            char text[64];
+            snprintf(text, sizeof text, "no glyph for character U+%04X", c);
+            Fail(font.where, std::string(text) + " (in " + file + ") in face " + font.face);
+        }
+        if (FT_Load_Glyph(face.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) Fail(font.where, "a glyph cannot be rendered");
+        const FT_GlyphSlot g = face.face->glyph;
+        Cell cell{c, int(g->bitmap.width), int(g->bitmap_top), int(g->bitmap_left), int((g->advance.x + 63) >> 6), {}, int(g->bitmap.rows)};
+        if (font.advance > 0) cell.advance = font.advance;
+        cell.coverage.assign(size_t(cell.width) * size_t(cell.rows), 0);
+        for (int y = 0; y < cell.rows; ++y)
+            for (int x = 0; x < cell.width; ++x) {
+                const uint8_t* row = g->bitmap.buffer + y * g->bitmap.pitch;
+                cell.coverage[size_t(y * cell.width + x)] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            }
+        cells.push_back(std::move(cell));
+    }
+
+    // Glyph rectangles laid out in rows with a 1 px transparent gap on every side.
+    FontSheet out;
+    const int sheetWidth = 256;
+    int x = 1, y = 1, tallest = 0;
+    struct Placed {
+        int x, y, width, height;
+    };
+    std::vector<Placed> placed;
+    for (const Cell& c : cells) {
+        const int width = std::max(1, c.width), height = std::max(lineHeight, ascender - c.top + c.rows);
+        if (x + width + 1 > sheetWidth) {
+            x = 1;
+            y += tallest + 2;
+            tallest = 0;
+        }
+        placed.push_back({x, y, width, height});
+        x += width + 2;
+        tallest = std::max(tallest, height);
+    }
+    out.sheet.width = sheetWidth;
+    out.sheet.height = y + tallest + 1;
+    out.sheet.pixels.assign(size_t(out.sheet.width) * size_t(out.sheet.height), 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        const Placed& p = placed[i];
+        const int top = std::max(0, ascender - c.top);
+        for (int row = 0; row < c.rows; ++row)
+            for (int col = 0; col < c.width; ++col)
+                if (c.coverage[size_t(row * c.width + col)] && top + row < p.height)
+                    out.sheet.pixels[size_t((p.y + top + row) * out.sheet.width + p.x + col)] = Rgba(255, 255, 255);
+        vntools::GlyphDef g{uint16_t(c.character), int16_t(p.x), int16_t(p.y), int16_t(c.width), int16_t(p.height),
+                            int16_t(c.advance), int16_t(font.advance > 0 ? 0 : c.left), {}};
+        out.glyphs.push_back(g);
+    }
+    out.first = int(cells.front().character);
+    out.last = int(cells.back().character);
+    return out;
+}
+
+std::vector<int> PackPictures(vntools::ArchiveWriter& writer, const std::vector<const Picture*>& pictures) {
+    constexpr int kGap = 2;
+    // Tallest first (ties by position given), shelf by shelf.
+    std::vector<size_t> order(pictures.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pictures[a]->height > pictures[b]->height; });
+
+    struct Spot {
+        int page, x, y;
+    };
+    std::vector<Spot> spots(pictures.size());
+    struct Page {
+        int size, shelfX, shelfY, shelfHeight, usedWidth, usedHeight;
+    };
+    std::vector<Page> pages;
+    auto open = [&](int size) {
+        pages.push_back(Page{size, kGap, kGap, 0, 0, 0});
+        return int(pages.size() - 1);
+    };
+    int current = -1;
+    for (size_t i : order) {
+        const Picture& p = *pictures[i];
+        const int need = std::max(p.width, p.height) + 2 * kGap;
+        if (need > 1024) {  // a page of its own
+            int size = 1024;
+            while (size < need) size *= 2;
+            const int page = open(size);
+            spots[i] = Spot{page, kGap, kGap};
+            pages[size_t(page)].usedWidth = p.width + kGap;
+            pages[size_t(page)].usedHeight = p.height + kGap;
+            continue;
+        }
+        if (current < 0) current = open(1024);
+        Page* pg = &pages[size_t(current)];
+        if (pg->shelfX + p.width + kGap > pg->size) {
+            pg->shelfY += pg->shelfHeight + kGap;
+            pg->shelfX = kGap;
+            pg->shelfHeight = 0;
+        }
+        if (pg->shelfY + p.height + kGap > pg->size) {
+            current = open(1024);
+            pg = &pages[size_t(current)];
+        }
+        spots[i] = Spot{current, pg->shelfX, pg->shelfY};
+        pg->shelfX += p.width + kGap;
+        pg->shelfHeight = std::max(pg->shelfHeight, p.height);
+        pg->usedWidth = std::max(pg->usedWidth, pg->shelfX);
+        pg->usedHeight = std::max(pg->usedHeight, pg->shelfY + pg->shelfHeight + kGap);
+    }
+    // Each page shrinks to the smallest power of two that holds what is on it.
+    std::vector<int> textures;
+    for (Page& pg : pages) {
+        int w = 16, h = 16;
+        while (w < pg.usedWidth) w *= 2;
+        while (h < pg.usedHeight) h *= 2;
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0);
+        const int page = int(&pg - pages.data());
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            if (spots[i].page != page) continue;
+            const Picture& p = *pictures[i];
+            for (int y = 0; y < p.height; ++y)
+                memcpy(&pixels[size_t((spots[i].y + y) * w + spots[i].x)], &p.pixels[size_t(y * p.width)], size_t(p.width) * 4);
+        }
+        vntools::TextureDef texture;
+        texture.image = vntools::EncodePNG(w, h, pixels);
+        textures.push_back(writer.AddTexture(texture));
+    }
+    std::vector<int> records;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& p = *pictures[i];
+        const int16_t w = int16_t(p.width), h = int16_t(p.height);
+        records.push_back(writer.AddTexturePage(
+            STexturePageEntry{int16_t(spots[i].x), int16_t(spots[i].y), w, h, 0, 0, w, h, w, h, int16_t(textures[size_t(spots[i].page)])}));
+    }
+    return records;
+}
+
+std::vector<uint8_t> MakeEffectWav(const SoundEntry& s) {
+    constexpr int kRate = 44100;
+    const int count = kRate * s.milliseconds / 1000;
+    std::vector<int16_t> samples(size_t(count), 0);
+    if (s.kind != SoundEntry::Silence) {
+        uint64_t state = NameSeed(s.name) | 1;
+        auto next = [&state] {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            return state;
+        };
+        const double start = 200.0 + double(next() % 1200), end = 80.0 + double(next() % 900);
+        const double noise = double(next() % 100) / 200.0;  // up to half noise
+        double phase = 0;
+        for (int i = 0; i < count; ++i) {
+            const double t = double(i) / count;
+            phase += (start + (end - start) * t) / kRate;
+            const double square = (phase - std::floor(phase)) < 0.5 ? 1.0 : -1.0;
+            const double rnd = double(int64_t(next() % 2001) - 1000) / 1000.0;
+            const double envelope = (1.0 - t) * std::min(1.0, i / 64.0);
+            samples[size_t(i)] = int16_t(std::lround(9000.0 * envelope * ((1.0 - noise) * square + noise * rnd)));
+        }
+    }
+    std::vector<uint8_t> wav;
+    auto put = [&wav](const void* p, size_t n) { wav.insert(wav.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
+    auto u32 = [&put](uint32_t v) { put(&v, 4); };
+    auto u16 = [&put](uint16_t v) { put(&v, 2); };
+    const uint32_t dataBytes = uint32_t(count * 2);
+    put("RIFF", 4);
+    u32(36 + dataBytes);
+    put("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    put("data", 4);
+    u32(dataBytes);
+    put(samples.data(), dataBytes);
+    return wav;
+}
+
+}  // namespace gamegen
