@@ -32,6 +32,8 @@
 #include "Room/Room_Main.h"
 #include "Room/Room_Sprite.h"
 #include "Run/Run_Passes.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Services.h"
 
 float Room_PortScaleX = 1.0f, Room_PortScaleY = 1.0f;
@@ -150,9 +152,8 @@ void Room_DrawInstance(CInstance* instance) {
     }
     if (instance->flags & INSTANCE_PLAIN_DRAW)
         Room_DrawSprite(instance->spriteIndex, instance->imageIndex, instance->x, instance->y, 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
-    else
-        Room_DrawSprite(instance->spriteIndex, instance->imageIndex, instance->x, instance->y, instance->imageXScale, instance->imageYScale,
-                        instance->imageAngle, instance->imageBlend, instance->imageAlpha);
+    else if (Sprite_Exists(instance->spriteIndex))
+        Sprite_Get(instance->spriteIndex)->DrawInstance(instance);
 }
 
 bool Room_PerformDrawEventClear(SCullRect view, int32_t type, int32_t subtype, bool clear) {

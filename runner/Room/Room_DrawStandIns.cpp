@@ -10,7 +10,6 @@ bool GR_AppSurfaceResizeRequested = false;
 int32_t GR_AppSurfaceRequestWidth = 0, GR_AppSurfaceRequestHeight = 0;
 
 void Window_SetCursor(int32_t) {}
-bool GR_SpriteCullBypass = false;
 CInstance* Graphics_InstanceBeingDrawn = nullptr;
 
 float ParticleSystem_MaxDepth() { return -1e9f; }

@@ -18,8 +18,6 @@ extern int32_t GR_AppSurfaceRequestWidth, GR_AppSurfaceRequestHeight;
 
 // 0 the default cursor, -1 none.
 void Window_SetCursor(int32_t cursor);
-// Sprite draws skip the view culling while set (the cursor sprite).
-extern bool GR_SpriteCullBypass;
 // The instance whose Draw event runs (draw_self, skeleton sprites).
 extern CInstance* Graphics_InstanceBeingDrawn;
 
