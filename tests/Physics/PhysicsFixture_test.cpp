@@ -45,6 +45,7 @@ TEST_F(PhysicsFixtures, PolygonsMustBeConvexAndClockwiseOnTheScreenWithAtMostEig
         const double id = Call("physics_fixture_create", {});
         Call("physics_fixture_set_polygon_shape", {id});
         int accepted = 0;
+        LogLines log;
         for (const b2Vec2& p : c.points) {
             ResetErrorRoad();
             g_ErrorDialogsOn = false;
@@ -56,7 +57,7 @@ TEST_F(PhysicsFixtures, PolygonsMustBeConvexAndClockwiseOnTheScreenWithAtMostEig
         std::string error = c.error;
         if (const size_t at = error.find("fixture 1 "); at != std::string::npos)
             error.replace(at, 10, "fixture " + std::to_string(int(id)) + " ");
-        EXPECT_NE(LastError().find(error), std::string::npos) << c.what << ": " << LastError();
+        EXPECT_NE(log.All().find(error), std::string::npos) << c.what << ": " << log.All();
     }
     ResetErrorRoad();
 }

@@ -32,6 +32,8 @@ protected:
         Function_Free();
         InitPhysicsFunctions();
         Physics_InstallAssertHandler();
+        // Categories come from the collision pair list, kept for physics games.
+        Object_RecordPairsFlag = true;
         MakeWorld(60, 0.1f);
     }
     void TearDown() override {
@@ -41,6 +43,7 @@ protected:
         PhysicsJoint_DeleteAll();
         EventRecorder_Remove();
         Function_Free();
+        Object_RecordPairsFlag = false;
         ResetErrorRoad();
     }
 
