@@ -143,6 +143,7 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool anyPaths) {
         d -= 1.0f;
     }
     m_pWorld->ClearForces();
+    StopRunawayBodies();
 
     for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
         CPhysicsObject* object = ObjectOfBody(body);
@@ -164,6 +165,26 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool anyPaths) {
     DispatchContacts();
 }
 
+// Forces, impulses and masses that are each finite can still drive a body's
+// velocity past the float range, and the step then turns its position into
+// NaN. Such a body goes back to where it was before the step, at rest, so that
+// neither its instance nor the bodies it touches inherit the NaN.
+void CPhysicsWorld::StopRunawayBodies() {
+    bool reported = false;
+    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+        const b2Vec2 p = body->GetPosition(), v = body->GetLinearVelocity();
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(body->GetAngle()) && std::isfinite(v.x) &&
+            std::isfinite(v.y) && std::isfinite(body->GetAngularVelocity()))
+            continue;
+        const CPhysicsObject* object = ObjectOfBody(body);
+        const b2Vec2 back = object ? b2Vec2(object->m_prevX, object->m_prevY) : b2Vec2(0.0f, 0.0f);
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        body->SetAngularVelocity(0.0f);
+        body->SetTransform(back, std::isfinite(body->GetAngle()) ? body->GetAngle() : 0.0f);
+        if (!reported) reported = !Physics_CheckFailed("b2IsValid(velocity)");
+    }
+}
+
 void CPhysicsWorld::UpdatePaths() {
     SRunRoom* room = Run_CurrentRoom;
     if (!room) return;
@@ -182,7 +203,7 @@ void CPhysicsWorld::UpdatePaths() {
 }
 
 void CPhysicsWorld::SetGravity(float gx, float gy) {
-    if (!std::isfinite(gx) || !std::isfinite(gy)) {
+    if (!Physics_IsSane(gx) || !Physics_IsSane(gy)) {
         Physics_CheckFailed("gravity.IsValid()");
         return;
     }

@@ -89,6 +89,7 @@ public:
 
 private:
     void Init();
+    void StopRunawayBodies();
 };
 
 // The current room's world, null without one.

@@ -159,6 +159,20 @@ TEST_F(PhysicsBodies, NonFiniteAndUnsafeValuesAreRefused) {
     EXPECT_EQ(o->GetDensity(0), 1.0f);
     Frame(60, 2);
     EXPECT_TRUE(std::isfinite(body->y));
+
+    // Finite numbers can still overflow a velocity: the body is stopped where
+    // it was before the step instead of turning NaN.
+    Code_Error_Reset();
+    o->SetMassData(1e-30f, 0.0f, 0.0f, 0.0f);
+    o->ApplyImpulse(o->GetX(), o->GetY(), 1e9f, 0.0f);
+    const float x = body->x;
+    Frame();
+    EXPECT_NE(LastError().find("b2IsValid(velocity)"), std::string::npos);
+    EXPECT_FLOAT_EQ(body->x, x);
+    EXPECT_EQ(BodyOf(body)->GetLinearVelocity(), b2Vec2(0, 0));
+    Code_Error_Reset();
+    CallBuiltinNamed("physics_world_gravity", {SValue::Real(0), SValue::Real(3e38)});
+    EXPECT_NE(LastError().find("gravity.IsValid()"), std::string::npos);
 }
 
 }  // namespace
