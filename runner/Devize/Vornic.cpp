@@ -27,6 +27,8 @@
 #include "Devize/Devize_Services.h"
 #include "Function/Function_Sound.h"
 #include "Function/Kalto_Functions.h"
+#include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_Joint.h"
 #include "Function/Function_File.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Text.h"
@@ -389,6 +391,8 @@ void Runner_FreeAll() {
     Room_FreeAll();
     Instance_FreeAll();
     Run_FreeAll();
+    PhysicsFixture_DeleteAll();
+    PhysicsJoint_DeleteAll();
     Object_FreeInstanceLists();
     Object_FreeHash();
     Particle_FreeAll();

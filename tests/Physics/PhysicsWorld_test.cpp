@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "PhysicsWorldFixture.h"
+#include "Path/Path_Class.h"
+#include "Path/Path_Main.h"
 #include "Platform/Angle.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -88,6 +90,24 @@ TEST_F(PhysicsWorld, APausedWorldDoesNotStepAndDeletedInstancesLoseTheirBodiesFi
     EXPECT_EQ(b->pPhysicsObject, nullptr);
     EXPECT_EQ(physics->m_pWorld->GetBodyCount(), 1);
     EXPECT_GT(a->y, 50.0f);
+}
+
+TEST_F(PhysicsWorld, APausedWorldStillRunsPathsAndMovesBodiesPhysicsDoesNotMove) {
+    Path_Init();
+    const int path = Path_Add();
+    Path_Get(path)->AddPoint(100.0f, 100.0f, 100.0f);
+    Path_Get(path)->AddPoint(300.0f, 100.0f, 100.0f);
+    const int32_t object = world.AddObject("rider");
+    CInstance* platform = Box(object, 100.0f, 100.0f, 5.0f, 5.0f, 0.0f);
+    CInstance* rock = Box(object, 100.0f, 100.0f, 5.0f, 5.0f, 1.0f);
+    for (CInstance* i : {platform, rock}) i->SetPath(path, false, 0, 10.0f, 1.0f, 0.0f);
+    physics->m_paused = true;
+    physics->Update(60, true);
+    EXPECT_NEAR(platform->x, 110.0f, 1e-3f);
+    EXPECT_NEAR(BodyOf(platform)->GetPosition().x, 11.0f, 1e-4f) << "a static body follows its path";
+    EXPECT_NEAR(rock->x, 110.0f, 1e-3f);
+    EXPECT_NEAR(BodyOf(rock)->GetPosition().x, 10.0f, 1e-4f) << "a dynamic body is left to physics";
+    Path_FreeAll();
 }
 
 TEST_F(PhysicsWorld, GravityWakesSleepingDynamicBodiesOnlyWhenNotZero) {
