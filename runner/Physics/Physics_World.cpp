@@ -71,8 +71,13 @@ CPhysicsWorld* Physics_CreateRoomWorld(int32_t roomSpeed, float scale, int32_t g
 
 // ---- life ------------------------------------------------------------------------------
 
+// Positions are divided by the scale when copied back: a room stored with a
+// scale of 0 (or a non-finite one) gets 0.1 rather than NaN positions.
 CPhysicsWorld::CPhysicsWorld(int32_t updateSpeed, float scale)
-    : m_pWorld(new b2World(b2Vec2(0.0f, 10.0f))), m_listener(&m_contacts), m_updateSpeed(updateSpeed), m_scale(scale) {
+    : m_pWorld(new b2World(b2Vec2(0.0f, 10.0f))),
+      m_listener(&m_contacts),
+      m_updateSpeed(updateSpeed),
+      m_scale(Physics_IsSane(scale) && scale > 0.0f ? scale : 0.1f) {
     Init();
 }
 

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "PhysicsWorldFixture.h"
+#include "ArchiveFixture.h"
+#include "ArchiveWriter.h"
+#include "Code/Code_Main.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
 #include "Platform/Angle.h"
@@ -210,6 +213,43 @@ TEST_F(PhysicsWorld, RoomCopiesMakeTheirWorldFromTheDefinitionOrCopyTheSettings)
     MakeWorld(60, 0.1f);
 }
 
+// Rooms written with physics on: the room being run makes its world from the
+// definition (scale, whole-number gravity, update speed from the room speed).
+TEST_F(PhysicsWorld, ARoomFromTheArchiveWithPhysicsOnStartsWithItsWorld) {
+    world.room.physicsWorld = nullptr;
+    physics.reset();
+    vntools::ArchiveWriter writer;
+    vntools::RoomDef on;
+    on.name = "rmPhysics";
+    on.speed = 50;
+    on.physics = true;
+    on.gravityX = 1.9f;
+    on.gravityY = -4.2f;
+    on.pixelsToMetres = 0.02f;
+    writer.AddRoom(on);
+    vntools::RoomDef off;
+    off.name = "rmPlain";
+    writer.AddRoom(off);
+    {
+        FixtureArchive archive(writer);
+        Room_Init();
+        ASSERT_TRUE(Room_Load(archive.Chunk("ROOM")));
+        CRoom run;
+        run.CopyFrom(Room_Get(0), false, false);
+        ASSERT_NE(run.physicsWorld, nullptr);
+        EXPECT_EQ(run.physicsWorld->m_scale, 0.02f);
+        EXPECT_EQ(run.physicsWorld->m_updateSpeed, 50);
+        EXPECT_EQ(run.physicsWorld->m_pWorld->GetGravity(), b2Vec2(1.0f, -4.0f));
+        CRoom plain;
+        plain.CopyFrom(Room_Get(1), false, false);
+        EXPECT_EQ(plain.physicsWorld, nullptr);
+        Room_FreeAll();
+    }
+    Code_FreeTable();
+    Run_SetCurrentRoom(&world.room);
+    MakeWorld(60, 0.1f);
+}
+
 // A body belongs to the world it was bound in: freeing its instance while
 // another room's world is current removes it from its own world, and a world
 // that goes first takes the bodies of instances that live on.
@@ -222,9 +262,14 @@ TEST_F(PhysicsWorld, BodiesLeaveTheWorldTheyWereBoundInWhicheverRoomIsCurrent) {
     other->BindFixture(PhysicsFixture_Find(BoxDefinition(5.0f, 5.0f, 1.0f)), c, 0.0f, 0.0f);
     ASSERT_EQ(other->m_pWorld->GetBodyCount(), 1);
 
+    auto* loose = new CInstance(20.0f, 20.0f, ++Instance_IdCounter, object, false);
+    physics->BindFixture(PhysicsFixture_Find(BoxDefinition(5.0f, 5.0f, 1.0f)), loose, 0.0f, 0.0f);
+    ASSERT_EQ(physics->m_pWorld->GetBodyCount(), 3);
+
     world.room.physicsWorld = other.get();  // another room's world is current
     delete a->pPhysicsObject;
     a->pPhysicsObject = nullptr;
+    delete loose;
     EXPECT_EQ(physics->m_pWorld->GetBodyCount(), 1);
     EXPECT_EQ(other->m_pWorld->GetBodyCount(), 1);
 
