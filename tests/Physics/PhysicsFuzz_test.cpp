@@ -22,13 +22,14 @@ TEST_F(PhysicsFuzz, RandomCallsWithHostileNumbersNeverAbort) {
     for (int i = 0; i < 6; ++i) instances.push_back(Box(i % 2 ? a : b, 100.0f + 30 * i, 100.0f + 10 * i, 8.0f, 8.0f, i == 0 ? 0.0f : 1.0f));
     instances.push_back(world.Create(a, 50.0f, 50.0f));  // no body
 
-    std::vector<const char*> names;
+    // Compiled code always passes a built-in its registered argument count.
+    std::vector<std::pair<const char*, int>> names;
     for (int i = 0; i < g_FunctionCount; ++i) {
         const char* name;
         BuiltinRoutine routine;
         int count;
         Function_GetInfo(i, &name, &routine, &count);
-        names.push_back(name);
+        names.emplace_back(name, count);
     }
     ASSERT_GT(names.size(), 40u);
 
@@ -49,9 +50,8 @@ TEST_F(PhysicsFuzz, RandomCallsWithHostileNumbersNeverAbort) {
     for (int call = 0; call < 6000; ++call) {
         ResetErrorRoad();
         g_ErrorDialogsOn = false;
-        const char* name = names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(random)];
+        const auto [name, count] = names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(random)];
         std::vector<SValue> args;
-        const int count = std::uniform_int_distribution<int>(0, 14)(random);
         for (int n = 0; n < count; ++n) args.push_back(SValue::Real(argument()));
         CallBuiltinNamed(name, args, instances[who(random)], instances[who(random)]);
         if (call % 25 == 0) {
