@@ -252,7 +252,6 @@ int32_t CPhysicsWorld::AssignCategory(int32_t objectIndex) {
 }
 
 void CPhysicsWorld::RefreshFilters() {
-    bool changed = false;
     for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
         CInstance* instance = reinterpret_cast<CInstance*>(body->GetUserData().pointer);
         CPhysicsObject* object = PhysicsObject_Of(instance);
@@ -265,9 +264,7 @@ void CPhysicsWorld::RefreshFilters() {
             if (filter->category == bits && filter->mask == mask) continue;
             filter->category = bits;
             filter->mask = mask;
-            changed = true;
             f->Refilter();
         }
     }
-    (void)changed;
 }

@@ -240,6 +240,10 @@ b2Fixture* CPhysicsObject::FindFixture(int32_t id) const {
 bool CPhysicsObject::RemoveFixture(int32_t id) {
     b2Fixture* fixture = FindFixture(id);
     if (!fixture || !m_pBody) return false;
+    // The kit recomputes the mass from the fixtures that stay.
+    if (m_pBody->GetType() == b2_dynamicBody &&
+        !PhysicsBody_MassIsSafe(m_pBody, fixture, nullptr, 0.0f, m_pBody->IsFixedRotation()))
+        return Physics_CheckFailed("m_I > 0.0f");
     m_pWorld->ForgetFixture(fixture);
     SPhysicsFixtureFilter* filter = PhysicsFixture_FilterOf(fixture);
     m_pBody->DestroyFixture(fixture);
