@@ -81,8 +81,6 @@ void Particle_CreateTextures() {}
 void Particle_FreeAll() {}
 void MotionGrid_FreeAll() {}
 void InitParticleFunctions() {}
-void InitPhysicsFunctions() {}
-void Physics_InstallAssertHandler() {}
 
 // ---- networking and debugger link -------------------------------------------------------
 

@@ -29,6 +29,8 @@
 #include "Function/Function_Camera.h"
 #include "Function/Function_Sound.h"
 #include "Function/Kalto_Functions.h"
+#include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_Joint.h"
 #include "Function/Function_File.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Text.h"
@@ -399,6 +401,8 @@ void Runner_FreeAll() {
     Room_FreeAll();
     Instance_FreeAll();
     Run_FreeAll();
+    PhysicsFixture_DeleteAll();
+    PhysicsJoint_DeleteAll();
     Object_FreeInstanceLists();
     Object_FreeHash();
     Particle_FreeAll();

@@ -20,9 +20,9 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Passes.h"
+#include "Sprite/Sprite_Main.h"  // the culling bypass each target saves
 
 bool GR_SurfaceDepthBuffers = true;
-bool GR_SpriteNoCull = false;
 
 namespace {
 
@@ -61,7 +61,7 @@ void SaveState(SSurfaceStackEntry& e) {
         e.viewH = GR_ViewArea.h;
         e.angle = GR_ViewArea.angle;
     }
-    e.noCull = GR_SpriteNoCull;
+    e.noCull = GR_SpriteCullBypass;
     std::copy_n(s_targets, 4, e.targets);
 }
 
@@ -232,7 +232,7 @@ bool surface_reset_target_native() {
     }
     --s_depth;
     std::copy_n(e.targets, 4, s_targets);
-    GR_SpriteNoCull = e.noCull;
+    GR_SpriteCullBypass = e.noCull;
     if (s_depth == 0 && Room_DrawState.drawingGUI) {
         Room_SetGUITransform();
         return true;

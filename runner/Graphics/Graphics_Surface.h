@@ -13,8 +13,6 @@ struct SSurface {
 
 // Surfaces' render targets get a depth buffer (surface_depth_disable clears it).
 extern bool GR_SurfaceDepthBuffers;
-// Sprite draws skip view culling while set; saved and restored with each target.
-extern bool GR_SpriteNoCull;
 // Nested surface_set_target calls the stack holds.
 constexpr int32_t kSurfaceStackSize = 17;
 

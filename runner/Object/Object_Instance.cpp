@@ -9,6 +9,7 @@
 #include "Object/Object_Collision.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Physics.h"
+#include "Physics/Physics_Object.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Room.h"
@@ -196,10 +197,9 @@ void CInstance::ChangeObject(int32_t index) {
     SetSpriteIndex(object->spriteIndex);
     if (!Run_NewFormat) Run_DepthChangedList.AddOnce(this);
     SRunRoom* room = Run_CurrentRoom;
-    if (pPhysicsObject) {
-        Physics_DestroyBody(room ? room->physicsWorld : nullptr, pPhysicsObject);
-        pPhysicsObject = nullptr;
-    }
+    // The body goes from the world it was bound in, whichever room is current.
+    delete pPhysicsObject;
+    pPhysicsObject = nullptr;
     if (object->usesPhysics) BuildPhysicsFixture(room);
     MarkMoved();
 }
@@ -234,10 +234,8 @@ void CInstance::SetDeactivated(bool deactivated) {
 }
 
 void CInstance::RebuildPhysicsBody(SRunRoom* room) {
-    if (pPhysicsObject) {
-        Physics_DestroyBody(room ? room->physicsWorld : nullptr, pPhysicsObject);
-        pPhysicsObject = nullptr;
-    }
+    delete pPhysicsObject;
+    pPhysicsObject = nullptr;
     if (pObject && pObject->usesPhysics) BuildPhysicsFixture(room);
 }
 
@@ -251,10 +249,8 @@ CInstance::~CInstance() {
     // map, whoever frees it.
     Run_RoomUnlinkInstance(this);
     Instance_IdMap.RemoveInstance(id, this);
-    if (pPhysicsObject) {
-        Physics_DestroyBody(Run_CurrentRoom ? Run_CurrentRoom->physicsWorld : nullptr, pPhysicsObject);
-        pPhysicsObject = nullptr;
-    }
+    delete pPhysicsObject;
+    pPhysicsObject = nullptr;
     delete pPathAndTimeline;
     pPathAndTimeline = nullptr;
     CollisionTree_RemoveInstance(this);

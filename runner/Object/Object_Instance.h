@@ -9,6 +9,7 @@
 
 #include "Code/Code_ScriptObject.h"
 
+class CPhysicsObject;
 class CObject;
 class CInstance;
 class CCode;
@@ -86,7 +87,7 @@ class CInstance : public CScriptObject {
 public:
     int64_t creationSerial;            // pass counter when made; passes skip newer instances
     CObject* pObject;                  // the object definition, null when none has the index
-    void* pPhysicsObject;              // body in the room's physics world, null without physics
+    CPhysicsObject* pPhysicsObject;    // owned; its body lives in the world it was bound in, null without physics
     CSkeletonAnimation* pSkeletonAnimation;
     uint32_t flags;                    // INSTANCE_*
     int32_t id;

@@ -11,6 +11,8 @@
 #include "Object/Object_Collision.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Physics.h"
+#include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_World.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
 #include "Platform/Angle.h"
@@ -349,7 +351,7 @@ bool CInstance::AdvancePath() {
 void CInstance::BuildPhysicsFixture(SRunRoom* room) {
     const CObject* object = pObject;
     if (!object || !object->usesPhysics || !Sprite_Exists(spriteIndex) || !room || !room->physicsWorld) return;
-    const float k = Physics_WorldScale(room->physicsWorld);
+    const float k = room->physicsWorld->m_scale;
     SPhysicsFixtureDef fixture;
     float offsetX = 0.0f, offsetY = 0.0f;
     float* polygon = nullptr;
@@ -406,6 +408,8 @@ void CInstance::BuildPhysicsFixture(SRunRoom* room) {
     fixture.friction = object->friction;
     fixture.awake = object->awake;
     fixture.kinematic = object->kinematic;
-    pPhysicsObject = Physics_BindFixture(room->physicsWorld, this, fixture, offsetX, offsetY);
+    CPhysicsFixture* definition = PhysicsFixture_FromObject(fixture);
+    room->physicsWorld->BindFixture(definition, this, offsetX, offsetY);
+    delete definition;
     delete[] polygon;
 }

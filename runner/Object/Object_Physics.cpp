@@ -10,7 +10,3 @@ int32_t Skeleton_GetTrackFrameCount(CSkeletonAnimation*, const CSprite*) { retur
 float Skeleton_GetFrame(const CSkeletonAnimation*) { return 0.0f; }
 void Skeleton_SetFrame(CSkeletonAnimation*, float) {}
 bool Skeleton_GetBoundingBox(CSkeletonAnimation*, CInstance*, int32_t[4]) { return false; }
-
-float Physics_WorldScale(void*) { return 0.1f; }
-void* Physics_BindFixture(void*, CInstance*, const SPhysicsFixtureDef&, float, float) { return nullptr; }
-void Physics_DestroyBody(void*, void*) {}

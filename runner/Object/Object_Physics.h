@@ -1,8 +1,8 @@
 // What the instance model needs of the skeletal animation kit and of the
-// physics world: the per-instance skeleton state and an instance's body. Both
-// kits are optional in a build; until one is linked in, the entries below
-// answer "none" (no skeleton state is ever made, no body is ever bound), which
-// is what a game without skeleton sprites or physics rooms sees anyway.
+// physics world: the per-instance skeleton state and the fixture definition an
+// instance fills from its object's physics block. Until the skeleton kit is
+// linked in, its entries answer "none" (no skeleton state is ever made), which
+// is what a game without skeleton sprites sees anyway.
 #pragma once
 #include <cstdint>
 
@@ -25,7 +25,8 @@ void Skeleton_SetFrame(CSkeletonAnimation* state, float frame);
 bool Skeleton_GetBoundingBox(CSkeletonAnimation* state, CInstance* instance, int32_t box[4]);
 
 // ---- physics ----------------------------------------------------------------------
-// A fixture definition as an instance fills it from its object.
+// A fixture definition as an instance fills it from its object (the physics
+// area binds it: Physics/Physics_Fixture.h).
 struct SPhysicsFixtureDef {
     int32_t shape = -1;          // 0 circle, 1 box, 2 polygon, -1 none
     float radius = 0.0f;         // circle
@@ -39,9 +40,3 @@ struct SPhysicsFixtureDef {
     bool kinematic = false;
 };
 
-// Pixel-to-metre scale of a world.
-float Physics_WorldScale(void* world);
-// Binds the fixture to the instance in the world with the body offset (pixels);
-// answers the instance's body, null when no body was made.
-void* Physics_BindFixture(void* world, CInstance* instance, const SPhysicsFixtureDef& fixture, float offsetX, float offsetY);
-void Physics_DestroyBody(void* world, void* body);

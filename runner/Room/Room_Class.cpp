@@ -18,6 +18,7 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
+#include "Physics/Physics_World.h"
 #include "Run/Run_State.h"
 #include "Room/Room_Main.h"
 
@@ -228,6 +229,9 @@ void CRoom::Clear() {
     ResetViewsAndBackgrounds();
     ClearInstances();
     ClearDeactivatedInstances();
+    // After the instances: their bodies leave the world first.
+    delete physicsWorld;
+    physicsWorld = nullptr;
     VN_Free(m_pCreatedIDs);
     m_pCreatedIDs = nullptr;
     m_createdCount = 0;
@@ -502,6 +506,16 @@ void CRoom::CopyFrom(const CRoom* source, bool reset, bool createInstances) {
     m_physicsGravityX = source->m_physicsGravityX;
     m_physicsGravityY = source->m_physicsGravityY;
     m_physicsPixToMeters = source->m_physicsPixToMeters;
+    // A copy of a room being run copies its world's settings; a copy of a
+    // definition with physics on makes the world the room starts with. Made
+    // before the copy's instances, which bind their fixtures in it.
+    delete physicsWorld;
+    physicsWorld = nullptr;
+    if (source->physicsWorld)
+        physicsWorld = new CPhysicsWorld(*source->physicsWorld);
+    else if (source->m_physicsWorld)
+        physicsWorld = Physics_CreateRoomWorld(source->m_speed, source->m_physicsPixToMeters, source->m_physicsGravityX,
+                                               source->m_physicsGravityY);
 
     for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i) *m_pBackgrounds[i] = *source->m_pBackgrounds[i];
     m_enableViews = source->m_enableViews;

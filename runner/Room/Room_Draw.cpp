@@ -35,6 +35,8 @@
 #include "Room/Room_Main.h"
 #include "Room/Room_Sprite.h"
 #include "Run/Run_Passes.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Services.h"
 
 float Room_PortScaleX = 1.0f, Room_PortScaleY = 1.0f;
@@ -153,9 +155,8 @@ void Room_DrawInstance(CInstance* instance) {
     }
     if (instance->flags & INSTANCE_PLAIN_DRAW)
         Room_DrawSprite(instance->spriteIndex, instance->imageIndex, instance->x, instance->y, 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
-    else
-        Room_DrawSprite(instance->spriteIndex, instance->imageIndex, instance->x, instance->y, instance->imageXScale, instance->imageYScale,
-                        instance->imageAngle, instance->imageBlend, instance->imageAlpha);
+    else if (Sprite_Exists(instance->spriteIndex))
+        Sprite_Get(instance->spriteIndex)->DrawInstance(instance);
 }
 
 bool Room_PerformDrawEventClear(SCullRect view, int32_t type, int32_t subtype, bool clear) {
@@ -452,10 +453,10 @@ void DrawCursor(int w, int h) {
     view[13] = -float(h) / 2;
     view[14] = 16000.0f;
     GR_SetMatrix(MATRIX_VIEW, view);
-    GR_SpriteNoCull = true;
+    GR_SpriteCullBypass = true;
     Room_DrawSprite(Room_CursorSprite, Room_CursorImageIndex, float(IO_DeviceMouseX(0)), float(IO_DeviceMouseY(0)), 1.0f, 1.0f, 0.0f,
                     0xFFFFFF, 1.0f);
-    GR_SpriteNoCull = false;
+    GR_SpriteCullBypass = false;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "Graphics/Graphics_AppSurface.h"  // the application surface and the view-port records
-#include "Graphics/Graphics_Surface.h"     // the sprite-culling bypass
 
 class CInstance;
 

@@ -19,6 +19,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
+#include "Physics/Physics_World.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/GrowArray.h"
 #include "Platform/MemoryManager.h"
@@ -384,7 +385,7 @@ bool HandleInstanceMovement(bool anyPath) {
     CRoom* room = Room_Current;
     if (!room) return false;
     if (room->physicsWorld) {
-        PhysicsWorldUpdate(room->physicsWorld, Run_FrameSpeed(nullptr), anyPath);
+        room->physicsWorld->Update(Run_FrameSpeed(nullptr), anyPath);
         return true;
     }
     const int64_t threshold = Run_PassCounter++;

@@ -15,7 +15,6 @@ void ParticleSystem_ApplyDepthChange(int32_t) {}
 void ParticleSystem_AttachToRoomLayers() {}
 void ParticleSystem_DetachFromRoomLayers() {}
 void Effect_ClearSystems() {}
-void PhysicsWorldUpdate(void*, int32_t, bool) {}
 
 // ---- platform, networking, debugger ------------------------------------------------------
 void Debug_NetworkTick() {}

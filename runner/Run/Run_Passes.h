@@ -23,8 +23,6 @@ void ParticleSystem_ApplyDepthChange(int32_t systemIndex);
 void ParticleSystem_AttachToRoomLayers();
 void ParticleSystem_DetachFromRoomLayers();
 void Effect_ClearSystems();
-// Steps the room's physics world once at the frame rate.
-void PhysicsWorldUpdate(void* world, int32_t frameRate, bool anyPath);
 
 // ---- graphics and the room draw ---------------------------------------------------------
 void Room_Draw(CRoom* room);      // pre-draw, the views, post-draw, the GUI

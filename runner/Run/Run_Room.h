@@ -8,6 +8,7 @@
 #include "Run/Run_Lists.h"
 
 class CInstance;
+class CPhysicsWorld;
 
 struct SRunRoom {
     SRoomInstanceList active;        // by ascending depth
@@ -17,7 +18,7 @@ struct SRunRoom {
     // snapshot (the activation built-ins rebuild their snapshots).
     bool activeChanged = false;
     bool deactivatedChanged = false;
-    void* physicsWorld = nullptr;    // the room's physics world, null without physics
+    CPhysicsWorld* physicsWorld = nullptr;  // the room's physics world (owned), null without physics
 };
 
 // The room being run; null before the first room and between rooms.

@@ -16,6 +16,7 @@
 #include "Platform/Angle.h"
 #include "Platform/DebugConsole.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int FrameFromTruncation(float position) {
 // skipped, unless a newer-format archive draws through a camera that is not
 // 2-D (the rectangle then says nothing about what is on screen).
 bool Culled(float x, float y, float e) {
+    if (GR_SpriteCullBypass) return false;
     GR_UpdateViewBounds();
     const SViewBounds& v = GR_ViewBounds;
     const bool outside = float(v.minY) - y > e || y - float(v.maxY) > e || float(v.minX) - x > e || x - float(v.maxX) > e;
@@ -58,6 +60,8 @@ float LargerAbs(float a, float b) {
 void ReportFailure(const CSprite* s) { g_pDebugConsole->Output("Error attempting to draw sprite %s\n", s->m_pName ? s->m_pName : ""); }
 
 }  // namespace
+
+bool GR_SpriteCullBypass = false;
 
 void CSprite::Draw(uint32_t colour, float position, float x, float y, float xscale, float yscale, float angle, float alpha) const {
     if (m_numFrames <= 0) return;

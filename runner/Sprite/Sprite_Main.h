@@ -44,3 +44,7 @@ void Sprite_AddCleanup(void* download);
 // Set by the instance layer: marks the instances using a sprite for a bounding-
 // box refresh after the sprite changed.
 extern void (*g_pSpriteRefreshInstances)(int index);
+
+// Set while the runner draws something placed in display space (the cursor):
+// sprite draws skip view culling.
+extern bool GR_SpriteCullBypass;

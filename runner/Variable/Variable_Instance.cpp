@@ -16,6 +16,8 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Physics.h"
+#include "Physics/Physics_Object.h"
+#include "Physics/Physics_World.h"
 #include "Platform/Angle.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
@@ -285,17 +287,12 @@ bool SV_Layer(CInstance* self, int32_t, const SValue* value) {
 
 // ---- physics -----------------------------------------------------------------------
 
-// Radians to degrees as the physics values are read.
-
-CPhysicsObject* PhysicsOf(const CInstance* self) { return static_cast<CPhysicsObject*>(self->pPhysicsObject); }
-SPhysicsBody* BodyOf(const CInstance* self) {
-    CPhysicsObject* physics = PhysicsOf(self);
-    return physics ? physics->m_pBody : nullptr;
+CPhysicsObject* PhysicsOf(const CInstance* self) {
+    CPhysicsObject* physics = self->pPhysicsObject;
+    return physics && physics->m_pBody ? physics : nullptr;
 }
-CPhysicsWorld* World() {
-    return Run_CurrentRoom ? static_cast<CPhysicsWorld*>(Run_CurrentRoom->physicsWorld) : nullptr;
-}
-float WorldScale() { return Physics_WorldScale(Run_CurrentRoom ? Run_CurrentRoom->physicsWorld : nullptr); }
+CPhysicsWorld* World() { return Physics_CurrentWorld(); }
+float WorldScale() { return World()->m_scale; }
 
 // Steps per second: the game speed's rate when one is set, else the room speed.
 double StepsPerSecond() {
@@ -305,14 +302,17 @@ double StepsPerSecond() {
 
 void SetPhysicsUndefined(SValue* out) { out->SetUndefined(); }
 
+using BodyValue = float (CPhysicsObject::*)() const;
+using BodyFlag = bool (CPhysicsObject::*)() const;
+
 // The body a setter writes, or null after the error the write raises. Values
 // measured in room space need the room's world as well, tested first.
-SPhysicsBody* BodyForWrite(CInstance* self, bool needsWorld) {
+CPhysicsObject* BodyForWrite(CInstance* self, bool needsWorld) {
     if (needsWorld && !World()) {
         VM_Error("Can not set any physics properties as physics has not been in this room.");
         return nullptr;
     }
-    SPhysicsBody* body = BodyOf(self);
+    CPhysicsObject* body = PhysicsOf(self);
     if (!body) {
         VM_Error("Can not set the physics property for object \"%s\", as physics have not been enabled for this object.",
                  Object_GetName(self->objectIndex));
@@ -322,130 +322,111 @@ SPhysicsBody* BodyForWrite(CInstance* self, bool needsWorld) {
 }
 
 // Getters of values in body units.
-template <float SPhysicsBody::*F>
+template <BodyValue F>
 bool GV_Body(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
+    const CPhysicsObject* body = PhysicsOf(self);
     if (!body) SetPhysicsUndefined(out);
-    else out->SetReal(body->*F);
+    else out->SetReal((body->*F)());
     return true;
 }
 // Getters of body values in room space (metres / scale), which need the world.
-template <float SPhysicsBody::*F>
+template <BodyValue F>
 bool GV_BodyPixels(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
+    const CPhysicsObject* body = PhysicsOf(self);
     if (!body || !World()) SetPhysicsUndefined(out);
-    else out->SetReal(body->*F / WorldScale());
+    else out->SetReal((body->*F)() / WorldScale());
     return true;
 }
 // Velocity per step (pixels per step).
-template <float SPhysicsBody::*F>
+template <BodyValue F>
 bool GV_BodySpeed(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
+    const CPhysicsObject* body = PhysicsOf(self);
     if (!body || !World()) SetPhysicsUndefined(out);
-    else out->SetReal(body->*F / (WorldScale() * StepsPerSecond()));
+    else out->SetReal((body->*F)() / (WorldScale() * StepsPerSecond()));
     return true;
 }
-template <float SPhysicsBody::*F>
+template <BodyValue F>
 bool GV_BodyDegrees(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
+    const CPhysicsObject* body = PhysicsOf(self);
     if (!body) SetPhysicsUndefined(out);
-    else out->SetReal(body->*F * double(kRadToDeg));
+    else out->SetReal((body->*F)() * double(kRadToDeg));
     return true;
 }
-template <uint32_t Flag>
+template <BodyFlag F>
 bool GV_BodyFlag(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
+    const CPhysicsObject* body = PhysicsOf(self);
     if (!body) SetPhysicsUndefined(out);
-    else out->SetReal((body->flags & Flag) ? 1.0 : 0.0);
+    else out->SetReal((body->*F)() ? 1.0 : 0.0);
     return true;
 }
 template <int32_t Type>
 bool GV_BodyType(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
+    const CPhysicsObject* body = PhysicsOf(self);
     if (!body) SetPhysicsUndefined(out);
-    else out->SetReal(body->type == Type ? 1.0 : 0.0);
+    else out->SetReal(body->GetType() == Type ? 1.0 : 0.0);
     return true;
 }
 
 bool SV_PhyRotation(CInstance* self, int32_t, const SValue* value) {
-    if (!BodyForWrite(self, false)) return false;
-    PhysicsOf(self)->SetRotation(AsSingle(value));
+    CPhysicsObject* body = BodyForWrite(self, false);
+    if (!body) return false;
+    body->SetRotation(AsSingle(value));
     return true;
 }
 template <bool IsX>
 bool SV_PhyPosition(CInstance* self, int32_t, const SValue* value) {
-    SPhysicsBody* body = BodyForWrite(self, true);
+    CPhysicsObject* body = BodyForWrite(self, true);
     if (!body) return false;
     const float v = AsSingle(value) * WorldScale();
-    PhysicsOf(self)->SetPosition(IsX ? v : body->x, IsX ? body->y : v);
+    body->SetPosition(IsX ? v : body->GetX(), IsX ? body->GetY() : v);
     return true;
 }
 bool SV_PhyAngularVelocity(CInstance* self, int32_t, const SValue* value) {
-    if (!BodyForWrite(self, false)) return false;
-    PhysicsOf(self)->SetAngularVelocity(AsSingle(value));
+    CPhysicsObject* body = BodyForWrite(self, false);
+    if (!body) return false;
+    body->SetAngularVelocity(AsSingle(value));
     return true;
 }
 // Velocity per second (PerStep false) or per step (PerStep true), in pixels.
 template <bool IsX, bool PerStep>
 bool SV_PhyVelocity(CInstance* self, int32_t, const SValue* value) {
-    SPhysicsBody* body = BodyForWrite(self, true);
+    CPhysicsObject* body = BodyForWrite(self, true);
     if (!body) return false;
     double v = AsReal(value) * WorldScale();
     if (PerStep) v *= StepsPerSecond();
     const float metres = static_cast<float>(v);
-    PhysicsOf(self)->SetLinearVelocity(IsX ? metres : body->linearVelocityX, IsX ? body->linearVelocityY : metres);
+    body->SetLinearVelocity(IsX ? metres : body->GetLinearVelocityX(), IsX ? body->GetLinearVelocityY() : metres);
     return true;
 }
-template <float SPhysicsBody::*F>
-bool SV_BodyField(CInstance* self, int32_t, const SValue* value) {
-    SPhysicsBody* body = BodyForWrite(self, false);
+template <void (CPhysicsObject::*Set)(float)>
+bool SV_BodyValue(CInstance* self, int32_t, const SValue* value) {
+    CPhysicsObject* body = BodyForWrite(self, false);
     if (!body) return false;
-    body->*F = AsSingle(value);
+    (body->*Set)(AsSingle(value));
     return true;
 }
-bool SV_PhyBullet(CInstance* self, int32_t, const SValue* value) {
-    SPhysicsBody* body = BodyForWrite(self, false);
+template <void (CPhysicsObject::*Set)(bool)>
+bool SV_BodyFlag(CInstance* self, int32_t, const SValue* value) {
+    CPhysicsObject* body = BodyForWrite(self, false);
     if (!body) return false;
-    if (AsReal(value) > 0.5) body->flags |= PHYSICS_BODY_BULLET;
-    else body->flags &= ~PHYSICS_BODY_BULLET;
-    return true;
-}
-bool SV_PhyFixedRotation(CInstance* self, int32_t, const SValue* value) {
-    SPhysicsBody* body = BodyForWrite(self, false);
-    if (!body) return false;
-    PhysicsBody_SetFixedRotation(body, AsReal(value) > 0.5);
-    return true;
-}
-bool SV_PhyActive(CInstance* self, int32_t, const SValue* value) {
-    SPhysicsBody* body = BodyForWrite(self, false);
-    if (!body) return false;
-    PhysicsBody_SetActive(body, AsReal(value) > 0.5);
+    (body->*Set)(AsReal(value) > 0.5);
     return true;
 }
 
-// Inertia about the body origin: about the centre of mass plus the parallel-axis term.
-bool GV_PhyInertia(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
-    if (!body) SetPhysicsUndefined(out);
-    else
-        out->SetReal(body->inertia +
-                     body->mass * (body->localCentreX * body->localCentreX + body->localCentreY * body->localCentreY));
-    return true;
-}
 bool GV_PhySpeed(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
+    const CPhysicsObject* body = PhysicsOf(self);
     if (!body || !World()) {
         SetPhysicsUndefined(out);
         return true;
     }
     const double perStep = WorldScale() * StepsPerSecond();
-    out->SetReal(std::hypot(body->linearVelocityX / perStep, body->linearVelocityY / perStep));
+    out->SetReal(std::hypot(body->GetLinearVelocityX() / perStep, body->GetLinearVelocityY() / perStep));
     return true;
 }
 bool GV_PhySleeping(CInstance* self, int32_t, SValue* out) {
-    const SPhysicsBody* body = BodyOf(self);
+    const CPhysicsObject* body = PhysicsOf(self);
     if (!body) SetPhysicsUndefined(out);
-    else out->SetReal((body->flags & PHYSICS_BODY_AWAKE) ? 0.0 : 1.0);
+    else out->SetReal(body->IsAwake() ? 0.0 : 1.0);
     return true;
 }
 template <float CPhysicsObject::*F>
@@ -460,7 +441,7 @@ bool GV_PhyPrevious(CInstance* self, int32_t, SValue* out) {
 bool GV_PhyCollisionPoints(CInstance* self, int32_t, SValue* out) {
     CPhysicsWorld* world = World();
     if (!world) SetPhysicsUndefined(out);
-    else out->SetReal(world->GetContactCount(self));
+    else out->SetReal(world->GetContactPointCount(self));
     return true;
 }
 template <bool Normal, bool IsX>
@@ -543,31 +524,36 @@ void Variable_BuiltIn_RegisterInstance() {
     Variable_BuiltIn_Add("async_load", GV_AsyncLoad, nullptr, false);
     Variable_BuiltIn_Add("event_data", GV_EventData, nullptr, false);
     Variable_BuiltIn_Add("iap_data", GV_IapData, nullptr, false);
-    Variable_BuiltIn_Add("phy_rotation", GV_BodyDegrees<&SPhysicsBody::angle>, SV_PhyRotation, true);
-    Variable_BuiltIn_Add("phy_position_x", GV_BodyPixels<&SPhysicsBody::x>, SV_PhyPosition<true>, true);
-    Variable_BuiltIn_Add("phy_position_y", GV_BodyPixels<&SPhysicsBody::y>, SV_PhyPosition<false>, true);
-    Variable_BuiltIn_Add("phy_angular_velocity", GV_BodyDegrees<&SPhysicsBody::angularVelocity>, SV_PhyAngularVelocity,
-                         true);
-    Variable_BuiltIn_Add("phy_linear_velocity_x", GV_BodyPixels<&SPhysicsBody::linearVelocityX>,
+    Variable_BuiltIn_Add("phy_rotation", GV_BodyDegrees<&CPhysicsObject::GetAngle>, SV_PhyRotation, true);
+    Variable_BuiltIn_Add("phy_position_x", GV_BodyPixels<&CPhysicsObject::GetX>, SV_PhyPosition<true>, true);
+    Variable_BuiltIn_Add("phy_position_y", GV_BodyPixels<&CPhysicsObject::GetY>, SV_PhyPosition<false>, true);
+    Variable_BuiltIn_Add("phy_angular_velocity", GV_BodyDegrees<&CPhysicsObject::GetAngularVelocity>,
+                         SV_PhyAngularVelocity, true);
+    Variable_BuiltIn_Add("phy_linear_velocity_x", GV_BodyPixels<&CPhysicsObject::GetLinearVelocityX>,
                          SV_PhyVelocity<true, false>, true);
-    Variable_BuiltIn_Add("phy_linear_velocity_y", GV_BodyPixels<&SPhysicsBody::linearVelocityY>,
+    Variable_BuiltIn_Add("phy_linear_velocity_y", GV_BodyPixels<&CPhysicsObject::GetLinearVelocityY>,
                          SV_PhyVelocity<false, false>, true);
-    Variable_BuiltIn_Add("phy_speed_x", GV_BodySpeed<&SPhysicsBody::linearVelocityX>, SV_PhyVelocity<true, true>, true);
-    Variable_BuiltIn_Add("phy_speed_y", GV_BodySpeed<&SPhysicsBody::linearVelocityY>, SV_PhyVelocity<false, true>, true);
-    Variable_BuiltIn_Add("phy_angular_damping", GV_Body<&SPhysicsBody::angularDamping>,
-                         SV_BodyField<&SPhysicsBody::angularDamping>, true);
-    Variable_BuiltIn_Add("phy_linear_damping", GV_Body<&SPhysicsBody::linearDamping>,
-                         SV_BodyField<&SPhysicsBody::linearDamping>, true);
-    Variable_BuiltIn_Add("phy_bullet", GV_BodyFlag<PHYSICS_BODY_BULLET>, SV_PhyBullet, true);
-    Variable_BuiltIn_Add("phy_fixed_rotation", GV_BodyFlag<PHYSICS_BODY_FIXED_ROTATION>, SV_PhyFixedRotation, true);
-    Variable_BuiltIn_Add("phy_active", GV_BodyFlag<PHYSICS_BODY_ACTIVE>, SV_PhyActive, true);
-    Variable_BuiltIn_Add("phy_mass", GV_Body<&SPhysicsBody::mass>, nullptr, false);
-    Variable_BuiltIn_Add("phy_inertia", GV_PhyInertia, nullptr, false);
-    Variable_BuiltIn_Add("phy_com_x", GV_BodyPixels<&SPhysicsBody::worldCentreX>, nullptr, false);
-    Variable_BuiltIn_Add("phy_com_y", GV_BodyPixels<&SPhysicsBody::worldCentreY>, nullptr, false);
+    Variable_BuiltIn_Add("phy_speed_x", GV_BodySpeed<&CPhysicsObject::GetLinearVelocityX>, SV_PhyVelocity<true, true>,
+                         true);
+    Variable_BuiltIn_Add("phy_speed_y", GV_BodySpeed<&CPhysicsObject::GetLinearVelocityY>, SV_PhyVelocity<false, true>,
+                         true);
+    Variable_BuiltIn_Add("phy_angular_damping", GV_Body<&CPhysicsObject::GetAngularDamping>,
+                         SV_BodyValue<&CPhysicsObject::SetAngularDamping>, true);
+    Variable_BuiltIn_Add("phy_linear_damping", GV_Body<&CPhysicsObject::GetLinearDamping>,
+                         SV_BodyValue<&CPhysicsObject::SetLinearDamping>, true);
+    Variable_BuiltIn_Add("phy_bullet", GV_BodyFlag<&CPhysicsObject::IsBullet>, SV_BodyFlag<&CPhysicsObject::SetBullet>,
+                         true);
+    Variable_BuiltIn_Add("phy_fixed_rotation", GV_BodyFlag<&CPhysicsObject::IsFixedRotation>,
+                         SV_BodyFlag<&CPhysicsObject::SetFixedRotation>, true);
+    Variable_BuiltIn_Add("phy_active", GV_BodyFlag<&CPhysicsObject::IsActive>, SV_BodyFlag<&CPhysicsObject::SetActive>,
+                         true);
+    Variable_BuiltIn_Add("phy_mass", GV_Body<&CPhysicsObject::GetMass>, nullptr, false);
+    Variable_BuiltIn_Add("phy_inertia", GV_Body<&CPhysicsObject::GetInertia>, nullptr, false);
+    Variable_BuiltIn_Add("phy_com_x", GV_BodyPixels<&CPhysicsObject::GetWorldCentreX>, nullptr, false);
+    Variable_BuiltIn_Add("phy_com_y", GV_BodyPixels<&CPhysicsObject::GetWorldCentreY>, nullptr, false);
     Variable_BuiltIn_Add("phy_speed", GV_PhySpeed, nullptr, false);
-    Variable_BuiltIn_Add("phy_dynamic", GV_BodyType<PHYSICS_BODY_DYNAMIC>, nullptr, false);
-    Variable_BuiltIn_Add("phy_kinematic", GV_BodyType<PHYSICS_BODY_KINEMATIC>, nullptr, false);
+    Variable_BuiltIn_Add("phy_dynamic", GV_BodyType<2>, nullptr, false);
+    Variable_BuiltIn_Add("phy_kinematic", GV_BodyType<1>, nullptr, false);
     Variable_BuiltIn_Add("phy_sleeping", GV_PhySleeping, nullptr, false);
     Variable_BuiltIn_Add("phy_position_xprevious", GV_PhyPrevious<&CPhysicsObject::m_prevX>, nullptr, false);
     Variable_BuiltIn_Add("phy_position_yprevious", GV_PhyPrevious<&CPhysicsObject::m_prevY>, nullptr, false);

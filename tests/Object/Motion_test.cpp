@@ -16,6 +16,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Path/Path_Main.h"
+#include "Physics/Physics_World.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Room.h"
 #include "Run/Run_State.h"
@@ -253,7 +254,7 @@ TEST_F(Motion, CircleShapesWithTooFewPointsAreReportedWithoutReadingPastThem) {
     o->shapeKind = SHAPE_CIRCLE;
     o->pointCount = 1;
     o->shapePoints = static_cast<SShapePoint*>(MemoryManager::Alloc(sizeof(SShapePoint), __FILE__, __LINE__, true));
-    int world1 = 0;
+    CPhysicsWorld world1(30, 0.1f);
     world.room.physicsWorld = &world1;
     CInstance* i = Make();
     i->BuildPhysicsFixture(&world.room);

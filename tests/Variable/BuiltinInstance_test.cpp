@@ -1,6 +1,7 @@
 // Instance built-in variables: table order, what each write does to the
 // instance (through its own setters), the narrowing rules, flags, depth,
 // path and timeline state, layers and the physics values.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,9 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Physics.h"
+#include "Physics/Physics_Fixture.h"
+#include "Physics/Physics_Object.h"
+#include "Physics/Physics_World.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
@@ -353,23 +357,31 @@ class PhysicsVariables : public InstanceVariables {
 protected:
     void SetUp() override {
         InstanceVariables::SetUp();
-        physics.m_pBody = &body;
-        scale = Physics_WorldScale(&world_);
         room.m_speed = 30;
         Room_SetCurrent(&room);
+        // A dynamic box bound at the instance's position, in a world the room
+        // holds only when a test says so.
+        CPhysicsFixture* box = PhysicsFixture_Create();
+        box->SetBoxShape(1.0f, 1.0f);
+        box->def.density = 1.0f;
+        world_.BindFixture(box, self, 0.0f, 0.0f);
+        PhysicsFixture_Delete(box->id);
+        physics = self->pPhysicsObject;
+        self->pPhysicsObject = nullptr;
+        scale = world_.m_scale;
     }
     void TearDown() override {
-        self->pPhysicsObject = nullptr;
+        self->pPhysicsObject = physics;
         room.physicsWorld = nullptr;
         Room_SetCurrent(nullptr);
         InstanceVariables::TearDown();
     }
-    void WithBody() { self->pPhysicsObject = &physics; }
+    void WithBody() { self->pPhysicsObject = physics; }
     void WithWorld() { room.physicsWorld = &world_; }
+    b2Body* Body() { return physics->m_pBody; }
 
-    SPhysicsBody body;
-    CPhysicsObject physics;
-    CPhysicsWorld world_;
+    CPhysicsWorld world_{30, 0.1f};
+    CPhysicsObject* physics = nullptr;
     CRoom room;
     float scale = 0.1f;
 };
@@ -390,7 +402,7 @@ TEST_F(PhysicsVariables, RoomSpaceValuesNeedTheWorldFirst) {
     EXPECT_EQ(Get("phy_position_x").Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Get("phy_speed").Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Get("phy_collision_points").Kind(), VALUE_UNDEFINED);
-    body.angle = 1.0f;
+    Body()->SetTransform(Body()->GetPosition(), 1.0f);
     EXPECT_NEAR(Real("phy_rotation"), 57.2957763671875, 1e-4) << "body values need no world";
 
     self->pPhysicsObject = nullptr;
@@ -405,38 +417,37 @@ TEST_F(PhysicsVariables, RoomSpaceValuesNeedTheWorldFirst) {
 TEST_F(PhysicsVariables, ValuesConvertBetweenPixelsAndMetres) {
     WithBody();
     WithWorld();
+    EXPECT_NEAR(Real("phy_position_x"), 10.0, 1e-4) << "bound at the instance's position";
     EXPECT_TRUE(Set("phy_position_x", 30.0));
     EXPECT_TRUE(Set("phy_position_y", 50.0));
-    EXPECT_FLOAT_EQ(body.x, 30.0f * scale);
-    EXPECT_FLOAT_EQ(body.y, 50.0f * scale);
+    EXPECT_FLOAT_EQ(Body()->GetPosition().x, 30.0f * scale);
+    EXPECT_FLOAT_EQ(Body()->GetPosition().y, 50.0f * scale);
     EXPECT_NEAR(Real("phy_position_x"), 30.0, 1e-4);
 
     EXPECT_TRUE(Set("phy_rotation", 90.0));
-    EXPECT_NEAR(body.angle, M_PI / 2, 1e-6);
+    EXPECT_NEAR(Body()->GetAngle(), M_PI / 2, 1e-6);
     EXPECT_NEAR(Real("phy_rotation"), 90.0, 1e-3);
 
-    body.flags &= ~PHYSICS_BODY_AWAKE;
+    Body()->SetAwake(false);
     EXPECT_EQ(Real("phy_sleeping"), 1.0);
     EXPECT_TRUE(Set("phy_linear_velocity_x", 20.0));
-    EXPECT_FLOAT_EQ(body.linearVelocityX, 20.0f * scale);
+    EXPECT_FLOAT_EQ(Body()->GetLinearVelocity().x, 20.0f * scale);
     EXPECT_EQ(Real("phy_sleeping"), 0.0) << "a velocity write wakes the body";
 
     // Per step: room speed 30 steps per second.
-    body.linearVelocityX = 3.0f;
-    body.linearVelocityY = 4.0f;
+    Body()->SetLinearVelocity(b2Vec2(3.0f, 4.0f));
     EXPECT_NEAR(Real("phy_speed"), 5.0 / (scale * 30.0), 1e-4);
     EXPECT_NEAR(Real("phy_speed_x"), 3.0 / (scale * 30.0), 1e-4);
     EXPECT_TRUE(Set("phy_speed_y", 2.0));
-    EXPECT_NEAR(body.linearVelocityY, 2.0 * scale * 30.0, 1e-4);
+    EXPECT_NEAR(Body()->GetLinearVelocity().y, 2.0 * scale * 30.0, 1e-4);
     Run_GameSpeed.enabled = true;
     Run_GameSpeed.timer.Init(60.0);
     EXPECT_NEAR(Real("phy_speed_y"), 2.0 * 30.0 / 60.0, 1e-4) << "the game speed replaces the room speed";
     Run_GameSpeed.enabled = false;
 
-    body.mass = 2.0f;
-    body.inertia = 1.0f;
-    body.localCentreX = 3.0f;
-    body.localCentreY = 4.0f;
+    // Mass 2 centred at (3, 4) with inertia 1 about the centre reads 51 about the origin.
+    physics->SetMassData(2.0f, 3.0f, 4.0f, 1.0f + 2.0f * 25.0f);
+    EXPECT_NEAR(Real("phy_mass"), 2.0, 1e-6);
     EXPECT_NEAR(Real("phy_inertia"), 1.0 + 2.0 * 25.0, 1e-4);
 
     EXPECT_TRUE(Set("phy_bullet", 0.6));
@@ -444,23 +455,27 @@ TEST_F(PhysicsVariables, ValuesConvertBetweenPixelsAndMetres) {
     EXPECT_TRUE(Set("phy_active", 0.5));
     EXPECT_EQ(Real("phy_active"), 0.0) << "0.5 is not above 0.5";
     EXPECT_TRUE(Set("phy_linear_damping", 0.25));
-    EXPECT_EQ(body.linearDamping, 0.25f);
+    EXPECT_EQ(Body()->GetLinearDamping(), 0.25f);
 }
 
 TEST_F(PhysicsVariables, ContactPointsAreIndexedAndUndefinedPastTheCount) {
+    WithBody();
     WithWorld();
-    world_.m_pContactInstance = self;
-    world_.m_contactCount = 1;
-    world_.m_contactX[0] = 12.0f;
-    world_.m_contactY[0] = 34.0f;
-    world_.m_normalX = 0.0f;
-    world_.m_normalY = -1.0f;
+    SPhysicsContact contact{};
+    contact.manifoldCount = 1;
+    contact.fixtureA = Body()->GetFixtureList();
+    contact.fixtureB = Body()->GetFixtureList();
+    contact.manifolds[0].pointCount = 1;
+    contact.worldManifolds[0].points[0].Set(1.2f, 3.4f);
+    contact.worldManifolds[0].normal.Set(0.0f, -1.0f);
+    world_.m_pCurrentContact = &contact;
     EXPECT_EQ(Real("phy_collision_points"), 1.0);
-    EXPECT_EQ(Real("phy_collision_x", 0), 12.0);
-    EXPECT_EQ(Real("phy_collision_y", 0), 34.0);
+    EXPECT_NEAR(Real("phy_collision_x", 0), 12.0, 1e-4);
+    EXPECT_NEAR(Real("phy_collision_y", 0), 34.0, 1e-4);
     EXPECT_EQ(Real("phy_col_normal_y", 0), -1.0);
     EXPECT_EQ(Get("phy_collision_x", 1).Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Get("phy_col_normal_x", -1).Kind(), VALUE_UNDEFINED);
+    world_.m_pCurrentContact = nullptr;
 }
 
 }  // namespace
