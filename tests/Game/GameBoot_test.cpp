@@ -287,6 +287,7 @@ TEST_F(GameBoot, DisplayGeometryFollowsThePlatform) {
         {3, "iPhone5,1", 1000, 1400, 284, 0, 0, 0, -1, 0, 1},     // exactly 1.4: no tablet
         {4, "iPad1,1", 1536, 2048, 284, -5, -5, 1, 1, 0, 1},      // an Android tablet (device 2)
         {0, "iPhone5,1", 1920, 1080, 284, -5, -5, 0, 1, 1, 2},    // a desktop
+        {3, "iPhone8,1", 750, 1334, 284, 0, 0, 0, -1, 0, 1},      // device code 7: not in the phone list
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model + std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)));
@@ -313,7 +314,8 @@ TEST_F(GameBoot, DisplayGeometryFollowsThePlatform) {
             EXPECT_EQ(IndexOf("window_set_size(160," + std::to_string(int(c.cameraHeight)) + ")") >= 0, true);
             // Unlocked first, then locked for every known phone and tablet.
             EXPECT_EQ(Count("os_lock_orientation(0)"), 1);
-            EXPECT_EQ(Count("os_lock_orientation(1)"), 1);
+            // A device outside the list stays unlocked.
+            EXPECT_EQ(Count("os_lock_orientation(1)"), std::string(c.model) == "iPhone8,1" ? 0 : 1);
         } else {
             EXPECT_EQ(Count("os_lock_orientation"), 0);
             EXPECT_EQ(Count("window_set_size"), 0);
@@ -597,4 +599,31 @@ TEST_F(GameBoot, TheRestingPoseComesFromTheRoomsTable) {
     Variable_SetValue(other, 100000 + game::var::napx, ARRAY_INDEX_NONE, &marker);
     RunScript(game::code::vnx_Script_groundPlayerSet, other);
     EXPECT_EQ(InstanceReal(other, game::var::napx), -7);
+}
+
+TEST_F(GameBoot, ResetPlayerWithoutAControllerStillResetsTheRun) {
+    Boot();
+    Initialise();
+    CallBuiltinNamed("instance_destroy", {}, m_controller, m_controller);
+    Frames(1);  // the boot object leaves too; the menu room has no controller
+    EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
+    ASSERT_EQ(FirstOf(game::object::objControlerN), nullptr);
+    CInstance* self = Instance_IdMap.Find(int32_t(CallBuiltinNamed("instance_create_depth",
+        {SValue::Real(0), SValue::Real(0), SValue::Real(0), SValue::Real(game::object::objInitRm)}).ToReal()));
+    ASSERT_NE(self, nullptr);
+    SetGlobal(game::var::area, SValue::Real(4));
+    RunScript(game::code::vnx_Script_ResetPlayer, self);
+    EXPECT_EQ(GlobalReal(game::var::area), 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(GameBoot, KillObjectDestroysTheCaller) {
+    Boot();
+    const SValue id = CallBuiltinNamed("instance_create_depth",
+        {SValue::Real(0), SValue::Real(0), SValue::Real(0), SValue::Real(game::object::camMain)});
+    CInstance* made = Instance_IdMap.Find(id.ToInt32());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(RunScript(game::code::vnx_Script_action_kill_object, made).ToReal(), 0);
+    EXPECT_FALSE(CallBuiltinNamed("instance_exists", {id}).ToBool());
+    EXPECT_EQ(LastErrorText(), "");
 }
