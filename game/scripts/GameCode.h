@@ -58,8 +58,13 @@ struct Trace {
     void Line(int32_t line) { frame.line = line; }
 };
 
-inline SValue* G(int32_t slot) { return g_pGlobal->GetOrAddSlot(slot); }
-inline SValue* I(CInstance* self, int32_t slot) { return self->GetOrAddSlot(slot); }
+// The cell of a game variable (through the slot array when the object has one);
+// a cell keeps its address while the object lives.
+inline SValue* I(CInstance* self, int32_t slot) {
+    SValue* cell = self->SlotCell(slot);
+    return cell ? cell : self->GetOrAddSlot(slot);
+}
+inline SValue* G(int32_t slot) { return I(g_pGlobal, slot); }
 
 // Calls the built-in at a function-list position; the arguments stay ours.
 inline SValue Call(CInstance* self, CInstance* other, int32_t func, std::initializer_list<SValue> args = {}) {

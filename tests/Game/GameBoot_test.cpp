@@ -627,3 +627,29 @@ TEST_F(GameBoot, KillObjectDestroysTheCaller) {
     EXPECT_FALSE(CallBuiltinNamed("instance_exists", {id}).ToBool());
     EXPECT_EQ(LastErrorText(), "");
 }
+
+TEST_F(GameBoot, TheUnusedPoseVariantFillsATableInTheMenuRoomOnly) {
+    Boot();
+    GoTo(game::room::rmMenu);
+    RunScript(game::code::vnx_Script_script117, m_controller);
+    SValue table;
+    Variable_GetOnInstance(m_controller, 100000 + game::var::napSprite, ARRAY_INDEX_NONE, &table);
+    struct Cell {
+        int row, column;
+        double value;
+    } const cells[] = {{0, 0, game::sprite::sprPlayerNap}, {0, 1, 0.015}, {1, 2, 112}, {2, 3, 496}, {3, 0, game::sprite::sprPlayerGroundsit}, {3, 4, 1}};
+    for (const Cell& c : cells) {
+        SValue out;
+        Variable_GetOnInstance(m_controller, 100000 + game::var::napSprite, c.row * ARRAY_ROW_STRIDE + c.column, &out);
+        EXPECT_EQ(out.ToReal(), c.value) << c.row << "," << c.column;
+    }
+    const double variant = InstanceReal(m_controller, game::var::napRand);
+    EXPECT_TRUE(variant >= 0 && variant <= 3);
+    EXPECT_EQ(InstanceReal(m_controller, game::var::napx), -1e300);  // no pose written
+    GoTo(game::room::rmGroundRuin);
+    CInstance* other = m_controller;
+    SValue marker = SValue::Real(-7);
+    Variable_SetValue(other, 100000 + game::var::napRand, ARRAY_INDEX_NONE, &marker);
+    RunScript(game::code::vnx_Script_script117, other);
+    EXPECT_EQ(InstanceReal(other, game::var::napRand), -7);
+}
