@@ -273,21 +273,20 @@ TEST_F(GameStart, AStubLogsOnceAndReportsEveryCall) {
     EXPECT_EQ(log.Count("unimplemented vnx_Object_objPlayer_n_Create_0"), 1);
 }
 
-// The game boots to its first room with every routine a stub: the global
-// scripts run first, in order, then the placed instances and the room's code.
-TEST_F(GameStart, TheGameBootsToItsFirstRoomOnStubs) {
+// The game boots to its first room: the global scripts run before it, the
+// placed instances and the room's code in it; the boot object leaves for the
+// menu room in the first End Step, later issues' routines still stubs.
+TEST_F(GameStart, TheGameBootsThroughItsFirstRoomToTheMenu) {
     LogLines log;
     Start();
     ASSERT_TRUE(Runner_GameRunning());
-    EXPECT_EQ(Frames(3), 3);
     EXPECT_EQ(Room_CurrentIndex, game::room::rmInit);
-    ASSERT_GE(g_stubCalls.size(), 3u);
-    EXPECT_EQ(g_stubCalls[0].code, game::code::vnx_GlobalScript_0);
-    EXPECT_EQ(g_stubCalls[1].code, game::code::vnx_GlobalScript_1);
-    EXPECT_EQ(g_stubCalls[2].code, game::code::vnx_GlobalScript_2);
     EXPECT_EQ(StubCalls("vnx_Object_objControlerN_Create_0"), 1);
-    EXPECT_EQ(StubCalls("vnx_Object_objInitRm_Create_0"), 1);
     EXPECT_EQ(StubCalls("vnx_Room_rmInit_Create"), 1);
+    EXPECT_EQ(Frames(1), 1);
+    EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
+    EXPECT_EQ(Frames(2), 2);
+    EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
     EXPECT_EQ(StubCalls("vnx_Object_objControlerN_Step_0"), 3);
     EXPECT_EQ(log.Count("unimplemented vnx_Object_objControlerN_Step_0"), 1);
     // Nothing fails on the error road (this process has no GL context, so

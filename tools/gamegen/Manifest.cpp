@@ -279,9 +279,13 @@ void ReadObjects(const std::string& folder, Manifest& m) {
                 std::istringstream list(value);
                 std::string name;
                 while (std::getline(list, name, ',')) {
+                    // A trailing '*' marks an event written by hand under game/objects/.
+                    const bool written = !name.empty() && name.back() == '*';
+                    if (written) name.pop_back();
                     const size_t bar = name.find('_');
                     if (bar == std::string::npos) Fail(line.where, "event " + name + " needs Type_subtype");
                     EventEntry e;
+                    e.written = written;
                     e.word = name.substr(0, bar);
                     const std::string sub = name.substr(bar + 1);
                     e.type = -1;

@@ -53,6 +53,7 @@ struct EventEntry {
     uint32_t subtype = 0;  // collision: the other object's index
     std::string word;      // "Create", "Collision", ...
     std::string partner;   // collision: the other object's name
+    bool written = false;  // hand-made in game/objects/; otherwise a generated stub
 };
 
 struct ObjectEntry {

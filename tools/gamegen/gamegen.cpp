@@ -110,7 +110,8 @@ std::vector<Routine> BuildRoutines(const Manifest& m) {
                 std::replace(sub.begin(), sub.end(), '-', '_');
             } else sub = std::to_string(e.subtype);
             Routine r = MakeRoutine("vnx_Object_" + o.name + "_" + e.word + "_" + sub, Routine::Event);
-            r.preCreate = e.type == 14;
+            r.preCreate = e.type == 14 && !e.written;
+            r.written = e.written;
             table.push_back(r);
         }
     for (const RoomEntry& room : m.rooms) {
@@ -464,6 +465,10 @@ std::string TableSource(const Manifest& m, const std::vector<Routine>& routines)
         } else if (r.preCreate) {
             c << "void " << r.name << "(CInstance* self, CInstance* other) {\n    TraceFrame trace(\"" << r.name
               << "\", 1);\n    event_inherited_native(self, other);\n}\n";
+        } else if (r.kind == Routine::GlobalScript) {
+            // Runs its script on the global instance with a fresh result of its own.
+            c << "void " << r.name << "(CInstance* self, CInstance* other) {\n    TraceFrame trace(\"" << r.name
+              << "\", 2);\n    SValue result;\n    vnx_Script_" << r.script << "(self, other, result, 0, nullptr);\n}\n";
         } else if (r.kind == Routine::Script) {
             c << "SValue& " << r.name << "(CInstance*, CInstance*, SValue& result, int, SValue**) {\n    Game_Unimplemented(" << i
               << ");\n    result.SetReal(0);\n    return result;\n}\n";

@@ -1,0 +1,104 @@
+// The game's most called compatibility scripts and its run reset's
+// initialisation, on the started game: instance_create (good: at most 1 µs),
+// __view_get(1, 0) (good: at most 1 µs) and a second scrInitialize with its
+// later scripts still stubs (good: under 50 µs).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_Load.h"
+#include "Code/Code_Main.h"
+#include "Devize/Devize_CommandLine.h"
+#include "Devize/Devize_Services.h"
+#include "Devize/Vornic.h"
+#include "Function/Function_Game.h"
+#include "GamePlaceholders.h"
+#include "Object/Object_Instance.h"
+#include "Platform/DebugConsole.h"
+#include "Run/Run_Frame.h"
+#include "game_ids.h"
+
+namespace {
+
+void Quiet(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(0); }
+
+// Starts the game once for every benchmark here; the built-ins the runner
+// lacks answer silently so that only the game's own work is timed.
+CInstance* StartedGame() {
+    static CInstance* controller = nullptr;
+    if (controller) return controller;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vn_gameboot_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    Runner_SetDirectories(folder.c_str(), folder.c_str());
+    Code_SetCompiledGame(gamefixture::FillGame);
+    g_Startup = SStartupState{};
+    g_RunnerOptions = SRunnerOptions{};
+    Runner_SetCommandLine("-game \"games/game.ios\"");
+    InitRunner();
+    for (const std::string& name : g_placeholderNames) Function_Replace(name.c_str(), &Quiet);
+    Game_SetStubHook(nullptr);
+    Run_FrameWaiting = false;
+    SValue id;
+    SValue object = SValue::Real(game::object::objControlerN), zero = SValue::Real(0);
+    SValue* args[2] = {&object, &zero};
+    int index = -1;
+    Function_Find("instance_find", &index);
+    VM_CallBuiltin(nullptr, nullptr, id, 2, index, args);
+    controller = Instance_IdMap.Find(id.ToInt32());
+    return controller;
+}
+
+SValue RunScript(int32_t code, CInstance* self, int argc, SValue** args) {
+    SValue result;
+    reinterpret_cast<ScriptRoutine>(g_GameScripts[code].routine)(self, self, result, argc, args);
+    return result;
+}
+
+void BM_GameInstanceCreate(benchmark::State& state) {
+    CInstance* self = StartedGame();
+    if (!self) return state.SkipWithError("the game did not start");
+    SValue x = SValue::Real(10), y = SValue::Real(20), object = SValue::Real(game::object::enmBat);
+    SValue* args[3] = {&x, &y, &object};
+    for (auto _ : state) benchmark::DoNotOptimize(RunScript(game::code::vnx_Script_instance_create, self, 3, args));
+}
+BENCHMARK(BM_GameInstanceCreate)->Iterations(2000);
+
+void BM_GameViewGet(benchmark::State& state) {
+    CInstance* self = StartedGame();
+    if (!self) return state.SkipWithError("the game did not start");
+    SValue property = SValue::Real(1), view = SValue::Real(0);
+    SValue* args[2] = {&property, &view};
+    for (auto _ : state) benchmark::DoNotOptimize(RunScript(game::code::vnx_Script___view_get, self, 2, args));
+}
+BENCHMARK(BM_GameViewGet);
+
+void BM_GameSecondInitialise(benchmark::State& state) {
+    CInstance* self = StartedGame();
+    if (!self) return state.SkipWithError("the game did not start");
+    RunScript(game::code::vnx_Script_scrInitialize, self, 0, nullptr);  // the first call makes the surfaces
+    for (auto _ : state) benchmark::DoNotOptimize(RunScript(game::code::vnx_Script_scrInitialize, self, 0, nullptr));
+}
+BENCHMARK(BM_GameSecondInitialise)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The depth lookup alone, to tell the script's share of instance_create from
+// the creation's.
+void BM_GameObjectGetDepth(benchmark::State& state) {
+    CInstance* self = StartedGame();
+    if (!self) return state.SkipWithError("the game did not start");
+    SValue object = SValue::Real(game::object::enmBat);
+    SValue* args[1] = {&object};
+    for (auto _ : state) benchmark::DoNotOptimize(RunScript(game::code::vnx_Script_object_get_depth, self, 1, args));
+}
+BENCHMARK(BM_GameObjectGetDepth);
+
+}  // namespace

@@ -1,0 +1,125 @@
+// What the hand-written game routines share: the call-trace frame, global and
+// instance slots, built-in calls by function-list position, built-in variables
+// through their resolved ids, and the truth rule of game code.
+#pragma once
+#include <initializer_list>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_Load.h"
+#include "Code/Code_ScriptObject.h"
+#include "Code/Code_Value.h"
+#include "Code/Code_With.h"
+#include "GameRuntime.h"
+#include "Object/Object_Instance.h"
+#include "Variable/Variable_Main.h"
+#include "game_ids.h"
+
+extern SCallTraceFrame* g_GameCallTrace;
+
+// Script routines this code calls (defined by hand or generated).
+#define GAME_SCRIPT(name) SValue& vnx_Script_##name(CInstance* self, CInstance* other, SValue& result, int argc, SValue** argv)
+GAME_SCRIPT(instance_create);
+GAME_SCRIPT(object_get_depth);
+GAME_SCRIPT(__view_get);
+GAME_SCRIPT(__init_action);
+GAME_SCRIPT(__init_global);
+GAME_SCRIPT(__global_object_depths);
+GAME_SCRIPT(scrInitialize);
+GAME_SCRIPT(scrGlobalStuff);
+GAME_SCRIPT(steamAchInit);
+GAME_SCRIPT(scrControlInit);
+GAME_SCRIPT(scrPlayerRecord);
+GAME_SCRIPT(scrLoadSave);
+GAME_SCRIPT(scrShaderListInit);
+GAME_SCRIPT(unlockInit);
+GAME_SCRIPT(scrUpgrades);
+GAME_SCRIPT(soundInitialize);
+GAME_SCRIPT(langString);
+GAME_SCRIPT(scrPlayerGlobalStat);
+GAME_SCRIPT(scrPlayerLevelCurve);
+GAME_SCRIPT(scrTouchButtonsCreation);
+GAME_SCRIPT(bStatInitialize);
+GAME_SCRIPT(soundPlayOL);
+GAME_SCRIPT(groundRoom);
+GAME_SCRIPT(ResetPlayer);
+GAME_SCRIPT(BackToSurface);
+
+namespace gc {
+
+// Links the routine into the call trace while it runs.
+struct Trace {
+    SCallTraceFrame frame;
+    explicit Trace(const char* name, int32_t line = 1) : frame{g_GameCallTrace, name, line} { g_GameCallTrace = &frame; }
+    ~Trace() { g_GameCallTrace = frame.previous; }
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+    void Line(int32_t line) { frame.line = line; }
+};
+
+// The cell of a game variable (through the slot array when the object has one);
+// a cell keeps its address while the object lives.
+inline SValue* I(CInstance* self, int32_t slot) {
+    SValue* cell = self->SlotCell(slot);
+    return cell ? cell : self->GetOrAddSlot(slot);
+}
+inline SValue* G(int32_t slot) { return I(g_pGlobal, slot); }
+
+// Calls the built-in at a function-list position; the arguments stay ours.
+inline SValue Call(CInstance* self, CInstance* other, int32_t func, std::initializer_list<SValue> args = {}) {
+    SValue* pointers[16];
+    int n = 0;
+    for (const SValue& a : args) pointers[n++] = const_cast<SValue*>(&a);
+    SValue result;
+    VM_CallBuiltin(self, other, result, n, Game_FunctionList()[func]->index, pointers);
+    return result;
+}
+
+// Runs a script routine with the given arguments and a fresh result.
+template <typename Routine>
+SValue Run(Routine routine, CInstance* self, CInstance* other, std::initializer_list<SValue> args = {}) {
+    SValue* pointers[16];
+    int n = 0;
+    for (const SValue& a : args) pointers[n++] = const_cast<SValue*>(&a);
+    SValue result;
+    routine(self, other, result, n, pointers);
+    return result;
+}
+
+// A built-in variable (os_type, room, alarm ...) by its reference in the variable list.
+inline SValue BuiltinGet(CInstance* self, int32_t ref, int32_t index = ARRAY_INDEX_NONE) {
+    SValue out;
+    Variable_GetOnInstance(self, Game_VariableList()[ref]->id, index, &out);
+    return out;
+}
+inline void BuiltinSet(CInstance* self, int32_t ref, int32_t index, const SValue& value) {
+    Variable_SetValue(self, Game_VariableList()[ref]->id, index, &value);
+}
+
+// The game's truth rule: a number above 0.5. A variable nobody has set yet
+// counts as false, so a flag read before its owner initialised it is off.
+inline bool Truth(const SValue& v) {
+    const uint32_t k = v.Kind();
+    if (k == VALUE_UNDEFINED || k == VALUE_UNSET) return false;
+    return v.ToBool();
+}
+inline double Real(const SValue& v) {
+    const uint32_t k = v.Kind();
+    if (k == VALUE_UNDEFINED || k == VALUE_UNSET) return 0;
+    return v.ToReal();
+}
+// The compiled operators' equality of two values (numbers within the epsilon).
+inline bool Equal(const SValue& a, const SValue& b) { return Value_Compare(a, b, 0, g_CompareEpsilon) == 0; }
+
+inline SValue R(double d) { return SValue::Real(d); }
+inline void SetReal(SValue* slot, double d) { slot->SetReal(d); }
+// array[index] := value on a slot (the slot becomes an array when it is not one).
+inline void SetAt(SValue* slot, int32_t index, const SValue& value) { Code_SetIndexed(slot, &value, index); }
+inline SValue At(SValue* slot, int32_t index) {
+    SValue out;
+    Code_GetIndexed(&out, slot, index);
+    return out;
+}
+
+}  // namespace gc
