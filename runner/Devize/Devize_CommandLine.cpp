@@ -10,6 +10,7 @@
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_External.h"
+#include "Networking/klSocket.h"
 #include "Option/Option_Main.h"
 #include "Platform/DebugConsole.h"
 

@@ -42,7 +42,7 @@ struct SRunnerOptions {
     std::string outputFile;      // "-output"; nothing reads it
     std::string debugOutputFile; // "-debugoutput"
     bool headless = false;       // "-headless"
-    std::string profileDumpFile; // "-profiledump" file and frame count, read when the main loop is entered
+    std::string profileDumpFile; // "-profiledump" report file and interval in seconds, read when the main loop is entered
     int32_t profileDumpFrames = 0;
 };
 extern SRunnerOptions g_RunnerOptions;

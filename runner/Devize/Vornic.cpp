@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Debug/Debug_Link.h"
+#include "Debug/Profiler.h"
 #include "Background/Background_Main.h"
 #include "Buffer/Buffer_Manager.h"
 #include "IO/iPad/LoadSave.h"
@@ -362,7 +364,8 @@ int32_t Runner_Tick() {
 void Runner_ShutdownServices() {
     IO_Quit();
     Sound_QuitDevice();
-    Profiler_Shutdown();
+    g_Profiler.DumpOnExit();
+    g_Profiler.Shutdown();
 }
 
 void Runner_EndAndReset() {
@@ -417,7 +420,7 @@ void Runner_FreeAll() {
     TimeLine_Free();
     RunnerLoadGame_Free();
     Sound_Quit();
-    Profiler_Free();
+    g_Profiler.Shutdown();
     GR_Shutdown();
     Window_FreeTexture();
     VM_Shutdown();
