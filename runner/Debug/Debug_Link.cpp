@@ -606,8 +606,7 @@ int Debug_StartServer(int32_t port, const char* announceAddress, int32_t announc
 void Debug_StopServer() {
     DebuggerDestroyIPSocket();
     if (s_server) {
-        for (klSocket* client : s_server->clients)
-            if (client && client != s_server->listening && client->debugger) OnDisconnected(client);
+        if (s_connected) OnDisconnected(nullptr);
         delete s_server;
         s_server = nullptr;
     }
@@ -634,7 +633,9 @@ void Debug_NetworkTick() {
     VM_InsertBreakpoints();
     if (Run_WaitingForDebugger && !Run_DebugPaused) {
         Run_WaitingForDebugger = false;
-        Run_PendingRoom = ROOM_RESTARTGAME;
+        // The first room starts anew now that the debugger watches.
+        const int32_t first = g_GameHeader.RoomOrder(0);
+        if (first >= 0 && !g_ObjectModel) Run_PendingRoom = first;
         Debug_SetPaused(false);
     }
     if (s_announce.active && now - s_announce.last >= DEBUG_ANNOUNCE_INTERVAL) {
@@ -672,6 +673,8 @@ void Debug_ReinsertBreakpoints() {
 }
 
 int32_t Debug_WaitWhilePaused() {
+    // Without a server nothing could ever resume the game.
+    if (!s_server) return 0;
     Debug_SetPaused(true);
     while (Run_DebugPaused && s_server) {
         Timing_Time();

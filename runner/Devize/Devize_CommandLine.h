@@ -44,6 +44,7 @@ struct SRunnerOptions {
     bool headless = false;       // "-headless"
     std::string profileDumpFile; // "-profiledump" report file and interval in seconds, read when the main loop is entered
     int32_t profileDumpFrames = 0;
+    int32_t debugPort = 0;       // "-debugport": the debug server's port; the game then waits for a debugger
 };
 extern SRunnerOptions g_RunnerOptions;
 

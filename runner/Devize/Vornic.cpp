@@ -297,6 +297,11 @@ void StartRunner() {
     Particle_CreateTextures();
     Log("Debug Init Remote Interface\n");
     Debug_InitRemoteInterface();
+    // A debugging request: the debug server on the chosen port, and the game
+    // held paused until a debugger resumes it.
+    if (g_RunnerOptions.debugPort > 0 && !Debug_ServerRunning() &&
+        Debug_StartServer(g_RunnerOptions.debugPort, nullptr, 0) == 0)
+        Run_WaitingForDebugger = true;
     Log("VM Init\n");
     VM_Init();
     Log("Create Score Form\n");
@@ -366,6 +371,7 @@ void Runner_ShutdownServices() {
     Sound_QuitDevice();
     g_Profiler.DumpOnExit();
     g_Profiler.Shutdown();
+    Debug_StopServer();
 }
 
 void Runner_EndAndReset() {
