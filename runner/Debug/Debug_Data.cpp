@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_ScriptObject.h"
+#include "Code/Code_Slot.h"
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Packet.h"
 #include "Devize/Devize_Header.h"
@@ -11,6 +14,7 @@
 #include "Platform/DebugConsole.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Variable/Variable_Names.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
 #include "Support/Support_DsList.h"
@@ -261,7 +265,68 @@ void Debug_WriteInstance(CInstance* i, SDebugWriter& w) {
     w.F32(timeline ? pt->timelinePosition : -1.0f);
     w.U32((i->flags & INSTANCE_TIMELINE_LOOP) ? 1 : 0);
     if (g_GameHeader.majorVersion > 1) w.F32(float(i->layerId));
-    w.U32(0);  // instance variables: not sent
+    Debug_WriteInstanceVariables(i, w);
+}
+
+namespace {
+std::vector<uint8_t> s_sentMarks;
+bool s_marksMade = false;
+
+// Calls visit(slot, value) for every set slot of the object's slot map.
+template <class Visit>
+void ForSetSlots(const CScriptObject* object, Visit visit) {
+    const CSlotMap* map = object ? object->slotMap : nullptr;
+    if (!map) return;
+    for (int32_t b = 0; b < map->capacity; ++b) {
+        const SSlotBucket& bucket = map->buckets[b];
+        if (bucket.hash != 0 && bucket.cell && bucket.cell->Kind() != VALUE_UNSET) visit(bucket.key, *bucket.cell);
+    }
+}
+}  // namespace
+
+int32_t Debug_IsFirstSend(int32_t index) {
+    if (index < 0 || index >= 100000 || !s_marksMade) return 1;
+    if (size_t(index) >= s_sentMarks.size()) s_sentMarks.resize(size_t(index) + 64, 0);
+    if (s_sentMarks[size_t(index)]) return 0;
+    s_sentMarks[size_t(index)] = 1;
+    return 1;
+}
+
+void Debug_ResetFirstSends() {
+    s_sentMarks.clear();
+    s_marksMade = true;
+}
+
+void Debug_WriteInstanceVariables(CInstance* instance, SDebugWriter& w) {
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    ForSetSlots(instance, [&](int32_t slot, const SValue& value) {
+        w.I32(100000 + slot);
+        Debug_WriteValue(value, w);
+        ++n;
+    });
+    w.Patch(countAt, n);
+}
+
+void Debug_WriteGlobals(SDebugWriter& w, bool wanted) {
+    const size_t countAt = w.Placeholder();
+    if (!wanted) return;
+    uint32_t n = 0;
+    ForSetSlots(g_pGlobal, [&](int32_t slot, const SValue& value) {
+        w.I32(slot);
+        if (g_GameHeader.majorVersion > 1) {
+            if (Debug_IsFirstSend(slot)) {
+                const char* name = Code_Variable_NameOf(nullptr, VARIABLE_SCOPE_GLOBAL, VARIABLE_SLOT_BASE + slot);
+                g_pDebugConsole->Output("Sending global name: varind:%d name:%s\n", slot, name);
+                w.Text(name);
+            } else {
+                w.U32(0);
+            }
+        }
+        Debug_WriteValue(value, w);
+        ++n;
+    });
+    w.Patch(countAt, n);
 }
 
 const char* Debug_CallStackText() { return ""; }

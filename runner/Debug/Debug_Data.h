@@ -27,6 +27,17 @@ void Debug_WriteValue(const SValue& value, SDebugWriter& packet);
 // (major version above 1) and the instance variables block.
 void Debug_WriteInstance(CInstance* instance, SDebugWriter& packet);
 
+// Instance variables: u32 count, then per set slot s32 (100000 + slot) and the value.
+void Debug_WriteInstanceVariables(CInstance* instance, SDebugWriter& packet);
+// Globals (only the count 0 when wanted is false): u32 count, then per set
+// slot s32 slot, its name the first time it is sent (archives of major
+// version above 1; u32 0 later), and the value.
+void Debug_WriteGlobals(SDebugWriter& packet, bool wanted);
+// 1 the first time a variable index below 100000 is asked for after the
+// marks were reset (and always before any reset or for larger indices), else 0.
+int32_t Debug_IsFirstSend(int32_t index);
+void Debug_ResetFirstSends();
+
 // One view by kind (start < 0: from the beginning). A bad kind or id writes
 // u32 0xFFFFFFFF.
 void Debug_ViewDs(SDebugWriter& packet, uint32_t kind, int32_t id, int32_t start);

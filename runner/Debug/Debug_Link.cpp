@@ -255,7 +255,7 @@ void WriteGameState(SDebugWriter& w, SDebugReader& r) {
         w.U64(0);
         // Compiled code keeps no interpreter frame to show.
         w.U64(~0ull);
-        w.U32(0);  // globals block: none sent
+        Debug_WriteGlobals(w, (flags & 8) != 0);
         w.Text(Debug_GetOutput());
         Debug_ClearOutput();
         WriteDsCounts(w);
@@ -265,7 +265,7 @@ void WriteGameState(SDebugWriter& w, SDebugReader& r) {
         w.Text(g_pDebuggerErrorText ? g_pDebuggerErrorText : "");
         g_pDebuggerErrorText = nullptr;
     } else {
-        w.U32(0);  // globals block: none sent
+        Debug_WriteGlobals(w, (flags & 8) != 0);
         WriteDsCounts(w);
         WriteInstanceList(w, flags);
     }
@@ -426,6 +426,7 @@ void SetBreakpoints(SDebugReader& r) {
 }
 
 void SendStructure(klSocket* socket, std::vector<uint8_t>& reply) {
+    Debug_ResetFirstSends();
     SDebugWriter w = BeginReply(reply, 2);
     w.U32(0x5645525F);
     w.U32(9);

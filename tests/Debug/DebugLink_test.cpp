@@ -508,3 +508,30 @@ TEST_F(DebugLink, TruncatedAndRandomRequestsNeverReadPastTheirEnd) {
     Run_DebugPaused = false;
     EXPECT_EQ(Ask(Request(15)), Words({DEBUG_MAGIC, 16, 15, 0xFFFFFFFF}));
 }
+
+TEST_F(DebugLink, VariableNamesAreSentOnceAfterTheStructurePacket) {
+    Pair();
+    Ask(Request(2));
+    struct Case {
+        int32_t index, expected;
+    };
+    for (const Case& c : {Case{3, 1}, Case{3, 0}, Case{500, 1}, Case{500, 0}, Case{4, 1}, Case{100000, 1},
+                          Case{100000, 1}, Case{-1, 1}})
+        EXPECT_EQ(Debug_IsFirstSend(c.index), c.expected) << c.index;
+    Ask(Request(2));
+    EXPECT_EQ(Debug_IsFirstSend(3), 1) << "a new structure packet starts over";
+}
+
+TEST_F(DebugLink, RunningGameStateWithoutARoom) {
+    Pair();
+    const int32_t list = DsList_Create();
+    const Bytes r = Ask(Request(11, Words({0xF})));
+    // paused 0, globals 0, six pool counts (slots ever used: at least the
+    // list), instance list 0
+    ASSERT_EQ(r.size(), 48u);
+    EXPECT_EQ(U32(r, 4), 48u);
+    EXPECT_EQ(U32(r, 12), 0u);
+    EXPECT_EQ(U32(r, 16), 0u);
+    EXPECT_GE(U32(r, 20), uint32_t(list) + 1);
+    EXPECT_EQ(U32(r, 44), 0u);
+}
