@@ -9,6 +9,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_String.h"
+#include "Debug/Debug_Link.h"
 #include "Object/Object_Main.h"
 #include "Platform/Mutex.h"
 #include "Room/Room_Main.h"
@@ -16,10 +17,8 @@
 #include "TimeLine/TimeLine_Main.h"
 
 // Services of areas that join the runner later: until one is linked in, the
-// error road goes without it (no input state to clear, no debugger attached).
+// error road goes without it (no input state to clear).
 void IO_Clear() __attribute__((weak));
-bool Debug_IsConnected() __attribute__((weak));
-void Debug_WaitWhilePaused() __attribute__((weak));
 
 bool g_VMErrorsSuppressed = false;
 bool g_VMErrorRaised = false;
@@ -269,9 +268,9 @@ bool Code_Error_FormatText(const char* text, bool canContinue) {
     CErrorForm* form = Code_Error_CreateForm();
     form->SetText(out.Text(), canContinue);
 
-    if (Debug_IsConnected && Debug_IsConnected()) {
+    if (Debug_IsConnected()) {
         g_pDebuggerErrorText = form->text;
-        if (Debug_WaitWhilePaused) Debug_WaitWhilePaused();
+        Debug_WaitWhilePaused();
         g_pDebuggerErrorText = nullptr;
         return false;
     }

@@ -14,8 +14,11 @@ int s_outputLength;
 void Debug_AppendOutput(const char* text) {
     if (!text) return;
     MutexLock lock(s_outputMutex);
-    size_t room = static_cast<size_t>(kDebugOutputMax - s_outputLength);
-    size_t length = strnlen(text, room);
+    // A text that would pass the capacity is dropped whole: half a line would
+    // mislead more than a missing one.
+    const size_t room = static_cast<size_t>(kDebugOutputMax - s_outputLength);
+    const size_t length = strnlen(text, room + 1);
+    if (length > room) return;
     memcpy(s_output + s_outputLength, text, length);
     s_outputLength += static_cast<int>(length);
     s_output[s_outputLength] = '\0';

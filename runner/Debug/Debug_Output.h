@@ -5,7 +5,8 @@
 // Capacity of the pending text: characters beyond it are dropped until it is cleared.
 constexpr int kDebugOutputMax = 32766;
 
-// Appends text (null does nothing), cut at kDebugOutputMax characters in all.
+// Appends text (null does nothing); a text that would take the pending text
+// past kDebugOutputMax characters is dropped whole.
 void Debug_AppendOutput(const char* text);
 
 // The pending text (NUL-terminated, "" when none) and its length. The pointer

@@ -10,6 +10,7 @@
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_External.h"
+#include "Networking/klSocket.h"
 #include "Option/Option_Main.h"
 #include "Platform/DebugConsole.h"
 
@@ -74,6 +75,7 @@ const SOption kOptions[] = {
     {"-intel", [](const char*&) { GR_ClearWorkaround = true; }},
     {"-audiodebug", [](const char*&) { g_RunnerOptions.debugOutputMask |= 0x10; }},
     {"-networkdebug", [](const char*&) { Network_DebugFlag = true; }},
+    {"-debugport", [](const char*& c) { g_RunnerOptions.debugPort = atoi(NextArgument(c).c_str()); }},
     {"-vanillaGFX", [](const char*&) {}},
     {"-output", [](const char*& c) { g_RunnerOptions.outputFile = NextArgument(c); }},
     {"-debugoutput",

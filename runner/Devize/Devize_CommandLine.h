@@ -42,8 +42,9 @@ struct SRunnerOptions {
     std::string outputFile;      // "-output"; nothing reads it
     std::string debugOutputFile; // "-debugoutput"
     bool headless = false;       // "-headless"
-    std::string profileDumpFile; // "-profiledump" file and frame count, read when the main loop is entered
+    std::string profileDumpFile; // "-profiledump" report file and interval in seconds, read when the main loop is entered
     int32_t profileDumpFrames = 0;
+    int32_t debugPort = 0;       // "-debugport": the debug server's port; the game then waits for a debugger
 };
 extern SRunnerOptions g_RunnerOptions;
 

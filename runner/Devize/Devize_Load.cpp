@@ -115,6 +115,7 @@ void ReadDebugFile(const std::string& gamePath) {
     if (!bytes) return;
     s_debugBytes = bytes;
     s_debug.size = size;
+    s_debug.bytes = bytes;
     SArchive file{bytes, size, false, 0};
     CChunkWalker walker(file);
     SChunk chunk;

@@ -26,6 +26,7 @@ IniFile* RunnerLoadGame_Options();
 // The debug side file's kept chunks (the game path with ".kldebug" for its
 // extension): null when absent.
 struct SDebugSideFile {
+    const uint8_t* bytes = nullptr;  // the whole file as loaded
     const uint8_t* dbgi = nullptr;
     const uint8_t* inst = nullptr;  // after the u32 count
     uint32_t instCount = 0;

@@ -84,9 +84,4 @@ void InitParticleFunctions() {}
 
 // ---- networking and debugger link -------------------------------------------------------
 
-bool Network_DebugFlag = false;
-
-void Debug_InitRemoteInterface() {}
-void Profiler_Shutdown() {}
-void Profiler_Free() {}
 void InitPushFunctions() {}

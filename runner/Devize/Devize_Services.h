@@ -88,8 +88,4 @@ struct SSkeletonErrorState {
 extern SSkeletonErrorState Skeleton_ErrorState;
 
 // ---- networking and debugger link ----------------------------------------------------------
-extern bool Network_DebugFlag;  // "-networkdebug"
-void Debug_InitRemoteInterface();
-void Profiler_Shutdown();
-void Profiler_Free();
 void InitPushFunctions();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Debug/Debug_Link.h"
+#include "Debug/Profiler.h"
 #include "Background/Background_Main.h"
 #include "Buffer/Buffer_Manager.h"
 #include "IO/iPad/LoadSave.h"
@@ -302,6 +304,11 @@ void StartRunner() {
     Particle_CreateTextures();
     Log("Debug Init Remote Interface\n");
     Debug_InitRemoteInterface();
+    // A debugging request: the debug server on the chosen port, and the game
+    // held paused until a debugger resumes it.
+    if (g_RunnerOptions.debugPort > 0 && !Debug_ServerRunning() &&
+        Debug_StartServer(g_RunnerOptions.debugPort, nullptr, 0) == 0)
+        Run_WaitingForDebugger = true;
     Log("VM Init\n");
     VM_Init();
     Log("Create Score Form\n");
@@ -369,7 +376,9 @@ int32_t Runner_Tick() {
 void Runner_ShutdownServices() {
     IO_Quit();
     Sound_QuitDevice();
-    Profiler_Shutdown();
+    g_Profiler.DumpOnExit();
+    g_Profiler.Shutdown();
+    Debug_StopServer();
 }
 
 void Runner_EndAndReset() {
@@ -425,7 +434,7 @@ void Runner_FreeAll() {
     TimeLine_Free();
     RunnerLoadGame_Free();
     Sound_Quit();
-    Profiler_Free();
+    g_Profiler.Shutdown();
     GR_Shutdown();
     Window_FreeTexture();
     VM_Shutdown();

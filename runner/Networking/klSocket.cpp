@@ -24,6 +24,8 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/Timing.h"
 
+bool Network_DebugFlag = false;
+
 namespace {
 
 uint64_t s_nextSerial = 1;

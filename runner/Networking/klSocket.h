@@ -31,6 +31,9 @@ constexpr int32_t CLIENT_WAITING_UPGRADE = 4;
 
 // The packet header of non-raw traffic: {magic, 12, payload length}, little-endian.
 constexpr uint32_t NET_PACKET_MAGIC = 0xDEADC0DE;
+// "-networkdebug": hex dumps of what sockets receive and write.
+extern bool Network_DebugFlag;
+
 // A debugger request: {magic, 44, whole length, ...}.
 constexpr uint32_t NET_DEBUG_MAGIC = 0xBE11C0DE;
 constexpr int32_t NET_PACKET_HEADER_SIZE = 12;

@@ -6,7 +6,10 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_GC.h"
+#include "Debug/Debug_Link.h"
+#include "Debug/Profiler.h"
 #include "Devize/Devize_CommandLine.h"
+#include "Devize/Devize_Header.h"
 #include "Function/Kalto_Functions.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_View.h"
@@ -136,6 +139,9 @@ void Run_MainLoopStart() {
 
 void Run_EnterMainLoop() {
     Run_GameStarted = true;
+    // Only a game built for debugging (debug byte 0) is profiled.
+    if (g_GameHeader.debug == 0 && !g_Profiler.IsSetUp())
+        g_Profiler.Init(g_RunnerOptions.profileDumpFile.c_str(), g_RunnerOptions.profileDumpFrames);
     Run_MainLoopStart();
     MemoryManager::MarkStart(1);
 }
@@ -178,6 +184,8 @@ int32_t Run_Frame() {
     bool pacing = true;
     const int32_t speed = Run_FrameSpeed(&pacing);
     int64_t wait = Run_FrameWait(speed, now - s_lastFrameEnd, pacing);
+    // Measuring must not slow the game: the profiler's own time comes off the wait.
+    if (g_bProfile) wait -= g_Profiler.LastFrameOverhead();
 
     if (Run_FrameWaiting) {
         if (Run_DisplayLinkDriven && Run_TimingMethod == 1) {
@@ -213,10 +221,15 @@ int32_t Run_Frame() {
         ++s_framesThisSecond;
     }
 
+    g_Profiler.StartFrame();
+    Profiler_Begin(PROFILE_RUNNER, ePS_SoundTick);
     SoundTick();
+    Profiler_End();
     if (!Run_DebugPaused) {
         Start_Frame();
+        if (g_bProfile) g_Profiler.BeginStep();
         DoAStep();
+        if (g_bProfile) g_Profiler.EndStep();
         VirtualKey_Draw();
         End_Frame(Run_PendingRoom < 0 && Run_DrawingEnabled);
 
@@ -250,7 +263,10 @@ int32_t Run_Frame() {
                 break;
         }
     }
+    Profiler_Begin(PROFILE_RUNNER, ePS_TickDebugger);
     Debug_NetworkTick();
+    Profiler_End();
+    g_Profiler.EndFrame();
     return Run_FrameSpeed(nullptr);
 }
 

@@ -16,6 +16,3 @@ void ParticleSystem_AttachToRoomLayers() {}
 void ParticleSystem_DetachFromRoomLayers() {}
 void Effect_ClearSystems() {}
 
-// ---- platform, networking, debugger ------------------------------------------------------
-void Debug_NetworkTick() {}
-void Debug_ReinsertBreakpoints() {}

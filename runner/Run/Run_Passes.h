@@ -36,8 +36,6 @@ void Room_ScrollBackgrounds(CRoom* room);   // legacy background scrolling
 
 // ---- platform, networking, debugger ------------------------------------------------------
 void Network_Process();  // the network poll (Networking/Network_Functions)
-void Debug_NetworkTick();
-void Debug_ReinsertBreakpoints();
 // Loads the saved game of the pending load request (game_load).
 void Run_LoadSavedGame(const char* fileName);
 // Carries out a saved-game load from a buffer requested during the last frame.

@@ -464,6 +464,8 @@ void DsMap_DestroyIndex(int32_t id) {
     if (!DsMap_Destroy(id)) Ds_ReportBadIndex();
 }
 
+int32_t DsMap_PoolCount() { return Pool().count; }
+
 int32_t DsMap_CountLive() {
     DsMutexLock lock;
     return Pool().CountLive();

@@ -119,6 +119,8 @@ CDsMap* DsMap_Get(int32_t id);
 bool DsMap_Destroy(int32_t id);
 void DsMap_DestroyIndex(int32_t id);
 int32_t DsMap_CountLive();
+// Slots of the map pool, free ones included (the debugger's counts).
+int32_t DsMap_PoolCount();
 inline int32_t DsMap_Count() { return DsMap_CountLive(); }
 void DsMap_FreeAll();
 // Add to a live map (the caller guarantees the id); true when added.

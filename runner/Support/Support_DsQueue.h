@@ -27,6 +27,8 @@ public:
 
     int32_t HeadIndex() const { return m_head; }
     int32_t TailIndex() const { return m_tail; }
+    // The entry i places after the head, null past the tail (the debugger's view).
+    SValue* AfterHead(int32_t i) { return i >= 0 && i < Size() ? &m_storage[m_head + i] : nullptr; }
 
 private:
     int32_t m_tail = 0;  // one past the newest value

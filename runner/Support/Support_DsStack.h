@@ -24,6 +24,8 @@ public:
     void ReadFromString(const char* text, bool legacy);
 
     int32_t Capacity() const { return m_capacity; }
+    // The entry i places below the top, null past the bottom (the debugger's view).
+    SValue* FromTop(int32_t i) { return i >= 0 && i < m_count ? &m_storage[m_count - 1 - i] : nullptr; }
 
 private:
     int32_t m_count = 0;

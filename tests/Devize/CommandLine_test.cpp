@@ -10,6 +10,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Services.h"
+#include "Networking/klSocket.h"
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
 #include "ErrorCapture.h"

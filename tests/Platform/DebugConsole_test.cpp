@@ -78,10 +78,15 @@ TEST_F(DebugConsoleTest, SilentConsoleWritesNothing) {
 TEST_F(DebugConsoleTest, DebuggerBufferDropsTextBeyondItsCapacity) {
     std::string chunk(10000, 'z');
     for (int i = 0; i < 4; ++i) Debug_AppendOutput(chunk.c_str());
-    EXPECT_EQ(Debug_GetOutputLength(), kDebugOutputMax);
+    EXPECT_EQ(Debug_GetOutputLength(), 30000) << "the fourth text would pass the capacity: dropped whole";
     Debug_AppendOutput("more");
+    EXPECT_EQ(Debug_GetOutputLength(), 30004);
+    Debug_AppendOutput(std::string(kDebugOutputMax - 30004 + 1, 'y').c_str());
+    EXPECT_EQ(Debug_GetOutputLength(), 30004);
+    Debug_AppendOutput(std::string(kDebugOutputMax - 30004, 'x').c_str());
     EXPECT_EQ(Debug_GetOutputLength(), kDebugOutputMax);
-    EXPECT_EQ(std::string(Debug_GetOutput()), std::string(kDebugOutputMax, 'z'));
+    EXPECT_EQ(std::string(Debug_GetOutput()),
+              std::string(30000, 'z') + "more" + std::string(kDebugOutputMax - 30004, 'x'));
     Debug_ClearOutput();
     Debug_AppendOutput("again");
     EXPECT_STREQ(Debug_GetOutput(), "again");

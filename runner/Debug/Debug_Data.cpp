@@ -1,0 +1,332 @@
+// Values, container views and container edits for the debugger link.
+#include "Debug/Debug_Data.h"
+
+#include <algorithm>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_ScriptObject.h"
+#include "Code/Code_Slot.h"
+#include "Code/Code_Value.h"
+#include "Debug/Debug_Packet.h"
+#include "Devize/Devize_Header.h"
+#include "Object/Object_Instance.h"
+#include "Platform/DebugConsole.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
+#include "Variable/Variable_Names.h"
+#include "Support/Support_Ds.h"
+#include "Support/Support_DsGrid.h"
+#include "Support/Support_DsList.h"
+#include "Support/Support_DsMap.h"
+#include "Support/Support_DsPriority.h"
+#include "Support/Support_DsQueue.h"
+#include "Support/Support_DsStack.h"
+
+namespace {
+
+constexpr uint32_t kNoContainer = 0xFFFFFFFFu;
+
+// How many entries a view sends: with start < 0 all of them when they are
+// few enough, else none; otherwise the rest from start, at most 50.
+int32_t ViewCount(int32_t total, int32_t start) {
+    if (start < 0) return total <= DEBUG_VIEW_MAX ? total : 0;
+    return std::clamp(total - start, 0, DEBUG_VIEW_MAX);
+}
+
+int32_t FirstEntry(int32_t start) { return start < 0 ? 0 : start; }
+
+}  // namespace
+
+void Debug_WriteValue(const SValue& value, SDebugWriter& packet) {
+    packet.U32(value.kind);
+    switch (value.Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            packet.F64(value.real);
+            break;
+        case VALUE_STRING:
+            packet.Text(value.pString ? value.pString->text : nullptr);
+            break;
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_OBJECT:
+        case VALUE_INT64:
+            packet.U64(uint64_t(value.v64));
+            break;
+        case VALUE_INT32:
+            packet.I32(value.v32);
+            break;
+        default:
+            break;
+    }
+}
+
+void Debug_ViewDsList(SDebugWriter& packet, int32_t id, int32_t start) {
+    CDsList* list = DsList_Find(id);
+    if (!list) return packet.U32(kNoContainer);
+    const int32_t total = list->Size(), n = ViewCount(total, start), first = FirstEntry(start);
+    packet.U32(uint32_t(total));
+    packet.U32(uint32_t(n));
+    for (int32_t i = 0; i < n; ++i) Debug_WriteValue(*list->GetItem(first + i), packet);
+}
+
+void Debug_ViewDsStack(SDebugWriter& packet, int32_t id, int32_t start) {
+    CDsStack* stack = DsStack_Find(id);
+    if (!stack) return packet.U32(kNoContainer);
+    const int32_t total = stack->Size(), n = ViewCount(total, start), first = FirstEntry(start);
+    packet.U32(uint32_t(total));
+    packet.U32(uint32_t(n));
+    for (int32_t i = 0; i < n; ++i) Debug_WriteValue(*stack->FromTop(first + i), packet);
+}
+
+void Debug_ViewDsQueue(SDebugWriter& packet, int32_t id, int32_t start) {
+    CDsQueue* queue = DsQueue_Find(id);
+    if (!queue) return packet.U32(kNoContainer);
+    const int32_t total = queue->Size(), n = ViewCount(total, start), first = FirstEntry(start);
+    packet.U32(uint32_t(total));
+    packet.U32(uint32_t(n));
+    for (int32_t i = 0; i < n; ++i) Debug_WriteValue(*queue->AfterHead(first + i), packet);
+}
+
+void Debug_ViewDsPriority(SDebugWriter& packet, int32_t id, int32_t start) {
+    CDsPriority* priority = DsPriority_Find(id);
+    if (!priority) return packet.U32(kNoContainer);
+    const int32_t total = priority->Size(), n = ViewCount(total, start), first = FirstEntry(start);
+    packet.U32(uint32_t(total));
+    packet.U32(uint32_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+        Debug_WriteValue(priority->ValueAt(first + i), packet);
+        packet.F64(priority->PriorityAt(first + i).ToReal());
+    }
+}
+
+void Debug_ViewDsMap(SDebugWriter& packet, int32_t id, int32_t start) {
+    // Maps are shared with asynchronous work: hold the lock for the whole view.
+    DsMutexLock lock;
+    CDsMap* map = DsMap_Get(id);
+    if (!map) return packet.U32(kNoContainer);
+    const int32_t total = map->Size(), n = ViewCount(total, start), first = FirstEntry(start);
+    packet.U32(uint32_t(total));
+    packet.U32(uint32_t(n));
+    const std::vector<const SDsMapEntry*> entries = map->Entries();
+    for (int32_t i = 0; i < n; ++i) {
+        const size_t at = size_t(first) + size_t(i);
+        if (at >= entries.size()) {
+            g_pDebugConsole->Output("GetDSMap ERROR: mapSize=%d startIndex=%d count=%d\n", total, start, n);
+            continue;
+        }
+        Debug_WriteValue(entries[at]->key, packet);
+        Debug_WriteValue(entries[at]->value, packet);
+    }
+}
+
+void Debug_ViewDsGrid(SDebugWriter& packet, int32_t id, int32_t start) {
+    CDsGrid* grid = DsGrid_Find(id);
+    if (!grid) return packet.U32(kNoContainer);
+    const int32_t w = grid->Width(), h = grid->Height();
+    int32_t firstColumn = 0, columns = 0;
+    if (start < 0) {
+        columns = int64_t(w) * h <= DEBUG_GRID_WHOLE_MAX ? w : 0;
+    } else if (start < w) {
+        firstColumn = start;
+        columns = 1;
+    }
+    packet.U32(uint32_t(w));
+    packet.U32(uint32_t(h));
+    packet.U32(uint32_t(columns));
+    for (int32_t x = firstColumn; x < firstColumn + columns; ++x)
+        for (int32_t y = 0; y < h; ++y) Debug_WriteValue(grid->Cell(x, y), packet);
+}
+
+void Debug_ViewDs(SDebugWriter& packet, uint32_t kind, int32_t id, int32_t start) {
+    switch (kind) {
+        case eDbgDs_List: return Debug_ViewDsList(packet, id, start);
+        case eDbgDs_Map: return Debug_ViewDsMap(packet, id, start);
+        case eDbgDs_Stack: return Debug_ViewDsStack(packet, id, start);
+        case eDbgDs_Queue: return Debug_ViewDsQueue(packet, id, start);
+        case eDbgDs_Priority: return Debug_ViewDsPriority(packet, id, start);
+        case eDbgDs_Grid: return Debug_ViewDsGrid(packet, id, start);
+        default: return packet.U32(kNoContainer);
+    }
+}
+
+namespace {
+int32_t Replace(SValue* slot, const SValue& value) {
+    if (!slot) return 0;
+    *slot = value;  // the copy releases the old value and counts the new one's references
+    return 1;
+}
+}  // namespace
+
+int32_t Debug_SetDsList(int32_t id, int32_t position, const SValue& value) {
+    CDsList* list = DsList_Find(id);
+    if (!list || position < 0 || position >= list->Size()) return 0;
+    return Replace(list->GetItem(position), value);
+}
+
+int32_t Debug_SetDsStack(int32_t id, int32_t position, const SValue& value) {
+    CDsStack* stack = DsStack_Find(id);
+    return stack ? Replace(stack->FromTop(position), value) : 0;
+}
+
+int32_t Debug_SetDsQueue(int32_t id, int32_t position, const SValue& value) {
+    CDsQueue* queue = DsQueue_Find(id);
+    return queue ? Replace(queue->AfterHead(position), value) : 0;
+}
+
+int32_t Debug_SetDsPriority(int32_t id, int32_t position, const SValue& value) {
+    CDsPriority* priority = DsPriority_Find(id);
+    if (!priority || position < 0 || position >= priority->Size()) return 0;
+    return Replace(const_cast<SValue*>(&priority->ValueAt(position)), value);
+}
+
+int32_t Debug_SetDsMap(int32_t id, int32_t position, const SValue& value) {
+    DsMutexLock lock;
+    CDsMap* map = DsMap_Get(id);
+    if (!map || position < 0) return 0;
+    const std::vector<const SDsMapEntry*> entries = map->Entries();
+    if (size_t(position) >= entries.size()) return 0;
+    return Replace(const_cast<SValue*>(&entries[size_t(position)]->value), value);
+}
+
+int32_t Debug_SetDsGrid(int32_t id, int32_t x, int32_t y, const SValue& value) {
+    CDsGrid* grid = DsGrid_Find(id);
+    if (!grid || !grid->Inside(x, y)) return 0;
+    grid->SetCell(x, y, value);
+    return 1;
+}
+
+int32_t Debug_SetDs(uint32_t kind, int32_t id, int32_t position, int32_t second, const SValue& value) {
+    switch (kind) {
+        case eDbgDs_List: return Debug_SetDsList(id, position, value);
+        case eDbgDs_Map: return Debug_SetDsMap(id, position, value);
+        case eDbgDs_Stack: return Debug_SetDsStack(id, position, value);
+        case eDbgDs_Queue: return Debug_SetDsQueue(id, position, value);
+        case eDbgDs_Priority: return Debug_SetDsPriority(id, position, value);
+        case eDbgDs_Grid: return Debug_SetDsGrid(id, position, second, value);
+        default: return 0;
+    }
+}
+
+void Debug_WriteInstance(CInstance* i, SDebugWriter& w) {
+    w.U32(uint32_t(i->id));
+    w.U32(uint32_t(i->objectIndex));
+    for (float f : {i->x, i->y, i->direction, i->friction, i->gravity, i->gravityDirection, i->hspeed, i->vspeed,
+                    i->speed, i->xprevious, i->yprevious})
+        w.F32(f);
+    CSprite* sprite = i->spriteIndex >= 0 ? Sprite_Get(i->spriteIndex) : nullptr;
+    w.U32(uint32_t(i->spriteIndex));
+    w.F32(i->imageAlpha);
+    w.F32(i->imageAngle);
+    w.U32(i->imageBlend);
+    w.F32(i->imageIndex);
+    w.U32(sprite ? uint32_t(sprite->m_numFrames) : 0);
+    w.F32(i->imageSpeed);
+    w.F32(i->imageXScale);
+    w.F32(i->imageYScale);
+    for (int a = 0; a < 12; ++a) w.U32(a < INSTANCE_ALARM_COUNT ? uint32_t(i->alarm[a]) : 0xFFFFFFFFu);
+    const SPathAndTimeline* pt = i->pPathAndTimeline;
+    const bool path = pt && pt->pathIndex >= 0;
+    w.U32(path ? uint32_t(pt->pathIndex) : 0xFFFFFFFFu);
+    w.F32(path ? pt->pathPosition : 0.0f);
+    w.F32(path ? pt->pathPositionPrevious : 0.0f);
+    w.U32(path ? uint32_t(pt->pathEndAction) : 0);
+    w.F32(path ? pt->pathScale : 0.0f);
+    w.F32(path ? pt->pathSpeed : 0.0f);
+    w.F32(path ? pt->pathOrientation : 0.0f);
+    w.F32(i->xstart);
+    w.F32(i->ystart);
+    w.U32((i->flags & INSTANCE_PERSISTENT) ? 1 : 0);
+    w.F32(i->depth);
+    w.U32((i->flags & INSTANCE_VISIBLE) ? 1 : 0);
+    w.I32(i->maskIndex);
+    w.U32((i->flags & INSTANCE_SOLID) ? 1 : 0);
+    const SBoundingBox& box = i->GetBoundingBox();
+    w.I32(box.top);
+    w.I32(box.bottom);
+    w.I32(box.left);
+    w.I32(box.right);
+    if (sprite) {
+        w.F32(float(sprite->m_width) * i->imageXScale);
+        w.F32(float(sprite->m_height) * i->imageYScale);
+        w.F32(float(sprite->m_xOrigin) * i->imageXScale);
+        w.F32(float(sprite->m_yOrigin) * i->imageYScale);
+    } else {
+        for (int k = 0; k < 4; ++k) w.F32(0.0f);
+    }
+    // Physics: the body's fields are not read here; an instance without a body
+    // sends zeros, as the format asks.
+    for (int k = 0; k < 18; ++k) w.U32(0);
+    const bool timeline = pt && pt->timelineIndex >= 0;
+    w.U32(timeline ? uint32_t(pt->timelineIndex) : 0xFFFFFFFFu);
+    w.U32((i->flags & INSTANCE_TIMELINE_RUNNING) ? 1 : 0);
+    w.F32(timeline ? pt->timelineSpeed : -1.0f);
+    w.F32(timeline ? pt->timelinePosition : -1.0f);
+    w.U32((i->flags & INSTANCE_TIMELINE_LOOP) ? 1 : 0);
+    if (g_GameHeader.majorVersion > 1) w.F32(float(i->layerId));
+    Debug_WriteInstanceVariables(i, w);
+}
+
+namespace {
+std::vector<uint8_t> s_sentMarks;
+bool s_marksMade = false;
+
+// Calls visit(slot, value) for every set slot of the object's slot map.
+template <class Visit>
+void ForSetSlots(const CScriptObject* object, Visit visit) {
+    const CSlotMap* map = object ? object->slotMap : nullptr;
+    if (!map) return;
+    for (int32_t b = 0; b < map->capacity; ++b) {
+        const SSlotBucket& bucket = map->buckets[b];
+        if (bucket.hash != 0 && bucket.cell && bucket.cell->Kind() != VALUE_UNSET) visit(bucket.key, *bucket.cell);
+    }
+}
+}  // namespace
+
+int32_t Debug_IsFirstSend(int32_t index) {
+    if (index < 0 || index >= 100000 || !s_marksMade) return 1;
+    if (size_t(index) >= s_sentMarks.size()) s_sentMarks.resize(size_t(index) + 64, 0);
+    if (s_sentMarks[size_t(index)]) return 0;
+    s_sentMarks[size_t(index)] = 1;
+    return 1;
+}
+
+void Debug_ResetFirstSends() {
+    s_sentMarks.clear();
+    s_marksMade = true;
+}
+
+void Debug_WriteInstanceVariables(CInstance* instance, SDebugWriter& w) {
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    ForSetSlots(instance, [&](int32_t slot, const SValue& value) {
+        w.I32(100000 + slot);
+        Debug_WriteValue(value, w);
+        ++n;
+    });
+    w.Patch(countAt, n);
+}
+
+void Debug_WriteGlobals(SDebugWriter& w, bool wanted) {
+    const size_t countAt = w.Placeholder();
+    if (!wanted) return;
+    uint32_t n = 0;
+    ForSetSlots(g_pGlobal, [&](int32_t slot, const SValue& value) {
+        w.I32(slot);
+        if (g_GameHeader.majorVersion > 1) {
+            if (Debug_IsFirstSend(slot)) {
+                const char* name = Code_Variable_NameOf(nullptr, VARIABLE_SCOPE_GLOBAL, VARIABLE_SLOT_BASE + slot);
+                g_pDebugConsole->Output("Sending global name: varind:%d name:%s\n", slot, name);
+                w.Text(name);
+            } else {
+                w.U32(0);
+            }
+        }
+        Debug_WriteValue(value, w);
+        ++n;
+    });
+    w.Patch(countAt, n);
+}
+
+const char* Debug_CallStackText() { return ""; }
