@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
+#include "Physics/Physics_Fixture.h"
 #include "Physics/Physics_World.h"
 #include "Platform/Angle.h"
 
@@ -25,27 +27,16 @@ SPhysicsParticleColour ColourOf(int32_t colour, float alpha) {
 
 bool Sane(float a, float b) { return Physics_IsSane(a) && Physics_IsSane(b); }
 
-// A polygon the kit accepts: 3 to 8 points enclosing an area. The check's text
-// is the kit's own.
+// A polygon the kit accepts: 3 to 8 points whose hull encloses an area. The
+// check texts are the kit's own.
 bool PolygonOk(const b2Vec2* points, int32_t count, b2PolygonShape* out) {
     if (count < 3 || count > kMaxPolygonPoints) return Physics_CheckFailed("3 <= count && count <= b2_maxPolygonVertices");
     for (int32_t i = 0; i < count; ++i)
         if (!Physics_IsSane(points[i].x) || !Physics_IsSane(points[i].y)) return Physics_CheckFailed("b2IsValid(vertex)");
-    float area2 = 0.0f;
-    for (int32_t i = 0; i < count; ++i) area2 += b2Cross(points[i], points[(i + 1) % count]);
-    b2Vec2 hull[kMaxPolygonPoints];
-    int32_t n = 0;
-    // The kit would weld near points and fail on a hull of fewer than 3.
-    for (int32_t i = 0; i < count; ++i) {
-        bool unique = true;
-        for (int32_t j = 0; j < n; ++j)
-            if (b2DistanceSquared(points[i], hull[j]) < 0.5f * b2_linearSlop * 0.5f * b2_linearSlop) unique = false;
-        if (unique) hull[n++] = points[i];
-    }
-    if (n < 3 || !(std::fabs(area2) > b2_epsilon)) return Physics_CheckFailed("area > b2_epsilon");
+    float area = 0.0f;
+    if (Physics_HullOf(std::vector<b2Vec2>(points, points + count), &area) < 3) return Physics_CheckFailed("n >= 3");
+    if (!(area > 4.0f * b2_epsilon)) return Physics_CheckFailed("area > b2_epsilon");
     out->Set(points, count);
-    // The kit's hull may still collapse (all points on a line).
-    if (out->m_count < 3) return Physics_CheckFailed("area > b2_epsilon");
     return true;
 }
 

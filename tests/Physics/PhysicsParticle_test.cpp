@@ -97,7 +97,8 @@ TEST_F(PhysicsParticles, RegionPolygonsAreCheckedBeforeUse) {
     const Case cases[] = {
         {{150, 50, 250, 50, 250, 150, 150, 150}, 2, ""},
         {{150, 50, 250, 50}, 3, "3 <= count && count <= b2_maxPolygonVertices"},
-        {{0, 0, 100, 100, 200, 200}, 3, "area > b2_epsilon"},
+        {{0, 0, 100, 100, 200, 200}, 3, "n >= 3"},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, 3, "n >= 3"},
         {{}, 3, ""},
     };
     for (const Case& c : cases) {
