@@ -10,9 +10,10 @@
 
 namespace {
 
-// A fill whose bounding grid holds more points than this is refused before
-// any point is tested (the arrays of that many particles would not fit).
-constexpr int64_t kMaxFillPoints = int64_t(1) << 24;
+// The most particles a system holds, whatever its maximum count (about 140 MB
+// of particle arrays). A fill whose bounding grid holds more points is refused
+// before any point is tested.
+constexpr int64_t kMaxFillPoints = int64_t(1) << 22;
 
 uint64_t CellKey(int32_t cx, int32_t cy) {
     return (uint64_t(uint32_t(cy)) << 32) | uint64_t(uint32_t(cx));

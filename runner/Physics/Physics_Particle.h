@@ -9,8 +9,9 @@
 // - A group is a contiguous index range. Particles made later are appended
 //   after every existing particle; joining moves the second group's range to
 //   just after the first's, so both kinds of change keep ranges contiguous.
-// - Defaults: maximum count 0 (unlimited), radius 1, density 1, damping 1,
-//   gravity scale 1.
+// - Defaults: maximum count 0 (unlimited, though never more than 2^22
+//   particles), radius 1, density 1, damping 1, gravity scale 1. A group
+//   that would pass the maximum is not made at all.
 // - The model: gravity and damping act on every particle; particles closer
 //   than the fill spacing (1.5 radii) push apart; the world's non-sensor
 //   fixtures push particles out and stop their motion into the surface. A
