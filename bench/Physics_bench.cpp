@@ -1,7 +1,8 @@
-// The physics world. Target: one frame's update of 500 dynamic boxes settling
+// The physics world. Targets: one frame's update of 500 dynamic boxes settling
 // on a floor (kit steps, copy back to the instances and the Collision events
-// of every contact) in 4 ms or less.
+// of every contact) in 4 ms or less; one step of 5,000 particles in 4 ms or less.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <vector>
 
@@ -75,5 +76,36 @@ void BM_PhysicsFrame500Boxes(benchmark::State& state) {
     for (auto _ : state) game.world->Update(60, false);
 }
 BENCHMARK(BM_PhysicsFrame500Boxes)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+
+// 5,000 liquid particles settling in a box of four static walls: one world
+// step (one kit step and one particle step). Target: 4 ms or less.
+void BM_PhysicsStep5000Particles(benchmark::State& state) {
+    SRunRoom room;
+    Run_SetCurrentRoom(&room);
+    auto* world = new CPhysicsWorld(60, 0.1f);
+    room.physicsWorld = world;
+    b2BodyDef def;
+    b2Body* walls = world->m_pWorld->CreateBody(&def);
+    b2PolygonShape wall;
+    wall.SetAsBox(20.0f, 0.5f, b2Vec2(20.0f, 40.0f), 0.0f);  // floor
+    walls->CreateFixture(&wall, 0.0f);
+    wall.SetAsBox(0.5f, 20.0f, b2Vec2(0.0f, 20.0f), 0.0f);
+    walls->CreateFixture(&wall, 0.0f);
+    wall.SetAsBox(0.5f, 20.0f, b2Vec2(40.0f, 20.0f), 0.0f);
+    walls->CreateFixture(&wall, 0.0f);
+    CPhysicsParticleSystem& particles = *world->m_pParticles;
+    particles.m_radius = 0.2f;
+    for (int i = 0; i < 5000; ++i)
+        particles.CreateParticle(0, b2Vec2(1.0f + 0.3f * float(i % 100), 20.0f + 0.3f * float(i / 100)),
+                                 b2Vec2(0.0f, 0.0f), {64, 128, 255, 255}, 0);
+    for (int frame = 0; frame < 30; ++frame) world->Update(60, false);  // pouring into the box
+    for (auto _ : state) world->Update(60, false);
+    state.counters["particles"] = particles.Count();
+    room.physicsWorld = nullptr;
+    delete world;
+    Run_SetCurrentRoom(nullptr);
+}
+BENCHMARK(BM_PhysicsStep5000Particles)->Unit(benchmark::kMillisecond)->Iterations(120)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Devize/Devize_Services.h"
@@ -20,6 +21,8 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_Iterator.h"
 #include "Run/Run_Room.h"
+#include "Sprite/Sprite_Main.h"
+#include "Support/Support_DsList.h"
 
 namespace {
 
@@ -497,15 +500,299 @@ void F_physics_joint_delete(SValue&, CInstance*, CInstance*, int, SValue* args) 
     world->DeleteJoint(id);
 }
 
+// ---- debug drawing ---------------------------------------------------------------------
+
+void F_physics_world_draw_debug(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const uint32_t flags = KLGU32(args, 0);
+    CPhysicsWorld* world = Physics_CurrentWorld();
+    if (!world) return Report(kNoWorld);
+    world->DrawDebug(flags);
+}
+void F_physics_draw_debug(SValue&, CInstance* self, CInstance*, int, SValue*) {
+    CPhysicsWorld* world = Physics_CurrentWorld();
+    if (!world) return Report(kNoWorld);
+    if (const CPhysicsObject* object = PhysicsObject_Of(self)) object->DrawDebug(1.0f / world->m_scale);
+}
+
+// ---- particles ---------------------------------------------------------------------------
+
+// The world, or null after "<name>() The current room does not have ...".
+CPhysicsWorld* ParticleWorld(const char* name) {
+    CPhysicsWorld* world = Physics_CurrentWorld();
+    if (!world) {
+        char message[160];
+        snprintf(message, sizeof message, "%s() %s", name, kNoWorld);
+        Report(message);
+    }
+    return world;
+}
+
+IBuffer* BufferOrReport(int32_t id) {
+    IBuffer* buffer = Buffer_Get(id);
+    if (!buffer) Report("Illegal Buffer Index");
+    return buffer;
+}
+
+void F_physics_particle_create(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    const uint32_t flags = KLGU32(args, 0);
+    const float x = KLGF(args, 1), y = KLGF(args, 2), vx = KLGF(args, 3), vy = KLGF(args, 4);
+    const int32_t colour = KLGI32(args, 5);
+    const float alpha = KLGF(args, 6);
+    const int32_t category = KLGI32(args, 7);
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_create"))
+        result.SetReal(world->CreateParticle(flags, x, y, vx, vy, colour, alpha, category));
+}
+void F_physics_particle_delete(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t index = KLGI32(args, 0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete")) world->DeleteParticle(index);
+}
+void F_physics_particle_delete_region_circle(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float x = KLGF(args, 0), y = KLGF(args, 1), r = KLGF(args, 2);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_circle"))
+        world->DeleteParticlesInCircle(x, y, r);
+}
+void F_physics_particle_delete_region_box(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float x = KLGF(args, 0), y = KLGF(args, 1), hw = KLGF(args, 2), hh = KLGF(args, 3);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_box"))
+        world->DeleteParticlesInBox(x, y, hw, hh);
+}
+void F_physics_particle_delete_region_poly(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t id = KLGI32(args, 0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_poly");
+    if (!world) return;
+    CDsList* list = DsList_Get(id);
+    if (!list || list->Empty()) return;
+    std::vector<float> points;
+    const int32_t pairs = list->Size() / 2;
+    for (int32_t k = 0; k < pairs * 2; ++k) points.push_back(static_cast<float>(list->GetItem(k)->ToReal()));
+    world->DeleteParticlesInPolygon(points.data(), pairs);
+}
+void F_physics_particle_set_flags(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t index = KLGI32(args, 0);
+    const uint32_t flags = KLGU32(args, 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_flags")) world->SetParticleFlags(index, flags);
+}
+void F_physics_particle_set_category_flags(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t category = KLGI32(args, 0);
+    const uint32_t flags = KLGU32(args, 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_category_flags"))
+        world->SetCategoryFlags(category, flags);
+}
+void F_physics_particle_set_group_flags(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t slot = KLGI32(args, 0);
+    const uint32_t flags = KLGU32(args, 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_group_flags")) world->SetGroupFlags(slot, flags);
+}
+void F_physics_particle_get_group_flags(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t slot = KLGI32(args, 0);
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_get_group_flags"))
+        result.SetReal(world->GetGroupFlags(slot));
+}
+void F_physics_particle_draw(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const uint32_t mask = KLGU32(args, 0);
+    const int32_t category = KLGI32(args, 1), sprite = KLGI32(args, 2), frame = KLGI32(args, 3);
+    CPhysicsWorld* world = ParticleWorld("physics_particles_draw");
+    if (!world) return;
+    if (CSprite* s = Sprite_Get(sprite)) world->DrawParticles(mask, category, s, frame);
+}
+void F_physics_particle_draw_ext(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const uint32_t mask = KLGU32(args, 0);
+    const int32_t category = KLGI32(args, 1), sprite = KLGI32(args, 2), frame = KLGI32(args, 3);
+    const float xs = KLGF(args, 4), ys = KLGF(args, 5), angle = KLGF(args, 6);
+    const int32_t colour = KLGI32(args, 7);
+    const float alpha = KLGF(args, 8);
+    CPhysicsWorld* world = ParticleWorld("physics_particles_draw");
+    if (!world) return;
+    if (CSprite* s = Sprite_Get(sprite))
+        world->DrawParticlesExt(mask, category, s, frame, xs, ys, angle * static_cast<float>(3.14159265358979323846 / 180.0), colour, alpha);
+}
+void F_physics_particle_count(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_count")) result.SetReal(world->m_pParticles->Count());
+}
+void F_physics_particle_get_data(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t id = KLGI32(args, 0);
+    const uint32_t flags = KLGU32(args, 1);
+    result.SetReal(-1.0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_data");
+    if (!world) return;
+    if (IBuffer* buffer = BufferOrReport(id)) world->WriteParticleData(buffer, flags, 0, world->m_pParticles->Count());
+}
+void F_physics_particle_get_data_particle(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t index = KLGI32(args, 0), id = KLGI32(args, 1);
+    const uint32_t flags = KLGU32(args, 2);
+    result.SetReal(-1.0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_get_data_particle");
+    if (!world) return;
+    if (IBuffer* buffer = BufferOrReport(id)) {
+        // index + 1 in 64 bits: the largest index must not wrap into a range.
+        if (index < 0 || int64_t(index) + 1 > world->m_pParticles->Count()) return;
+        world->WriteParticleData(buffer, flags, index, index + 1);
+    }
+}
+void F_physics_particle_group_begin(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const uint32_t flags = KLGU32(args, 0), groupFlags = KLGU32(args, 1);
+    const float x = KLGF(args, 2), y = KLGF(args, 3), angle = KLGF(args, 4), vx = KLGF(args, 5), vy = KLGF(args, 6);
+    const float av = KLGF(args, 7);
+    const int32_t colour = KLGI32(args, 8);
+    const float alpha = KLGF(args, 9), strength = KLGF(args, 10);
+    const int32_t category = KLGI32(args, 11);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_begin"))
+        world->BeginParticleGroup(flags, groupFlags, x, y, angle, vx, vy, av, colour, alpha, strength, category);
+}
+void F_physics_particle_group_circle(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float r = KLGF(args, 0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_circle")) world->SetGroupCircle(r);
+}
+void F_physics_particle_group_box(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float hw = KLGF(args, 0), hh = KLGF(args, 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_box")) world->SetGroupBox(hw, hh);
+}
+void F_physics_particle_group_polygon(SValue&, CInstance*, CInstance*, int, SValue*) {
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_polygon")) world->SetGroupPolygon();
+}
+void F_physics_particle_group_add_point(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float x = KLGF(args, 0), y = KLGF(args, 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_add_point")) world->AddGroupPoint(x, y);
+}
+void F_physics_particle_group_end(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_end")) result.SetReal(world->EndParticleGroup());
+}
+void F_physics_particle_group_join(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t a = KLGI32(args, 0), b = KLGI32(args, 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_join")) world->JoinParticleGroups(a, b);
+}
+void F_physics_particle_group_delete(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t slot = KLGI32(args, 0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_delete")) world->DeleteParticleGroup(slot);
+}
+void F_physics_particle_group_count(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t slot = KLGI32(args, 0);
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_count")) result.SetReal(world->GetGroupCount(slot));
+}
+void F_physics_particle_group_get_data(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t slot = KLGI32(args, 0), id = KLGI32(args, 1);
+    const uint32_t flags = KLGU32(args, 2);
+    result.SetReal(-1.0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_group_get_data");
+    if (!world) return;
+    if (IBuffer* buffer = BufferOrReport(id))
+        if (const SPhysicsParticleGroup* g = world->GroupAt(slot))
+            world->WriteParticleData(buffer, flags, g->first, g->first + g->count);
+}
+
+// The group queries: each answers 0 for a free or out-of-range slot.
+enum class GroupQuery { Mass, Inertia, CentreX, CentreY, VelX, VelY, AngVel, X, Y, Angle };
+
+double QueryGroup(CPhysicsWorld* world, int32_t slot, GroupQuery query) {
+    const SPhysicsParticleGroup* g = world->GroupAt(slot);
+    if (!g) return 0.0;
+    const CPhysicsParticleSystem& p = *world->m_pParticles;
+    const float inv = 1.0f / world->m_scale;
+    switch (query) {
+        case GroupQuery::Mass: return p.GroupMass(g);
+        case GroupQuery::Inertia: return p.GroupInertia(g);
+        case GroupQuery::CentreX: return p.GroupCentre(g).x * inv;
+        case GroupQuery::CentreY: return p.GroupCentre(g).y * inv;
+        case GroupQuery::VelX: return p.GroupLinearVelocity(g).x * inv;
+        case GroupQuery::VelY: return p.GroupLinearVelocity(g).y * inv;
+        case GroupQuery::AngVel: return p.GroupAngularVelocity(g) * kRadToDeg;
+        case GroupQuery::X: return g->position.x * inv;
+        case GroupQuery::Y: return g->position.y * inv;
+        case GroupQuery::Angle: return g->angle * kRadToDeg;
+    }
+    return 0.0;
+}
+
+template <GroupQuery Query>
+void F_physics_particle_group_query(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    static constexpr const char* kNames[] = {
+        "physics_particle_group_get_mass",  "physics_particle_group_get_inertia", "physics_particle_group_get_centre_x",
+        "physics_particle_group_get_centre_y", "physics_particle_group_get_vel_x", "physics_particle_group_get_vel_y",
+        "physics_particle_group_get_ang_vel", "physics_particle_group_get_x",     "physics_particle_group_get_y",
+        "physics_particle_group_get_angle"};
+    const int32_t slot = KLGI32(args, 0);
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld(kNames[static_cast<int>(Query)]))
+        result.SetReal(QueryGroup(world, slot, Query));
+}
+
+// The world's particle parameters.
+void F_physics_particle_get_max_count(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_max_count"))
+        result.SetReal(world->m_pParticles->m_maxCount);
+}
+void F_physics_particle_get_radius(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_radius"))
+        result.SetReal(world->m_pParticles->m_radius / world->m_scale);
+}
+void F_physics_particle_get_density(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_density")) result.SetReal(world->m_pParticles->m_density);
+}
+void F_physics_particle_get_damping(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_damping")) result.SetReal(world->m_pParticles->m_damping);
+}
+void F_physics_particle_get_gravity_scale(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    result.SetReal(-1.0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_gravity_scale"))
+        result.SetReal(world->m_pParticles->m_gravityScale);
+}
+void F_physics_particle_set_max_count(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const int32_t count = KLGI32(args, 0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_set_max_count");
+    if (!world) return;
+    // Particles already made stay; a smaller maximum only stops new ones.
+    if (count < 0) return void(Physics_CheckFailed("count >= 0"));
+    world->m_pParticles->m_maxCount = count;
+}
+void F_physics_particle_set_radius(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float radius = KLGF(args, 0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_set_radius");
+    if (!world) return;
+    const float r = radius * world->m_scale;
+    if (!(Physics_IsSane(r) && r > 0.0f)) return void(Physics_CheckFailed("radius > 0.0f"));
+    world->m_pParticles->m_radius = r;
+}
+void F_physics_particle_set_density(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float v = KLGF(args, 0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_set_density");
+    if (!world) return;
+    if (!(Physics_IsSane(v) && v > 0.0f)) return void(Physics_CheckFailed("density > 0.0f"));
+    world->m_pParticles->m_density = v;
+}
+void F_physics_particle_set_damping(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float v = KLGF(args, 0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_set_damping");
+    if (!world) return;
+    if (!Physics_IsSane(v)) return void(Physics_CheckFailed("b2IsValid(damping)"));
+    world->m_pParticles->m_damping = v;
+}
+void F_physics_particle_set_gravity_scale(SValue&, CInstance*, CInstance*, int, SValue* args) {
+    const float v = KLGF(args, 0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_set_gravity_scale");
+    if (!world) return;
+    if (!Physics_IsSane(v)) return void(Physics_CheckFailed("b2IsValid(gravityScale)"));
+    world->m_pParticles->m_gravityScale = v;
+}
+
 }  // namespace
 
-// The physics built-ins in registration order; the debug drawing and the
-// physics particles join this list with their own areas.
+// The physics built-ins in registration order. The four group-shape names
+// register one argument more than they read.
 void InitPhysicsFunctions() {
     Code_RegisterBuiltin("physics_world_create", F_physics_world_create, 1);
     Code_RegisterBuiltin("physics_world_gravity", F_physics_world_gravity, 2);
     Code_RegisterBuiltin("physics_world_update_speed", F_physics_world_update_speed, 1);
     Code_RegisterBuiltin("physics_world_update_iterations", F_physics_world_update_iterations, 1);
+    Code_RegisterBuiltin("physics_world_draw_debug", F_physics_world_draw_debug, 1);
     Code_RegisterBuiltin("physics_pause_enable", F_physics_pause_enable, 1);
 
     Code_RegisterBuiltin("physics_fixture_create", F_physics_fixture_create, 0);
@@ -535,6 +822,7 @@ void InitPhysicsFunctions() {
     Code_RegisterBuiltin("physics_apply_local_impulse", F_physics_apply_local_impulse, 4);
     Code_RegisterBuiltin("physics_apply_torque", F_physics_apply_torque, 1);
     Code_RegisterBuiltin("physics_mass_properties", F_physics_mass_properties, 4);
+    Code_RegisterBuiltin("physics_draw_debug", F_physics_draw_debug, 0);
     Code_RegisterBuiltin("physics_test_overlap", F_physics_test_overlap, 4);
     Code_RegisterBuiltin("physics_remove_fixture", F_physics_remove_fixture, 2);
     Code_RegisterBuiltin("physics_get_friction", F_physics_get_friction, 1);
@@ -557,4 +845,49 @@ void InitPhysicsFunctions() {
     Code_RegisterBuiltin("physics_joint_get_value", F_physics_joint_get_value, 2);
     Code_RegisterBuiltin("physics_joint_set_value", F_physics_joint_set_value, 3);
     Code_RegisterBuiltin("physics_joint_delete", F_physics_joint_delete, 1);
+
+    Code_RegisterBuiltin("physics_particle_create", F_physics_particle_create, 8);
+    Code_RegisterBuiltin("physics_particle_delete", F_physics_particle_delete, 1);
+    Code_RegisterBuiltin("physics_particle_delete_region_circle", F_physics_particle_delete_region_circle, 3);
+    Code_RegisterBuiltin("physics_particle_delete_region_box", F_physics_particle_delete_region_box, 4);
+    Code_RegisterBuiltin("physics_particle_delete_region_poly", F_physics_particle_delete_region_poly, 1);
+    Code_RegisterBuiltin("physics_particle_set_flags", F_physics_particle_set_flags, 2);
+    Code_RegisterBuiltin("physics_particle_set_category_flags", F_physics_particle_set_category_flags, 2);
+    Code_RegisterBuiltin("physics_particle_draw", F_physics_particle_draw, 4);
+    Code_RegisterBuiltin("physics_particle_draw_ext", F_physics_particle_draw_ext, 9);
+    Code_RegisterBuiltin("physics_particle_count", F_physics_particle_count, 0);
+    Code_RegisterBuiltin("physics_particle_get_data", F_physics_particle_get_data, 2);
+    Code_RegisterBuiltin("physics_particle_get_data_particle", F_physics_particle_get_data_particle, 3);
+    Code_RegisterBuiltin("physics_particle_group_begin", F_physics_particle_group_begin, 12);
+    Code_RegisterBuiltin("physics_particle_group_circle", F_physics_particle_group_circle, 2);
+    Code_RegisterBuiltin("physics_particle_group_box", F_physics_particle_group_box, 3);
+    Code_RegisterBuiltin("physics_particle_group_polygon", F_physics_particle_group_polygon, 1);
+    Code_RegisterBuiltin("physics_particle_group_add_point", F_physics_particle_group_add_point, 3);
+    Code_RegisterBuiltin("physics_particle_group_end", F_physics_particle_group_end, 0);
+    Code_RegisterBuiltin("physics_particle_group_join", F_physics_particle_group_join, 2);
+    Code_RegisterBuiltin("physics_particle_group_delete", F_physics_particle_group_delete, 1);
+    Code_RegisterBuiltin("physics_particle_group_count", F_physics_particle_group_count, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_data", F_physics_particle_group_get_data, 3);
+    Code_RegisterBuiltin("physics_particle_group_get_mass", F_physics_particle_group_query<GroupQuery::Mass>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_inertia", F_physics_particle_group_query<GroupQuery::Inertia>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_centre_x", F_physics_particle_group_query<GroupQuery::CentreX>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_centre_y", F_physics_particle_group_query<GroupQuery::CentreY>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_vel_x", F_physics_particle_group_query<GroupQuery::VelX>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_vel_y", F_physics_particle_group_query<GroupQuery::VelY>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_ang_vel", F_physics_particle_group_query<GroupQuery::AngVel>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_x", F_physics_particle_group_query<GroupQuery::X>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_y", F_physics_particle_group_query<GroupQuery::Y>, 1);
+    Code_RegisterBuiltin("physics_particle_group_get_angle", F_physics_particle_group_query<GroupQuery::Angle>, 1);
+    Code_RegisterBuiltin("physics_particle_set_group_flags", F_physics_particle_set_group_flags, 2);
+    Code_RegisterBuiltin("physics_particle_get_group_flags", F_physics_particle_get_group_flags, 1);
+    Code_RegisterBuiltin("physics_particle_get_max_count", F_physics_particle_get_max_count, 0);
+    Code_RegisterBuiltin("physics_particle_get_radius", F_physics_particle_get_radius, 0);
+    Code_RegisterBuiltin("physics_particle_get_density", F_physics_particle_get_density, 0);
+    Code_RegisterBuiltin("physics_particle_get_damping", F_physics_particle_get_damping, 0);
+    Code_RegisterBuiltin("physics_particle_get_gravity_scale", F_physics_particle_get_gravity_scale, 0);
+    Code_RegisterBuiltin("physics_particle_set_max_count", F_physics_particle_set_max_count, 1);
+    Code_RegisterBuiltin("physics_particle_set_radius", F_physics_particle_set_radius, 1);
+    Code_RegisterBuiltin("physics_particle_set_density", F_physics_particle_set_density, 1);
+    Code_RegisterBuiltin("physics_particle_set_damping", F_physics_particle_set_damping, 1);
+    Code_RegisterBuiltin("physics_particle_set_gravity_scale", F_physics_particle_set_gravity_scale, 1);
 }

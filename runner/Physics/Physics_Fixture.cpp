@@ -26,10 +26,23 @@ const char* NameOf(const CInstance* instance) {
     return name ? name : "";
 }
 
+// A refused binding answers no fixture.
+int32_t Refuse(bool) { return -1; }
+
+bool ChainSpacingOk(const std::vector<b2Vec2>& points, bool loop) {
+    const float slop = b2_linearSlop * b2_linearSlop;
+    for (size_t i = 1; i < points.size(); ++i)
+        if (!(b2DistanceSquared(points[i - 1], points[i]) > slop)) return false;
+    if (loop && points.size() > 1 && !(b2DistanceSquared(points.back(), points.front()) > slop)) return false;
+    return true;
+}
+
+}  // namespace
+
 // The hull the kit would build from the points: close points welded, then
 // gift wrapping. Answers the hull's point count (0 when it would be
 // degenerate) and its area.
-int32_t HullOf(const std::vector<b2Vec2>& points, float* area) {
+int32_t Physics_HullOf(const std::vector<b2Vec2>& points, float* area) {
     b2Vec2 ps[b2_maxPolygonVertices];
     int32_t n = 0;
     const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
@@ -71,19 +84,6 @@ int32_t HullOf(const std::vector<b2Vec2>& points, float* area) {
     for (int32_t i = 1; i + 1 < m; ++i) *area += 0.5f * b2Cross(ps[hull[i]] - ps[hull[0]], ps[hull[i + 1]] - ps[hull[0]]);
     return m;
 }
-
-// A refused binding answers no fixture.
-int32_t Refuse(bool) { return -1; }
-
-bool ChainSpacingOk(const std::vector<b2Vec2>& points, bool loop) {
-    const float slop = b2_linearSlop * b2_linearSlop;
-    for (size_t i = 1; i < points.size(); ++i)
-        if (!(b2DistanceSquared(points[i - 1], points[i]) > slop)) return false;
-    if (loop && points.size() > 1 && !(b2DistanceSquared(points.back(), points.front()) > slop)) return false;
-    return true;
-}
-
-}  // namespace
 
 // ---- definitions -----------------------------------------------------------------------
 
@@ -208,7 +208,7 @@ bool CPhysicsFixture::BuildShape(CInstance* instance) {
             return false;
         }
         float area = 0.0f;
-        if (HullOf(points, &area) < 3) return Physics_CheckFailed("n >= 3");
+        if (Physics_HullOf(points, &area) < 3) return Physics_CheckFailed("n >= 3");
         if (!(area > 4.0f * b2_epsilon)) return Physics_CheckFailed("area > b2_epsilon");
         static_cast<b2PolygonShape*>(const_cast<b2Shape*>(def.shape))->Set(points.data(), int32(points.size()));
         return true;

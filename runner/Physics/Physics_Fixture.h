@@ -13,6 +13,11 @@ struct SPhysicsFixtureDef;
 constexpr int32_t PHYSICS_SHAPE_NONE = -1, PHYSICS_SHAPE_CIRCLE = 0, PHYSICS_SHAPE_BOX = 1, PHYSICS_SHAPE_EDGE = 2,
                   PHYSICS_SHAPE_POLYGON = 3, PHYSICS_SHAPE_CHAIN = 4;
 
+// The hull the kit would build from the points: close points welded, then
+// gift wrapping. Answers the hull's point count (0 when it would be
+// degenerate, which the kit asserts on) and its area.
+int32_t Physics_HullOf(const std::vector<b2Vec2>& points, float* area);
+
 class CPhysicsFixture {
 public:
     CPhysicsFixture();

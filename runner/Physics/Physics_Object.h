@@ -70,6 +70,9 @@ public:
     b2Fixture* FindFixture(int32_t id) const;
 
     CPhysicsWorld* m_pWorld;  // owning world; the body lives there
+    // Outlines of the body's shapes and marks of its joints, in pixels
+    // (invScale pixels per metre), in the current draw colour.
+    void DrawDebug(float invScale) const;
     b2Body* m_pBody;
     float m_offsetX, m_offsetY;  // pixels, unrotated
     float m_prevX, m_prevY;      // metres

@@ -91,6 +91,7 @@ CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& other)
 }
 
 void CPhysicsWorld::Init() {
+    m_pParticles = new CPhysicsParticleSystem(m_pWorld);
     m_pWorld->SetContactListener(&m_listener);
     m_pWorld->SetContactFilter(&m_filter);
     for (int32_t k = 0; k < PHYSICS_CATEGORY_COUNT; ++k) m_categories[k] = {-1, uint64_t(1) << k, 0};
@@ -113,6 +114,13 @@ CPhysicsWorld::~CPhysicsWorld() {
         if (!record) break;  // a joint without a record is freed with the kit world
         PhysicsJoint_Delete(record);
     }
+    for (SPhysicsParticleGroup*& group : m_groups)
+        if (group) {
+            m_pParticles->DestroyGroup(group);
+            group = nullptr;
+        }
+    delete m_pParticles;
+    delete m_pGroupShape;
     delete m_pWorld;
 }
 
@@ -144,7 +152,9 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool anyPaths) {
     float d = static_cast<float>(m_updateSpeed) / static_cast<float>(roomSpeed);
     const float speed = static_cast<float>(m_updateSpeed);
     for (int32_t steps = 0; d > 0.0f && steps < kMaxSubStepsPerFrame; ++steps) {
-        m_pWorld->Step(d > 1.0f ? 1.0f / speed : d / speed, m_iterations, m_iterations);
+        const float dt = d > 1.0f ? 1.0f / speed : d / speed;
+        m_pWorld->Step(dt, m_iterations, m_iterations);
+        m_pParticles->Step(dt, m_pWorld->GetGravity());
         d -= 1.0f;
     }
     m_pWorld->ClearForces();

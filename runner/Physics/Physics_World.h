@@ -5,16 +5,21 @@
 // contacts become Collision events after the step.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Physics/Physics_Contact.h"
+#include "Physics/Physics_Particle.h"
 
 class b2Body;
+class b2Shape;
 class b2Joint;
 class b2World;
 class CInstance;
 class CPhysicsFixture;
 class CPhysicsJoint;
 class CPhysicsObject;
+class CSprite;
+class IBuffer;
 
 constexpr int32_t PHYSICS_CATEGORY_COUNT = 32;
 
@@ -75,6 +80,48 @@ public:
     int32_t AssignCategory(int32_t objectIndex);
     // Gives every fixture of every categorised body its category's bits and mask.
     void RefreshFilters();
+
+    // ---- particles (positions in pixels, angles in degrees, as scripts give them) ----
+    int32_t CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour, float alpha,
+                           int32_t category);
+    void DeleteParticle(int32_t index);
+    void DeleteParticlesInCircle(float x, float y, float radius);
+    void DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    // Points as x, y pairs in pixels; the first 8 are used.
+    void DeleteParticlesInPolygon(const float* points, int32_t count);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    void SetCategoryFlags(int32_t category, uint32_t flags);
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
+                            float angularVelocity, int32_t colour, float alpha, float strength, int32_t category);
+    void SetGroupCircle(float radius);
+    void SetGroupBox(float halfWidth, float halfHeight);
+    void SetGroupPolygon();
+    void AddGroupPoint(float x, float y);
+    // The group's slot, -1 when no group was made.
+    int32_t EndParticleGroup();
+    void JoinParticleGroups(int32_t slotA, int32_t slotB);
+    void DeleteParticleGroup(int32_t slot);
+    void SetGroupFlags(int32_t slot, uint32_t flags);
+    uint32_t GetGroupFlags(int32_t slot) const;
+    int32_t GetGroupCount(int32_t slot) const;
+    // The group of a held slot, else null.
+    SPhysicsParticleGroup* GroupAt(int32_t slot) const;
+    // Records of particles first to end - 1 at the buffer's position, which
+    // is restored afterwards; nothing when the range is bad.
+    void WriteParticleData(IBuffer* buffer, uint32_t fields, int32_t first, int32_t end);
+
+    // ---- debug and particle drawing (pixels) ----
+    void DrawDebug(uint32_t scriptFlags);
+    void DrawParticles(uint32_t typeMask, int32_t category, CSprite* sprite, int32_t frame);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, CSprite* sprite, int32_t frame, float xscale,
+                          float yscale, float angle, int32_t colour, float alpha);
+
+    CPhysicsParticleSystem* m_pParticles;
+    SPhysicsParticleGroupDef m_groupDef;
+    b2Shape* m_pGroupShape = nullptr;  // the pending group's shape, kept until the next shape call
+    std::vector<b2Vec2> m_groupPoints;  // points of a pending polygon (metres)
+    bool m_groupPolygon = false;
+    std::vector<SPhysicsParticleGroup*> m_groups;  // slots; null when free
 
     CPhysicsContactStack m_contacts;
     SPhysicsContact* m_pCurrentContact = nullptr;
