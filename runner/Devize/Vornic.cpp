@@ -29,6 +29,8 @@
 #include "Function/Function_Camera.h"
 #include "Function/Function_Sound.h"
 #include "Function/Kalto_Functions.h"
+#include "Particle/Particle_Draw.h"
+#include "Particle/Particle_Functions.h"
 #include "Physics/Physics_Fixture.h"
 #include "Physics/Physics_Joint.h"
 #include "Function/Function_File.h"
@@ -244,7 +246,7 @@ bool Runner_InitSubsystems() {
     GR_InitCircleTable();
     Code_Constant_RegisterBuiltins();
     GR_Text_ResetState();
-    Particle_Init();
+    Particles_Init();
     Run_InitCaptionStrings();
     SoundSystem_Init();
     Variable_BuiltIn_Init();
@@ -292,7 +294,7 @@ void StartRunner() {
     Log("Start Frame\n");
     Start_Frame();
     Log("Part Create Textures\n");
-    Particle_CreateTextures();
+    ParticleShapes_CreateTextures();
     Log("Debug Init Remote Interface\n");
     Debug_InitRemoteInterface();
     Log("VM Init\n");
@@ -398,7 +400,7 @@ void Runner_FreeAll() {
     PhysicsJoint_DeleteAll();
     Object_FreeInstanceLists();
     Object_FreeHash();
-    Particle_FreeAll();
+    Particles_Shutdown();
     Sprite_Free();
     FileName_Shutdown();
     VertexBuffer_FreeAll();

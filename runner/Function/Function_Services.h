@@ -16,14 +16,10 @@ void Debug_ClearQueued();
 // header's first byte is 0.
 bool Debug_MessagesOn();
 
-// Live counts of surfaces, motion-planning grids, particle systems, particle
-// types and particle emitters (none exist yet: 0); the audio emitters are counted
-// by the audio system (Sound/Audio_Main.h).
+// Live counts of surfaces and motion-planning grids (none exist yet: 0); the
+// particle area and the audio system count their own.
 int32_t Surface_CountLive();
 int32_t MPGrid_CountLive();
-int32_t PartSystem_CountLive();
-int32_t PartType_CountLive();
-int32_t PartEmitter_CountLive();
 
 // The six HTTP names of the file group until the networking link provides their
 // routines: each answers -1 and starts nothing.

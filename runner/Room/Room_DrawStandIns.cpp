@@ -12,10 +12,6 @@ int32_t GR_AppSurfaceRequestWidth = 0, GR_AppSurfaceRequestHeight = 0;
 void Window_SetCursor(int32_t) {}
 CInstance* Graphics_InstanceBeingDrawn = nullptr;
 
-float ParticleSystem_MaxDepth() { return -1e9f; }
-float ParticleSystem_NextDepthBelow(float) { return -1e9f; }
-void ParticleSystem_DrawAtDepth(float) {}
-void ParticleSystem_Draw(int32_t) {}
 
 
 void IO_SetViewRecord(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float, float, float, float, float) {}

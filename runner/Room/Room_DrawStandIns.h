@@ -1,7 +1,7 @@
 // Stand-ins for services the room draw calls whose owners are not part of this
 // build yet, under the owners' names: the application surface record's fields
 // the draw keeps, the window cursor, the sprite-culling bypass, the instance
-// being drawn, the particle systems as drawn, and the legacy tile sort. Each
+// being drawn, and the legacy tile sort. Each
 // owner's definition replaces its line here (and in Room_DrawStandIns.cpp).
 #pragma once
 #include <cstdint>
@@ -20,12 +20,6 @@ extern int32_t GR_AppSurfaceRequestWidth, GR_AppSurfaceRequestHeight;
 void Window_SetCursor(int32_t cursor);
 // The instance whose Draw event runs (draw_self, skeleton sprites).
 extern CInstance* Graphics_InstanceBeingDrawn;
-
-// Particle systems drawn automatically, by depth (-1e9: none).
-float ParticleSystem_MaxDepth();
-float ParticleSystem_NextDepthBelow(float depth);
-void ParticleSystem_DrawAtDepth(float depth);
-void ParticleSystem_Draw(int32_t id);
 
 // The input module's per-view records that map touches into the room.
 void IO_SetViewRecord(int32_t view, int32_t surfaceID, int32_t cameraID, int32_t portX, int32_t portY, int32_t portW, int32_t portH,
