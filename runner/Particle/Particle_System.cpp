@@ -29,7 +29,7 @@ std::vector<int32_t> s_spawnDepth;
 bool s_inLifePass = false;
 int32_t s_spawnParentDepth = 0;
 
-constexpr double kDegToRad = 0.017453294;
+constexpr float kDegToRad = 0.017453294f;
 
 void SetDefaults(SParticleSystem& s) {
     s.capacity = 0;
@@ -177,7 +177,7 @@ void Compact(SParticleSystem& s) {
     s.count = kept;
 }
 
-void MotionPass(SParticleSystem& s) {
+void MotionAndAppearancePass(SParticleSystem& s) {
     for (int32_t i = 0; i < s.count; ++i) {
         SParticle* p = s.particles[i];
         const SParticleType* t = ParticleType_Get(p->type);
@@ -188,14 +188,14 @@ void MotionPass(SParticleSystem& s) {
         p->direction += t->directionIncrement;
         p->angle += t->orientationIncrement;
         if (t->gravityAmount != 0.0f) {
-            const double d = p->direction * kDegToRad, gd = t->gravityDirection * kDegToRad;
-            const float hx = float(p->speed * std::cos(d) + t->gravityAmount * std::cos(gd));
-            const float vy = float(-(p->speed * std::sin(d) + t->gravityAmount * std::sin(gd)));
+            const float d = p->direction * kDegToRad, gd = t->gravityDirection * kDegToRad;
+            const float hx = p->speed * std::cos(d) + t->gravityAmount * std::cos(gd);
+            const float vy = -(p->speed * std::sin(d) + t->gravityAmount * std::sin(gd));
             float dir;
             if (hx == 0.0f) {
                 dir = vy <= 0.0f ? 90.0f : 270.0f;
             } else {
-                const float a = float(std::atan2(vy, hx) * 57.2957764);
+                const float a = std::atan2(vy, hx) * 57.2957764f;
                 dir = (a > 0.0f ? 360.0f : 0.0f) - a;
             }
             dir -= std::floor(dir * 0.0027777778f) * 360.0f;
@@ -210,17 +210,11 @@ void MotionPass(SParticleSystem& s) {
             moveDir += t->directionWiggle * (t1 - 1.0f);
             moveSpeed += t->speedWiggle * (t2 - 1.0f);
         }
-        const double md = moveDir * kDegToRad;
-        p->x += float(std::cos(md) * moveSpeed);
-        p->y -= float(std::sin(md) * moveSpeed);
-    }
-}
-
-void AppearancePass(SParticleSystem& s) {
-    for (int32_t i = 0; i < s.count; ++i) {
-        SParticle* p = s.particles[i];
-        const SParticleType* t = ParticleType_Get(p->type);
-        if (!t) continue;
+        const float md = moveDir * kDegToRad;
+        p->x += std::cos(md) * moveSpeed;
+        p->y -= std::sin(md) * moveSpeed;
+        // Appearance. Each particle's motion and appearance are independent of
+        // the others', so one walk over the list does both.
         p->size = std::fmax(p->size + t->sizeIncrement, 0.0f);
         Particle_UpdateColour(p);
         Particle_UpdateAlpha(p, *t);
@@ -323,8 +317,7 @@ void ParticleSystem_Update(int32_t ps) {
     if (!s) return;
     LifePass(ps, *s);
     Compact(*s);
-    MotionPass(*s);
-    AppearancePass(*s);
+    MotionAndAppearancePass(*s);
     for (int32_t e = 0; e < s->emitterSlots; ++e) {
         const SParticleEmitter* em = s->emitters[e];
         if (em && em->exists && em->number != 0) ParticleEmitter_Burst(ps, e, em->type, em->number);
