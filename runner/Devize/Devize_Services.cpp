@@ -84,7 +84,6 @@ void Platform_FreeState() {}
 
 SSkeletonErrorState Skeleton_ErrorState;
 
-void MotionGrid_FreeAll() {}
 
 // ---- networking and debugger link -------------------------------------------------------
 

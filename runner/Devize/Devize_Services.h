@@ -78,7 +78,6 @@ void Platform_FreeState();
 extern int64_t Shell_SplashTime;
 
 // ---- particles, physics, skeletons, motion planning ---------------------------------------
-void MotionGrid_FreeAll();
 void InitPhysicsFunctions();
 void Physics_InstallAssertHandler();
 // The skeletal-animation kit's error count and last error text, read after the game is prepared.

@@ -29,6 +29,7 @@
 #include "Function/Function_Camera.h"
 #include "Function/Function_Sound.h"
 #include "Function/Kalto_Functions.h"
+#include "Motion/Motion_Grid.h"
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_Functions.h"
 #include "Physics/Physics_Fixture.h"
@@ -392,7 +393,7 @@ void Runner_FreeAll() {
     Function_Free();
     Code_Main_End();
     Code_Variable_End();
-    MotionGrid_FreeAll();
+    MotionGrid_DestroyAll();
     Room_FreeAll();
     Instance_FreeAll();
     Run_FreeAll();

@@ -11,6 +11,7 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Devize/Devize_CommandLine.h"
+#include "Motion/Motion_Grid.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 #include "Devize/Devize_Header.h"
@@ -66,7 +67,7 @@ void PrintResourceCounts() {
     console->Output("DS Grids: %d\n", DsGrid_CountLive());
     console->Output("DS Priority: %d\n", DsPriority_CountLive());
     console->Output("DS Stacks: %d\n", DsStack_CountLive());
-    console->Output("MP Grids: %d\n", MPGrid_CountLive());
+    console->Output("MP Grids: %d\n", MotionGrid_Count());
     console->Output("Instances: %d\n", CountRoomInstances());
     console->Output("Sprites: %d\n", Sprite_CountUsed());
     console->Output("Surfaces: %d\n", Surface_CountLive());

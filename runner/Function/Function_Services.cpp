@@ -41,7 +41,6 @@ void Debug_ClearQueued() { s_queuedCount = 0; }
 bool Debug_MessagesOn() { return g_ArchiveGeneration2 && g_GameHeader.debug == 0; }
 
 int32_t Surface_CountLive() { return 0; }
-int32_t MPGrid_CountLive() { return 0; }
 
 // ---- GIF recording: no recorder yet, every call fails ------------------------------------
 

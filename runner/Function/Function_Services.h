@@ -16,10 +16,9 @@ void Debug_ClearQueued();
 // header's first byte is 0.
 bool Debug_MessagesOn();
 
-// Live counts of surfaces and motion-planning grids (none exist yet: 0); the
-// particle area and the audio system count their own.
+// Live count of surfaces (none exist yet: 0); the particle area, the motion
+// grids and the audio system count their own.
 int32_t Surface_CountLive();
-int32_t MPGrid_CountLive();
 
 // The six HTTP names of the file group until the networking link provides their
 // routines: each answers -1 and starts nothing.
