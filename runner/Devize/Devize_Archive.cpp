@@ -110,7 +110,7 @@ bool ReadWaves(const SChunk& c) {
 }
 bool ReadEmbeddedImages(const SChunk& c) {
     if (!Missing(g_ArchiveServices.EmbeddedImages_Load, c, "EMBI", "EmbeddedImages_Load")) return false;
-    Call(g_ArchiveServices.Particle_LoadShapes);
+    Call(g_ArchiveServices.ParticleShapes_FindEmbedded);
     return true;
 }
 bool ReadOldHeader(const SChunk& c) {

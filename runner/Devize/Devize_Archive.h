@@ -82,8 +82,8 @@ struct SArchiveServices {
     ArchiveChunkReader TimeLine_Load = nullptr;       // TMLN
     ArchiveChunkReader Object_Load = nullptr;         // OBJT
     ArchiveChunkReader Room_Load = nullptr;           // ROOM
-    ArchiveChunkReader EmbeddedImages_Load = nullptr; // EMBI, followed by Particle_LoadShapes
-    ArchiveHook Particle_LoadShapes = nullptr;
+    ArchiveChunkReader EmbeddedImages_Load = nullptr; // EMBI, followed by ParticleShapes_FindEmbedded
+    ArchiveHook ParticleShapes_FindEmbedded = nullptr;
     ArchiveChunkReader TextureGroups_Load = nullptr;  // TGIN
     ArchiveChunkReader Audio_WAVs = nullptr;          // AUDO, new audio system
     ArchiveChunkReader Wave_Init = nullptr;           // AUDO, legacy sounds

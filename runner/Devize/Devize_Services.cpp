@@ -76,11 +76,6 @@ void Platform_FreeState() {}
 
 SSkeletonErrorState Skeleton_ErrorState;
 
-void Particle_Init() {}
-void Particle_CreateTextures() {}
-void Particle_FreeAll() {}
-void MotionGrid_FreeAll() {}
-void InitParticleFunctions() {}
 
 // ---- networking and debugger link -------------------------------------------------------
 

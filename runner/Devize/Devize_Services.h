@@ -73,11 +73,6 @@ void Platform_FreeState();
 extern int64_t Shell_SplashTime;
 
 // ---- particles, physics, skeletons, motion planning ---------------------------------------
-void Particle_Init();
-void Particle_CreateTextures();
-void Particle_FreeAll();
-void MotionGrid_FreeAll();
-void InitParticleFunctions();
 void InitPhysicsFunctions();
 void Physics_InstallAssertHandler();
 // The skeletal-animation kit's error count and last error text, read after the game is prepared.

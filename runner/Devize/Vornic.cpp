@@ -31,6 +31,9 @@
 #include "Function/Function_Camera.h"
 #include "Function/Function_Sound.h"
 #include "Function/Kalto_Functions.h"
+#include "Motion/Motion_Grid.h"
+#include "Particle/Particle_Draw.h"
+#include "Particle/Particle_Functions.h"
 #include "Physics/Physics_Fixture.h"
 #include "Physics/Physics_Joint.h"
 #include "Function/Function_File.h"
@@ -252,7 +255,7 @@ bool Runner_InitSubsystems() {
     GR_InitCircleTable();
     Code_Constant_RegisterBuiltins();
     GR_Text_ResetState();
-    Particle_Init();
+    Particles_Init();
     Run_InitCaptionStrings();
     SoundSystem_Init();
     Variable_BuiltIn_Init();
@@ -301,7 +304,7 @@ void StartRunner() {
     Log("Start Frame\n");
     Start_Frame();
     Log("Part Create Textures\n");
-    Particle_CreateTextures();
+    ParticleShapes_CreateTextures();
     Log("Debug Init Remote Interface\n");
     Debug_InitRemoteInterface();
     // A debugging request: the debug server on the chosen port, and the game
@@ -406,7 +409,7 @@ void Runner_FreeAll() {
     Function_Free();
     Code_Main_End();
     Code_Variable_End();
-    MotionGrid_FreeAll();
+    MotionGrid_DestroyAll();
     Room_FreeAll();
     Instance_FreeAll();
     Run_FreeAll();
@@ -414,7 +417,7 @@ void Runner_FreeAll() {
     PhysicsJoint_DeleteAll();
     Object_FreeInstanceLists();
     Object_FreeHash();
-    Particle_FreeAll();
+    Particles_Shutdown();
     Sprite_Free();
     FileName_Shutdown();
     VertexBuffer_FreeAll();

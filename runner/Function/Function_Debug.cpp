@@ -11,6 +11,9 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Devize/Devize_CommandLine.h"
+#include "Motion/Motion_Grid.h"
+#include "Particle/Particle_System.h"
+#include "Particle/Particle_Type.h"
 #include "Devize/Devize_Header.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_Misc.h"
@@ -64,7 +67,7 @@ void PrintResourceCounts() {
     console->Output("DS Grids: %d\n", DsGrid_CountLive());
     console->Output("DS Priority: %d\n", DsPriority_CountLive());
     console->Output("DS Stacks: %d\n", DsStack_CountLive());
-    console->Output("MP Grids: %d\n", MPGrid_CountLive());
+    console->Output("MP Grids: %d\n", MotionGrid_Count());
     console->Output("Instances: %d\n", CountRoomInstances());
     console->Output("Sprites: %d\n", Sprite_CountUsed());
     console->Output("Surfaces: %d\n", Surface_CountLive());
@@ -74,9 +77,9 @@ void PrintResourceCounts() {
     console->Output("Rooms: %d\n", Room_CountUsed());
     console->Output("Timelines: %d\n", TimeLine_CountUsed());
     console->Output("Audio Emitters: %d\n", Audio_CountEmitters());
-    console->Output("Particle Systems: %d\n", PartSystem_CountLive());
-    console->Output("Particle Types: %d\n", PartType_CountLive());
-    console->Output("Particle Emitters: %d\n", PartEmitter_CountLive());
+    console->Output("Particle Systems: %d\n", ParticleSystem_Count());
+    console->Output("Particle Types: %d\n", ParticleType_Count());
+    console->Output("Particle Emitters: %d\n", ParticleEmitter_Count());
 }
 
 enum class EDebugCommand { DumpMemory, None, TraceOn, TraceOff, BadRefsIgnore, BadRefsCrash, GCOn, GCOff, Counts };

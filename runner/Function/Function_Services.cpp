@@ -10,10 +10,6 @@
 #include "Function/Function_Misc.h"
 
 int32_t Surface_CountLive() { return 0; }
-int32_t MPGrid_CountLive() { return 0; }
-int32_t PartSystem_CountLive() { return 0; }
-int32_t PartType_CountLive() { return 0; }
-int32_t PartEmitter_CountLive() { return 0; }
 
 // ---- GIF recording: no recorder yet, every call fails ------------------------------------
 

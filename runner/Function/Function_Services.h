@@ -9,14 +9,9 @@
 // The debugger link's message queue (Debug_QueueMessage, Debug_MessagesOn).
 #include "Debug/Debug_Link.h"
 
-// Live counts of surfaces, motion-planning grids, particle systems, particle
-// types and particle emitters (none exist yet: 0); the audio emitters are counted
-// by the audio system (Sound/Audio_Main.h).
+// Live count of surfaces (none exist yet: 0); the particle area, the motion
+// grids and the audio system count their own.
 int32_t Surface_CountLive();
-int32_t MPGrid_CountLive();
-int32_t PartSystem_CountLive();
-int32_t PartType_CountLive();
-int32_t PartEmitter_CountLive();
 
 // The six HTTP names of the file group until the networking link provides their
 // routines: each answers -1 and starts nothing.

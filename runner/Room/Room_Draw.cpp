@@ -29,6 +29,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
+#include "Particle/Particle_Draw.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_DrawStandIns.h"
 #include "Room/Room_Layers.h"

@@ -19,6 +19,7 @@
 #include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Object/Object_Instance.h"
+#include "Particle/Particle_Draw.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
 #include "Room/Room_DrawStandIns.h"
@@ -374,7 +375,7 @@ void Room_DrawLayers(SCullRect view) {
                     break;
                 }
                 case eLayerElement_Tilemap: Layer_DrawTilemap(view, layer, e); break;
-                case eLayerElement_ParticleSystem: ParticleSystem_Draw(static_cast<SLayerParticleElement*>(e)->systemID); break;
+                case eLayerElement_ParticleSystem: ParticleSystem_DrawElement(static_cast<SLayerParticleElement*>(e)->systemID); break;
                 case eLayerElement_Tile: Layer_DrawTile(view, layer, e); break;
                 default: break;
             }

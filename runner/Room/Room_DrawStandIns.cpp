@@ -7,7 +7,3 @@
 void Window_SetCursor(int32_t) {}
 CInstance* Graphics_InstanceBeingDrawn = nullptr;
 
-float ParticleSystem_MaxDepth() { return -1e9f; }
-float ParticleSystem_NextDepthBelow(float) { return -1e9f; }
-void ParticleSystem_DrawAtDepth(float) {}
-void ParticleSystem_Draw(int32_t) {}

@@ -1,6 +1,6 @@
 // Stand-ins for services the room draw calls whose owners are not part of this
-// build yet, under the owners' names: the window cursor, the instance
-// being drawn, the particle systems as drawn, and the legacy tile sort. Each
+// build yet, under the owners' names: the window cursor and the instance
+// being drawn. Each
 // owner's definition replaces its line here (and in Room_DrawStandIns.cpp).
 #pragma once
 #include <cstdint>
@@ -14,8 +14,3 @@ void Window_SetCursor(int32_t cursor);
 // The instance whose Draw event runs (draw_self, skeleton sprites).
 extern CInstance* Graphics_InstanceBeingDrawn;
 
-// Particle systems drawn automatically, by depth (-1e9: none).
-float ParticleSystem_MaxDepth();
-float ParticleSystem_NextDepthBelow(float depth);
-void ParticleSystem_DrawAtDepth(float depth);
-void ParticleSystem_Draw(int32_t id);

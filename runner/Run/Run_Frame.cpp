@@ -22,6 +22,8 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
+#include "Particle/Particle_Layer.h"
+#include "Particle/Particle_System.h"
 #include "Physics/Physics_World.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/GrowArray.h"
@@ -356,7 +358,7 @@ void UpdateActiveLists() {
         }
         Run_DepthChangedList.Clear();
     }
-    for (int32_t n = 0; n < s_particleDepthChanges.count; ++n) ParticleSystem_ApplyDepthChange(s_particleDepthChanges.items[n]);
+    for (int32_t n = 0; n < s_particleDepthChanges.count; ++n) ParticleSystem_MoveToDepth(s_particleDepthChanges.items[n]);
     s_particleDepthChanges.Clear();
 }
 

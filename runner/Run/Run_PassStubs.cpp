@@ -9,10 +9,4 @@
 // ---- event passes of the instance model -------------------------------------------------
 
 
-// ---- particles and physics --------------------------------------------------------------
-void ParticleSystem_UpdateAll() {}
-void ParticleSystem_ApplyDepthChange(int32_t) {}
-void ParticleSystem_AttachToRoomLayers() {}
-void ParticleSystem_DetachFromRoomLayers() {}
-void Effect_ClearSystems() {}
 

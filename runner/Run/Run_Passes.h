@@ -17,12 +17,8 @@ void SoundTick();
 void Audio_StopAll(int flag);
 
 // ---- particles and physics --------------------------------------------------------------
-void ParticleSystem_UpdateAll();
-// Moves the system's layer element to the layer of its new depth.
-void ParticleSystem_ApplyDepthChange(int32_t systemIndex);
-void ParticleSystem_AttachToRoomLayers();
-void ParticleSystem_DetachFromRoomLayers();
-void Effect_ClearSystems();
+// ParticleSystem_UpdateAll, ParticleSystem_MoveToDepth, ParticleSystem_RoomStart,
+// ParticleSystem_RoomEnd and ParticleEffect_Clear come from the particle area.
 
 // ---- graphics and the room draw ---------------------------------------------------------
 void Room_Draw(CRoom* room);      // pre-draw, the views, post-draw, the GUI

@@ -8,6 +8,8 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "Particle/Particle_Effect.h"
+#include "Particle/Particle_Layer.h"
 #include "Code/Code_Value.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Extension/Extension_Main.h"
@@ -174,7 +176,7 @@ void StartGame() {
 void StartRoom(int32_t index, bool gameStart) {
     Run_PendingRoom = ROOM_NONE;
     if (gameStart) IO_Clear();
-    Effect_ClearSystems();
+    ParticleEffect_Clear();
     CRoom* room = Room_GetRunRoom(index);
     Room_SetRunRoom(index, room);  // grows the slots to cover the index
     Room_CurrentIndex = index;
@@ -198,7 +200,7 @@ void StartRoom(int32_t index, bool gameStart) {
         g_CameraManager.BeginRoom();
         CLayerManager::BuildRoomLayerRuntimeData(room);
     }
-    ParticleSystem_AttachToRoomLayers();
+    ParticleSystem_RoomStart();
     Room_UpdateWindowSize();
 
     PlaceCarried(room);
@@ -257,7 +259,7 @@ void EndRoom(bool ending) {
         FreeDead();
     }
     Run_PendingRoom = pending;
-    ParticleSystem_DetachFromRoomLayers();
+    ParticleSystem_RoomEnd();
     VirtualKey_DeleteAll();
 
     FreeCarried();

@@ -20,15 +20,4 @@ bool MP_PotentialPath(CInstance* instance, int32_t path, int32_t target, bool ch
 // Each number kept at least 1.
 void MP_PotentialSettings(bool onSpot, float maxRotation, float rotationStep, float ahead);
 
-int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth, int32_t cellHeight);
-void MotionGrid_Destroy(int32_t id);
-void MotionGrid_ClearAll(int32_t id);
-void MotionGrid_ClearCell(int32_t id, int32_t h, int32_t v);
-void MotionGrid_AddCell(int32_t id, int32_t h, int32_t v);
-void MotionGrid_ClearRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-void MotionGrid_AddRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-void MotionGrid_AddInstance(int32_t id, CInstance* instance, bool precise);
-void MotionGrid_Draw(int32_t id);
-int32_t MotionGrid_GetCell(int32_t id, int32_t h, int32_t v);
-bool MotionGrid_Path(int32_t id, int32_t path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal, bool diagonal);
-void MotionGrid_ToDsGrid(int32_t id, int32_t dsGrid);
+#include "Motion/Motion_Grid.h"

@@ -1,0 +1,4 @@
+// The particle built-ins: registration in the system's order.
+#pragma once
+
+void InitParticleFunctions();

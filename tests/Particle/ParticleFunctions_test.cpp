@@ -1,0 +1,158 @@
+// The particle built-ins through the call entry, the effects, and drawing
+// (depth queries and the shape quads as the batch receives them).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BuiltinCall.h"
+#include "Code/Code_Function.h"
+#include "ErrorCapture.h"
+#include "Graphics/Graphics_Stub.h"
+#include "Particle/Particle_Draw.h"
+#include "Particle/Particle_Effect.h"
+#include "Particle/Particle_Functions.h"
+#include "Particle/Particle_System.h"
+#include "Particle/Particle_Type.h"
+#include "Platform/Random.h"
+
+namespace {
+
+SValue R(double v) { return SValue::Real(v); }
+
+class ParticleBuiltins : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetErrorRoad();
+        g_ErrorDialogsOn = false;
+        Particles_Init();
+        InitParticleFunctions();
+        Random_SetSeed(3);
+    }
+    void TearDown() override {
+        Function_Free();
+        Particles_Shutdown();
+        ResetErrorRoad();
+    }
+};
+
+TEST_F(ParticleBuiltins, AllSixtyFourNamesAreRegisteredInOrder) {
+    const char* names[] = {"part_type_create", "part_type_color_mix", "part_type_color", "part_type_colour_mix", "part_type_colour",
+                           "part_system_drawit", "part_system_create_layer", "part_system_get_layer", "part_system_layer",
+                           "part_particles_create", "effect_create_above", "effect_clear"};
+    int last = -1;
+    for (const char* name : names) {
+        int index = -1;
+        ASSERT_TRUE(Function_Find(name, &index)) << name;
+        EXPECT_GT(index, last) << name;
+        last = index;
+    }
+    int first = -1, end = -1;
+    Function_Find("part_type_create", &first);
+    Function_Find("effect_clear", &end);
+    EXPECT_EQ(end - first + 1, 64);
+}
+
+TEST_F(ParticleBuiltins, SettersTakeTheirArgumentsInOrder) {
+    const int32_t t = int32_t(CallReal("part_type_create"));
+    CallBuiltinNamed("part_type_step", {R(double(t)), R(3.0), R(7.0)});
+    CallBuiltinNamed("part_type_death", {R(double(t)), R(-2.0), R(5.0)});
+    const SParticleType& ty = *ParticleType_Get(t);
+    EXPECT_EQ(ty.stepNumber, 3);
+    EXPECT_EQ(ty.stepType, 7);
+    EXPECT_EQ(ty.deathNumber, -2);
+    EXPECT_EQ(ty.deathType, 5);
+    EXPECT_EQ(CallReal("part_type_exists", {R(double(t))}), 1.0);
+    EXPECT_EQ(CallReal("part_type_exists", {R(-1.0)}), 0.0);
+}
+
+TEST_F(ParticleBuiltins, CreateColourMakesParticlesOfTheGivenColour) {
+    const double t = CallReal("part_type_create");
+    const double ps = CallReal("part_system_create");
+    CallBuiltinNamed("part_particles_create_colour", {R(ps), R(1.0), R(2.0), R(t), R(double(0x0000FF)), R(10.0)});
+    EXPECT_EQ(CallReal("part_particles_count", {R(ps)}), 10.0);
+    const SParticleSystem& s = *ParticleSystem_Get(int32_t(ps));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(s.particles[i]->colour, 0x0000FFu);
+    EXPECT_EQ(CallReal("part_emitter_create", {R(ps + 1)}), -1.0);
+    EXPECT_EQ(CallReal("part_system_get_layer", {R(ps)}), -1.0);
+    EXPECT_EQ(CallReal("part_system_layer", {R(ps), R(12345.0)}), -1.0);
+}
+
+TEST_F(ParticleBuiltins, TheFirstEffectMakesBothSystemsAndThirtyEightTypes) {
+    CallBuiltinNamed("effect_create_above", {R(12.0), R(0.0), R(0.0), R(1.0), R(0.0)});
+    EXPECT_EQ(ParticleSystem_Count(), 2);
+    EXPECT_EQ(CallReal("part_type_create"), 38.0);
+}
+
+TEST_F(ParticleBuiltins, ASmallExplosionIsTwentyBurstParticlesAndABlackCore) {
+    CallBuiltinNamed("effect_create_below", {R(0.0), R(50.0), R(60.0), R(0.0), R(double(0x00FF00))});
+    const int32_t below = 0;  // the below system is made first
+    ASSERT_EQ(Particles_Count(below), 21);
+    const SParticleSystem& s = *ParticleSystem_Get(below);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(s.particles[i]->colour, 0x00FF00u);
+        EXPECT_FLOAT_EQ(s.particles[i]->speed, 2.0f);
+    }
+    EXPECT_EQ(s.particles[20]->colour, 0u);
+    EXPECT_EQ(s.particles[20]->speed, 0.0f);
+    CallBuiltinNamed("effect_clear");
+    EXPECT_EQ(Particles_Count(below), 0);
+}
+
+TEST_F(ParticleBuiltins, EffectSizesOtherThanSmallAndLargeAreMedium) {
+    for (double size : {1.0, 7.0, -3.0}) {
+        ParticleEffect_Create(false, 3, int32_t(size), 0xFFFFFF, 0, 0);  // firework: 150 at medium
+        EXPECT_EQ(Particles_Count(1), 150) << size;
+        ParticleEffect_Clear();
+    }
+}
+
+TEST(ParticleDepths, TheDepthQueriesWalkTheAutomaticallyDrawnSystems) {
+    Particles_Init();
+    const float depths[] = {100, 0, -50, 500};
+    for (float d : depths) ParticleSystem_Depth(ParticleSystem_Create(-1, true), d);
+    ParticleSystem_AutomaticDraw(3, false);
+    EXPECT_EQ(ParticleSystem_MaxDepth(), 100.0f);
+    EXPECT_EQ(ParticleSystem_NextDepthBelow(0), -50.0f);
+    EXPECT_EQ(ParticleSystem_NextDepthBelow(-50), -1000000000.0f);
+    Particles_Shutdown();
+    EXPECT_EQ(ParticleSystem_MaxDepth(), -1000000000.0f);
+}
+
+TEST(ParticleDrawing, ShapeQuadsGoIntoTheBatchWithTheirCornersAndColourWord) {
+    Particles_Init();
+    const int32_t t = ParticleType_Create();
+    ParticleType_Scale(t, 2, 1);
+    ParticleType_Alpha1(t, 0.5f);
+    ParticleType_Colour1(t, 0x123456);
+    const int32_t ps = ParticleSystem_Create(-1, true);
+    ParticleSystem_Position(ps, 0.5f, 0);
+    Particles_Create(ps, t, 1, 10.7f, 20.2f);
+    Particles_Create(ps, t, 1, 100, 100);
+    ParticleSystem_Get(ps)->particles[1]->lifetime = 0;  // stops the drawing of the system
+    Particles_Create(ps, t, 1, 200, 200);
+    GR_Stub_ResetCalls();
+    g_GRStubRecordCalls = true;
+    ParticleSystem_DrawIt(ps);
+    GR_Batch_Flush();
+    g_GRStubRecordCalls = false;
+    int quads = 0;
+    for (const SGRStubCall& c : g_GRStubCalls) {
+        if (std::string(c.call) != "GR_Batch_Flush") continue;
+        ASSERT_EQ(c.vertices.size() % 6, 0u);
+        quads += int(c.vertices.size() / 6);
+        const auto& v = c.vertices;
+        // Position (11.2, 20.2) truncated to (11, 20); half sizes 64 x 32.
+        EXPECT_EQ(v[0].x, 11 - 64.0f);
+        EXPECT_EQ(v[0].y, 20 - 32.0f);
+        EXPECT_EQ(v[2].x, 11 + 64.0f);
+        EXPECT_EQ(v[2].y, 20 + 32.0f);
+        EXPECT_EQ(v[0].colour, (uint32_t(127) << 24) | 0x123456u);
+        EXPECT_EQ(v[2].u, 1.0f);
+        EXPECT_EQ(v[4].v, 1.0f);
+    }
+    EXPECT_EQ(quads, 1);
+    GR_Stub_ResetCalls();
+    Particles_Shutdown();
+}
+
+}  // namespace
