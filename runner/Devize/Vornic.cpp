@@ -119,6 +119,7 @@ void InstallArchiveServices() {
     s.Script_Load = Script_Load;
     s.Shader_Load = Shader_LoadChunk;
     s.EmbeddedImages_Load = EmbeddedImages_Load;
+    s.ParticleShapes_FindEmbedded = ParticleShapes_FindEmbedded;
     s.TextureGroups_Load = TextureGroups_Load;
     s.TextureGroups_RemapPages = TextureGroups_RemapPages;
     s.TimeLine_Load = TimeLine_Load;

@@ -6,7 +6,9 @@
 #include "Devize/Devize_Splash.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_GPUState.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TextureGroups.h"
 #include "Particle/Particle_Effect.h"
 #include "Particle/Particle_Layer.h"
 #include "Particle/Particle_System.h"
@@ -149,15 +151,10 @@ void ParticleSystem_DrawAtDepth(float depth) {
     }
 }
 
-void ParticleShapes_FindEmbedded(int32_t count, const char* const* names, const TPE* entries) {
+void ParticleShapes_FindEmbedded() {
     for (int shape = 0; shape < kParticleShapeCount; ++shape) {
-        s_embedded[shape] = TPE();
-        for (int32_t i = 0; i < count; ++i) {
-            if (names[i] && std::strstr(names[i], kShapeNames[shape])) {
-                s_embedded[shape] = entries[i];
-                break;
-            }
-        }
+        const SEmbeddedImage* image = EmbeddedImage_Find(kShapeNames[shape], true);
+        s_embedded[shape] = image && image->entry ? TPE_FromArchive(image->entry) : TPE();
     }
 }
 

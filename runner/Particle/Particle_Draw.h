@@ -21,7 +21,7 @@ void ParticleSystem_DrawAtDepth(float depth);
 
 // Picks, for each shape, the first embedded image whose name contains the
 // shape's constant name ("pt_shape_pixel" ...); none when no name does.
-void ParticleShapes_FindEmbedded(int32_t count, const char* const* names, const TPE* entries);
+void ParticleShapes_FindEmbedded();
 // The embedded entry chosen for the shape, null when none.
 const TPE* ParticleShapes_Embedded(int32_t shape);
 // The fourteen shape textures from the runner's built-in images 1 to 14.

@@ -8,7 +8,8 @@
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Primitives.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TPE.h"
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
@@ -161,12 +162,12 @@ bool QuadSource(CSprite* sprite, int32_t frame, SQuadSource* out) {
     if (k < 0) k += frames;
     STexturePageEntry* entry = TPE_Get(sprite->m_frames[k]);
     if (!entry || !GR_Texture_Exists(entry->tp)) return false;
-    const STextureSlot* slot = GR_Texture_Get(entry->tp);
+    const STextureEntry* slot = GR_Texture_Get(entry->tp);
     if (!slot || slot->width <= 0 || slot->height <= 0) return false;
     // A target size of 0 is stored back as 1, so later draws see the same.
     if (entry->cropW == 0) entry->cropW = 1;
     if (entry->cropH == 0) entry->cropH = 1;
-    const float su = 1.0f / float(slot->width), sv = 1.0f / float(slot->height);
+    const float su = slot->texelWidth, sv = slot->texelHeight;
     out->texture = GR_Texture_GetGLObject(entry->tp);
     out->uLeft = float(entry->x) * su;
     out->vTop = float(entry->y) * sv;

@@ -7,7 +7,7 @@
 #include "BuiltinCall.h"
 #include "Code/Code_Function.h"
 #include "ErrorCapture.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_DrawLog.h"
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_Effect.h"
 #include "Particle/Particle_Functions.h"
@@ -130,13 +130,13 @@ TEST(ParticleDrawing, ShapeQuadsGoIntoTheBatchWithTheirCornersAndColourWord) {
     Particles_Create(ps, t, 1, 100, 100);
     ParticleSystem_Get(ps)->particles[1]->lifetime = 0;  // stops the drawing of the system
     Particles_Create(ps, t, 1, 200, 200);
-    GR_Stub_ResetCalls();
-    g_GRStubRecordCalls = true;
+    GR_DrawLog_Reset();
+    g_GRDrawLogOn = true;
     ParticleSystem_DrawIt(ps);
     GR_Batch_Flush();
-    g_GRStubRecordCalls = false;
+    g_GRDrawLogOn = false;
     int quads = 0;
-    for (const SGRStubCall& c : g_GRStubCalls) {
+    for (const SGRDrawRecord& c : g_GRDrawLog) {
         if (std::string(c.call) != "GR_Batch_Flush") continue;
         ASSERT_EQ(c.vertices.size() % 6, 0u);
         quads += int(c.vertices.size() / 6);
@@ -151,7 +151,7 @@ TEST(ParticleDrawing, ShapeQuadsGoIntoTheBatchWithTheirCornersAndColourWord) {
         EXPECT_EQ(v[4].v, 1.0f);
     }
     EXPECT_EQ(quads, 1);
-    GR_Stub_ResetCalls();
+    GR_DrawLog_Reset();
     Particles_Shutdown();
 }
 

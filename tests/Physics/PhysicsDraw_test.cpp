@@ -8,7 +8,7 @@
 
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Colour.h"
-#include "Graphics/Graphics_Stub.h"
+#include "Graphics/Graphics_DrawLog.h"
 #include "GraphicsFixture.h"
 #include "PhysicsWorldFixture.h"
 #include "Sprite/Sprite_Class.h"
@@ -22,13 +22,13 @@ struct Drawn {
 
 template <class Draw>
 std::vector<Drawn> Record(Draw draw) {
-    GR_Stub_ResetCalls();
-    g_GRStubRecordCalls = true;
+    GR_DrawLog_Reset();
+    g_GRDrawLogOn = true;
     draw();
     GR_Batch_Flush();
-    g_GRStubRecordCalls = false;
+    g_GRDrawLogOn = false;
     std::vector<Drawn> out;
-    for (const SGRStubCall& c : g_GRStubCalls) out.push_back({c.primitive, c.vertices});
+    for (const SGRDrawRecord& c : g_GRDrawLog) out.push_back({c.primitive, c.vertices});
     return out;
 }
 
