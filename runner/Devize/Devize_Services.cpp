@@ -97,4 +97,3 @@ bool Network_DebugFlag = false;
 void Debug_InitRemoteInterface() {}
 void Profiler_Shutdown() {}
 void Profiler_Free() {}
-void InitPushFunctions() {}

@@ -97,4 +97,3 @@ extern bool Network_DebugFlag;  // "-networkdebug"
 void Debug_InitRemoteInterface();
 void Profiler_Shutdown();
 void Profiler_Free();
-void InitPushFunctions();

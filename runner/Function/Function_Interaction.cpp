@@ -197,7 +197,7 @@ VN_BUILTIN(get_string_async) {
     const std::string defaultText = DialogText(args[1]);
     result.SetReal(InputQuery_GetStringAsync(Window_GetCaption(), prompt ? prompt : "", defaultText.c_str()));
 }
-VN_BUILTIN(get_login_async) { result.SetReal(InputQuery_LoginAsync(KLGS(args, 0), KLGS(args, 1))); }
+VN_BUILTIN(get_login_async) { result.SetReal(InputQuery_GetLoginAsync(KLGS(args, 0), KLGS(args, 1))); }
 
 void Deprecated(const char* name) {
     char text[256];

@@ -24,14 +24,3 @@ int32_t MPGrid_CountLive();
 int32_t PartSystem_CountLive();
 int32_t PartType_CountLive();
 int32_t PartEmitter_CountLive();
-
-// The six HTTP names of the file group until the networking link provides their
-// routines: each answers -1 and starts nothing.
-class CInstance;
-struct SValue;
-void F_http_post_string(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
-void F_http_get(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
-void F_http_get_file(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
-void F_http_request(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
-void F_http_get_request_crossorigin(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
-void F_http_set_request_crossorigin(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);

@@ -1,5 +1,5 @@
 // Minimal bodies of the services declared in IO_Services.h: an identity
-// mapping (one view, no letterbox), a caption, and an on-screen keyboard that only remembers whether it is shown.
+// mapping (one view, no letterbox), a caption.
 #include "IO/IO_Services.h"
 
 #include <string>
@@ -8,7 +8,6 @@
 
 namespace {
 std::string s_caption;
-bool s_keyboardShown = false;
 }  // namespace
 
 void IO_DeviceToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY) {
@@ -22,6 +21,3 @@ int32_t IO_FindViewAt(int32_t, int32_t) { return -1; }
 void Window_SetCaption(const char* caption) { s_caption = caption ? caption : ""; }
 const char* Window_GetCaption() { return s_caption.c_str(); }
 
-void IOS_KeyboardToggle(bool show, int32_t, int32_t, int32_t, bool, const uint32_t*, int32_t) { s_keyboardShown = show; }
-bool IOS_KeyboardStatus() { return s_keyboardShown; }
-double IOS_KeyboardHeight() { return 0.0; }

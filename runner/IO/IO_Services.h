@@ -1,6 +1,6 @@
 // Stand-ins, under their owners' names, for what the input area reads of
 // areas that are not built yet: the display-to-room mapping and the window
-// caption of the graphics and the on-screen keyboard. Each owner's definition replaces its line in
+// caption of the graphics. Each owner's definition replaces its line in
 // IO_Services.cpp; the declarations here move to the owner's header.
 #pragma once
 #include <cstdint>
@@ -14,8 +14,5 @@ int32_t IO_FindViewAt(int32_t x, int32_t y);
 void Window_SetCaption(const char* caption);
 const char* Window_GetCaption();
 
-// The on-screen keyboard of the drawing view.
-void IOS_KeyboardToggle(bool show, int32_t type, int32_t returnKey, int32_t capitalisation, bool predictive,
-                        const uint32_t* text, int32_t length);
-bool IOS_KeyboardStatus();
-double IOS_KeyboardHeight();
+// The on-screen keyboard lives in Platform/Platform_Keyboard.h.
+#include "Platform/Platform_Keyboard.h"
