@@ -42,10 +42,12 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         request->tooLarge = true;
         return 0;  // ends the transfer with a write error
     }
+    curl_off_t expected = -1;
+    curl_easy_getinfo(request->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    // One block for an announced body (within the limit) instead of regrowing it.
+    if (request->body.empty() && expected > 0 && expected <= s_bodyLimit) request->body.reserve(size_t(expected));
     request->body.append(data, n);
     if (request->reportProgress) {
-        curl_off_t expected = -1;
-        curl_easy_getinfo(request->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
         const int32_t length = expected < 0 ? -1 : expected > INT32_MAX ? INT32_MAX : int32_t(expected);
         LoadSave_HttpRequestProgress(request->id, length, int32_t(n));
     }
