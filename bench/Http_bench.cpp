@@ -37,6 +37,6 @@ void BM_HttpPumpPerRefresh100x1MB(benchmark::State& state) {
     Http_FreeAll();
     state.counters["requests_done"] = double(completed);
 }
-BENCHMARK(BM_HttpPumpPerRefresh100x1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_HttpPumpPerRefresh100x1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
