@@ -27,6 +27,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_GameService.h"
+#include "Platform/Platform_Http.h"
 #include "Platform/Platform_IOS.h"
 #include "Platform/Platform_Message.h"
 #include "Platform/Timing.h"
@@ -445,6 +446,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     }
     SShellFrameState& f = s_driver.frame;
     Platform_SetMessageHandler(ShowMessage);
+    HttpClient_Init();
     g_pPlatformRegisterConstants = InitKaltoConstants;
     Runner_SetDirectories(shell.BundleDirectory(), shell.SaveDirectory());
     int width = 0, height = 0;
@@ -473,6 +475,8 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
         // The service's results settle between refreshes; the runner takes
         // them on its own thread in the next frame's platform step.
         if (GameService_Get() == &LocalGameService()) LocalGameService_Refresh();
+        // HTTP transfers move on and report into the job list, on this thread.
+        HttpClient_Pump();
         if (s_driver.active) DrawView();
         WaitForRefresh();
     }

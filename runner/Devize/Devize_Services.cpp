@@ -79,4 +79,3 @@ SSkeletonErrorState Skeleton_ErrorState;
 
 // ---- networking and debugger link -------------------------------------------------------
 
-void InitPushFunctions() {}

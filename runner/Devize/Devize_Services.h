@@ -83,4 +83,3 @@ struct SSkeletonErrorState {
 extern SSkeletonErrorState Skeleton_ErrorState;
 
 // ---- networking and debugger link ----------------------------------------------------------
-void InitPushFunctions();

@@ -28,6 +28,7 @@
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Devize/Devize_Services.h"
+#include "Platform/Platform_Push.h"
 #include "Function/Function_Camera.h"
 #include "Function/Function_Sound.h"
 #include "Function/Kalto_Functions.h"

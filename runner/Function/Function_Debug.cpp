@@ -18,6 +18,7 @@
 #include "Font/Font_Main.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Services.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Function/Function_String.h"
 #include "Object/Object_Instance.h"
 #include "Path/Path_Main.h"

@@ -10,6 +10,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Function/Function_Json.h"
+#include "Function/Function_Http.h"
 #include "Function/Function_Services.h"
 #include "Platform/MemoryManager.h"
 

@@ -16,7 +16,8 @@
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_Text.h"
-#include "IO/IO_Services.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Platform/Platform_Keyboard.h"
 #include "IO/InputQuery.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/UTF8.h"
@@ -197,7 +198,7 @@ VN_BUILTIN(get_string_async) {
     const std::string defaultText = DialogText(args[1]);
     result.SetReal(InputQuery_GetStringAsync(Window_GetCaption(), prompt ? prompt : "", defaultText.c_str()));
 }
-VN_BUILTIN(get_login_async) { result.SetReal(InputQuery_LoginAsync(KLGS(args, 0), KLGS(args, 1))); }
+VN_BUILTIN(get_login_async) { result.SetReal(InputQuery_GetLoginAsync(KLGS(args, 0), KLGS(args, 1))); }
 
 void Deprecated(const char* name) {
     char text[256];

@@ -323,3 +323,5 @@ TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, in
     bitmap->Unlock(nullptr);
     return bitmap;
 }
+
+int32_t Surface_CountLive() { return int32_t(s_surfaces.size()); }

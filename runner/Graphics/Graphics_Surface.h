@@ -43,3 +43,4 @@ void GR_Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, u
 void GR_Surface_DrawTiled(int32_t id, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale,
                           float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
 TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);  // null on failure
+int32_t Surface_CountLive();  // surfaces that exist (debug_event "ResourceCounts")

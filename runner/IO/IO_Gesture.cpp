@@ -9,7 +9,7 @@
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Services.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"

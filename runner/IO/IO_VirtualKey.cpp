@@ -22,7 +22,7 @@
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Texture.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
+#include "Graphics/Graphics_AppSurface.h"
 
 namespace {
 

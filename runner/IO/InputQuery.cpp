@@ -2,42 +2,92 @@
 #include "IO/InputQuery.h"
 
 #include <cstdlib>
-#include <deque>
+#include <cstring>
+#include <vector>
 
-#include "IO/iPad/LoadSave_Async.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_DsMap.h"
+#include "Support/Support_HttpJobs.h"
 
 namespace {
 
-std::deque<SInputQueryRequest> s_queue;
-int32_t s_nextId = 0;
+// Oldest first: the front is the one shown (or to be shown).
+std::vector<SInputQueryRequest> s_queue;
+int32_t s_currentId = -1;
 InputQueryResponder s_responder = nullptr;
-bool s_presenting = false;
+InputQuerySyncQuestion s_questionResponder = nullptr;
 
-// Shows the front request; answers given meanwhile show the next in turn.
-void Present() {
-    if (s_presenting) return;
-    s_presenting = true;
-    while (!s_queue.empty() && s_responder) {
-        const int32_t shown = s_queue.front().id;
-        s_responder(s_queue.front());
-        if (s_queue.empty() || s_queue.front().id == shown) break;  // not answered yet
+void ShowNext() {
+    if (s_queue.empty() || s_currentId != -1) return;
+    s_currentId = s_queue.front().id;
+    if (s_responder) {
+        const SInputQueryRequest request = s_queue.front();  // the responder may answer and the queue change
+        s_responder(request);
     }
-    s_presenting = false;
-}
-
-int32_t Add(EInputQueryKind kind, const char* caption, const char* text, const char* defaultText) {
-    const int32_t id = s_nextId++;
-    s_queue.push_back(SInputQueryRequest{id, kind, caption ? caption : "", text ? text : "", defaultText ? defaultText : ""});
-    if (s_queue.size() == 1) Present();
-    return id;
 }
 
 double NumberOf(const char* text) {
     char* end = nullptr;
     const double v = strtod(text, &end);
     return end != text ? v : 0.0;
+}
+
+void Forget(int32_t id) {
+    for (auto it = s_queue.begin(); it != s_queue.end(); ++it)
+        if (it->id == id) {
+            s_queue.erase(it);
+            break;
+        }
+}
+
+int32_t Completed(HTTP_REQ_CONTEXT* job, void* data, int32_t* mapOut) {
+    const auto kind = EInputQueryKind(reinterpret_cast<intptr_t>(data));
+    const char* none = nullptr;
+    const char* body = job->hasResponse && job->body ? reinterpret_cast<const char*>(job->body) : "";
+    const double id = job->id, status = job->httpStatus;
+    switch (kind) {
+        case INPUTQUERY_STRING:
+        case INPUTQUERY_QUESTION:
+            *mapOut = DsMap_CreateFromPairs(4, "id", id, none, "result", 0.0, body, "value", NumberOf(body), none,
+                                            "status", status, none);
+            break;
+        case INPUTQUERY_MESSAGE:
+            *mapOut = DsMap_CreateFromPairs(2, "id", id, none, "status", status, none);
+            break;
+        case INPUTQUERY_LOGIN: {
+            // The body is the name, a zero byte (where the separator was) and the password.
+            const int32_t n = job->httpStatus > 0 ? job->httpStatus - 1 : 0;
+            const std::string name(body, strnlen(body, size_t(n)));
+            const char* password = n > 0 ? body + n + 1 : "";
+            *mapOut = DsMap_CreateFromPairs(4, "id", id, none, "username", 0.0, name.c_str(), "password", 0.0,
+                                            password, "status", status, none);
+            break;
+        }
+    }
+    Forget(job->id);
+    if (s_currentId == job->id) s_currentId = -1;
+    ShowNext();
+    return ASYNC_DIALOG;
+}
+
+int32_t Add(EInputQueryKind kind, const char* caption, const char* text, const char* defaultText) {
+    HTTP_REQ_CONTEXT* job =
+        Http_CreateJob(nullptr, 0, Completed, nullptr, reinterpret_cast<void*>(intptr_t(kind)), false);
+    job->flags = 1;
+    const bool wasEmpty = s_queue.empty();
+    s_queue.push_back(
+        SInputQueryRequest{job->id, kind, caption ? caption : "", text ? text : "", defaultText ? defaultText : ""});
+    if (wasEmpty) ShowNext();
+    return job->id;
+}
+
+void StoreBody(HTTP_REQ_CONTEXT* job, const char* text, int32_t length) {
+    delete[] job->body;
+    job->body = new uint8_t[size_t(length) + 1];
+    memcpy(job->body, text, size_t(length));
+    job->body[length] = 0;
+    job->bodyCapacity = length + 1;
+    job->hasResponse = true;
 }
 
 }  // namespace
@@ -51,41 +101,89 @@ int32_t InputQuery_ShowQuestionAsync(const char* caption, const char* text) {
 int32_t InputQuery_ShowMessageAsync(const char* caption, const char* text) {
     return Add(INPUTQUERY_MESSAGE, caption, text, nullptr);
 }
-int32_t InputQuery_LoginAsync(const char* userName, const char* password) {
+int32_t InputQuery_GetLoginAsync(const char* userName, const char* password) {
     return Add(INPUTQUERY_LOGIN, nullptr, userName, password);
 }
 
-const SInputQueryRequest* InputQuery_Current() { return s_queue.empty() ? nullptr : &s_queue.front(); }
+const SInputQueryRequest* InputQuery_Current() {
+    for (const SInputQueryRequest& request : s_queue)
+        if (request.id == s_currentId) return &request;
+    return nullptr;
+}
+
+void InputQuery_Complete(int32_t id, int32_t status, const char* text) {
+    HttpMutex_Lock();
+    if (HTTP_REQ_CONTEXT* job = Http_FindJob(id)) {
+        const char* t = text ? text : "";
+        const int32_t length = int32_t(strlen(t));
+        StoreBody(job, t, length);
+        job->sizeDownloaded = length + 1;
+        job->httpStatus = status;
+        job->state = HTTP_STATE_COMPLETE;
+    }
+    HttpMutex_Unlock();
+}
+
+void InputQuery_CompleteLogin(int32_t id, int32_t n, const char* text) {
+    HttpMutex_Lock();
+    if (HTTP_REQ_CONTEXT* job = Http_FindJob(id)) {
+        const char* t = text ? text : "";
+        const int32_t length = int32_t(strlen(t));
+        StoreBody(job, t, length);
+        job->sizeDownloaded = n;
+        job->httpStatus = n;
+        if (n != 0 && n < length) {
+            job->body[n] = 0;  // the separator
+            job->httpStatus = n + 1;
+        }
+        job->state = HTTP_STATE_COMPLETE;
+    }
+    HttpMutex_Unlock();
+}
 
 void InputQuery_Answer(const char* result, const char* userName, const char* password, int32_t status) {
-    if (s_queue.empty()) return;
-    const SInputQueryRequest request = s_queue.front();
-    s_queue.pop_front();
-    const char* none = nullptr;
-    const char* answer = result ? result : "";
-    int32_t map = -1;
-    switch (request.kind) {
+    const SInputQueryRequest* current = InputQuery_Current();
+    if (!current) return;
+    const int32_t id = current->id;
+    switch (current->kind) {
         case INPUTQUERY_STRING:
+            InputQuery_Complete(id, 1, result);
+            break;
         case INPUTQUERY_QUESTION:
-            map = DsMap_CreateFromPairs(4, "id", double(request.id), none, "result", 0.0, answer, "value",
-                                        NumberOf(answer), none, "status", double(status), none);
+            InputQuery_Complete(id, status, status ? "1" : "0");
             break;
         case INPUTQUERY_MESSAGE:
-            map = DsMap_CreateFromPairs(2, "id", double(request.id), none, "status", double(status), none);
+            InputQuery_Complete(id, 0, "OK");
             break;
-        case INPUTQUERY_LOGIN:
-            map = DsMap_CreateFromPairs(4, "id", double(request.id), none, "username", 0.0,
-                                        userName ? userName : "", "password", 0.0, password ? password : "",
-                                        "status", double(status), none);
+        case INPUTQUERY_LOGIN: {
+            const std::string name = userName ? userName : "";
+            const std::string text = name + "#" + (password ? password : "");
+            InputQuery_CompleteLogin(id, int32_t(name.size()), text.c_str());
             break;
+        }
     }
-    LoadSave_PostAsyncEvent(map, ASYNC_DIALOG);
-    Present();
+    s_currentId = -1;
+}
+
+void InputQuery_CancelLogin() {
+    const SInputQueryRequest* current = InputQuery_Current();
+    if (!current) return;
+    InputQuery_CompleteLogin(current->id, 0, "");
+    s_currentId = -1;
 }
 
 void InputQuery_SetResponder(InputQueryResponder responder) {
     s_responder = responder;
-    Present();
+    if (s_currentId == -1) ShowNext();
 }
 
-void InputQuery_Clear() { s_queue.clear(); }
+void InputQuery_Clear() {
+    s_queue.clear();
+    s_currentId = -1;
+}
+
+void InputQuery_SetQuestionResponder(InputQuerySyncQuestion responder) { s_questionResponder = responder; }
+
+int32_t InputQuery_ShowQuestion(const char* caption, const char* question) {
+    return s_questionResponder ? (s_questionResponder(caption ? caption : "", question ? question : "") ? 1 : 0) : 0;
+}

@@ -3,6 +3,7 @@
 
 #include "Function/Kalto_Functions.h"
 #include "Object/Object_Event.h"
+#include "Platform/Platform_Push.h"
 #include "Run/Run_EventWalk.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsMap.h"
@@ -81,6 +82,7 @@ void HandleAsyncEvent(int32_t subtype) {
 void Async_DeliverResults() {
     // Push results come first once they exist; then the platform's queued
     // script callbacks; then the job list.
+    DispatchPushEvents();
     ScriptCallbacks_Process();
     SAsyncLocks locks;
     HTTP_REQ_CONTEXT* previous = nullptr;

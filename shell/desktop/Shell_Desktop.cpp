@@ -3,11 +3,14 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "IO/InputQuery.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/Platform_Keyboard.h"
 
 namespace {
 
@@ -38,12 +41,67 @@ bool Fail(const char* step) {
     return false;
 }
 
+// The on-screen keyboard is SDL's text input.
+const SKeyboardHost kKeyboardHost = {
+    [](int32_t, int32_t, int32_t) { SDL_StartTextInput(); },
+    [] { SDL_StopTextInput(); },
+};
+
+int32_t AskQuestion(const char* caption, const char* question) {
+    const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+                                                {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"}};
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, s_state ? s_state->window : nullptr,
+                                    caption ? caption : "", question ? question : "", 2, buttons, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) pressed = 0;
+    return pressed == 1 ? 1 : 0;
+}
+
+std::string Prompt(const char* label, const std::string& fallback) {
+    std::printf("%s [%s]: ", label, fallback.c_str());
+    std::fflush(stdout);
+    char line[1024];
+    if (!std::fgets(line, sizeof line, stdin)) return fallback;
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text.empty() ? fallback : text;
+}
+
+// Messages and questions are SDL message boxes; text and login are asked on the console.
+void AnswerDialog(const SInputQueryRequest& request) {
+    switch (request.kind) {
+        case INPUTQUERY_MESSAGE:
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, request.caption.c_str(), request.text.c_str(),
+                                     s_state ? s_state->window : nullptr);
+            InputQuery_Answer("OK", nullptr, nullptr, 0);
+            break;
+        case INPUTQUERY_QUESTION: {
+            const int32_t yes = AskQuestion(request.caption.c_str(), request.text.c_str());
+            InputQuery_Answer(yes ? "1" : "0", nullptr, nullptr, yes);
+            break;
+        }
+        case INPUTQUERY_STRING:
+            InputQuery_Answer(Prompt(request.text.c_str(), request.defaultText).c_str(), nullptr, nullptr, 1);
+            break;
+        case INPUTQUERY_LOGIN: {
+            const std::string user = Prompt("User name", request.text);
+            const std::string password = Prompt("Password", request.defaultText);
+            InputQuery_Answer(nullptr, user.c_str(), password.c_str(), 1);
+            break;
+        }
+    }
+}
+
 bool Open(const SShellConfig& config) {
     auto state = std::make_unique<SDesktopState>();
     state->config = config;
     s_state = std::move(state);
     SDesktopState& s = *s_state;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL_Init");
+    SDL_StopTextInput();  // until the game shows its keyboard
+    Keyboard_SetHost(&kKeyboardHost);
+    InputQuery_SetResponder(AnswerDialog);
+    InputQuery_SetQuestionResponder(AskQuestion);
     SDL_InitSubSystem(SDL_INIT_SENSOR);  // tilt is optional
     // Twice the phone's points when that fits the screen, else the points themselves.
     SDL_Rect usable = {0, 0, 0, 0};
@@ -78,7 +136,12 @@ bool Open(const SShellConfig& config) {
     return true;
 }
 
-void Close() { s_state.reset(); }
+void Close() {
+    Keyboard_SetHost(nullptr);
+    InputQuery_SetResponder(nullptr);
+    InputQuery_SetQuestionResponder(nullptr);
+    s_state.reset();
+}
 
 void DisplaySize(int* width, int* height) {
     *width = *height = 0;
@@ -150,8 +213,14 @@ bool PollInput(SShellInputEvent* out) {
                 out->x = e.tfinger.x * pointsW;
                 out->y = e.tfinger.y * pointsH;
                 return true;
+            case SDL_TEXTINPUT:
+                // The on-screen keyboard's text view: typed text is appended.
+                Keyboard_InsertText(e.text.text);
+                continue;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE && SDL_IsTextInputActive())
+                    Keyboard_Backspace();
                 if (e.key.repeat) continue;
                 out->id = KeyCode(e.key.keysym.sym);
                 if (out->id < 0) continue;

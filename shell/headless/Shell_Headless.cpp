@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Graphics/Graphics_HeadlessGL.h"
+#include "IO/InputQuery.h"
 #include "Platform/DebugConsole.h"
 
 namespace {
@@ -19,6 +20,21 @@ struct SHeadlessState {
 std::unique_ptr<SHeadlessState> s_state;
 std::deque<SShellInputEvent> s_events;
 std::vector<std::string> s_alerts;
+std::deque<SHeadlessDialogAnswer> s_dialogScript;
+int32_t s_questionAnswer = 0;
+int64_t s_refreshes = 0;
+
+// Once per refresh (every refresh presents once).
+void AnswerScriptedDialog() {
+    ++s_refreshes;
+    if (s_dialogScript.empty() || s_dialogScript.front().refresh > s_refreshes || !InputQuery_Current()) return;
+    const SHeadlessDialogAnswer a = s_dialogScript.front();
+    s_dialogScript.pop_front();
+    InputQuery_Answer(a.result.c_str(), a.user.c_str(), a.password.c_str(), a.status);
+}
+
+int32_t AnswerQuestion(const char*, const char*) { return s_questionAnswer; }
+
 
 bool Open(const SShellConfig& config) {
     auto state = std::make_unique<SHeadlessState>();
@@ -28,6 +44,8 @@ bool Open(const SShellConfig& config) {
     if (!config.inputRecording.empty())
         g_pSilentConsole->Output("Headless shell: input from %s\n", config.inputRecording.c_str());
     s_alerts.clear();
+    s_refreshes = 0;
+    InputQuery_SetQuestionResponder(AnswerQuestion);
     s_state = std::move(state);
     return true;
 }
@@ -35,6 +53,8 @@ bool Open(const SShellConfig& config) {
 void Close() {
     s_state.reset();
     s_events.clear();
+    s_dialogScript.clear();
+    InputQuery_SetQuestionResponder(nullptr);
 }
 
 void DisplaySize(int* width, int* height) {
@@ -48,6 +68,7 @@ uint32_t ScreenFramebuffer() { return s_state ? s_state->context.Framebuffer() :
 void Present() {
     // Nothing to swap and nobody looking: whoever reads the frame back
     // (glReadPixels) waits for it, so a flush per frame would only cost time.
+    AnswerScriptedDialog();
 }
 
 bool PollInput(SShellInputEvent* event) {
@@ -87,3 +108,5 @@ const SShell kHeadless = {
 const SShell& Shell_Headless() { return kHeadless; }
 void Shell_Headless_Push(const SShellInputEvent& event) { s_events.push_back(event); }
 const std::vector<std::string>& Shell_Headless_Alerts() { return s_alerts; }
+void Shell_Headless_ScriptDialog(const SHeadlessDialogAnswer& answer) { s_dialogScript.push_back(answer); }
+void Shell_Headless_ScriptQuestion(int32_t answer) { s_questionAnswer = answer; }

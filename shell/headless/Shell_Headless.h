@@ -3,6 +3,7 @@
 // the audio pump (frames mixed on the frame clock, heard by nobody), the
 // virtual clock, and input from its event queue, which tests and recordings fill.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,3 +14,15 @@ const SShell& Shell_Headless();
 void Shell_Headless_Push(const SShellInputEvent& event);
 // Every alert text shown since the shell opened.
 const std::vector<std::string>& Shell_Headless_Alerts();
+
+// Scripted dialog answers: at the first refresh at or after `refresh` that has
+// an asynchronous dialog on screen, that dialog is answered as given (the
+// oldest script entry first). A login takes user and password.
+struct SHeadlessDialogAnswer {
+    int64_t refresh;
+    std::string result, user, password;
+    int32_t status;
+};
+void Shell_Headless_ScriptDialog(const SHeadlessDialogAnswer& answer);
+// Scripted answer of synchronous questions (0 no, 1 yes; 0 when unset).
+void Shell_Headless_ScriptQuestion(int32_t answer);

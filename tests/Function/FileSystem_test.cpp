@@ -37,8 +37,8 @@ TEST_F(FileBuiltins, TheGroupRegistersItsSeventyFiveNamesInOrder) {
         EXPECT_GT(index, previous) << name;
         previous = index;
     }
-    // Until the networking link brings their routines the HTTP names start nothing.
-    EXPECT_EQ(Real("http_get", {S("http://localhost/")}), -1);
+    // A URL of another scheme starts nothing.
+    EXPECT_EQ(Real("http_get", {S("ftp://localhost/")}), -1);
 }
 
 TEST_F(FileBuiltins, NameSplits) {

@@ -26,7 +26,8 @@
 #include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Text.h"
-#include "IO/IO_Services.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Platform/Platform_Keyboard.h"
 #include "IO/InputQuery.h"
 #include "InputFixture.h"
 #include "InstanceWorld.h"
@@ -179,11 +180,15 @@ TEST_F(Interaction, DialogsGoThroughTheShellsQueueAndAnswerWithEvents) {
     const SValue question = CallBuiltinNamed("show_question_async", {SValue::String("Sure?")});
     const SValue text = CallBuiltinNamed("get_string_async", {SValue::String("Name"), SValue::String("me")});
     const SValue login = CallBuiltinNamed("get_login_async", {SValue::String("ann"), SValue::String("pw")});
-    ASSERT_EQ(s_shown.size(), 4u);
+    // One dialog at a time: the next appears in the pass that delivers the answer.
+    for (size_t pass = 1; pass <= 4; ++pass) {
+        ASSERT_EQ(s_shown.size(), pass);
+        Async_DeliverResults();
+        ASSERT_EQ(s_dialogEvents.size(), pass);
+    }
     EXPECT_EQ(s_shown[0].text, "42");
     EXPECT_EQ(s_shown[0].caption, "Falling");
     EXPECT_EQ(s_shown[2].defaultText, "me");
-    Async_DeliverResults();
     ASSERT_EQ(s_dialogEvents.size(), 4u);
     EXPECT_EQ(s_dialogEvents[0].size(), 2u) << "a message answers with id and status only";
     EXPECT_EQ(s_dialogEvents[0].at("id"), std::to_string(message.real));
@@ -193,6 +198,8 @@ TEST_F(Interaction, DialogsGoThroughTheShellsQueueAndAnswerWithEvents) {
     EXPECT_EQ(s_dialogEvents[2].at("value"), std::to_string(12.5));
     EXPECT_EQ(s_dialogEvents[2].at("id"), std::to_string(text.real));
     EXPECT_EQ(s_dialogEvents[3].at("username"), "user");
+    EXPECT_EQ(s_dialogEvents[3].at("password"), "secret");
+    EXPECT_EQ(s_dialogEvents[3].at("status"), std::to_string(5.0)) << "the name's byte length + 1";
     EXPECT_EQ(s_dialogEvents[3].at("id"), std::to_string(login.real));
 }
 
@@ -209,6 +216,7 @@ TEST_F(Interaction, OldDialogNamesShowANoticeAndHashesBreakLinesInOlderArchives)
     const Case cases[] = {{false, "a\nb#c"}, {true, "a#b\\#c"}};
     for (const Case& c : cases) {
         g_ArchiveGeneration2 = c.newer;
+        Async_DeliverResults();  // the dialog before is answered and gone
         s_shown.clear();
         CallBuiltinNamed("show_question_async", {SValue::String("a#b\\#c")});
         ASSERT_EQ(s_shown.size(), 1u);

@@ -32,12 +32,11 @@ void Cleanup(HTTP_REQ_CONTEXT*, void* data) {
 }  // namespace
 
 void LoadSave_PostAsyncEventBuffer(int32_t map, int32_t buffer, int32_t subtype) {
-    auto* job = new HTTP_REQ_CONTEXT;
+    // At the tail: posted events arrive in posting order.
+    HttpMutex_Lock();
+    HTTP_REQ_CONTEXT* job = Http_CreateJob(nullptr, 0, Post, Cleanup, new SPosted{map, buffer, subtype}, true);
     job->state = HTTP_STATE_COMPLETE;
-    job->post = Post;
-    job->cleanup = Cleanup;
-    job->pData = new SPosted{map, buffer, subtype};
-    Http_AddJob(job);
+    HttpMutex_Unlock();
 }
 
 void LoadSave_PostAsyncEvent(int32_t map, int32_t subtype) { LoadSave_PostAsyncEventBuffer(map, -1, subtype); }
