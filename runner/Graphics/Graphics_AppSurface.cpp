@@ -227,8 +227,8 @@ void IO_RoomToDeviceInView(int record, int32_t* x, int32_t* y, float rx, float r
 namespace {
 bool IsDevice(int32_t device) { return device >= 0 && device < IO_DEVICES; }
 void DeviceToRoom(int32_t device, int32_t* x, int32_t* y) {
-    *x = IO_StandInMouseX[device];
-    *y = IO_StandInMouseY[device];
+    *x = g_InputState.deviceX[device];
+    *y = g_InputState.deviceY[device];
     if (Room_Current) IO_DeviceToRoom(*x, *y, x, y);
 }
 }  // namespace
@@ -249,19 +249,19 @@ int32_t IO_DeviceMouseY(int32_t device) {
 
 // An inactive record maps nothing: the raw position stays.
 int32_t IO_ViewMouseX(int record) {
-    int32_t x = IO_StandInMouseX[0], y = IO_StandInMouseY[0];
+    int32_t x = g_InputState.deviceX[0], y = g_InputState.deviceY[0];
     IO_DeviceToRoomInView(record, x, y, &x, &y);
     return x;
 }
 
 int32_t IO_ViewMouseY(int record) {
-    int32_t x = IO_StandInMouseX[0], y = IO_StandInMouseY[0];
+    int32_t x = g_InputState.deviceX[0], y = g_InputState.deviceY[0];
     IO_DeviceToRoomInView(record, x, y, &x, &y);
     return y;
 }
 
-int32_t IO_WindowMouseX() { return IO_StandInMouseX[0]; }
-int32_t IO_WindowMouseY() { return IO_StandInMouseY[0]; }
+int32_t IO_WindowMouseX() { return g_InputState.deviceX[0]; }
+int32_t IO_WindowMouseY() { return g_InputState.deviceY[0]; }
 
 namespace {
 std::string s_caption;

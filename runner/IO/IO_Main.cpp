@@ -311,9 +311,6 @@ void IO_SetDevicePosition(int32_t device, int32_t x, int32_t y) {
         g_InputState.device0X = x;
         g_InputState.device0Y = y;
     }
-    // Until the display-to-room mapping exists, room and device pixels coincide.
-    IO_StandInMouseX[device] = x;
-    IO_StandInMouseY[device] = y;
 }
 
 void IO_AddTouchReport(int32_t x, int32_t y, int32_t device) { VirtualKey_AddTouchReport(x, y, device); }

@@ -21,8 +21,6 @@ int32_t GR_DisplayAA = 0;
 
 // ---- input -------------------------------------------------------------------------
 
-int32_t IO_StandInMouseX[IO_DEVICES] = {};
-int32_t IO_StandInMouseY[IO_DEVICES] = {};
 
 
 // ---- date, directories, platform ----------------------------------------------------

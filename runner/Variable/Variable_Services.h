@@ -23,7 +23,4 @@ class CInstance;
 extern float GR_MeasuredFrameRate;
 extern int32_t GR_DisplayAA;  // the display's antialiasing level
 
-// ---- input -------------------------------------------------------------------------
-// Per device 0 ... 9: the raw position in device space (the shell and tests set them).
-extern int32_t IO_StandInMouseX[IO_DEVICES], IO_StandInMouseY[IO_DEVICES];
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Graphics/Graphics_AppSurface.h"
+#include "IO/IO_Main.h"
 #include "Graphics/Graphics_Device.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -121,9 +122,8 @@ TEST_F(Mapping, DevicesOutsideTheRangeAnswerZeroAndRoomPositionsMapBack) {
     IO_RoomToDeviceInView(5, &x, &y, 310.4f, 420.6f);  // inactive: unmapped
     EXPECT_EQ(x, 310);
     EXPECT_EQ(y, 421);
-    IO_StandInMouseX[0] = 110;
-    IO_StandInMouseY[0] = 70;
+    IO_SetDevicePosition(0, 110, 70);
     EXPECT_EQ(IO_DeviceMouseX(0), 310);
     EXPECT_EQ(IO_DeviceMouseY(0), 420);
-    IO_StandInMouseX[0] = IO_StandInMouseY[0] = 0;
+    IO_SetDevicePosition(0, 0, 0);
 }

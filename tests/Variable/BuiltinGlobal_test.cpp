@@ -293,8 +293,7 @@ TEST_F(GlobalVariables, BackgroundsAndViewsTakeTheIndexAndZeroOutsideIt) {
 }
 
 TEST_F(GlobalVariables, InputState) {
-    IO_StandInMouseX[0] = 100;
-    IO_StandInMouseY[0] = 50;
+    IO_SetDevicePosition(0, 100, 50);
     EXPECT_EQ(Real("mouse_x"), 100.0);
     EXPECT_EQ(Real("mouse_y"), 50.0);
     EXPECT_TRUE(Set("mouse_button", 2.0));
