@@ -12,6 +12,7 @@
 #include "Function/Function_Layer.h"
 #include "Function/Function_SpriteDraw.h"
 #include "Function/Function_Text.h"
+#include "Function/Function_Texture.h"
 #include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "Platform/DebugConsole.h"
@@ -40,6 +41,7 @@ void Graphics_RegisterFunctions() {
     Draw_RegisterFunctions();
     Text_RegisterFunctions();
     SpriteDraw_RegisterFunctions();
+    Texture_RegisterFunctions();
 }
 
 SGUISettings g_GUI;

@@ -18,6 +18,9 @@
 #include "Function/Function_Draw.h"
 #include "Function/Function_SpriteDraw.h"
 #include "Function/Function_Text.h"
+#include "Function/Function_Texture.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_DrawLog.h"
@@ -46,6 +49,7 @@ void RegisterDrawing() {
     Draw_RegisterFunctions();
     Text_RegisterFunctions();
     SpriteDraw_RegisterFunctions();
+    Texture_RegisterFunctions();
 }
 void ResetDrawState() {
     GR_Colour_Reset();
@@ -429,6 +433,120 @@ TEST_F(DrawBuiltins, CollisionShapeAnswersABool) {
     SThreeFrames s;
     const SValue r = CallBuiltinNamed("collision_shape", {R(s.index), R(0), R(0), R(0), R(0), R(1), R(1), R(0), R(0)});
     EXPECT_EQ(r.Kind(), VALUE_BOOL);
+}
+
+// ---- texture values --------------------------------------------------------------------------
+
+namespace {
+
+std::vector<double> Reals(const SValue& v) {
+    std::vector<double> out;
+    if (v.Kind() != VALUE_ARRAY || !v.pArray || v.pArray->rowCount < 1) return out;
+    for (int i = 0; i < v.pArray->rows[0].length; ++i) out.push_back(v.pArray->rows[0].items[i].real);
+    return out;
+}
+SValue I64(int64_t i) { return SValue::Int64(i); }
+
+}  // namespace
+
+TEST_F(DrawBuiltins, TextureValuesResolveThroughTheTable) {
+    const int page = GR_Texture_CreateEmpty(64, 32);
+    const TPE entry = TPE_CreateOwn(STexturePageEntry{16, 8, 8, 8, 2, 3, 8, 8, 16, 16, int16_t(page)});
+    const int64_t ref = GR_Texture_PageReference(entry);
+    const std::vector<double> defaults = {0, 0, 1, 1, 0, 0, 1, 1};
+    EXPECT_EQ(Reals(CallBuiltinNamed("texture_get_uvs", {I64(ref)})), (std::vector<double>{0.25, 0.25, 0.375, 0.5, 2, 3, 0.5, 0.5}));
+    struct Case {
+        const char* name;
+        SValue value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"texture_exists", I64(ref), 0},  // a page reference is no texture index
+        {"texture_exists", R(page), 1},
+        {"texture_exists", R(page + 50), 0},
+        {"texture_get_width", I64(ref), 1},
+        {"texture_get_height", R(-1), 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CallBuiltinNamed(c.name, {c.value}).real, c.expected) << c.name;
+    EXPECT_EQ(Reals(CallBuiltinNamed("texture_get_uvs", {R(-1)})), defaults);
+    EXPECT_EQ(Reals(CallBuiltinNamed("texture_get_uvs", {R(page)})), defaults);
+    EXPECT_EQ(Reals(CallBuiltinNamed("texture_get_uvs", {I64(0x40001234)})), defaults);  // forged
+    // A freed entry's reference is stale: no texture, the default array.
+    TPE_Free(entry);
+    EXPECT_EQ(Reals(CallBuiltinNamed("texture_get_uvs", {I64(ref)})), defaults);
+    GR_Texture_Free(page);
+}
+
+TEST_F(DrawBuiltins, SpriteTexturesAreValuesTheBuilderTakes) {
+    CInstanceWorld world;
+    SThreeFrames s;
+    CInstance* self = world.Loose();
+    self->imageIndex = 2.7f;
+    const SValue texture = CallBuiltinNamed("sprite_get_texture", {R(s.index), R(-1)}, self);
+    EXPECT_EQ(texture.ToInt64(), GR_Texture_PageReference(s.EntryOf(2)));
+    // A whole frame: offsets 0 and ratios 1.
+    const std::vector<double> uvs = Reals(CallBuiltinNamed("sprite_get_uvs", {R(s.index), R(0)}));
+    ASSERT_EQ(uvs.size(), 8u);
+    EXPECT_EQ(std::vector<double>(uvs.begin() + 4, uvs.end()), (std::vector<double>{0, 0, 1, 1}));
+    g_ErrorHeadless = true;
+    CallBuiltinNamed("draw_primitive_begin_texture", {R(4), texture});
+    EXPECT_FALSE(g_ErrorOccurred) << LastErrorText();
+    CallBuiltinNamed("draw_primitive_begin_texture", {R(4), I64(0x40007777)});
+    EXPECT_NE(LastErrorText().find("Illegal texture supplied."), std::string::npos);
+}
+
+TEST_F(DrawBuiltins, TextureQueriesOfMissingResourcesAreReported) {
+    struct Case {
+        const char* name;
+        std::vector<SValue> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"sprite_get_texture", {R(999), R(0)}, "Trying to get texture from non-existing sprite."},
+        {"sprite_get_uvs", {R(999), R(0)}, "Trying to get texture from non-existing sprite."},
+        {"background_get_texture", {R(999)}, "Trying to get texture from non-existing background."},
+        {"background_get_uvs", {R(999), R(0)}, "Trying to get texture from non-existing background."},
+        {"font_get_texture", {R(999)}, "trying to get texture from non-existing font"},
+        {"font_get_uvs", {R(999), R(0)}, "trying to get texture from non-existing font"},
+    };
+    for (const Case& c : cases) {
+        Code_Error_Reset();
+        CallBuiltinNamed(c.name, c.args);
+        EXPECT_NE(LastErrorText().find(c.message), std::string::npos) << c.name << ": " << LastErrorText();
+    }
+}
+
+TEST_F(DrawBuiltins, TheGlobalScaleIsAPositivePowerOfTwo) {
+    g_ErrorHeadless = true;
+    struct Case {
+        double scale;
+        bool accepted;
+    };
+    const Case cases[] = {{3, false}, {0, false}, {-2, false}, {2, true}, {8, true}};
+    for (const Case& c : cases) {
+        Code_Error_Reset();
+        GR_TextureScale = 1;
+        CallBuiltinNamed("texture_global_scale", {R(c.scale)});
+        EXPECT_EQ(LastErrorText().find("texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)") ==
+                      std::string::npos,
+                  c.accepted)
+            << c.scale;
+        if (c.accepted) EXPECT_EQ(GR_TextureScale, int(c.scale));
+    }
+    GR_TextureScale = 1;
+}
+
+TEST(GraphicsArrays, MixedArraysHoldTextsAndNumbers) {
+    const double numbers[3] = {1.5, 0, 7};
+    const char* texts[3] = {nullptr, "name", nullptr};
+    SValue v;
+    Graphics_MakeMixedArray(v, 3, numbers, texts);
+    ASSERT_EQ(v.Kind(), VALUE_ARRAY);
+    ASSERT_EQ(v.pArray->rows[0].length, 3);
+    EXPECT_EQ(v.pArray->rows[0].items[0].real, 1.5);
+    EXPECT_EQ(TextOf(v.pArray->rows[0].items[1]), "name");
+    EXPECT_EQ(v.pArray->rows[0].items[2].real, 7);
+    v.SetUndefined();
 }
 
 // ---- pixels ------------------------------------------------------------------------------------
