@@ -419,6 +419,29 @@ TEST_F(DrawBuiltins, MissingAndRefusedSpritesAreReported) {
     Sprite_Get(s.index)->m_kind = SPRITE_BITMAP;
 }
 
+TEST_F(DrawBuiltins, TheTwinsEndTheGameOnAMissingSpriteAndDrawSelfDrawsTheInstance) {
+    CInstanceWorld world;
+    SThreeFrames s;
+    CInstance* self = world.Loose();
+    self->spriteIndex = s.index;
+    self->imageIndex = 1.2f;
+    self->imageXScale = self->imageYScale = 1;
+    self->imageAlpha = 1;
+    self->imageBlend = 0xFFFFFF;
+    CallBuiltinNamed("draw_self", {}, self);
+    std::vector<const SGRDrawRecord*> q = Quads();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_TRUE(q[0]->entry == s.EntryOf(1));
+    GR_DrawLog_Reset();
+    draw_sprite_native(self, s.index, -1, 0, 0);  // the instance's frame, truncated
+    q = Quads();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_TRUE(q[0]->entry == s.EntryOf(1));
+    g_ErrorHeadless = true;
+    draw_sprite_ext_native(self, 999, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_NE(LastErrorText().find("Unable to render sprite 999"), std::string::npos) << LastErrorText();
+}
+
 TEST_F(DrawBuiltins, NewerFormatBackgroundsAreFrameZeroOfASprite) {
     SThreeFrames s;
     g_ArchiveGeneration2 = true;
