@@ -343,7 +343,7 @@ void GR_Prim_End() {
     case GR_PRIM_TRIANGLEFAN: primitives = n - 2; break;
     default: break;
     }
-    s_prim.count = 0;
+    // The list stays until the next begin: ending again draws it again.
     if (primitives <= 0) return;
     // A texture freed since the begin leaves the primitive untextured.
     CTexture* texture = GR_Texture_Exists(s_prim.texture) ? GR_Texture_GetGLObject(s_prim.texture) : nullptr;
