@@ -32,7 +32,6 @@ bool GR_ClearWorkaround = false;
 
 void Window_FreeTexture() {}
 void Sprite_InitTexturesDone() {}
-void Graphics_RegisterFunctions() { Tile_RegisterFunctions(); }
 
 SGUISettings g_GUI;
 
