@@ -11,6 +11,7 @@
 #include "ErrorCapture.h"
 #include "Code/Code_Array.h"
 #include "Function/Function_Graphics.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Surface.h"
@@ -20,7 +21,9 @@
 #include "Option/Option_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Frame.h"
+#include "Run/Run_Lists.h"
 #include "Run/Run_Score.h"
+#include "Variable/Variable_Services.h"
 
 namespace {
 
@@ -173,4 +176,31 @@ TEST(DisplayScreenSave, ThePartIsClippedToTheWindowAndSavedOpaque) {
     }
     std::filesystem::remove_all(area);
     LoadSave_SetDirectories("", "");
+}
+
+// The raw position of device 0 in window pixels, and the room position it
+// shows through one view (here a view scrolled to (100, 50)).
+TEST_F(DisplayBuiltins, TheMouseInTheWindowAndThroughAView) {
+    const int32_t savedX = IO_StandInMouseX[0], savedY = IO_StandInMouseY[0];
+    const int32_t appW = GR_AppSurfaceWidth, appH = GR_AppSurfaceHeight;
+    const bool newFormat = Run_NewFormat;
+    Run_NewFormat = false;  // a legacy view rectangle, no camera
+    GR_PortScaleX = GR_PortScaleY = 1;
+    GR_AppSurfaceWidth = kTestDisplayWidth;
+    GR_AppSurfaceHeight = kTestDisplayHeight;
+    IO_SetInputSpace(kTestDisplayWidth, kTestDisplayHeight);
+    IO_SetViewPort(0, -1, -1, 0, 0, kTestDisplayWidth, kTestDisplayHeight, 100, 50, kTestDisplayWidth, kTestDisplayHeight, 0);
+    IO_StandInMouseX[0] = 10;
+    IO_StandInMouseY[0] = 20;
+    EXPECT_EQ(CallReal("window_mouse_get_x"), 10);
+    EXPECT_EQ(CallReal("window_mouse_get_y"), 20);
+    EXPECT_EQ(CallReal("window_view_mouse_get_x", {R(0)}), 110);
+    EXPECT_EQ(CallReal("window_view_mouse_get_y", {R(0)}), 70);
+    IO_ClearViewPort(0);
+    IO_SetInputSpace(640, 480);
+    GR_AppSurfaceWidth = appW;
+    GR_AppSurfaceHeight = appH;
+    IO_StandInMouseX[0] = savedX;
+    IO_StandInMouseY[0] = savedY;
+    Run_NewFormat = newFormat;
 }
