@@ -174,6 +174,16 @@ TEST(DisplayScreenSave, ThePartIsClippedToTheWindowAndSavedOpaque) {
         EXPECT_EQ(pixels[0] & 0xFF, 255u);
         VN_Free(pixels);
     }
+    // An empty rectangle leaves an earlier file as it was; screen_save takes
+    // the rectangle the application surface is shown in (all of it here).
+    char path[kLoadSavePathMax];
+    ASSERT_EQ(LoadSave_MakeSavePath(path, sizeof path, "left.png"), 0);
+    const auto before = std::filesystem::file_size(path);
+    CallBuiltinNamed("screen_save_part", {SValue::String("left.png"), R(0), R(0), R(-5), R(10)});
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+    CallBuiltinNamed("screen_save", {SValue::String("full.png")});
+    ASSERT_EQ(LoadSave_MakeSavePath(path, sizeof path, "full.png"), 0);
+    EXPECT_TRUE(std::filesystem::exists(path));
     std::filesystem::remove_all(area);
     LoadSave_SetDirectories("", "");
 }
