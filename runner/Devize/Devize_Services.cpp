@@ -8,11 +8,6 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Main.h"
-#include "Function/Function_Draw.h"
-#include "Function/Function_Layer.h"
-#include "Function/Function_SpriteDraw.h"
-#include "Function/Function_Text.h"
-#include "Function/Function_Texture.h"
 #include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "Platform/DebugConsole.h"
@@ -36,13 +31,6 @@ bool GR_ClearWorkaround = false;
 
 void Window_FreeTexture() {}
 void Sprite_InitTexturesDone() {}
-void Graphics_RegisterFunctions() {
-    Tile_RegisterFunctions();
-    Draw_RegisterFunctions();
-    Text_RegisterFunctions();
-    SpriteDraw_RegisterFunctions();
-    Texture_RegisterFunctions();
-}
 
 SGUISettings g_GUI;
 

@@ -12,6 +12,7 @@
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
@@ -290,6 +291,23 @@ void GR_Surface_DrawTiled(int32_t id, bool htiled, bool vtiled, uint32_t colour,
                           float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) {
     if (const SSurface* s = GR_Surface_Get(id))
         GR_Texture_DrawTiled(s->texture, htiled, vtiled, colour, 0, 0, x, y, xscale, yscale, areaLeft, areaTop, areaWidth, areaHeight, alpha);
+}
+
+bool GR_Surface_CopyPart(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t left, int32_t top, int32_t width,
+                         int32_t height) {
+    const SSurface* src = GR_Surface_Get(source);
+    if (!src || !GR_Surface_Exists(destination)) return false;
+    if (!GR_Surface_SetTarget(0, destination)) return false;
+    g_GPUState.Push();
+    g_GPUState.SetRenderState(RS_ZTESTENABLE, 0);
+    // A copy, not a draw: the source's pixels replace the destination's.
+    g_GPUState.SetRenderState(RS_BLENDENABLE, 0);
+    GR_Texture_DrawPart(src->texture, 0xFFFFFF, float(left), float(top), float(width), float(height), float(x), float(y), 1.0f, 1.0f, 0.0f,
+                        1.0f);
+    GR_Batch_Flush();
+    g_GPUState.Pop();
+    surface_reset_target_native();
+    return true;
 }
 
 TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {

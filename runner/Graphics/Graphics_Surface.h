@@ -42,5 +42,10 @@ void GR_Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, u
                             float x, float y, float xscale, float yscale, float angleDegrees, float alpha);
 void GR_Surface_DrawTiled(int32_t id, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale,
                           float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+// Copies the source's rectangle into the destination with its top-left at (x, y),
+// one texel per pixel, replacing the pixels (alpha included). false when either
+// surface is missing.
+bool GR_Surface_CopyPart(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t left, int32_t top, int32_t width,
+                         int32_t height);
 TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);  // null on failure
 int32_t Surface_CountLive();  // surfaces that exist (debug_event "ResourceCounts")

@@ -187,3 +187,5 @@ int Display_Reset() {
 }
 
 void Display_ResetPending() {}
+
+int32_t GR_DisplayResetCountdown = 0;

@@ -53,6 +53,8 @@ int GR_RequestPresent();
 
 int Display_Reset();
 void Display_ResetPending();
+// Frames until display_reset's reset: the frame runs the reset when it reaches 1.
+extern int32_t GR_DisplayResetCountdown;
 
 // The window size of start-up (kept within the display).
 void Window_SetSize(int width, int height);

@@ -228,6 +228,13 @@ int32_t Run_Frame() {
     SoundTick();
     Profiler_End();
     if (!Run_DebugPaused) {
+        if (GR_DisplayResetCountdown >= 2) {
+            Display_ResetPending();
+            --GR_DisplayResetCountdown;
+        } else if (GR_DisplayResetCountdown == 1) {
+            Display_Reset();
+            GR_DisplayResetCountdown = 0;
+        }
         Start_Frame();
         if (g_bProfile) g_Profiler.BeginStep();
         DoAStep();

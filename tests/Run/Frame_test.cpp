@@ -11,6 +11,7 @@
 #include "EventRecorder.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_View.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
@@ -396,4 +397,19 @@ TEST_F(Frame, EnteringARoomSizesTheWindowAndReadiesItsViewCameras) {
     Run_GameEnd();
     g_CameraManager.Reset();
     g_LayerModel = false;
+}
+
+// display_reset arms a countdown: the next frame runs the reset (every surface
+// freed) before its step, and a longer countdown only runs the pending hook.
+TEST_F(Frame, AnArmedDisplayResetRunsAtTheNextFrame) {
+    Start();
+    const int32_t s = GR_Surface_Create(8, 8, -1);
+    ASSERT_GE(s, 0);
+    GR_DisplayResetCountdown = 2;
+    Run_Frame();
+    EXPECT_EQ(GR_DisplayResetCountdown, 1);
+    EXPECT_TRUE(GR_Surface_Exists(s));
+    Run_Frame();
+    EXPECT_EQ(GR_DisplayResetCountdown, 0);
+    EXPECT_FALSE(GR_Surface_Exists(s));
 }

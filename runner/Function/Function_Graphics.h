@@ -1,0 +1,9 @@
+// Registration of the drawing built-ins, one routine per area.
+#pragma once
+#include <cstdint>
+
+void InitDisplayFunctions();
+void InitSurfaceFunctions();
+
+// surface_set_target for compiled callers: success as a truth value.
+bool surface_set_target_native(int32_t id);
