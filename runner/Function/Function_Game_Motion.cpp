@@ -4,12 +4,13 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Game_Collision.h"
+#include "Motion/Motion_Grid.h"
+#include "Motion/Motion_Stepping.h"
 #include "Object/Object_Instance.h"
 #include "Path/Path_Main.h"
 #include "Run/Run_CollisionQuery.h"
 #include "Run/Run_Iterator.h"
 #include "Run/Run_Motion.h"
-#include "Support/Support_MotionPlanStub.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ void F_mp_potential_step_object(SValue& result, CInstance* self, CInstance*, int
 }
 
 void F_mp_potential_settings(SValue&, CInstance*, CInstance*, int, SValue* args) {
-    MP_PotentialSettings(KLGB(args, 3), KLGF(args, 0), KLGF(args, 1), KLGF(args, 2));
+    const float maxRotation = KLGF(args, 0), rotationStep = KLGF(args, 1), ahead = KLGF(args, 2);
+    MP_PotentialSettings(maxRotation, rotationStep, ahead, KLGB(args, 3));
 }
 
 void F_mp_linear_path(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
