@@ -4,12 +4,13 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Game_Collision.h"
+#include "Motion/Motion_Grid.h"
+#include "Motion/Motion_Stepping.h"
 #include "Object/Object_Instance.h"
 #include "Path/Path_Main.h"
 #include "Run/Run_CollisionQuery.h"
 #include "Run/Run_Iterator.h"
 #include "Run/Run_Motion.h"
-#include "Support/Support_MotionPlanStub.h"
 
 namespace {
 
@@ -100,48 +101,72 @@ void F_path_end(SValue&, CInstance* self, CInstance*, int, SValue*) {
 
 // ---- motion planning ------------------------------------------------------------------------
 
+// The goal and step size come first in every stepping built-in; they are
+// read in argument order so a wrong kind is reported for the first bad one.
+namespace {
+
+struct SStepArgs {
+    float x, y, stepSize;
+};
+
+// Braced initialisation evaluates in order.
+SStepArgs StepArgs(SValue* args, int first) { return {KLGF(args, first), KLGF(args, first + 1), KLGF(args, first + 2)}; }
+
+}  // namespace
+
 void F_mp_linear_step(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
-    SetFlag(result, MP_LinearStep(self, TARGET_ALL, KLGB(args, 3), KLGF(args, 0), KLGF(args, 1), KLGF(args, 2)));
+    const SStepArgs a = StepArgs(args, 0);
+    SetFlag(result, MP_LinearStep(self, TARGET_ALL, KLGB(args, 3), a.x, a.y, a.stepSize));
 }
 
 void F_mp_potential_step(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
-    SetFlag(result, MP_PotentialStep(self, TARGET_ALL, KLGB(args, 3), KLGF(args, 0), KLGF(args, 1), KLGF(args, 2)));
+    const SStepArgs a = StepArgs(args, 0);
+    SetFlag(result, MP_PotentialStep(self, TARGET_ALL, KLGB(args, 3), a.x, a.y, a.stepSize));
 }
 
 void F_mp_linear_step_object(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
-    SetFlag(result, MP_LinearStep(self, KLGI32(args, 3), true, KLGF(args, 0), KLGF(args, 1), KLGF(args, 2)));
+    const SStepArgs a = StepArgs(args, 0);
+    SetFlag(result, MP_LinearStep(self, KLGI32(args, 3), true, a.x, a.y, a.stepSize));
 }
 
 void F_mp_potential_step_object(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
-    SetFlag(result, MP_PotentialStep(self, KLGI32(args, 3), true, KLGF(args, 0), KLGF(args, 1), KLGF(args, 2)));
+    const SStepArgs a = StepArgs(args, 0);
+    SetFlag(result, MP_PotentialStep(self, KLGI32(args, 3), true, a.x, a.y, a.stepSize));
 }
 
 void F_mp_potential_settings(SValue&, CInstance*, CInstance*, int, SValue* args) {
-    MP_PotentialSettings(KLGB(args, 3), KLGF(args, 0), KLGF(args, 1), KLGF(args, 2));
+    const float maxRotation = KLGF(args, 0), rotationStep = KLGF(args, 1), ahead = KLGF(args, 2);
+    MP_PotentialSettings(maxRotation, rotationStep, ahead, KLGB(args, 3));
 }
 
 void F_mp_linear_path(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
     const int32_t path = KLGI32(args, 0);
     if (!PathExists(path)) return;
-    SetFlag(result, MP_LinearPath(self, path, TARGET_ALL, KLGB(args, 4), KLGF(args, 1), KLGF(args, 2), KLGF(args, 3)));
+    const SStepArgs a = StepArgs(args, 1);
+    SetFlag(result, MP_LinearPath(self, path, TARGET_ALL, KLGB(args, 4), a.x, a.y, a.stepSize));
 }
 
 void F_mp_potential_path(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
     const int32_t path = KLGI32(args, 0);
     if (!PathExists(path)) return;
-    SetFlag(result, MP_PotentialPath(self, path, TARGET_ALL, KLGB(args, 5), KLGF(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4)));
+    const SStepArgs a = StepArgs(args, 1);
+    const float factor = KLGF(args, 4);
+    SetFlag(result, MP_PotentialPath(self, path, TARGET_ALL, KLGB(args, 5), a.x, a.y, a.stepSize, factor));
 }
 
 void F_mp_linear_path_object(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
     const int32_t path = KLGI32(args, 0);
     if (!PathExists(path)) return;
-    SetFlag(result, MP_LinearPath(self, path, KLGI32(args, 4), true, KLGF(args, 1), KLGF(args, 2), KLGF(args, 3)));
+    const SStepArgs a = StepArgs(args, 1);
+    SetFlag(result, MP_LinearPath(self, path, KLGI32(args, 4), true, a.x, a.y, a.stepSize));
 }
 
 void F_mp_potential_path_object(SValue& result, CInstance* self, CInstance*, int, SValue* args) {
     const int32_t path = KLGI32(args, 0);
     if (!PathExists(path)) return;
-    SetFlag(result, MP_PotentialPath(self, path, KLGI32(args, 5), true, KLGF(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4)));
+    const SStepArgs a = StepArgs(args, 1);
+    const float factor = KLGF(args, 4);
+    SetFlag(result, MP_PotentialPath(self, path, KLGI32(args, 5), true, a.x, a.y, a.stepSize, factor));
 }
 
 void F_mp_grid_create(SValue& result, CInstance*, CInstance*, int, SValue* args) {
