@@ -137,6 +137,10 @@ bool WebSocket_ParseUpgradeRequest(const uint8_t* bytes, int length, std::string
 klServer::klServer(bool isRaw) : raw(isRaw) {}
 
 klServer::~klServer() {
+    // Debugger clients have no slot in the socket table: the server owns them.
+    for (size_t i = 1; i < clients.size(); ++i)
+        if (clients[i] && clients[i]->debugger) Net_ReleaseSocket(clients[i]);
+    clients.clear();
     delete listening;
     listening = nullptr;
 }
