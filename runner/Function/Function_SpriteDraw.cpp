@@ -94,14 +94,7 @@ BUILTIN(draw_sprite_pos) {
         return;
     }
     if (Refused(s, "draw_sprite_pos") || s->m_numFrames <= 0) return;
-    const TextureRef t = s->GetTexture(subimage);
-    if (t.IsEntry()) {
-        GR_TPE_DrawPos(t.entry, 0xFFFFFFFFu, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], alpha);
-    } else if (CTexture* texture = GR_Texture_GetGLObject(t.texture)) {
-        const uint32_t* c = GR_ColourCorners(0xFFFFFF, alpha);
-        GR_Texture_DrawQuad(texture, c[0], c[1], c[2], c[3], p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 0.0f, 0.0f,
-                            GR_Texture_GetUsedWidth(t.texture), GR_Texture_GetUsedHeight(t.texture));
-    }
+    s->DrawPos(subimage, 0xFFFFFFFFu, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], alpha);
 }
 BUILTIN(draw_sprite_part) {
     (void)result;

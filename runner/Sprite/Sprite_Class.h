@@ -101,6 +101,8 @@ public:
     // bottom-left), culled by a circle around the part.
     void DrawGeneral(int frame, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float width, float height, float x,
                      float y, float xscale, float yscale, float angle, float alpha) const;
+    // The frame stretched onto the quadrilateral (x1, y1) .. (x4, y4).
+    void DrawPos(int frame, uint32_t colour, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float alpha) const;
     void DrawTiled(int frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale, float areaLeft,
                    float areaTop, float areaWidth, float areaHeight, float alpha) const;
 

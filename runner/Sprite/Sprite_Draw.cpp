@@ -123,6 +123,15 @@ void CSprite::DrawPart(int frame, uint32_t colour, float left, float top, float 
     if (!ok) ReportFailure(this);
 }
 
+// Needs a texture-page entry: a frame held only as an own texture draws nothing.
+void CSprite::DrawPos(int frame, uint32_t colour, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                      float alpha) const {
+    if (m_numFrames <= 0 || m_kind != SPRITE_BITMAP) return;
+    const TextureRef t = GetTexture(frame);
+    if (!t.IsEntry()) return;
+    if (!GR_TPE_DrawPos(t.entry, colour, x1, y1, x2, y2, x3, y3, x4, y4, alpha)) ReportFailure(this);
+}
+
 void CSprite::DrawGeneral(int frame, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float width, float height, float x,
                           float y, float xscale, float yscale, float angle, float alpha) const {
     if (m_numFrames <= 0 || m_kind != SPRITE_BITMAP) return;
