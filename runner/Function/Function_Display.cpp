@@ -15,7 +15,6 @@
 #include "Option/Option_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_IOS.h"
-#include "Room/Room_DrawStandIns.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Score.h"
 
@@ -26,7 +25,6 @@ namespace {
 
 bool s_vectorAntialias = false;
 float s_vectorAntialiasLevel = 1.0f;
-uint32_t s_windowColour = 0xFF000000u;
 int32_t s_windowLimits[4] = {-1, -1, -1, -1};  // kept; nothing reads them
 
 // Reads the window rectangle (top row first), makes it opaque and writes it as
@@ -157,9 +155,9 @@ ANSWER(window_get_cursor, 0)
 
 BUILTIN(window_set_colour) {
     UNUSED_ARGS;
-    s_windowColour = KLGU32(args, 0) | 0xFF000000u;
+    Window_SetColour(KLGU32(args, 0));
 }
-ANSWER(window_get_colour, s_windowColour & 0xFFFFFFu)
+ANSWER(window_get_colour, Window_GetColour())
 
 NOTHING(window_set_position)
 NOTHING(window_set_size)

@@ -322,6 +322,8 @@ BUILTIN(draw_shape_string) {
 
 }  // namespace
 
+CInstance* Graphics_InstanceBeingDrawn = nullptr;
+
 void draw_self_native(CInstance* instance) {
     if (!instance) return;
     const CSprite* s = Sprite_Get(instance->spriteIndex);

@@ -6,6 +6,10 @@ class CInstance;
 
 void SpriteDraw_RegisterFunctions();
 
+// The instance whose Draw event runs (set by the room draw; read by draw_self
+// and by skeleton sprites).
+extern CInstance* Graphics_InstanceBeingDrawn;
+
 // Direct-call twins; a sprite index without a sprite is the fatal
 // "Unable to render sprite %d\n".
 void draw_self_native(CInstance* instance);

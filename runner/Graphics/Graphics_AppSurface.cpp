@@ -269,3 +269,13 @@ std::string s_caption;
 
 void Window_SetCaption(const char* caption) { s_caption = caption ? caption : ""; }
 const char* Window_GetCaption() { return s_caption.c_str(); }
+
+namespace {
+uint32_t s_windowColour = 0xFF000000u;
+}  // namespace
+
+void Window_SetColour(uint32_t colour) { s_windowColour = colour | 0xFF000000u; }
+uint32_t Window_GetColour() { return s_windowColour & 0xFFFFFFu; }
+
+int32_t Window_Cursor = 0;
+void Window_SetCursor(int32_t cursor) { Window_Cursor = cursor; }

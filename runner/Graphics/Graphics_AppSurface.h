@@ -55,3 +55,9 @@ int32_t IO_WindowMouseY();
 // The window caption (dialogs take it as their title); null keeps "".
 void Window_SetCaption(const char* caption);
 const char* Window_GetCaption();
+// The window colour word: always opaque; read back without its alpha byte.
+void Window_SetColour(uint32_t colour);
+uint32_t Window_GetColour();
+// The cursor id (0 the default cursor, -1 none); the platform has no cursor to change.
+void Window_SetCursor(int32_t cursor);
+extern int32_t Window_Cursor;

@@ -22,7 +22,7 @@
 #include "Particle/Particle_Draw.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
-#include "Room/Room_DrawStandIns.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_Sprite.h"

@@ -21,7 +21,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
-#include "Room/Room_DrawStandIns.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Passes.h"
