@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 #include "IO/IO_Main.h"
@@ -132,7 +133,7 @@ TEST_F(DisplayBuiltins, DisplayResetFreesSurfacesNowOrAtTheNextFrame) {
 TEST(DisplayScreenSave, ThePartIsClippedToTheWindowAndSavedOpaque) {
     if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
     InitDisplayFunctions();
-    const std::filesystem::path area = std::filesystem::temp_directory_path() / "vn_screensavepart";
+    const std::filesystem::path area = std::filesystem::temp_directory_path() / ("vn_screensavepart_" + std::to_string(getpid()));
     std::filesystem::remove_all(area);
     std::filesystem::create_directories(area);
     LoadSave_SetDirectories(area.string().c_str(), area.string().c_str());

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 #include "ErrorCapture.h"
@@ -27,7 +28,7 @@ TEST(ScreenSave, AMissingNameIsAnErrorAndWritesNothing) {
 
 TEST(ScreenSave, TheBackBufferIsWrittenAsAPicture) {
     if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
-    const std::filesystem::path area = std::filesystem::temp_directory_path() / "vn_screensave";
+    const std::filesystem::path area = std::filesystem::temp_directory_path() / ("vn_screensave_" + std::to_string(getpid()));
     std::filesystem::create_directories(area);
     LoadSave_SetDirectories(area.string().c_str(), area.string().c_str());
     GR_SetWindowSize(kTestDisplayWidth, kTestDisplayHeight);

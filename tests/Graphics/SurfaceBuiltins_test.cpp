@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 #include "Debug/Debug_Link.h"
@@ -200,7 +201,7 @@ struct SurfacePixelBuiltins : testing::Test {
         ResetErrorRoad();
         GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
         GR_Clear(0xFF000000u, 7, 1.0f);
-        area = std::filesystem::temp_directory_path() / "vn_surfacebuiltins";
+        area = std::filesystem::temp_directory_path() / ("vn_surfacebuiltins_" + std::to_string(getpid()));
         std::filesystem::remove_all(area);
         std::filesystem::create_directories(area);
         LoadSave_SetDirectories(area.string().c_str(), area.string().c_str());
