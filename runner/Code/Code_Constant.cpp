@@ -10,10 +10,17 @@
 #include "Code/Code_Value.h"
 #include "Devize/Devize_Header.h"
 #include "Font/Font_Main.h"
+#include "Graphics/Graphics_Shader.h"
+#include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
+#include "Room/Room_Main.h"
+#include "Script/Script_Main.h"
+#include "Sound/Audio_Main.h"
+#include "Sound/Sound_Main.h"
 #include "Platform/Platform_Message.h"
 #include "Sprite/Sprite_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 
 void (*g_pPlatformRegisterConstants)() = nullptr;
 
@@ -570,7 +577,8 @@ std::unordered_map<std::string, size_t> s_exact;
 std::unordered_map<std::string, size_t> s_folded;
 
 AssetFinder s_finders[ASSET_FINDER_COUNT] = {
-    Sprite_Find, nullptr, nullptr, nullptr, Background_Find, Path_Find, Font_Find, nullptr, nullptr, nullptr, nullptr,
+    Sprite_Find, Sound_Find, Object_Find,   Audio_Find, Background_Find, Path_Find,
+    Font_Find,   TimeLine_Find, Script_Find, Room_Find, Shader_Find,
 };
 
 std::string Folded(const char* name) {

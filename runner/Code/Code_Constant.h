@@ -32,8 +32,8 @@ int Code_Constant_Count();
 const char* Code_Constant_GetName(int index);
 int Code_Constant_BuiltinListSize();  // entries of the built-in list, marked ones included
 
-// The stores Resolve asks, in its order. Sprites, backgrounds, paths and fonts
-// are asked from the start; the other owners set their finder.
+// The stores Resolve asks, in its order; each store's own lookup by default
+// (tests may put another in its place, or none).
 enum EAssetFinder {
     ASSET_SPRITE,
     ASSET_SOUND,

@@ -57,7 +57,6 @@ void LoadSave_ReadOptions(IniFile*) {}
 // ---- general built-ins -------------------------------------------------------------------
 
 void InitActionFunctions() {}
-void InitResourceFunctions() {}
 
 // ---- interpreter -------------------------------------------------------------------------
 

@@ -59,7 +59,6 @@ void LoadSave_ReadOptions(IniFile* ini);
 
 // ---- general built-ins --------------------------------------------------------------------
 void InitActionFunctions();
-void InitResourceFunctions();
 
 // ---- the script runtime's interpreter ----------------------------------------------------
 void VM_Init();

@@ -13,6 +13,7 @@
 #include "IO/iPad/LoadSave.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Layer.h"
+#include "Function/Function_Resource.h"
 #include "IO/Gamepad_Mapping.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"

@@ -25,6 +25,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Sound/Audio_Main.h"
+#include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Graphics/Graphics_Shader.h"
 #include "Variable/Variable_Main.h"
@@ -112,6 +113,32 @@ TEST_F(GameStart, TheGeneratedArchiveLoadsAndEveryNameResolves) {
     EXPECT_EQ(Shader_Find("shaderAfterImage1"), 3);
     EXPECT_EQ(game::sound::sndSilence, 0);
     EXPECT_EQ(game::shader::shaderAfterImage1, 3);
+}
+
+// The resource queries the game's code makes, answered from the loaded archive.
+TEST_F(GameStart, ResourceQueriesOfTheGameAnswerFromTheArchive) {
+    Start();
+    ASSERT_TRUE(Runner_GameRunning());
+    const double player = game::object::objPlayer_n;
+    EXPECT_EQ(TextOf(CallBuiltinNamed("object_get_name", {SValue::Real(player)})), "objPlayer_n");
+    EXPECT_EQ(TextOf(CallBuiltinNamed("object_get_name", {SValue::Real(-3)})), "<undefined>");
+    struct Case {
+        const char* name;
+        SValue arg;
+        double want;
+    } cases[] = {
+        {"object_get_parent", SValue::Real(player), double(Object_Find("parentLife"))},
+        {"object_get_parent", SValue::Real(game::object::objInitRm), -1},  // stored as -100
+        {"object_get_parent", SValue::Real(99999), -1},
+        {"object_get_mask", SValue::Real(player), double(Sprite_Find("sprPlayerIdle"))},
+        {"object_get_mask", SValue::Real(-1), -1},
+        {"sprite_get_number", SValue::Real(Sprite_Find("sprTile1")), double(Sprite_Get(Sprite_Find("sprTile1"))->m_numFrames)},
+        {"sprite_get_number", SValue::Real(100000), -1},
+        {"asset_get_index", SValue::String("sprTile1"), 51},
+        {"asset_get_index", SValue::String("rmMain"), double(game::room::rmMain)},
+        {"asset_get_index", SValue::String("no such thing"), -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CallBuiltinNamed(c.name, {c.arg}).ToReal(), c.want) << c.name;
 }
 
 // Every code index the archive names is inside the script table and binds the
