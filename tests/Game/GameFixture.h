@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Code/Code_Function.h"
+#include "Code/Code_Global.h"
 #include "Code/Code_Load.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"

@@ -1,0 +1,586 @@
+// The controller, the main camera, the view and effect scripts, the work
+// surfaces and the debug menu on the game's own archive: keys and the focus
+// loss fed as the shell feeds them, later issues' scripts left as stubs whose
+// calls the stub hook counts, pauses and alarms counted in frames, surfaces
+// read back on the headless GL context where composition matters.
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Global.h"
+#include "Code/Code_Main.h"
+#include "Function/Kalto_Functions.h"
+#include "GameFixture.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "GraphicsFixture.h"
+#include "IO/IO_Main.h"
+#include "Object/Object_Instance.h"
+#include "Platform/Platform_IOS.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
+#include "Variable/Variable_Main.h"
+
+namespace {
+
+using game::var::kCount;
+namespace var = game::var;
+namespace code = game::code;
+namespace object = game::object;
+namespace room = game::room;
+
+constexpr int32_t kSlotBase = 100000;
+
+SValue Global(int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
+    SValue out;
+    Variable_GetOnInstance(g_pGlobal, kSlotBase + slot, index, &out);
+    return out;
+}
+double GlobalReal(int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Global(slot, index).ToReal(); }
+void SetGlobal(int32_t slot, double value, int32_t index = ARRAY_INDEX_NONE) {
+    const SValue v = SValue::Real(value);
+    Variable_SetValue(g_pGlobal, kSlotBase + slot, index, &v);
+}
+double Var(CInstance* instance, int32_t slot) {
+    SValue out;
+    Variable_GetOnInstance(instance, kSlotBase + slot, ARRAY_INDEX_NONE, &out);
+    return out.Kind() == VALUE_REAL ? out.real : out.ToReal();
+}
+void SetVar(CInstance* instance, int32_t slot, double value) {
+    const SValue v = SValue::Real(value);
+    Variable_SetValue(instance, kSlotBase + slot, ARRAY_INDEX_NONE, &v);
+}
+int32_t BuiltinId(const char* name) {
+    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v)
+        if (std::string((*v)->name) == name) return (*v)->id;
+    return -1;
+}
+double Builtin(CInstance* instance, const char* name, int32_t index = ARRAY_INDEX_NONE) {
+    SValue out;
+    Variable_GetOnInstance(instance, BuiltinId(name), index, &out);
+    return out.ToReal();
+}
+void SetBuiltin(CInstance* instance, const char* name, double value, int32_t index = ARRAY_INDEX_NONE) {
+    const SValue v = SValue::Real(value);
+    Variable_SetValue(instance, BuiltinId(name), index, &v);
+}
+
+SValue RunScript(int32_t routine, CInstance* self, std::vector<SValue> args = {}) {
+    std::vector<SValue*> pointers;
+    for (SValue& a : args) pointers.push_back(&a);
+    SValue result;
+    reinterpret_cast<ScriptRoutine>(g_GameScripts[routine].routine)(self, self, result, int(args.size()), pointers.data());
+    return result;
+}
+// Runs an event routine of the compiled game directly, as its instance.
+void RunEvent(int32_t routine, CInstance* self, CInstance* other = nullptr) {
+    using EventRoutine = void (*)(CInstance*, CInstance*);
+    reinterpret_cast<EventRoutine>(g_GameScripts[routine].routine)(self, other ? other : self);
+}
+
+CInstance* FirstOf(int32_t object) {
+    const SValue id = CallBuiltinNamed("instance_find", {SValue::Real(object), SValue::Real(0)});
+    return Instance_IdMap.Find(id.ToInt32());
+}
+int CountOf(int32_t object) { return int(CallBuiltinNamed("instance_number", {SValue::Real(object)}).ToReal()); }
+bool Exists(CInstance* instance) { return CallBuiltinNamed("instance_exists", {SValue::Real(instance->id)}).ToBool(); }
+CInstance* Make(int32_t object, double x, double y, double depth = 0) {
+    const SValue id = CallBuiltinNamed("instance_create_depth",
+                                       {SValue::Real(x), SValue::Real(y), SValue::Real(depth), SValue::Real(object)});
+    return Instance_IdMap.Find(id.ToInt32());
+}
+
+void SetView(double x, double y, double w = 160, double h = 284) {
+    const SValue camera = CallBuiltinNamed("view_get_camera", {SValue::Real(0)});
+    CallBuiltinNamed("camera_set_view_size", {camera, SValue::Real(w), SValue::Real(h)});
+    CallBuiltinNamed("camera_set_view_pos", {camera, SValue::Real(x), SValue::Real(y)});
+}
+
+// A key as the shell hands it over: down now, up at the next call.
+void PressKey(int32_t key) { IO_QueueKeyEvent(0, key, uint32_t(key)); }
+void ReleaseKey(int32_t key) { IO_QueueKeyEvent(1, key, 0); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+// The game booted into a room of the test's choice with its controller; frames
+// counted, not timed.
+class Controller : public GameStart {
+protected:
+    void SetUp() override {
+        GameStart::SetUp();
+        g_KaltoOsType = 3;
+        IOS_SetDeviceModel("iPhone5,1");  // device code 4
+    }
+    void TearDown() override {
+        GameStart::TearDown();
+        Run_FrameWaiting = true;
+        g_KaltoOsType = 3;
+        IOS_SetDeviceModel(nullptr);
+    }
+    void Boot(int32_t where = room::rmMenu) {
+        Start();
+        ASSERT_TRUE(Runner_GameRunning());
+        Run_FrameWaiting = false;
+        Frames(1);
+        if (Room_CurrentIndex != where) GoTo(where);
+        m_controller = FirstOf(object::objControlerN);
+        ASSERT_NE(m_controller, nullptr);
+        // The per-run values the player's own scripts set, once they exist.
+        SetGlobal(var::gemStreakThreshold, 10);
+        SetGlobal(var::gemStreak, 0);
+        SetGlobal(var::gemStreakTimer, 0);
+        SetGlobal(var::pGunLevel, 0);
+        Reseed(3);
+    }
+    void GoTo(int32_t where) {
+        CallBuiltinNamed("room_goto", {SValue::Real(where)});
+        Frames(1);
+        ASSERT_EQ(Room_CurrentIndex, where);
+        m_controller = FirstOf(object::objControlerN);
+    }
+    // A plain instance to call the view scripts as.
+    CInstance* Probe(double x, double y) { return Make(object::Credit, x, y); }
+    CInstance* m_controller = nullptr;
+};
+
+// The same on the headless GL context, where the work surfaces exist.
+class ControllerDraw : public Controller {
+protected:
+    void SetUp() override {
+        if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+        Controller::SetUp();
+    }
+    // Alpha of a surface pixel (0 for an empty one).
+    static uint32_t Alpha(int32_t slot, double x, double y) {
+        const uint32_t word = uint32_t(
+            CallBuiltinNamed("surface_getpixel_ext", {Global(slot), SValue::Real(x), SValue::Real(y)}).ToReal());
+        return word >> 24;
+    }
+    static uint32_t Pixel(int32_t slot, double x, double y) {
+        return uint32_t(CallBuiltinNamed("surface_getpixel_ext", {Global(slot), SValue::Real(x), SValue::Real(y)}).ToReal());
+    }
+    static void Fill(int32_t slot, double colour) {
+        CallBuiltinNamed("surface_set_target", {Global(slot)});
+        CallBuiltinNamed("draw_clear_alpha", {SValue::Real(colour), SValue::Real(1)});
+        CallBuiltinNamed("surface_reset_target");
+    }
+};
+
+// ---- view scripts -------------------------------------------------------------------------
+
+TEST_F(Controller, FarOutOfTheViewDestroysOnlyInTheLevelRoom) {
+    Boot(room::rmMain);
+    SetView(0, 1000, 160, 300);
+    struct Case {
+        int32_t script;
+        std::vector<double> args;
+        double y;
+        bool destroyed;
+    } const cases[] = {
+        {code::vnx_Script_scrOutofview, {}, 839, true},      {code::vnx_Script_scrOutofview, {}, 839.999999, false},
+        {code::vnx_Script_scrOutofview, {}, 840, false},     {code::vnx_Script_scrOutofview, {}, 4000, false},
+        {code::vnx_Script_scrOutofview, {}, 4001, true},     {code::vnx_Script_outOfView, {50, 200}, 1201, true},
+        {code::vnx_Script_outOfView, {50, 200}, 1200, false}, {code::vnx_Script_outOfView, {50, 200}, 949, true},
+        {code::vnx_Script_outOfView, {50, 200}, 950, false},
+    };
+    for (int32_t where : {room::rmMain, room::rmMenu}) {
+        if (Room_CurrentIndex != where) GoTo(where);
+        SetView(0, 1000, 160, 300);
+        for (const Case& c : cases) {
+            CInstance* probe = Probe(80, c.y);
+            std::vector<SValue> args;
+            for (double a : c.args) args.push_back(SValue::Real(a));
+            EXPECT_EQ(RunScript(c.script, probe, args).ToReal(), 0);
+            EXPECT_EQ(!Exists(probe), c.destroyed && where == room::rmMain) << where << " " << c.y;
+        }
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Controller, TheVerticalCheckMeasuresItsLowerBoundFromTheViewsBottom) {
+    Boot(room::rmMain);
+    SetView(0, 1000, 160, 300);
+    const struct {
+        double y, expected;
+    } cases[] = {{949, 1}, {950, 0}, {1201, 0}, {1500, 0}, {1501, 1}, {-5000, 1}};
+    for (const auto& c : cases) {
+        CInstance* probe = Probe(80, c.y);
+        EXPECT_EQ(RunScript(code::vnx_Script_checkOutOfViewV, probe, {SValue::Real(50), SValue::Real(200)}).ToReal(), c.expected) << c.y;
+        EXPECT_TRUE(Exists(probe));
+    }
+}
+
+TEST_F(Controller, InViewIsStrictOnEveryEdgeAndKeepsItsMargins) {
+    Boot(room::rmMain);
+    SetView(0, 1000, 160, 284);
+    CInstance* probe = Probe(0, 1100);
+    for (int x = 0; x <= 160; ++x) {
+        SetBuiltin(probe, "x", x);
+        const double expected = x > 16 && x < 144 ? 1 : 0;
+        EXPECT_EQ(RunScript(code::vnx_Script_scrInView, probe, {SValue::Real(16), SValue::Real(0), SValue::Real(0)}).ToReal(), expected)
+            << x;
+    }
+    const struct {
+        double y, top, bottom, expected;
+    } heights[] = {{1000, 0, 0, 0}, {1284, 0, 0, 0}, {1001, 0, 0, 1}, {1290, 0, 10, 1}, {1010, 16, 0, 0}, {990, -16, 0, 1}};
+    SetBuiltin(probe, "x", 80);
+    for (const auto& h : heights) {
+        SetBuiltin(probe, "y", h.y);
+        EXPECT_EQ(RunScript(code::vnx_Script_scrInView, probe, {SValue::Real(0), SValue::Real(h.top), SValue::Real(h.bottom)}).ToReal(),
+                  h.expected)
+            << h.y;
+    }
+    RunScript(code::vnx_Script_scrInView, probe, {SValue::Real(8), SValue::Real(-16), SValue::Real(32)});
+    EXPECT_EQ(Var(probe, var::marginx), 8);
+    EXPECT_EQ(Var(probe, var::marginyTop), -16);
+    EXPECT_EQ(Var(probe, var::marginyBottom), 32);
+}
+
+TEST_F(Controller, EffectsAreOneShotInstancesSetUpAfterTheirCreate) {
+    Boot(room::rmMain);
+    CInstance* caller = Probe(30, 40);
+    RunScript(code::vnx_Script_scrFxNol, caller, {SValue::Real(game::sprite::sprFxGemGetM), SValue::Real(0.8)});
+    CInstance* fx = Instance_IdMap.Find(int32_t(Var(caller, var::myFx)));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->objectIndex, object::parentNoloopFx);
+    EXPECT_EQ(Builtin(fx, "x"), 30);
+    EXPECT_EQ(Builtin(fx, "y"), 40);
+    EXPECT_EQ(Builtin(fx, "sprite_index"), game::sprite::sprFxGemGetM);
+    EXPECT_FLOAT_EQ(Builtin(fx, "image_speed"), 0.8f);
+    EXPECT_EQ(Builtin(fx, "depth"), 0);
+
+    const std::vector<SValue> spawn = {SValue::Real(5),   SValue::Real(6),   SValue::Real(game::sprite::sprFxLevelUp),
+                                       SValue::Real(0.5), SValue::Real(90),  SValue::Real(-50500)};
+    RunScript(code::vnx_Script_scrEffectSpawn, caller, spawn);
+    const double first = Var(caller, var::myFx);
+    RunScript(code::vnx_Script_scrEffectSpawn, caller, spawn);
+    CInstance* second = Instance_IdMap.Find(int32_t(Var(caller, var::myFx)));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->id, int32_t(first));
+    EXPECT_TRUE(CallBuiltinNamed("instance_exists", {SValue::Real(first)}).ToBool());
+    EXPECT_EQ(Builtin(second, "x"), 5);
+    EXPECT_EQ(Builtin(second, "sprite_index"), game::sprite::sprFxLevelUp);
+    EXPECT_EQ(Builtin(second, "image_angle"), 90);
+    EXPECT_EQ(Builtin(second, "depth"), -50500);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// ---- work surfaces ------------------------------------------------------------------------
+
+TEST_F(ControllerDraw, TheLightStampSitsOnEvenCoordinatesAndOnlyWhereItMay) {
+    Boot(room::rmMain);
+    SetView(0, 1000);
+    SetGlobal(var::lowSpec, -1);
+    SetGlobal(var::noControl, 0);
+    // The placeholder light is 16 x 16 around its centre: it covers centre-8 .. centre+7.
+    const struct {
+        double x, y, centreX, centreY;
+    } stamps[] = {{101, 1101, 100, 100}, {103, 1103, 104, 104}, {100.9, 1050.4, 100, 50}};
+    for (const auto& s : stamps) {
+        RunScript(code::vnx_Script_surfaceClear, m_controller, {Global(var::surfaceShade)});
+        CInstance* lit = Probe(s.x, s.y);
+        RunScript(code::vnx_Script_drawShade, lit);
+        EXPECT_GT(Alpha(var::surfaceShade, s.centreX - 8, s.centreY - 8), 0u) << s.x;
+        EXPECT_GT(Alpha(var::surfaceShade, s.centreX + 7, s.centreY + 7), 0u) << s.x;
+        EXPECT_EQ(Alpha(var::surfaceShade, s.centreX - 9, s.centreY), 0u) << s.x;
+        EXPECT_EQ(Alpha(var::surfaceShade, s.centreX + 8, s.centreY), 0u) << s.x;
+    }
+    // Nothing with low spec, without control, out of view, or with the surface gone.
+    const struct {
+        const char* why;
+        double lowSpec, noControl, y;
+        bool freeSurface;
+    } none[] = {{"low spec", 1, 0, 1100, false}, {"no control", -1, 1, 1100, false}, {"out of view", -1, 0, 1290, false},
+                {"surface lost", -1, 0, 1100, true}};
+    for (const auto& n : none) {
+        RunScript(code::vnx_Script_surfaceClear, m_controller, {Global(var::surfaceShade)});
+        SetGlobal(var::lowSpec, n.lowSpec);
+        SetGlobal(var::noControl, n.noControl);
+        if (n.freeSurface) CallBuiltinNamed("surface_free", {Global(var::surfaceShade)});
+        CInstance* lit = Probe(80, n.y);
+        g_GRDrawLogOn = true;
+        GR_DrawLog_Reset();
+        RunScript(code::vnx_Script_drawShade, lit);
+        EXPECT_TRUE(g_GRDrawLog.empty()) << n.why;
+        g_GRDrawLogOn = false;
+        if (!n.freeSurface) EXPECT_EQ(Alpha(var::surfaceShade, 80, 100), 0u) << n.why;
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(ControllerDraw, EffectsGoIntoTheirSurfaceOrIntoTheRoomWhileDeadOrLowSpec) {
+    Boot(room::rmMain);
+    SetView(0, 1000);
+    const struct {
+        const char* why;
+        double death, lowSpec, y;
+        bool inSurface, drawSelf;
+    } cases[] = {{"alive", 0, -1, 1100, true, false},  {"dead", 1, -1, 1100, false, true},
+                 {"low spec", 0, 1, 1100, false, true}, {"out of view", 0, -1, 1300, false, false}};
+    static int drawSelfCalls;
+    Function_Replace("draw_self", [](SValue& result, CInstance*, CInstance*, int, SValue*) {
+        ++drawSelfCalls;
+        result.SetReal(0);
+    });
+    for (const auto& c : cases) {
+        RunScript(code::vnx_Script_surfaceClear, m_controller, {Global(var::surfaceFx)});
+        SetGlobal(var::death, c.death);
+        SetGlobal(var::lowSpec, c.lowSpec);
+        CInstance* fx = Probe(60, c.y);
+        SetBuiltin(fx, "sprite_index", game::sprite::sprLight);
+        drawSelfCalls = 0;
+        RunScript(code::vnx_Script_drawFx, fx);
+        EXPECT_EQ(drawSelfCalls, c.drawSelf ? 1 : 0) << c.why;
+        EXPECT_EQ(Alpha(var::surfaceFx, 60, 100) > 0, c.inSurface) << c.why;
+    }
+    // The dither transitions draw whatever the view and the player say.
+    SetGlobal(var::death, 1);
+    CInstance* fade = Probe(20, 1030);
+    SetBuiltin(fade, "sprite_index", game::sprite::sprLight);
+    RunScript(code::vnx_Script_drawOnSurface, fade, {Global(var::surfaceDissipate)});
+    EXPECT_GT(Alpha(var::surfaceDissipate, 20, 30), 0u);
+    // The end of every step clears all four working surfaces, not the pause picture.
+    for (int32_t slot : {var::surfaceFx, var::surfaceDissipate, var::surfaceButton, var::surfaceShade, var::surfacePause}) Fill(slot, 0xFFFFFF);
+    RunEvent(code::vnx_Object_objControlerN_Step_2, m_controller);
+    for (int32_t slot : {var::surfaceFx, var::surfaceDissipate, var::surfaceButton, var::surfaceShade})
+        EXPECT_EQ(Pixel(slot, 5, 5), 0u) << slot;
+    EXPECT_NE(Pixel(var::surfacePause, 5, 5), 0u);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// Where the shade surface holds light the effect and button pixels are cut
+// away; elsewhere they stay as they were.
+TEST_F(ControllerDraw, TheShadeIsSubtractedFromTheEffectAndButtonSurfaces) {
+    Boot(room::rmMain);
+    SetView(0, 1000);
+    SetGlobal(var::lowSpec, -1);
+    SetGlobal(var::noControl, 0);
+    Fill(var::surfaceFx, 0xFFFFFF);
+    Fill(var::surfaceButton, 0xFFFFFF);
+    RunScript(code::vnx_Script_surfaceClear, m_controller, {Global(var::surfaceShade)});
+    CallBuiltinNamed("surface_set_target", {Global(var::surfaceShade)});
+    CallBuiltinNamed("draw_clear_alpha", {SValue::Real(0), SValue::Real(0)});
+    CallBuiltinNamed("draw_set_colour", {SValue::Real(0xFFFFFF)});
+    CallBuiltinNamed("draw_rectangle", {SValue::Real(10), SValue::Real(10), SValue::Real(29), SValue::Real(29), SValue::Real(0)});
+    CallBuiltinNamed("surface_reset_target");
+    RunEvent(code::vnx_Object_objControlerN_Draw_0, m_controller);
+    for (int32_t slot : {var::surfaceFx, var::surfaceButton}) {
+        EXPECT_EQ(Pixel(slot, 20, 20) & 0xFFFFFFu, 0u) << slot;
+        EXPECT_EQ(Pixel(slot, 60, 60) & 0xFFFFFFu, 0xFFFFFFu) << slot;
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// A lost surface: the bracket around it stays balanced and the next Draw
+// makes it again.
+TEST_F(ControllerDraw, ALostSurfaceIsMadeAgainWithoutUnbalancingTheSurfaceStack) {
+    Boot(room::rmMain);
+    for (int32_t slot : {var::surfaceButton, var::surfaceFx, var::surfaceShade, var::surfaceDissipate}) {
+        SCOPED_TRACE(slot);
+        CallBuiltinNamed("surface_free", {Global(slot)});
+        ASSERT_FALSE(CallBuiltinNamed("surface_exists", {Global(slot)}).ToBool());
+        RunScript(code::vnx_Script_surfaceSet, m_controller, {Global(slot)});
+        RunScript(code::vnx_Script_surfaceReset, m_controller);
+        ASSERT_EQ(LastErrorText(), "");
+        // A set that took place still pops.
+        RunScript(code::vnx_Script_surfaceSet, m_controller, {Global(var::surfacePause)});
+        RunScript(code::vnx_Script_surfaceReset, m_controller);
+        EXPECT_EQ(Frames(2), 2);
+        EXPECT_TRUE(CallBuiltinNamed("surface_exists", {Global(slot)}).ToBool());
+        EXPECT_EQ(LastErrorText(), "");
+    }
+}
+
+// ---- main camera --------------------------------------------------------------------------
+
+class Camera : public Controller {
+protected:
+    // A player and its camera in the level room (480 wide), the player in the shaft.
+    void Place() {
+        Boot(room::rmMain);
+        m_player = FirstOf(object::objPlayer_n);
+        if (!m_player) m_player = Make(object::objPlayer_n, 240, 176);
+        ASSERT_NE(m_player, nullptr);
+        SetGlobal(var::death, 0);
+        SetGlobal(var::ending, 0);
+        SetGlobal(var::pCamFocus, -1);
+        SetGlobal(var::plx, 240);
+        SetGlobal(var::ply, 400);
+        SetGlobal(var::plxDir, 1);
+        const SValue id = RunScript(code::vnx_Script_instance_create, m_controller,
+                                    {SValue::Real(240), SValue::Real(400), SValue::Real(object::camMain)});
+        m_camera = Instance_IdMap.Find(id.ToInt32());
+        ASSERT_NE(m_camera, nullptr);
+    }
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) RunEvent(code::vnx_Object_camMain_Step_0, m_camera);
+    }
+    CInstance* m_player = nullptr;
+    CInstance* m_camera = nullptr;
+};
+
+TEST_F(Camera, InTheShaftTheTargetIsTheMiddleWhateverTheFacing) {
+    Place();
+    EXPECT_EQ(Var(m_camera, var::roomw), 480);
+    EXPECT_EQ(Var(m_camera, var::daop), 24);
+    const struct {
+        double plx, dir, pointX, slowX;
+    } cases[] = {{161, 1, 240, 10}, {200, -1, 240, 10}, {319, 1, 240, 10}, {250, 1, 240, 10},
+                 {160, 1, 123, 1},  {320, -1, 123, 1},  {100, 1, 80, 1},    {400, 1, 400, 1}};
+    for (const auto& c : cases) {
+        SetVar(m_camera, var::xx, 240);
+        SetVar(m_camera, var::camPointx, 123);
+        SetGlobal(var::plx, c.plx);
+        SetGlobal(var::plxDir, c.dir);
+        SetVar(m_camera, var::xAhead, 16);
+        SetVar(m_camera, var::centered, 0);
+        Step();
+        EXPECT_EQ(Var(m_camera, var::camPointx), c.pointX) << c.plx;
+        EXPECT_EQ(Var(m_camera, var::camSlowdownX), c.slowX) << c.plx;
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Camera, TheShakeIsHalfAsWideAsItIsHighAndEndsWithAlarmZero) {
+    Place();
+    Reseed(11);
+    const struct {
+        double amount;
+        int lowX, highX, lowY, highY;
+    } cases[] = {{5, -2, 2, -5, 5}, {1, 0, 0, -1, 1}, {4.9, -2, 2, -4, 4}};
+    for (const auto& c : cases) {
+        SetVar(m_camera, var::camShake, 1);
+        SetVar(m_camera, var::camShakeAmt, c.amount);
+        std::set<int> xs, ys;
+        for (int i = 0; i < 400; ++i) {
+            Step();
+            xs.insert(int(std::lround(Var(m_camera, var::xxFinal) - Var(m_camera, var::xx))));
+            ys.insert(int(std::lround(Var(m_camera, var::yyFinal) - Var(m_camera, var::yy))));
+        }
+        EXPECT_EQ(*xs.begin(), c.lowX) << c.amount;
+        EXPECT_EQ(*xs.rbegin(), c.highX) << c.amount;
+        EXPECT_EQ(int(xs.size()), c.highX - c.lowX + 1) << c.amount;
+        EXPECT_EQ(*ys.begin(), c.lowY) << c.amount;
+        EXPECT_EQ(*ys.rbegin(), c.highY) << c.amount;
+    }
+    RunEvent(code::vnx_Object_camMain_Alarm_0, m_camera);
+    EXPECT_EQ(Var(m_camera, var::camShake), 0);
+    EXPECT_EQ(Var(m_camera, var::camShakeAmt), 0);
+    Step();
+    EXPECT_EQ(Var(m_camera, var::xxFinal), Var(m_camera, var::xx));
+}
+
+TEST_F(Camera, TheTargetHonoursTheTopTheLevelEndTheFocusAndTheEnding) {
+    Place();
+    // Never above 142, however high the player.
+    SetGlobal(var::ply, -5000);
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        EXPECT_GE(Var(m_camera, var::yy), 142);
+    }
+    // A level end of -1 (or anything up to one half) imposes no limit; a real one does.
+    const struct {
+        double roomEnd, ply, pointY;
+    } ends[] = {{-1, 9000, 9024}, {0.5, 9000, 9024}, {5000, 9000, 5000}, {5000, 3000, 3024}};
+    for (const auto& e : ends) {
+        SetVar(m_camera, var::roomEnd, e.roomEnd);
+        SetVar(m_camera, var::yy, 8000);
+        SetGlobal(var::ply, e.ply);
+        Step();
+        EXPECT_EQ(Var(m_camera, var::camPointy), e.pointY) << e.roomEnd;
+        if (e.roomEnd > 1 && e.ply > e.roomEnd) EXPECT_LE(Var(m_camera, var::yy), e.roomEnd);
+    }
+    SetVar(m_camera, var::roomEnd, -1);
+    // A focus point steers the target, slowly across.
+    CInstance* focus = Make(object::camLocker, 0, 0);
+    SetVar(focus, var::pointerx, 222);
+    SetVar(focus, var::pointery, 777);
+    SetGlobal(var::pCamFocus, focus->id);
+    Step();
+    EXPECT_EQ(Var(m_camera, var::camPointx), 222);
+    EXPECT_EQ(Var(m_camera, var::camPointy), 777);
+    EXPECT_EQ(Var(m_camera, var::camSlowdownX), 15);
+    SetGlobal(var::pCamFocus, -1);
+    // During the ending the camera's own position stands still while its eased one moves.
+    SetGlobal(var::ending, 1);
+    const double x = Builtin(m_camera, "x"), y = Builtin(m_camera, "y"), yy = Var(m_camera, var::yy);
+    SetGlobal(var::ply, 2000);
+    Step(3);
+    EXPECT_EQ(Builtin(m_camera, "x"), x);
+    EXPECT_EQ(Builtin(m_camera, "y"), y);
+    EXPECT_NE(Var(m_camera, var::yy), yy);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Camera, ASideLockerHoldsTheHeightUntilTheCameraLeavesEveryLocker) {
+    Place();
+    CInstance* locker = Make(object::sideCamLocker, 80, 3000);
+    SetBuiltin(locker, "mask_index", game::sprite::sprCamLocker);
+    SetVar(m_camera, var::camPointy, 500);
+    RunEvent(code::vnx_Object_camMain_Collision_c201c105_368c_4c2c_bcc6_54764bf91cf8, m_camera, locker);
+    EXPECT_EQ(Var(m_camera, var::camPointy), 3000);
+    EXPECT_EQ(Var(m_camera, var::yy), 3000);
+    EXPECT_EQ(Builtin(m_camera, "y"), 3000);
+    EXPECT_EQ(Var(m_camera, var::sideLocked), 1);
+    EXPECT_EQ(GlobalReal(var::achNoSideroom), 0);
+    EXPECT_EQ(GlobalReal(var::easter), 0);
+    // Locked already: a second locker moves only the target.
+    CInstance* lower = Make(object::sideCamLocker, 80, 3160);
+    RunEvent(code::vnx_Object_camMain_Collision_c201c105_368c_4c2c_bcc6_54764bf91cf8, m_camera, lower);
+    EXPECT_EQ(Var(m_camera, var::camPointy), 3160);
+    EXPECT_EQ(Var(m_camera, var::yy), 3000);
+    // Away from every locker: straight back onto the player.
+    SetBuiltin(m_camera, "x", 240);
+    SetBuiltin(m_camera, "y", 600);
+    SetGlobal(var::plx, 300);
+    SetGlobal(var::ply, 600);
+    SetGlobal(var::plxDir, 1);
+    Step();
+    EXPECT_EQ(Var(m_camera, var::sideLocked), 0);
+    EXPECT_EQ(Var(m_camera, var::camPointy), 624);
+    EXPECT_EQ(Var(m_camera, var::yy), 624);
+    EXPECT_EQ(Var(m_camera, var::camPointx), 240);  // 300 + 16, lowered to 480 - 240
+    EXPECT_EQ(Var(m_camera, var::xx), 240);
+}
+
+TEST_F(Camera, TheEndingPanRisesTwoHundredAboveThePlayerAndComesBack) {
+    Place();
+    SetVar(m_camera, var::endingCamera, 1);
+    int steps = 0;
+    while (Var(m_camera, var::daop) > -200 && steps < 1000) {
+        Step();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 448);  // (24 + 200) / 0.5
+    EXPECT_EQ(Var(m_camera, var::creditSpawn), 0);
+    Step();
+    EXPECT_EQ(Var(m_camera, var::creditSpawn), 1);
+    EXPECT_EQ(GlobalReal(var::noControl), 1);
+    EXPECT_EQ(Var(m_player, var::xx), 240);
+    SetVar(m_camera, var::endingCamera, 2);
+    steps = 0;
+    while (Var(m_camera, var::endingCamera) == 2 && steps < 1000) {
+        Step();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 449);  // 448 steps up to 24, then the one that ends the pan
+    EXPECT_EQ(Var(m_camera, var::daop), 24);
+    EXPECT_EQ(Var(m_camera, var::endingCamera), 3);
+    EXPECT_EQ(GlobalReal(var::noControl), 0);
+}
+
+TEST_F(Camera, ACameraWithoutAPlayerIsTheMissingInstanceError) {
+    Boot(room::rmResult);
+    ASSERT_EQ(FirstOf(object::objPlayer_n), nullptr);
+    RunScript(code::vnx_Script_instance_create, m_controller, {SValue::Real(0), SValue::Real(0), SValue::Real(object::camMain)});
+    EXPECT_NE(LastErrorText().find("Unable to find any instance for object index '0' name 'objPlayer_n'"), std::string::npos);
+}
