@@ -38,7 +38,9 @@ SValue Global(int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
     Variable_GetOnInstance(g_pGlobal, kSlotBase + slot, index, &out);
     return out;
 }
-double GlobalReal(int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Global(slot, index).ToReal(); }
+// A value nobody has set reads as an impossible number (never as a runtime error).
+double Number(const SValue& v) { return v.Kind() == VALUE_UNDEFINED || v.Kind() == VALUE_UNSET ? -1e300 : v.ToReal(); }
+double GlobalReal(int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Number(Global(slot, index)); }
 void SetGlobal(int32_t slot, double value, int32_t index = ARRAY_INDEX_NONE) {
     const SValue v = SValue::Real(value);
     Variable_SetValue(g_pGlobal, kSlotBase + slot, index, &v);
@@ -46,7 +48,7 @@ void SetGlobal(int32_t slot, double value, int32_t index = ARRAY_INDEX_NONE) {
 double Var(CInstance* instance, int32_t slot) {
     SValue out;
     Variable_GetOnInstance(instance, kSlotBase + slot, ARRAY_INDEX_NONE, &out);
-    return out.Kind() == VALUE_REAL ? out.real : out.ToReal();
+    return Number(out);
 }
 void SetVar(CInstance* instance, int32_t slot, double value) {
     const SValue v = SValue::Real(value);
@@ -139,6 +141,7 @@ protected:
         SetGlobal(var::gemStreak, 0);
         SetGlobal(var::gemStreakTimer, 0);
         SetGlobal(var::pGunLevel, 0);
+        SetGlobal(var::gemHigh, 0);
         Reseed(3);
     }
     void GoTo(int32_t where) {
@@ -583,4 +586,217 @@ TEST_F(Camera, ACameraWithoutAPlayerIsTheMissingInstanceError) {
     ASSERT_EQ(FirstOf(object::objPlayer_n), nullptr);
     RunScript(code::vnx_Script_instance_create, m_controller, {SValue::Real(0), SValue::Real(0), SValue::Real(object::camMain)});
     EXPECT_NE(LastErrorText().find("Unable to find any instance for object index '0' name 'objPlayer_n'"), std::string::npos);
+}
+
+// ---- controller: pause, bookkeeping and alarms --------------------------------------------
+
+// Escape in one frame is a pause request that the next frame's Begin Step takes.
+TEST_F(ControllerDraw, PauseTakesThePictureStopsTheWorldAndOpensTheMenu) {
+    Boot(room::rmMain);
+    CInstance* bystander = Probe(10, 10);
+    SetGlobal(var::noControl, 0);
+    SetGlobal(var::death, 0);
+    CallBuiltinNamed("surface_free", {Global(var::surfacePause)});
+    const int sounds = StubCalls("vnx_Script_soundPlayOL");
+    PressKey(27);
+    Frames(1);
+    ReleaseKey(27);
+    EXPECT_EQ(GlobalReal(var::isPaused), 0);  // the request waits for the next Begin Step
+    Frames(1);
+    EXPECT_EQ(GlobalReal(var::isPaused), 1);
+    EXPECT_EQ(GlobalReal(var::pauseInput), 0);
+    EXPECT_TRUE(CallBuiltinNamed("surface_exists", {Global(var::surfacePause)}).ToBool());
+    CInstance* menu = Instance_IdMap.Find(int32_t(Var(m_controller, var::pauseMenu)));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectIndex, object::objPauseMenu);
+    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds + 1);
+    EXPECT_FALSE(Exists(bystander));  // deactivated
+    // Enter resumes: everything back, the jump carried over suppressed.
+    PressKey(13);
+    Frames(2);
+    ReleaseKey(13);
+    EXPECT_EQ(GlobalReal(var::isPaused), 0);
+    EXPECT_TRUE(Exists(bystander));
+    EXPECT_EQ(Var(m_controller, var::afterPause), 1);
+    SetGlobal(var::dUpRel, 1);
+    Frames(1);
+    EXPECT_EQ(Var(m_controller, var::afterPause), 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Controller, PauseRequestsCountOnlyInThePlayAndSurfaceRoomsWithControl) {
+    const struct {
+        int32_t where;
+        double noControl, death;
+        double paused, afterPause;
+    } cases[] = {
+        {room::rmMain, 0, 0, 1, 0},      {room::rmMenu, 0, 0, 1, 0},       {room::rmGroundDouble, 0, 0, 1, 0},
+        {room::rmResult, 0, 0, 0, 0},    {room::rmPlayMenu, 0, 0, 0, 0},   {room::rmInit, 0, 0, 0, 0},
+        {room::rmMain, 1, 0, 0, 0},      {room::rmMain, 0, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.where) + " noControl " + std::to_string(c.noControl) + " death " + std::to_string(c.death));
+        Boot(room::rmMenu);
+        if (c.where == room::rmInit) {
+            // The boot room is left at once; stay in it by making it again without its boot object.
+            GoTo(room::rmInit);
+            if (CInstance* boot = FirstOf(object::objInitRm)) SetVar(boot, var::roomDestSet, 1);
+        } else if (Room_CurrentIndex != c.where) {
+            GoTo(c.where);
+        }
+        SetGlobal(var::noControl, c.noControl);
+        SetGlobal(var::death, c.death);
+        SetVar(m_controller, var::afterPause, 0);
+        const int menus = CountOf(object::objPauseMenu);
+        SetGlobal(var::pauseInput, 1);
+        Frames(1);
+        EXPECT_EQ(GlobalReal(var::isPaused), c.paused);
+        EXPECT_EQ(Var(m_controller, var::afterPause), c.afterPause);
+        EXPECT_EQ(GlobalReal(var::pauseInput), 0);
+        EXPECT_EQ(CountOf(object::objPauseMenu), menus + int(c.paused));
+        // Dropped, not deferred: control given back, no pause follows.
+        SetGlobal(var::noControl, 0);
+        Frames(1);
+        EXPECT_EQ(GlobalReal(var::isPaused), c.paused);
+        End();
+    }
+}
+
+TEST_F(Controller, LosingFocusPausesOnTheDevicesThatReportIt) {
+    Boot(room::rmMain);
+    SetGlobal(var::noControl, 0);
+    Platform_RegisterPauseEvent();  // what the shell does when the application resigns
+    Frames(2);
+    EXPECT_EQ(GlobalReal(var::isPaused), 1);
+    End();
+    IOS_SetDeviceModel("iPhone1,1");  // an older phone: device code 0
+    Boot(room::rmMain);
+    SetGlobal(var::noControl, 0);
+    Platform_RegisterPauseEvent();
+    Frames(2);
+    EXPECT_EQ(GlobalReal(var::isPaused), 0);
+}
+
+TEST_F(Controller, WhilePausedAlarmsZeroToSevenStandStillAndAlarmEightRuns) {
+    Boot(room::rmMain);
+    SetGlobal(var::isPaused, 1);
+    for (int k = 0; k <= 7; ++k) m_controller->alarm[k] = 1;
+    m_controller->alarm[8] = 3;
+    SetGlobal(var::stammoRepDelay, 5);
+    Frames(10);
+    for (int k = 0; k <= 7; ++k) EXPECT_EQ(m_controller->GetAlarm(k), 1) << k;
+    EXPECT_EQ(m_controller->GetAlarm(8), -1);
+    EXPECT_EQ(GlobalReal(var::stammoRepDelay), 5);
+    SetGlobal(var::isPaused, 0);
+    Frames(1);
+    EXPECT_EQ(GlobalReal(var::stammoRepDelay), 0);  // alarm 1 fired
+}
+
+TEST_F(Controller, PendingItemsApplyOneUnitAStepWithANotice) {
+    Boot(room::rmMenu);
+    SetGlobal(var::plx, 50);
+    SetGlobal(var::ply, 60);
+    const struct {
+        int32_t row;
+        double ammo, hpMax, type, amount;  // ammo and hpMax: the change per unit
+        int heals;
+    } rows[] = {{100, 0, 0, 1, 1, 1}, {101, 1, 0, 0, 1, 0}, {102, 0, 0, 1, 2, 1},
+                {103, 2, 0, 0, 2, 0}, {104, 1, 0, 2, 1, 1}, {105, 0, 1, 1, 1, 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        SetGlobal(var::ug, 3, r.row * 32000 + 1);
+        SetGlobal(var::ammo, 4);
+        SetGlobal(var::playerHpMax, 6);
+        SetGlobal(var::playerHp, 1);
+        const int heals = StubCalls("vnx_Script_gainHp");
+        const int notices = CountOf(object::itemNotif);
+        for (int step = 1; step <= 4; ++step) {
+            Frames(1);
+            const int applied = step < 3 ? step : 3;
+            EXPECT_EQ(GlobalReal(var::ug, r.row * 32000 + 1), 3 - applied) << step;
+            EXPECT_EQ(CountOf(object::itemNotif), notices + applied) << step;
+            EXPECT_EQ(StubCalls("vnx_Script_gainHp"), heals + applied * r.heals) << step;
+            EXPECT_EQ(GlobalReal(var::ammo), 4 + applied * r.ammo) << step;
+            EXPECT_EQ(GlobalReal(var::stammo), r.ammo > 0 ? GlobalReal(var::ammo) : GlobalReal(var::stammo)) << step;
+            EXPECT_EQ(GlobalReal(var::playerHpMax), 6 + applied * r.hpMax) << step;
+        }
+        CInstance* notice = Instance_IdMap.Find(int32_t(Var(m_controller, var::myNotif)));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(Var(notice, var::notifType), r.type);
+        EXPECT_EQ(Var(notice, var::notifAmount), r.amount);
+        EXPECT_EQ(Builtin(notice, "x"), 50);
+    }
+}
+
+TEST_F(Controller, TheGemStreakWarningAndTheGemHighBoost) {
+    Boot(room::rmMenu);
+    SetGlobal(var::pTimeStop, 1);  // the streak timer stands still
+    const struct {
+        double timer, warning;
+    } timers[] = {{119, 1}, {120, 0}, {119.5, 1}, {300, 0}};
+    SetGlobal(var::gemStreak, 0);
+    for (const auto& t : timers) {
+        SetGlobal(var::gemStreakTimer, t.timer);
+        Frames(1);
+        EXPECT_EQ(Var(m_controller, var::gemStreakLowNotif), t.warning) << t.timer;
+    }
+    const struct {
+        double streak, threshold, level;
+    } streaks[] = {{9, 10, 0}, {10, 10, 1}, {11, 10, 1}, {9.5, 10, 0}};
+    SetGlobal(var::gemStreakTimer, 300);
+    for (const auto& s : streaks) {
+        SetGlobal(var::gemStreak, s.streak);
+        SetGlobal(var::gemStreakThreshold, s.threshold);
+        const int updates = StubCalls("vnx_Script_bStatUpdate");
+        const double before = GlobalReal(var::pGunLevel);
+        Frames(1);
+        EXPECT_EQ(GlobalReal(var::gemHigh), s.level) << s.streak;
+        EXPECT_EQ(GlobalReal(var::pGunLevel), s.level) << s.streak;
+        EXPECT_EQ(StubCalls("vnx_Script_bStatUpdate"), updates + (before != s.level ? 1 : 0)) << s.streak;
+    }
+    // Time running again: the timer counts down and the streak ends at 0.
+    SetGlobal(var::pTimeStop, 0);
+    SetGlobal(var::gemStreakTimer, 2);
+    Frames(1);
+    EXPECT_EQ(GlobalReal(var::gemStreakTimer), 1);
+    Frames(1);
+    EXPECT_EQ(GlobalReal(var::gemStreakTimer), 0);
+    EXPECT_EQ(GlobalReal(var::gemStreak), 0);
+}
+
+TEST_F(Controller, TheAlarmsCarryHitStopAndTheEnding) {
+    Boot(room::rmMain);
+    // Hit-stop over.
+    SetBuiltin(m_controller, "room_speed", 30);
+    SetVar(m_controller, var::slown, 30);
+    m_controller->alarm[0] = 1;
+    Frames(1);
+    EXPECT_EQ(Builtin(m_controller, "room_speed"), 60);
+    EXPECT_EQ(Var(m_controller, var::slown), 0);
+    // The ending: alarms 3, 7 and 6 from alarm 5. Alarms 7 and 6, set inside a
+    // lower alarm's event, are counted down in that same frame.
+    m_controller->alarm[5] = 1;
+    Frames(1);
+    EXPECT_EQ(CountOf(object::endingSparkle), 1);
+    EXPECT_EQ(m_controller->GetAlarm(3), 180);
+    EXPECT_EQ(m_controller->GetAlarm(7), 299);
+    EXPECT_EQ(m_controller->GetAlarm(6), 521);
+    int wallAt = -1, musicAt = -1, creditAt = -1;
+    for (int frame = 1; frame <= 530; ++frame) {
+        Frames(1);
+        if (wallAt < 0 && GlobalReal(var::wallTile) == game::sprite::sprTile1) wallAt = frame;
+        if (musicAt < 0 && GlobalReal(var::bgm) == game::sound::bgmCredits) musicAt = frame;
+        if (creditAt < 0 && CountOf(object::Credit) > 0) creditAt = frame;
+    }
+    EXPECT_EQ(wallAt, 180);
+    EXPECT_EQ(musicAt, 299);
+    EXPECT_EQ(creditAt, 521);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Controller, AmmunitionNeverStaysBelowZero) {
+    Boot(room::rmMenu);
+    SetGlobal(var::ammo, -3);
+    Frames(1);
+    EXPECT_EQ(GlobalReal(var::ammo), 0);
 }
