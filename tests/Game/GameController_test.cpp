@@ -800,3 +800,123 @@ TEST_F(Controller, AmmunitionNeverStaysBelowZero) {
     Frames(1);
     EXPECT_EQ(GlobalReal(var::ammo), 0);
 }
+
+// ---- controller: keys ---------------------------------------------------------------------
+
+TEST_F(Controller, ArrowsAndShiftBecomeTheControllersFlags) {
+    Boot(room::rmMain);
+    const struct {
+        int32_t key, held, pressed, released;
+    } keys[] = {{39, var::vkRightHeld, var::vkRightPressed, -1},
+                {37, var::vkLeftHeld, var::vkLeftPressed, -1},
+                {16, var::vkUpHeld, var::vkUpPressed, var::vkUpReleased}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        // The shell queues the press once and holds the key before every step while it is down.
+        PressKey(k.key);
+        IO_HoldKey(k.key);
+        Frames(1);
+        EXPECT_EQ(Var(m_controller, k.held), 1);
+        EXPECT_EQ(Var(m_controller, k.pressed), 1);
+        SetVar(m_controller, k.pressed, 0);  // what the input script does after use
+        for (int i = 0; i < 3; ++i) {
+            IO_HoldKey(k.key);
+            Frames(1);
+        }
+        EXPECT_EQ(Var(m_controller, k.held), 1);
+        EXPECT_EQ(Var(m_controller, k.pressed), 0);
+        ReleaseKey(k.key);
+        Frames(1);
+        EXPECT_EQ(Var(m_controller, k.held), 0);
+        if (k.released >= 0) EXPECT_EQ(Var(m_controller, k.released), 1);
+    }
+}
+
+// A key's event sets the request; pauseInput itself never lives past the
+// next Begin Step, so it is seen on the event routine directly.
+TEST_F(Controller, EscapeEnterAndOnAndroidBackspaceAskForAPause) {
+    Boot(room::rmResult);  // a room where the request is dropped
+    const struct {
+        int32_t routine;
+        double android, request;
+    } cases[] = {{code::vnx_Object_objControlerN_KeyPress_27, 0, 1},
+                 {code::vnx_Object_objControlerN_KeyPress_13, 0, 1},
+                 {code::vnx_Object_objControlerN_KeyPress_8, 0, 0},
+                 {code::vnx_Object_objControlerN_KeyPress_8, 1, 1}};
+    for (const auto& c : cases) {
+        SetGlobal(var::pauseInput, 0);
+        SetGlobal(var::isAndroid, c.android);
+        RunEvent(c.routine, m_controller);
+        EXPECT_EQ(GlobalReal(var::pauseInput), c.request) << c.routine;
+    }
+    // Through the keyboard pass: pressed twice in a frame, one request, gone after the next Begin Step.
+    SetGlobal(var::isAndroid, 0);
+    PressKey(27);
+    ReleaseKey(27);
+    PressKey(27);
+    Frames(1);
+    EXPECT_EQ(GlobalReal(var::pauseInput), 1);
+    Frames(1);
+    EXPECT_EQ(GlobalReal(var::pauseInput), 0);
+    EXPECT_EQ(GlobalReal(var::isPaused), 0);
+}
+
+TEST_F(Controller, DebugKeysDoNothingWithoutDebugMode) {
+    Boot(room::rmMain);
+    SetGlobal(var::debugMode, 0);
+    SetGlobal(var::isPC, 1);
+    SetGlobal(var::noBgm, -1);
+    SetGlobal(var::disp4x3, 1);
+    SetGlobal(var::toggleGuncut, 1);
+    const int sounds = StubCalls("vnx_Script_soundPlayOL");
+    for (int32_t key : {90, 82, 80, 76, 71}) {
+        PressKey(key);
+        Frames(1);
+        ReleaseKey(key);
+        Frames(1);
+    }
+    EXPECT_EQ(GlobalReal(var::noBgm), -1);
+    EXPECT_EQ(GlobalReal(var::disp4x3), 1);
+    EXPECT_EQ(GlobalReal(var::toggleGuncut), 1);
+    EXPECT_EQ(Room_CurrentIndex, room::rmMain);
+    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "save.ini"));
+}
+
+TEST_F(Controller, TheDebugTogglesFlipBetweenOnAndOffEvenFromZero) {
+    Boot(room::rmMain);
+    SetGlobal(var::debugMode, 1);
+    SetGlobal(var::isPC, 1);
+    SetGlobal(var::pcDispScale, 2);
+    SetGlobal(var::OLchannel, 0, 5);
+    const struct {
+        int32_t routine, flag;
+        double before, after;
+    } cases[] = {{code::vnx_Object_objControlerN_KeyPress_90, var::noBgm, -1, 1},
+                 {code::vnx_Object_objControlerN_KeyPress_90, var::noBgm, 1, -1},
+                 {code::vnx_Object_objControlerN_KeyPress_90, var::noBgm, 0, 1},
+                 {code::vnx_Object_objControlerN_KeyPress_71, var::toggleGuncut, 1, -1},
+                 {code::vnx_Object_objControlerN_KeyPress_71, var::toggleGuncut, 0, 1},
+                 {code::vnx_Object_objControlerN_KeyPress_76, var::disp4x3, 1, -1},
+                 {code::vnx_Object_objControlerN_KeyPress_76, var::disp4x3, 0, 1}};
+    for (const auto& c : cases) {
+        SetGlobal(c.flag, c.before);
+        RunEvent(c.routine, m_controller);
+        EXPECT_EQ(GlobalReal(c.flag), c.after) << c.routine << " from " << c.before;
+    }
+    // The music setting is kept in the save file.
+    SetGlobal(var::noBgm, -1);
+    RunEvent(code::vnx_Object_objControlerN_KeyPress_90, m_controller);
+    EXPECT_NE(ReadFile(m_folder / "save.ini").find("nobgm=\"1.000000\""), std::string::npos) << ReadFile(m_folder / "save.ini");
+    // The 4:3 window is a PC thing only.
+    SetGlobal(var::isPC, 0);
+    SetGlobal(var::disp4x3, 1);
+    RunEvent(code::vnx_Object_objControlerN_KeyPress_76, m_controller);
+    EXPECT_EQ(GlobalReal(var::disp4x3), 1);
+    // R abandons the run.
+    SetGlobal(var::area, 3);
+    RunEvent(code::vnx_Object_objControlerN_KeyPress_82, m_controller);
+    EXPECT_EQ(GlobalReal(var::area), 0);
+    Frames(1);
+    EXPECT_EQ(Room_CurrentIndex, room::rmMenu);
+}
