@@ -920,3 +920,267 @@ TEST_F(Controller, TheDebugTogglesFlipBetweenOnAndOffEvenFromZero) {
     Frames(1);
     EXPECT_EQ(Room_CurrentIndex, room::rmMenu);
 }
+
+// ---- controller: drawing ------------------------------------------------------------------
+
+// Draw and Draw GUI pick the same HUD: the top band with side panels only
+// where a 4:3 screen has room for them.
+TEST_F(Controller, DrawAndDrawGuiAgreeOnTheHud) {
+    Boot(room::rmMain);
+    const struct {
+        double pc, tablet, disp4x3, lowSpec, android;
+        bool panels;
+    } cases[] = {
+        {1, 0, 1, -1, 0, true},   {1, 0, -1, -1, 0, false}, {1, 0, 1, 1, 0, false},  {0, 1, 1, -1, 0, true},
+        {0, 1, -1, -1, 0, false}, {0, 1, 1, -1, 1, false},  {0, 1, 1, 1, 0, false},  {0, 0, 1, -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pc) + std::to_string(c.tablet) + std::to_string(c.disp4x3) + std::to_string(c.lowSpec) +
+                     std::to_string(c.android));
+        SetGlobal(var::isPC, c.pc);
+        SetGlobal(var::isTablet, c.tablet);
+        SetGlobal(var::disp4x3, c.disp4x3);
+        SetGlobal(var::lowSpec, c.lowSpec);
+        SetGlobal(var::isAndroid, c.android);
+        SetGlobal(var::shaderType, 0);
+        const int plain = StubCalls("vnx_Script_scrDrawHud"), top = StubCalls("vnx_Script_scrDrawHud4x3Top"),
+                  side = StubCalls("vnx_Script_scrDrawHud4x3"), back = StubCalls("vnx_Script_drawTouchButtonsTabletBack");
+        RunEvent(code::vnx_Object_objControlerN_Draw_0, m_controller);
+        RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
+        EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud4x3Top") - top, c.panels ? 1 : 0);
+        EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud4x3") - side, c.panels ? 1 : 0);
+        EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud") - plain, c.panels ? 0 : 1);
+        const bool frame = (c.pc > 0.5 || c.tablet > 0.5) && c.disp4x3 > 0.5;
+        EXPECT_EQ(StubCalls("vnx_Script_drawTouchButtonsTabletBack") - back, frame && c.tablet > 0.5 ? 1 : 0);
+    }
+    // Draw Begin: the tablet's buttons or the phone's.
+    for (double tablet : {0.0, 1.0}) {
+        SetGlobal(var::isTablet, tablet);
+        const int phone = StubCalls("vnx_Script_drawTouchButtons"), front = StubCalls("vnx_Script_drawTouchButtonsTabletFront");
+        RunEvent(code::vnx_Object_objControlerN_Draw_72, m_controller);
+        EXPECT_EQ(StubCalls("vnx_Script_drawTouchButtons") - phone, tablet > 0.5 ? 0 : 1);
+        EXPECT_EQ(StubCalls("vnx_Script_drawTouchButtonsTabletFront") - front, tablet > 0.5 ? 1 : 0);
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// A palette index outside the table, above or below, is reset and that
+// frame shows no picture; otherwise the picture is the application surface,
+// stretched to the GUI on iOS and turned by the display rotation elsewhere.
+TEST_F(ControllerDraw, TheApplicationSurfaceIsShownUnderThePalette) {
+    Boot(room::rmMain);
+    static std::vector<std::string> shown;
+    auto install = [] {
+        Function_Replace("draw_surface_stretched", [](SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
+            std::string line = "stretched";
+            for (int i = 1; i < argc; ++i) line += " " + std::to_string(int(args[i].ToReal()));
+            shown.push_back(line);
+            result.SetReal(0);
+        });
+        Function_Replace("draw_surface_ext", [](SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
+            std::string line = "ext";
+            for (int i = 1; i < argc - 2; ++i) line += " " + std::to_string(int(std::lround(args[i].ToReal() * 100)));
+            shown.push_back(line);
+            result.SetReal(0);
+        });
+    };
+    install();
+    const struct {
+        double type;
+        bool shown;
+    } palettes[] = {{0, true}, {1, false}, {-1, false}, {0, true}};
+    for (const auto& p : palettes) {
+        SetGlobal(var::shaderType, p.type);
+        SetGlobal(var::shaderArMax, 0);
+        shown.clear();
+        Frames(1);
+        EXPECT_EQ(shown.size(), p.shown ? 1u : 0u) << p.type;
+        EXPECT_EQ(GlobalReal(var::shaderType), p.shown ? p.type : 0) << p.type;
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"stretched 0 0 160 284"});
+    // Elsewhere: x, y, scales and angle (times 100) by the rotation.
+    g_KaltoOsType = 0;
+    SetGlobal(var::windowWidth, 760);
+    SetGlobal(var::windowHeight, 568);
+    const struct {
+        double rotation;
+        const char* line;
+    } rotations[] = {{0, "ext 0 0 100 100 0"},           {1, "ext 0 0 100 100 0"},
+                     {2, "ext -17200 28400 134 134 9000"}, {3, "ext 33200 0 134 134 27000"}};
+    for (const auto& r : rotations) {
+        SetGlobal(var::tateRotation, r.rotation);
+        shown.clear();
+        Frames(1);
+        EXPECT_EQ(shown, std::vector<std::string>{r.line}) << r.rotation;
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Controller, TheSplashStepsAndTheDebugLabel) {
+    Boot(room::rmMain);
+    SetGlobal(var::shaderType, 0);
+    SetGlobal(var::disp4x3, -1);
+    const struct {
+        double step;
+        int black, red;  // outlined texts: credit names and handles
+        double dither;   // splashDithFrame afterwards (-1: not looked at)
+    } steps[] = {{1, 0, 0, -1}, {2, 0, 0, -1}, {3, 3, 3, 11}, {4, 0, 0, 11}, {5, 0, 0, 10.7}, {6, 0, 0, 11}};
+    for (const auto& s : steps) {
+        SetGlobal(var::showSplash, s.step);
+        if (s.step == 6) SetVar(m_controller, var::splashDithFrame, 10.7);
+        const int black = StubCalls("vnx_Script_scrDrawBorderTextBlack"), red = StubCalls("vnx_Script_scrDrawBorderTextRed");
+        RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
+        EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextBlack") - black, s.black) << s.step;
+        EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextRed") - red, s.red) << s.step;
+        if (s.dither >= 0) EXPECT_NEAR(Var(m_controller, var::splashDithFrame), s.dither, 1e-9) << s.step;
+    }
+    // Credit positions, with and without the 4:3 frame.
+    SetGlobal(var::showSplash, 3);
+    RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
+    EXPECT_EQ(Var(m_controller, var::dalmoTexty), 150);
+    EXPECT_EQ(Var(m_controller, var::veskuTexty), 190);
+    SetGlobal(var::disp4x3, 1);
+    RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
+    EXPECT_EQ(Var(m_controller, var::pelkoTexty), 130);
+    EXPECT_EQ(Var(m_controller, var::dalmoTextx), 168);
+    EXPECT_EQ(Var(m_controller, var::veskuTextx), -8);
+    // The fade stops once past its ends.
+    SetGlobal(var::showSplash, 5);
+    SetVar(m_controller, var::splashDithFrame, 0.8);
+    RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
+    EXPECT_NEAR(Var(m_controller, var::splashDithFrame), 0.8, 1e-9);
+    // The debug label.
+    SetGlobal(var::showSplash, 0);
+    for (double debug : {0.0, 1.0}) {
+        SetGlobal(var::debugMode, debug);
+        const int black = StubCalls("vnx_Script_scrDrawBorderTextBlack");
+        RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
+        EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextBlack") - black, debug > 0.5 ? 1 : 0);
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// ---- debug menu ---------------------------------------------------------------------------
+
+class Debug : public Controller {
+protected:
+    void Open() {
+        Boot(room::rmMain);
+        SetGlobal(var::isPaused, 1);
+        SetGlobal(var::pauseInput, 0);
+        SetGlobal(var::pTimeStop, 0);
+        for (int32_t flag : {var::dLeftPressed, var::dRightPressed, var::dUp}) SetGlobal(flag, 0);
+        const SValue id = RunScript(code::vnx_Script_instance_create, m_controller,
+                                    {SValue::Real(0), SValue::Real(0), SValue::Real(object::DebugMenu)});
+        m_menu = Instance_IdMap.Find(id.ToInt32());
+        ASSERT_NE(m_menu, nullptr);
+    }
+    // One Begin Step of the menu with these inputs.
+    void Step(double left, double right, double up) {
+        SetGlobal(var::dLeftPressed, left);
+        SetGlobal(var::dRightPressed, right);
+        SetGlobal(var::dUp, up);
+        RunEvent(code::vnx_Object_DebugMenu_Step_1, m_menu);
+    }
+    CInstance* m_menu = nullptr;
+};
+
+TEST_F(Debug, TheCursorWrapsAndBothArrowsOnlyRestartTheSlide) {
+    Open();
+    EXPECT_EQ(Var(m_menu, var::maxMenu), 6);
+    const struct {
+        double start, left, right, cursor, powan;
+    } cases[] = {{0, 1, 0, 6, 0}, {6, 0, 1, 0, 0}, {3, 1, 1, 3, 0}, {3, 0, 0, 3, 0.4}, {2, 0, 1, 3, 0}};
+    for (const auto& c : cases) {
+        SetVar(m_menu, var::cursorAt, c.start);
+        SetVar(m_menu, var::powan, 0);
+        Step(c.left, c.right, 0);
+        EXPECT_EQ(Var(m_menu, var::cursorAt), c.cursor) << c.start << " " << c.left << c.right;
+        EXPECT_NEAR(Var(m_menu, var::powan), c.powan, 1e-9) << c.start << " " << c.left << c.right;
+    }
+    // The title settles in four steps, the rows in two.
+    SetVar(m_menu, var::wholePowan, 4);
+    SetVar(m_menu, var::wholePowan2, 2);
+    for (int i = 0; i < 5; ++i) Step(0, 0, 0);
+    EXPECT_EQ(Var(m_menu, var::wholePowan), 0);
+    EXPECT_EQ(Var(m_menu, var::wholePowan2), 0);
+    EXPECT_TRUE(Exists(m_menu));  // still paused, no request: it stays
+}
+
+TEST_F(Debug, BackReturnsToThePauseMenuWithTheMusicStillPaused) {
+    static int resumes;
+    auto install = [] {
+        resumes = 0;
+        Function_Replace("audio_is_paused", [](SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(1); });
+        Function_Replace("audio_resume_sound", [](SValue& result, CInstance*, CInstance*, int, SValue*) {
+            ++resumes;
+            result.SetReal(0);
+        });
+    };
+    Open();
+    install();
+    SetVar(m_menu, var::cursorAt, 0);
+    Step(0, 0, 1);
+    CInstance* pause = FirstOf(object::objPauseMenu);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(Var(pause, var::cursorAt), 4);
+    EXPECT_FALSE(Exists(m_menu));
+    EXPECT_EQ(resumes, 0);
+    // Closing by a pause request resumes the music, unless time is stopped.
+    for (double stopped : {1.0, 0.0}) {
+        Open();
+        install();
+        SetGlobal(var::pTimeStop, stopped);
+        SetGlobal(var::pauseInput, 1);
+        Step(0, 0, 0);
+        EXPECT_FALSE(Exists(m_menu));
+        EXPECT_EQ(resumes, stopped > 0.5 ? 0 : 1);
+        End();
+    }
+}
+
+TEST_F(Debug, GemsAndTheStatisticsResetGoToTheSaveFile) {
+    Open();
+    SetGlobal(var::totalGems, 500);
+    for (int32_t slot : {var::currency, var::gameGem, var::gemStreak}) SetGlobal(slot, 7);
+    SetGlobal(var::gemStreakTimerStart, 240);
+    SetVar(m_controller, var::gemStreakAscend, 3);
+    SetVar(m_menu, var::cursorAt, 4);
+    Step(0, 1, 1);  // the row reached in the same step is chosen
+    EXPECT_EQ(GlobalReal(var::totalGems), 10500);
+    for (int32_t slot : {var::currency, var::gameGem, var::gemStreak}) EXPECT_EQ(GlobalReal(slot), 10007) << slot;
+    EXPECT_EQ(GlobalReal(var::gemStreakTimer), 240);
+    EXPECT_EQ(Var(m_controller, var::gemStreakAscend), 0);
+    EXPECT_NE(ReadFile(m_folder / "save.ini").find("gems=\"10500.000000\""), std::string::npos) << ReadFile(m_folder / "save.ini");
+    EXPECT_TRUE(Exists(m_menu));
+
+    SetVar(m_menu, var::cursorAt, 6);
+    Step(0, 0, 1);
+    const std::string saved = ReadFile(m_folder / "save.ini");
+    for (const char* line : {"gems=\"0.000000\"", "hardUnlocked=\"-1.000000\"", "recordFastestGame=\"-1.000000\"",
+                             "recordFurthestReached=\"0.000000\"", "hardMode=\"-1.000000\""})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+    EXPECT_LT(saved.find("[stats]"), saved.find("recordMaxCombo"));
+    EXPECT_LT(saved.find("[option]"), saved.find("hardMode"));
+    EXPECT_EQ(GlobalReal(var::totalGems), 0);
+    Frames(1);
+    EXPECT_EQ(Room_CurrentIndex, room::rmMenu);
+}
+
+TEST_F(Debug, TheOtherRowsHealUnlockAndLeave) {
+    Open();
+    const int heals = StubCalls("vnx_Script_gainHp");
+    SetVar(m_menu, var::cursorAt, 1);
+    Step(0, 0, 1);
+    EXPECT_EQ(StubCalls("vnx_Script_gainHp"), heals + 1);
+    SetVar(m_menu, var::cursorAt, 2);
+    Step(0, 0, 1);
+    EXPECT_EQ(GlobalReal(var::hardUnlocked), 1);
+    EXPECT_NE(ReadFile(m_folder / "save.ini").find("hardUnlocked=\"1.000000\""), std::string::npos);
+    SetVar(m_menu, var::cursorAt, 4);
+    Step(0, 0, 1);
+    EXPECT_EQ(GlobalReal(var::isPaused), 0);
+    EXPECT_FALSE(Exists(m_menu));
+    Frames(1);
+    EXPECT_EQ(Room_CurrentIndex, room::rmResult);
+}
