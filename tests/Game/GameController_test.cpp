@@ -1184,3 +1184,20 @@ TEST_F(Debug, TheOtherRowsHealUnlockAndLeave) {
     Frames(1);
     EXPECT_EQ(Room_CurrentIndex, room::rmResult);
 }
+
+// The start button of either of the first two pads asks for a pause.
+TEST_F(Controller, TheStartButtonOfEitherPadAsksForAPause) {
+    for (double pad : {0.0, 1.0, 2.0}) {
+        SCOPED_TRACE(pad);
+        Boot(room::rmMain);
+        SetGlobal(var::noControl, 0);
+        static double pressedPad;
+        pressedPad = pad;
+        Function_Replace("gamepad_button_check_pressed", [](SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
+            result.SetReal(argc == 2 && args[0].ToReal() == pressedPad && args[1].ToReal() == 32778 ? 1 : 0);
+        });
+        Frames(1);
+        EXPECT_EQ(GlobalReal(var::isPaused), pad < 2 ? 1 : 0);
+        End();
+    }
+}
