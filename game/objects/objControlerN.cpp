@@ -81,6 +81,7 @@ void Pause(CInstance* self, CInstance* other) {
 
 void vnx_Object_objControlerN_Create_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_objControlerN_Create_0");
+    SurfaceSetRecord().clear();  // a new game has no surface bracket open
     G(var::initTimes)->SetReal(0);
     Run(vnx_Script_scrInitialize, self, other);
     Run(vnx_Script_scrDrawHudInitStuff, self, other);
