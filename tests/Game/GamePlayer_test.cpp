@@ -909,6 +909,27 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
     }
 }
 
+// The death sequence's first alarm is one and a half seconds of the room
+// speed: 90 steps in play, 60 when death comes during a hit-stop (speed 40).
+TEST_F(GamePlayer, TheFirstDeathAlarmFollowsTheRoomSpeed) {
+    Enter();
+    TestRoom();
+    CInstance* p = Player(200, 392);
+    struct Case {
+        double speed, alarm;
+    } const cases[] = {{60, 90}, {40, 60}};
+    for (const Case& c : cases) {
+        SetBuiltin(p, "room_speed", c.speed);
+        SetGlob(g::var::death, 1);
+        Put(p, g::var::prvdeath, 0);
+        RunScript(g::code::vnx_Script_scrPlMovement, p);
+        EXPECT_EQ(Builtin(p, "alarm", 0), c.alarm) << c.speed;
+        SetBuiltin(p, "alarm", -1, 0);
+        RunScript(g::code::vnx_Script_scrPlMovement, p);
+        EXPECT_EQ(Builtin(p, "alarm", 0), -1) << "once per death";
+    }
+}
+
 TEST_F(GamePlayer, FlagsCycleActivationCreepsAndDebugKeysNeedDebugMode) {
     Enter();
     TestRoom();
