@@ -276,3 +276,6 @@ TextureRef CSprite::GetTexture(int frame) const {
     }
     return ref;
 }
+
+// Vector sprites keep no timeline here: their frames have no bounds.
+SRect CSprite::VectorFrameBounds(int) const { return SRect{0, 0, 0, 0}; }
