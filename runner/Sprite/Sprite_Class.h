@@ -18,6 +18,7 @@ class Base_Reader;
 class CInstance;
 class CSkeletonSpriteData;
 class TBitmap;
+struct SVectorData;
 class TImageList;
 
 struct SSpriteMask {
@@ -112,6 +113,23 @@ public:
     TBitmap* GetFrameBitmap(int frame) const;
     SRect GetFrameBounds(int frame) const;
 
+    // Vector sprites. LoadVectorData parses the payload (0 for none or a
+    // corrupt one) and takes the size, box and origin from it; LoadVectorFile
+    // reads a ".kls" file from the save area, else the bundle.
+    int LoadVectorData(const uint8_t* data, size_t length, int xorig, int yorig);
+    int LoadVectorFile(const char* path, int xorig, int yorig);
+    void FreeVectorData();
+    void BuildVectorMasks();
+    void DrawVectorFrame(int frame, uint32_t colour, int xorig, int yorig, float x, float y, float xscale, float yscale, float angle,
+                         float alpha) const;
+    void DrawVectorTiled(int frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale, float areaLeft,
+                         float areaTop, float areaWidth, float areaHeight, float alpha) const;
+    // draw_shape: id -1 begins a clip group, -2 ends it.
+    void DrawShape(int id, int depth, int clipDepth, uint32_t colour, uint32_t fringeColour, float x, float y, float xscale, float yscale,
+                   float angle, float alpha) const;
+    void DrawShapeString() const {}
+    int ShapeContainsPoint(int id, float x, float y, float angle, float xscale, float yscale, float px, float py) const;
+
     // Drawing. Colours are 0xBBGGRR (-1 white), alpha 0 to 1, angles in degrees.
     // A frame number is wrapped into the frame count; Draw takes the floor of a
     // frame position, the instance forms truncate the image index. The culled
@@ -143,9 +161,7 @@ public:
     CSkeletonSpriteData* m_skeleton = nullptr;
     const uint8_t* m_packedMasks = nullptr;  // into the archive
     const char* m_pName = nullptr;           // held by the sprite store
-    // Vector sprites: the vector data of the archive entry, for the vector loader.
-    const uint8_t* m_vectorData = nullptr;
-    size_t m_vectorDataLength = 0;
+    SVectorData* m_vector = nullptr;         // vector sprites: shapes, timeline and masks; owned
     int m_bboxMode = 0;
     SRect m_bbox{0, 0, 0, 0};  // left, top, right, bottom; inclusive frame pixels
     int m_numFrames = 0;

@@ -103,11 +103,10 @@ bool IsVectorFile(const char* name) {
     return dot && strcasecmp(dot, ".kls") == 0;
 }
 
-// Loads a file into a sprite; vector files belong to the vector sprite loader,
-// which is not linked in, so they do not load here.
+// Loads a file into a sprite: a vector file by its extension, else an image.
 int LoadFile(CSprite* s, const char* name, const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorig,
              int yorig) {
-    if (IsVectorFile(name)) return 0;
+    if (IsVectorFile(name)) return s->LoadVectorFile(path, xorig, yorig);
     return s->LoadFromFile(path, frames, precise, transparent, smooth, preload, xorig, yorig, !transparent);
 }
 
