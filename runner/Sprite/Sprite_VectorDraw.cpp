@@ -30,6 +30,19 @@ constexpr float kTwip = 0.05f;
 constexpr int32_t kCmpEqual = 3, kCmpAlways = 8;
 constexpr int32_t kOpKeep = 1, kOpIncr = 7, kOpDecr = 8;
 
+// State changes take effect when the batch is flushed: what is already in
+// the batch goes out first, under the states it was made for.
+void SetRS(int index, int32_t value) {
+    if (g_GPUState.GetRenderState(index) == value) return;
+    GR_Batch_Flush();
+    g_GPUState.SetRenderState(index, value);
+}
+void SetSS(int index, int32_t value) {
+    if (g_GPUState.GetSamplerState(0, index) == value) return;
+    GR_Batch_Flush();
+    g_GPUState.SetSamplerState(0, index, value);
+}
+
 struct SColourRule {
     int inner[4];   // the draw colour's multiplier, 0..255
     int outer[4];   // the same with alpha 0: fringes fade out
@@ -127,8 +140,8 @@ SFill FillOf(const CSprite& sprite, const SVectorData& data, const SVectorFillSt
         }
         if (!f.texture) f.skip = true;
         f.textured = true;
-        g_GPUState.SetSamplerState(0, SS_ADDRESSU, 1);
-        g_GPUState.SetSamplerState(0, SS_ADDRESSV, 1);
+        SetSS(SS_ADDRESSU, 1);
+        SetSS(SS_ADDRESSV, 1);
     } else if (style.kind == VECTOR_FILL_BITMAP) {
         if (style.bitmapShape < 0 || size_t(style.bitmapShape) >= data.shapes.size()) return f.skip = true, f;
         const SVectorShape& bitmap = data.shapes[size_t(style.bitmapShape)];
@@ -145,8 +158,8 @@ SFill FillOf(const CSprite& sprite, const SVectorData& data, const SVectorFillSt
         if (!f.texture) f.skip = true;
         f.textured = true;
         const int clamp = style.bitmapMode == 1 || style.bitmapMode == 3 ? 1 : 0;
-        g_GPUState.SetSamplerState(0, SS_ADDRESSU, clamp);
-        g_GPUState.SetSamplerState(0, SS_ADDRESSV, clamp);
+        SetSS(SS_ADDRESSU, clamp);
+        SetSS(SS_ADDRESSV, clamp);
     } else {
         f.skip = true;
     }
@@ -247,15 +260,15 @@ struct SSavedStates {
     }
     void Restore(bool sampler) const {
         if (sampler) {
-            g_GPUState.SetSamplerState(0, SS_ADDRESSU, addressU);
-            g_GPUState.SetSamplerState(0, SS_ADDRESSV, addressV);
+            SetSS(SS_ADDRESSU, addressU);
+            SetSS(SS_ADDRESSV, addressV);
         }
-        g_GPUState.SetRenderState(RS_STENCILREF, ref);
-        g_GPUState.SetRenderState(RS_STENCILENABLE, enable);
-        g_GPUState.SetRenderState(RS_STENCILFUNC, func);
-        g_GPUState.SetRenderState(RS_STENCILPASS, pass);
-        g_GPUState.SetRenderState(RS_COLORWRITEENABLE, colourWrite);
-        g_GPUState.SetRenderState(RS_ZWRITEENABLE, depthWrite);
+        SetRS(RS_STENCILREF, ref);
+        SetRS(RS_STENCILENABLE, enable);
+        SetRS(RS_STENCILFUNC, func);
+        SetRS(RS_STENCILPASS, pass);
+        SetRS(RS_COLORWRITEENABLE, colourWrite);
+        SetRS(RS_ZWRITEENABLE, depthWrite);
     }
 };
 
@@ -274,19 +287,19 @@ struct SClipStack {
     int count = 0;
 
     void WritesOff() {
-        g_GPUState.SetRenderState(RS_COLORWRITEENABLE, 0);
-        g_GPUState.SetRenderState(RS_ZWRITEENABLE, 0);
+        SetRS(RS_COLORWRITEENABLE, 0);
+        SetRS(RS_ZWRITEENABLE, 0);
     }
     void InsideClips(const SSavedStates& saved) {
-        g_GPUState.SetRenderState(RS_STENCILREF, count);
-        g_GPUState.SetRenderState(RS_STENCILFUNC, kCmpEqual);
-        g_GPUState.SetRenderState(RS_STENCILPASS, kOpKeep);
-        g_GPUState.SetRenderState(RS_COLORWRITEENABLE, saved.colourWrite);
-        g_GPUState.SetRenderState(RS_ZWRITEENABLE, saved.depthWrite);
+        SetRS(RS_STENCILREF, count);
+        SetRS(RS_STENCILFUNC, kCmpEqual);
+        SetRS(RS_STENCILPASS, kOpKeep);
+        SetRS(RS_COLORWRITEENABLE, saved.colourWrite);
+        SetRS(RS_ZWRITEENABLE, saved.depthWrite);
     }
     void Undo(const SClip& c) {
-        g_GPUState.SetRenderState(RS_STENCILFUNC, kCmpAlways);
-        g_GPUState.SetRenderState(RS_STENCILPASS, kOpDecr);
+        SetRS(RS_STENCILFUNC, kCmpAlways);
+        SetRS(RS_STENCILPASS, kOpDecr);
         WritesOff();
         DrawShapeMeshes(*c.sprite, *c.sprite->m_vector, *c.shape, c.matrix, c.rule, false, 0);
     }
@@ -309,15 +322,15 @@ struct SClipStack {
         // A clip beyond the stack's room draws as an ordinary shape.
         if (clipDepth > 0 && count < kClipStackSize) {
             clips[count++] = SClip{&sprite, &shape, m, rule, clipDepth};
-            g_GPUState.SetRenderState(RS_STENCILENABLE, 1);
-            g_GPUState.SetRenderState(RS_STENCILFUNC, kCmpAlways);
-            g_GPUState.SetRenderState(RS_STENCILPASS, kOpIncr);
+            SetRS(RS_STENCILENABLE, 1);
+            SetRS(RS_STENCILFUNC, kCmpAlways);
+            SetRS(RS_STENCILPASS, kOpIncr);
             WritesOff();
             DrawShapeMeshes(sprite, *sprite.m_vector, shape, m, rule, false, 0);
             InsideClips(saved);
             return;
         }
-        if (count == 0) g_GPUState.SetRenderState(RS_STENCILENABLE, 0);
+        if (count == 0) SetRS(RS_STENCILENABLE, 0);
         const bool aa = GR_VectorAntialias;
         DrawShapeMeshes(sprite, *sprite.m_vector, shape, m, rule, aa, aa ? FringeWidth(m) : 0);
     }
