@@ -184,6 +184,8 @@ public:
 
 private:
     void FinishImages();
+    // The frames of a strip: width / frames each, the rest dropped.
+    void CutStrip(const CBitmap32* whole, bool transparent, bool smooth, int frames);
     SRect VectorFrameBounds(int frame) const;
     void FreeFrames();
     void FreeBitmaps();

@@ -86,12 +86,10 @@ int CSprite::LoadFromPNG(const uint8_t* data, size_t length, int frames, bool pr
 
 int CSprite::LoadFromPixels(const uint32_t* pixels, int width, int height, int frames, bool precise, bool transparent, bool smooth, int xorig,
                             int yorig, bool plain) {
-    std::unique_ptr<TImageList> list(TImageList::CreateFromPixels(pixels, width, height));
-    if (list && list->GetCount() > 1) LoadFromFrameList(list.get(), transparent, smooth);
-    else {
-        std::unique_ptr<TBitmap> image(list ? list->GetBitmap(0) : nullptr);
-        LoadStrip(image.get(), transparent, smooth, frames, plain);
-    }
+    // Decoded pixels are always one image: cut straight from them, without
+    // the copies a platform bitmap would take.
+    std::unique_ptr<CBitmap32> whole(GR_Bitmap32_FromPixels(pixels, width, height, !plain && transparent, !plain && smooth));
+    CutStrip(whole.get(), transparent, smooth, frames);
     m_bboxMode = 0;
     m_preload = true;
     m_precise = precise;
@@ -106,6 +104,12 @@ void CSprite::LoadStrip(const TBitmap* image, bool transparent, bool smooth, int
         g_pDebugConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
         return;
     }
+    std::unique_ptr<CBitmap32> whole(new CBitmap32);
+    GR_Bitmap32_LoadFromBitmap(whole.get(), image, !plain && transparent, !plain && smooth, true);
+    CutStrip(whole.get(), transparent, smooth, frames);
+}
+
+void CSprite::CutStrip(const CBitmap32* whole, bool transparent, bool smooth, int frames) {
     const char* name = m_pName;
     const int index = m_index;
     Clear();
@@ -114,11 +118,9 @@ void CSprite::LoadStrip(const TBitmap* image, bool transparent, bool smooth, int
     m_transparent = transparent;
     m_smooth = smooth;
     m_numFrames = frames < 1 ? 1 : frames;
-    m_width = image->GetWidth() / m_numFrames;
-    m_height = image->GetHeight();
-    std::unique_ptr<CBitmap32> whole(new CBitmap32);
-    GR_Bitmap32_LoadFromBitmap(whole.get(), image, !plain && transparent, !plain && smooth, true);
-    for (int i = 0; i < m_numFrames; ++i) m_bitmaps.push_back(GR_Bitmap32_CreateFromRegion(whole.get(), i * m_width, 0, m_width, m_height));
+    m_width = whole->width / m_numFrames;
+    m_height = whole->height;
+    for (int i = 0; i < m_numFrames; ++i) m_bitmaps.push_back(GR_Bitmap32_CreateFromRegion(whole, i * m_width, 0, m_width, m_height));
 }
 
 void CSprite::LoadFromFrameList(const TImageList* list, bool transparent, bool smooth) {
