@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ArchiveFixture.h"
+#include "ErrorCapture.h"
 #include "Base/LoadSave_Http.h"
 #include "GraphicsFixture.h"
 #include "Graphics/Graphics_Batch.h"
@@ -309,4 +310,42 @@ TEST_F(VectorPixels, DrawShapeClipGroups) {
     s->DrawShape(10, 0, 0, 0xFFFFFF, 0, 150, 150, 1, 1, 0, 1);  // after the group: everywhere
     GR_Batch_Flush();
     EXPECT_TRUE(Near(GraphicsGL_Pixel(152, 152), kRed));
+}
+
+TEST_F(VectorPixels, FringesFadeOutsideTheEdgesOnlyWithAntiAliasing) {
+    VectorDef d = TwoSquares();
+    d.version = 6;
+    VectorMesh& m = d.shapes[0].subshapes[0].meshes[0];
+    m.fillFringeEdges = {0, 1};                        // the top edge
+    m.fillFringeOffsets = {0, -1, 0, -1, 0, 0, 0, 0};  // its vertices move up
+    std::unique_ptr<CSprite> s = Parsed(d);
+    ASSERT_NE(s, nullptr);
+    s->Draw(0xFFFFFF, 0, 100, 100, 1, 1, 0, 1);
+    GR_Batch_Flush();
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(110, 99), 0xFF000000u));  // no fringe without anti-aliasing
+    GR_Clear(0xFF000000u, 7, 1.0f);
+    GR_VectorAntialias = true;
+    s->Draw(0xFFFFFF, 0, 100, 100, 1, 1, 0, 1);
+    GR_Batch_Flush();
+    GR_VectorAntialias = false;
+    // Two pixels wide at level 1: half way up, about half the red.
+    const uint32_t fringe = GraphicsGL_Pixel(110, 99);
+    EXPECT_GT(fringe & 0xFF, 0x20u);
+    EXPECT_LT(fringe & 0xFF, 0xE0u);
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(110, 96), 0xFF000000u));
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(102, 103), kRed));
+}
+
+TEST_F(VectorPixels, MeshesOfTooManyVerticesAreSkippedWithAMessage) {
+    VectorDef d = TwoSquares();
+    VectorMesh& big = d.shapes[0].subshapes[0].meshes[0];
+    big.fillVerts.resize(2 * 65537, 0.0f);
+    std::unique_ptr<CSprite> s = Parsed(d);
+    ASSERT_NE(s, nullptr);
+    LogLines log;
+    s->Draw(0xFFFFFF, 0, 100, 100, 1, 1, 0, 1);
+    GR_Batch_Flush();
+    EXPECT_EQ(log.Count("SWF subshape has too many verts!!"), 1);
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(102, 102), 0xFF000000u));  // the big mesh is not drawn
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(110, 110), kGreen));       // the rest is
 }
