@@ -20,6 +20,7 @@
 #include "Devize/Devize_Header.h"
 #include "ErrorCapture.h"
 #include "Function/Function_Resource.h"
+#include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Texture.h"
 #include "IO/iPad/LoadSave.h"
@@ -32,6 +33,7 @@
 #include "Path/Path_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Class.h"
@@ -642,4 +644,26 @@ TEST_F(ResourceBuiltins, TextureMessagesFollowTheDebugLevel) {
     EXPECT_EQ(fonts.Kind(), VALUE_ARRAY);
     GR_Texture_Free(texture);
     delete bitmap;
+}
+
+TEST_F(ResourceBuiltins, ADuplicatedRoomKeepsTheCamerasOfItsViews) {
+    Room_FreeAll();
+    g_CameraManager.Reset();
+    g_LayerModel = true;
+    const int r = int(CallReal("room_add"));
+    CCamera* camera = g_CameraManager.CreateCamera();
+    ASSERT_NE(camera, nullptr);
+    CallBuiltinNamed("room_set_camera", {R(r), R(0), R(camera->GetID())});
+    EXPECT_EQ(CallReal("room_get_camera", {R(r), R(0)}), camera->GetID());
+    const int copy = int(CallReal("room_duplicate", {R(r)}));
+    const int copied = int(CallReal("room_get_camera", {R(copy), R(0)}));
+    ASSERT_NE(copied, -1);
+    EXPECT_NE(copied, camera->GetID());
+    const CCamera* clone = g_CameraManager.GetCamera(copied);
+    ASSERT_NE(clone, nullptr);
+    // Not a temporary clone that a room's end would destroy.
+    EXPECT_FALSE(clone->m_clone);
+    g_LayerModel = false;
+    Room_FreeAll();
+    g_CameraManager.Reset();
 }
