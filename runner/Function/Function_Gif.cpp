@@ -146,16 +146,20 @@ void FillRaster(GifByteType* raster, int32_t w, int32_t h, const uint32_t* pixel
         map->Colors[k].Green = GifByteType(quant->Green(k));
         map->Colors[k].Blue = GifByteType(quant->Blue(k));
     }
-    // Neighbouring pixels often share a colour: search once per run.
-    uint32_t last = 0;
-    GifByteType lastIndex = GifByteType(quant->Map(0, 0, 0));
+    // Pictures repeat their colours: each distinct colour is searched once,
+    // remembered in a small table keyed by the colour (exact, so the result is
+    // the search's own).
+    constexpr uint32_t kCacheBits = 13;
+    std::vector<uint32_t> cacheKey(size_t(1) << kCacheBits, 0u);  // colour + 1; 0 empty
+    std::vector<GifByteType> cacheIndex(size_t(1) << kCacheBits);
     for (size_t n = 0; n < count; ++n) {
         const uint32_t p = frame[n] & 0xFFFFFFu;
-        if (p != last) {
-            last = p;
-            lastIndex = GifByteType(quant->Map(int32_t((p >> 16) & 0xFF), int32_t((p >> 8) & 0xFF), int32_t(p & 0xFF)));
+        const uint32_t slot = (p * 2654435761u) >> (32 - kCacheBits);
+        if (cacheKey[slot] != p + 1) {
+            cacheKey[slot] = p + 1;
+            cacheIndex[slot] = GifByteType(quant->Map(int32_t((p >> 16) & 0xFF), int32_t((p >> 8) & 0xFF), int32_t(p & 0xFF)));
         }
-        raster[n] = lastIndex;
+        raster[n] = cacheIndex[slot];
     }
 }
 
