@@ -56,7 +56,6 @@ void LoadSave_ReadOptions(IniFile*) {}
 
 // ---- general built-ins -------------------------------------------------------------------
 
-void InitActionFunctions() {}
 void InitResourceFunctions() {}
 
 // ---- interpreter -------------------------------------------------------------------------

@@ -58,7 +58,6 @@ void LoadSave_ReadOptions(IniFile* ini);
 
 
 // ---- general built-ins --------------------------------------------------------------------
-void InitActionFunctions();
 void InitResourceFunctions();
 
 // ---- the script runtime's interpreter ----------------------------------------------------
