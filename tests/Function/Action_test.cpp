@@ -30,7 +30,11 @@
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
+#include "Platform/Platform_Message.h"
 #include "Platform/Random.h"
+#include "Platform/Timing.h"
+#include "IO/InputQuery.h"
+#include "Devize/Devize_Header.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Activate.h"
@@ -425,4 +429,32 @@ TEST_F(Actions, ParticleSlots) {
     Call("action_partsyst_destroy", {});
     EXPECT_EQ(Action_ParticleSystem, -1);
     Particles_Shutdown();
+}
+
+// The dialogs headless: the message goes to the platform's alert, the
+// question to the scripted responder; the sleep moves the virtual clock.
+TEST_F(Actions, MessagesQuestionsAndSleepHeadless) {
+    Call("action_message", {S("two#lines")});
+    EXPECT_STREQ(Platform_LastMessage(), "two\nlines");
+    static std::string asked;
+    InputQuery_SetQuestionResponder([](const char* caption, const char* question) {
+        asked = std::string(caption) + "|" + question;
+        return int32_t(1);
+    });
+    EXPECT_EQ(Real("action_if_question", {R(42)}), 1);
+    EXPECT_EQ(asked, "|42");
+    InputQuery_SetQuestionResponder([](const char*, const char*) { return int32_t(0); });
+    EXPECT_EQ(Real("action_if_question", {S("sure?")}), 0);
+    InputQuery_SetQuestionResponder(nullptr);
+
+    Timing_SetVirtual(true);
+    const int64_t before = Timing_Time();
+    Call("action_sleep", {R(12.5), R(0)});
+    EXPECT_EQ(Timing_Time() - before, 12500);
+    Timing_SetVirtual(false);
+
+    EXPECT_EQ(Real("action_cd_present", {}), 1);
+    EXPECT_EQ(Real("action_cd_playing", {}), 0);
+    Call("action_webpage", {S("x")});
+    EXPECT_TRUE(Said("Failed to open the webpage."));
 }
