@@ -54,10 +54,6 @@ void FileName_Init() {}
 void FileName_Shutdown() {}
 void LoadSave_ReadOptions(IniFile*) {}
 
-// ---- general built-ins -------------------------------------------------------------------
-
-void InitActionFunctions() {}
-
 // ---- interpreter -------------------------------------------------------------------------
 
 void VM_Init() {}

@@ -57,9 +57,6 @@ void FileName_Shutdown();
 void LoadSave_ReadOptions(IniFile* ini);
 
 
-// ---- general built-ins --------------------------------------------------------------------
-void InitActionFunctions();
-
 // ---- the script runtime's interpreter ----------------------------------------------------
 void VM_Init();
 void VM_Shutdown();

@@ -11,6 +11,7 @@
 #include "Background/Background_Main.h"
 #include "Buffer/Buffer_Manager.h"
 #include "IO/iPad/LoadSave.h"
+#include "Function/Function_Action.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Layer.h"
 #include "Function/Function_Resource.h"
