@@ -1,8 +1,11 @@
 // The least of the run-time image loading the sprite store calls: a file or a
 // byte block decoded by its magic, pixels cut into a strip of frames, and copies
-// of bitmap sprites. The full image loading (frame lists, screen grabs, merges,
-// skeleton files) replaces this file.
+// of bitmap sprites, and skeleton description files. The full image loading
+// (frame lists, screen grabs, merges) replaces this file.
 #include <cstring>
+#include <strings.h>
+
+#include "Animation/Animation_SpriteData.h"
 
 #include "IO/iPad/LoadSave.h"
 #include "Platform/MemoryManager.h"
@@ -10,6 +13,23 @@
 
 int CSprite::LoadFromFile(const char* path, int frames, bool precise, bool transparent, bool smooth, bool, int xorig, int yorig,
                           bool plain) {
+    // A description file makes a skeleton sprite; one that does not load is tried as an image.
+    const size_t length = path ? strlen(path) : 0;
+    if (length > 5 && strcasecmp(path + length - 5, ".json") == 0) {
+        CSkeletonSpriteData* skeleton = new CSkeletonSpriteData;
+        if (skeleton->LoadFromPath(path)) {
+            const char* name = m_pName;
+            const int index = m_index;
+            Clear();
+            m_pName = name;
+            m_index = index;
+            m_skeleton = skeleton;
+            m_kind = SPRITE_SKELETON;
+            m_numFrames = 2147483647;
+            return 1;
+        }
+        delete skeleton;
+    }
     size_t size = 0;
     uint8_t* data = LoadSave_ReadFile(path, &size);
     if (!data) return 0;
