@@ -2,12 +2,14 @@
 // page entry (or its own texture) to the textured-quad routines of the
 // graphics layer, which put the quads into the vertex batch.
 //
-// Skeleton sprites draw through the skeleton service and vector sprites through
-// the vector renderer; neither is linked into this build, so such sprites draw
-// nothing here (as a skeleton sprite without skeleton data does).
+// Skeleton sprites draw through their skeleton data (runner/Animation); vector
+// sprites through the vector renderer, which is not linked into this build, so
+// they draw nothing here.
 #include <cmath>
 #include <cstdint>
 
+#include "Animation/Animation_SpriteData.h"
+#include "Animation/Animation_State.h"
 #include "Devize/Devize_Header.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_GPUState.h"
@@ -69,6 +71,17 @@ void CSprite::Draw(uint32_t colour, float position, float x, float y, float xsca
     if (m_kind != SPRITE_SKELETON && !D3D_Mode && !GR_ProjectionState.customOrtho &&
         Culled(x, y, float(m_radius) * LargerAbs(xscale, yscale)))
         return;
+    if (m_kind == SPRITE_SKELETON) {
+        if (!m_skeleton) return;
+        // Drawn for an instance: the frame within its animation's frames.
+        float frame = position;
+        CInstance* instance = g_CurrentSkeletonInstance;
+        CSkeletonAnimation* state = instance ? instance->GetSkeletonAnimation() : nullptr;
+        const float count = state ? state->GetTrackFrameCount(this, 0) : 0.0f;
+        if (count > 0 && std::isfinite(frame)) frame -= std::floor(frame / count) * count;
+        m_skeleton->Draw(colour, frame, x, y, xscale, yscale, angle, alpha);
+        return;
+    }
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(FrameFromFloor(position));
     const float a = angle * kDegToRad, xo = float(m_xOrigin), yo = float(m_yOrigin);
@@ -81,6 +94,13 @@ void CSprite::DrawInstance(CInstance* inst) const {
     if (!inst || m_numFrames <= 0) return;
     const float x = inst->x, y = inst->y, xs = inst->imageXScale, ys = inst->imageYScale;
     if (m_kind != SPRITE_SKELETON && !D3D_Mode && !GR_ProjectionState.customOrtho && Culled(x, y, float(m_radius) * LargerAbs(xs, ys))) return;
+    if (m_kind == SPRITE_SKELETON) {
+        CInstance* previous = g_CurrentSkeletonInstance;
+        g_CurrentSkeletonInstance = inst;
+        Draw(inst->imageBlend, inst->GetImageIndex(), x, y, xs, ys, inst->imageAngle, inst->imageAlpha);
+        g_CurrentSkeletonInstance = previous;
+        return;
+    }
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(FrameFromTruncation(inst->GetImageIndex()));
     const float a = inst->imageAngle * kDegToRad, xo = float(m_xOrigin), yo = float(m_yOrigin);
