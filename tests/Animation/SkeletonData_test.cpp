@@ -43,7 +43,7 @@ TEST(SkeletonSpriteData, ABlockLoadsTwiceAndStaysAsStored) {
 TEST(SkeletonSpriteData, PagesBeyondTheImagesReuseTheLastImage) {
     const std::string atlas = "page a.png 4 4\nregion body 0 0 4 4\npage b.png 4 4\nregion arm 0 0 4 4\npage c.png 4 4\nregion armRed 0 0 2 2\n";
     const std::string small = MakeTestImage(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFFu));
-    const SkeletonPageImage image{4, 4, HeroPng()}, last{2, 2, std::vector<uint8_t>(small.begin(), small.end())};
+    const SkeletonPageImage image{64, 64, HeroPng()}, last{2, 2, std::vector<uint8_t>(small.begin(), small.end())};
     const std::vector<uint8_t> block = SkeletonPayload(2, kHeroJson, atlas, {image, last});
     CSkeletonSpriteData data;
     uint32_t json, atlasLength, count;
@@ -58,7 +58,7 @@ TEST(SkeletonSpriteData, PagesBeyondTheImagesReuseTheLastImage) {
     EXPECT_NE(first, second);
     EXPECT_NE(third, second);
     const spAtlasPage* pages = data.GetAtlas()->pages;
-    EXPECT_EQ(pages->width, 4);
+    EXPECT_EQ(pages->width, 64);
     EXPECT_EQ(pages->next->width, 2);
     EXPECT_EQ(pages->next->next->width, 2);
     EXPECT_EQ(GR_Texture_Get(third)->width, 2);
@@ -83,7 +83,7 @@ TEST(SkeletonSpriteData, FreeingTheSpriteFreesItsPagesAndAttachmentAtlasesFreeNo
 }
 
 TEST(SkeletonSpriteData, TruncatedMultiPageRecordsAreRefused) {
-    const std::vector<uint8_t> block = SkeletonPayload(2, kHeroJson, kHeroAtlas, {SkeletonPageImage{4, 4, HeroPng()}});
+    const std::vector<uint8_t> block = SkeletonPayload(2, kHeroJson, kHeroAtlas, {SkeletonPageImage{64, 64, HeroPng()}});
     uint32_t json, atlasLength;
     memcpy(&json, &block[4], 4);
     memcpy(&atlasLength, &block[8], 4);
@@ -98,13 +98,6 @@ struct SBadText {
     std::string json;
     std::string atlas;
 };
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
 
 TEST(SkeletonSpriteData, MalformedOrInconsistentInputIsRejected) {
     const std::string json = kHeroJson, atlas = kHeroAtlas;

@@ -2,6 +2,8 @@
 // (a body, an arm with two skins' images, a clipping-free hit box and an
 // empty slot), an event and two animations; its atlas has one page.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -52,17 +54,25 @@ inline const char* kHeroAtlas =
     "region armRed 30 0 10 4\n";
 
 inline std::vector<uint8_t> HeroPng() {
-    const std::string png = MakeTestImage(4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
+    const std::string png = MakeTestImage(64, 64, std::vector<uint32_t>(64 * 64, 0xFF0000FFu));
     return std::vector<uint8_t>(png.begin(), png.end());
 }
 
 // A version 0 block of the hero (header words, texts, image).
 inline std::vector<uint8_t> HeroBlock(const char* json = kHeroJson, const char* atlas = kHeroAtlas) {
-    return SkeletonPayload(0, json, atlas, {SkeletonPageImage{4, 4, HeroPng()}});
+    return SkeletonPayload(0, json, atlas, {SkeletonPageImage{64, 64, HeroPng()}});
 }
 
 // Loads a version 0 block the way the sprite reader hands it over.
 inline bool LoadBlock(CSkeletonSpriteData& data, const std::vector<uint8_t>& block) {
     auto word = [&](size_t at) { return uint32_t(block[at]) | uint32_t(block[at + 1]) << 8 | uint32_t(block[at + 2]) << 16 | uint32_t(block[at + 3]) << 24; };
     return data.LoadFromMemory(block.data() + 24, word(4), word(8), word(12), word(16), word(20));
+}
+
+// The text with its first occurrence of from replaced (a failure when absent).
+inline std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
 }
