@@ -110,6 +110,25 @@ TEST_F(SkeletonState, AnUnchangedUpdateSkipsTheAnimationButStillPerformsTheUpdat
     EXPECT_FALSE(s.m_forceUpdate);
 }
 
+// An update event that drops the instance's state, as a change of sprite does.
+CSkeletonAnimation* s_owned = nullptr;
+void DropState(CInstance*, CInstance*) {
+    CSkeletonAnimation::Delete(s_owned);
+    s_owned = nullptr;
+}
+
+TEST_F(SkeletonState, AStateDeletedByItsOwnUpdateEventGoesWhenTheUpdateIsOver) {
+    const int32_t object = world.AddObject("o");
+    EventRecorder_SetRoutine(3, DropState);
+    AddOwnEvent(object, EVENT_OTHER, 58, 3);
+    CInstance* inst = world.Create(object);
+    s_owned = new CSkeletonAnimation(&data);
+    CSkeletonAnimation* state = s_owned;
+    // Under the address sanitizer a use after the delete would stop here.
+    EXPECT_FALSE(state->UpdateToFrame(inst, nullptr, 5, 0, 0, 1, 1, 0));
+    EXPECT_EQ(s_owned, nullptr);
+}
+
 TEST_F(SkeletonState, ANegativeScaleMirrorsTheSkeletonAndKeepsTheRootScalePositive) {
     CSkeletonAnimation s(&data);
     s.UpdateToFrame(nullptr, nullptr, 0, 0, 0, -2, 1, 30);
