@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Animation/Animation_Kit.h"
 #include "Animation/Animation_Scramble.h"
 #include "Animation/Animation_SpriteData.h"
 #include "Graphics/Graphics_Texture.h"
+#include "ArchiveFixture.h"
 #include "BuiltinCall.h"
+#include "IO/iPad/LoadSave.h"
 #include "SkeletonFixture.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsMap.h"
@@ -38,6 +41,27 @@ TEST(SkeletonSpriteData, ABlockLoadsTwiceAndStaysAsStored) {
         EXPECT_EQ(data.GetPageCount(), 1);
     }
     EXPECT_EQ(block, before);
+}
+
+TEST(SkeletonSpriteData, AFileNameWithTwoDotsLoadsBothFilesFromItsFolder) {
+    TempFolder files;
+    LoadSave_SetDirectories(files.path.c_str(), "/nonexistent");
+    std::filesystem::create_directories(files.path + "/art.v2");
+    const std::vector<uint8_t> png = HeroPng();
+    files.Write("art.v2/hero.skel.json", kHeroJson);
+    files.Write("art.v2/hero.skel.atlas", kHeroAtlas);
+    files.Write("art.v2/hero.png", std::string(png.begin(), png.end()));
+    LogCapture log;
+    CSkeletonSpriteData data;
+    ASSERT_TRUE(data.LoadFromPath((files.path + "/art.v2/hero.skel.json").c_str())) << data.GetError();
+    EXPECT_EQ(data.GetPageCount(), 1);
+    EXPECT_EQ(GR_Texture_Get(data.GetPageTexture(0))->width, 64);
+    EXPECT_TRUE(log.Contains("First region name: body, x: 0, y: 0"));
+    EXPECT_TRUE(log.Contains("First page name: hero.png, size: 64, 64"));
+    EXPECT_TRUE(log.Contains("Default skin name: default"));
+    // A missing atlas: not loaded, nothing said.
+    CSkeletonSpriteData missing;
+    EXPECT_FALSE(missing.LoadFromPath((files.path + "/art.v2/other.json").c_str()));
 }
 
 TEST(SkeletonSpriteData, PagesBeyondTheImagesReuseTheLastImage) {
