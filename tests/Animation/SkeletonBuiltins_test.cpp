@@ -220,6 +220,24 @@ TEST_F(SkeletonBuiltins, DrawSkeletonInstanceReportsMissingInstances) {
     EXPECT_STREQ(self->GetSkeletonAnimation()->GetAnimationName(0), "walk");
 }
 
+TEST_F(SkeletonBuiltins, AnInstanceDrawPosesItsOwnStateAndItsCollisionShapeFollows) {
+    self->imageIndex = 75;  // wraps into the 60 frames of walk
+    Sprite_Get(0)->DrawInstance(self);
+    CSkeletonAnimation* s = self->pSkeletonAnimation;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(g_CurrentSkeletonInstance, nullptr);
+    EXPECT_EQ(s->m_skeleton->x, 100);
+    self->flags |= INSTANCE_BBOX_DIRTY;
+    struct SCase {
+        float x, y;
+        int hit;
+    };
+    for (const SCase& c : {SCase{100, 100, 1}, SCase{109, 109, 1}, SCase{112, 100, 0}, SCase{100, 80, 0}})
+        EXPECT_EQ(CInstance::CollisionPoint(self, true, c.x, c.y), c.hit) << c.x << ", " << c.y;
+    EXPECT_EQ(self->bbox.left, 90);
+    EXPECT_EQ(self->bbox.bottom, 110);
+}
+
 TEST_F(SkeletonBuiltins, TheBlendModeSwitch) {
     EXPECT_EQ(Call("draw_get_enable_skeleton_blendmodes", {}).ToReal(), 0);
     EXPECT_EQ(Call("draw_enable_skeleton_blendmodes", {R(1)}).ToReal(), -1);
