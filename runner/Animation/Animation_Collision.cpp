@@ -28,7 +28,7 @@ bool Overlap(const spSkeletonBounds* b, float x1, float y1, float x2, float y2, 
     const double t = std::max<double>(b->minY, y1), d = std::min<double>(b->maxY, y2);
     int32_t roomW = 0, roomH = 0;
     Run_RoomSize(&roomW, &roomH);
-    const double limitW = roomW > 0 ? roomW : 65536.0, limitH = roomH > 0 ? roomH : 65536.0;
+    const double limitW = roomW > 0 ? roomW : 16384.0, limitH = roomH > 0 ? roomH : 16384.0;
     left = int64_t(std::max(l, -1.0)), right = int64_t(std::min(r, limitW));
     top = int64_t(std::max(t, -1.0)), bottom = int64_t(std::min(d, limitH));
     return left <= right && top <= bottom;

@@ -193,6 +193,8 @@ void CSkeletonSpriteData::DrawSkeleton(spSkeleton* skeleton, uint32_t colour, fl
             const float value[4] = {dark.r * r / 255.0f, dark.g * g / 255.0f, dark.b * b / 255.0f, alpha};
             if (sendTint || memcmp(value, g_SkeletonTintValue, sizeof value) != 0) {
                 GR_Batch_Flush();
+                // The uniform writers act on the active shader: a shader set since the last flush becomes it now.
+                if (Shader_Active() != shader) Shader_Apply();
                 memcpy(g_SkeletonTintValue, value, sizeof value);
                 Shader_SetUniformFArray(g_SkeletonTintUniform, 4, value);
                 sendTint = false;
