@@ -72,10 +72,11 @@ TEST_F(SkeletonTint, SentAfterAShaderChangeAndWhenTheValueChanges) {
     EXPECT_EQ(DrawAndCountSends(s, 0xFFFFFF), 3);
     // Same shader: the body's value is the cached one, the arm and the hit box change it.
     EXPECT_EQ(DrawAndCountSends(s, 0xFFFFFF), 2);
-    // Without dark colours every slot sends zeros: once, then not at all.
+    // Without the arm's dark colour every slot's value is the cached one: nothing is sent.
     spSkeleton_findSlot(s.m_skeleton, "arm")->hasDarkColor = false;
-    EXPECT_EQ(DrawAndCountSends(s, 0xFFFFFF), 1);
     EXPECT_EQ(DrawAndCountSends(s, 0xFFFFFF), 0);
+    // A new caller colour changes nothing while the dark colours are black.
+    EXPECT_EQ(DrawAndCountSends(s, 0x00FF00), 0);
     // Another shader: its uniform is looked up at the next draw.
     shader_set_native(1);
     DrawAndCountSends(s, 0xFFFFFF);
