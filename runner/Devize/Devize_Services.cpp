@@ -65,10 +65,5 @@ int64_t Shell_SplashTime = 500000;
 
 void Platform_FreeState() {}
 
-// ---- particles, physics, skeletons, motion planning ---------------------------------------
-
-SSkeletonErrorState Skeleton_ErrorState;
-
-
 // ---- networking and debugger link -------------------------------------------------------
 

@@ -71,11 +71,5 @@ extern int64_t Shell_SplashTime;
 // ---- particles, physics, skeletons, motion planning ---------------------------------------
 void InitPhysicsFunctions();
 void Physics_InstallAssertHandler();
-// The skeletal-animation kit's error count and last error text, read after the game is prepared.
-struct SSkeletonErrorState {
-    int32_t count = 0;
-    std::string lastError;
-};
-extern SSkeletonErrorState Skeleton_ErrorState;
 
 // ---- networking and debugger link ----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Animation/Animation_SpriteData.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Profiler.h"
 #include "Background/Background_Main.h"
