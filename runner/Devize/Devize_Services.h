@@ -61,10 +61,6 @@ void LoadSave_ReadOptions(IniFile* ini);
 void InitActionFunctions();
 void InitResourceFunctions();
 
-// ---- the script runtime's interpreter ----------------------------------------------------
-void VM_Init();
-void VM_Shutdown();
-
 // ---- platform shell -----------------------------------------------------------------------
 // The device code, the orientation mask and the other platform services are
 // in Platform/Platform_IOS.h.
