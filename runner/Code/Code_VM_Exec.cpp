@@ -988,7 +988,9 @@ VM_HANDLER(PushEnv) {
     const int n = it.Begin(&first, &dummy, target);
     CInstance** list = it.list;
     it.list = nullptr;
+    CInstance* visitFirst = first;
     it.End(&first, &dummy);
+    first = visitFirst;
     if (n <= 0) {
         sp = PushEnvRecord(frame, sp);
         Branch(frame, word);

@@ -194,6 +194,11 @@ VM_HANDLER(DoPush) {
             else ok = false;
             break;
     }
+    // A slot the instance has never held reads as unset.
+    if (!ok && !g_FailedRead.outOfRange && !g_FailedRead.noInstance && ref.id >= kSlotBase && instance != -4) {
+        ok = true;
+        out.kind = VALUE_UNSET;
+    }
     if (!ok) {
         if (VM_BadRefTolerance) {
             if (out.NeedsFree()) out.Free();
