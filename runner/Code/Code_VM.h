@@ -73,7 +73,10 @@ public:
 // Operand bytes after an instruction word with bit 30 set, by type code (low 4 bits).
 int VM_OperandSize(int type);
 // The decoder's operand size (also 4 for type 7).
-int VM_DecodeOperandSize(uint32_t word);
+inline int VM_DecodeOperandSize(uint32_t word) {
+    // 8, 4, 4, 8, 4, 4, 4, 4 for types 0 to 7, 0 above, two bits per type.
+    return int((0x5596u >> (((word >> 16) & 0xF) * 2)) & 3u) * 4 * (((word >> 16) & 0xF) < 8);
+}
 
 // ---- source lines ---------------------------------------------------------------------
 const SVMLineEntry* VMLineTable_Find(const SVMLineEntry* table, int32_t sizeBytes, int32_t codeOffset);

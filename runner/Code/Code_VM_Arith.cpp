@@ -419,9 +419,33 @@ uint8_t* ObjectModelMissing(SVMFrame* frame, uint8_t* sp) {
     return sp;
 }
 
+// A real operand read without the general dispatch: a Real entry or a value of
+// kind real. False for anything else (the general path decides).
+inline bool FastReal(const SVMFrame* f, const uint8_t* p, uint32_t type, double& d) {
+    if (type == VM_REAL) {
+        if (!CanPopT(f, p, VM_REAL)) return false;
+        d = Ld<double>(p);
+        return true;
+    }
+    if (type != VM_VARIABLE || !CanPopT(f, p, VM_VARIABLE) || (Ld<uint32_t>(p + 12) & VALUE_KIND_MASK) != VALUE_REAL)
+        return false;
+    d = Ld<double>(p);
+    return true;
+}
+
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, SVMFrame* frame) {
     const uint32_t typeA = (word >> 16) & 0xF, typeB = (word >> 20) & 0xF;
     if ((word & 0xF00u) && op != OP_REM) return ObjectModelMissing(frame, sp);
+    if (op == OP_ADD || op == OP_SUB || op == OP_MUL || op == OP_DIV) {
+        double right, left;
+        const int32_t wa = g_VMTypeWidth[typeA];
+        if (FastReal(frame, sp, typeA, right) && FastReal(frame, sp + wa, typeB, left)) {
+            const double r = op == OP_ADD ? left + right : op == OP_SUB ? left - right : op == OP_MUL ? left * right : left / right;
+            uint8_t* p = sp + wa + g_VMTypeWidth[typeB];
+            if (typeA == VM_VARIABLE || typeB == VM_VARIABLE) return PushReal16(frame, p, r);
+            return PushRaw(frame, p, r, VM_REAL);
+        }
+    }
     const SOpTexts& t = kTexts[op];
     SOperand right, left, result;
     uint8_t* p = sp;

@@ -55,7 +55,6 @@ int VM_OperandSize(int type) {
     return kSizes[type & 0xF];
 }
 
-int VM_DecodeOperandSize(uint32_t word) { return kDecodeOperandSize[(word >> 16) & 0xF]; }
 
 VMBuffer::VMBuffer(const uint8_t* code, int32_t size, int32_t localCount, int32_t argumentWord)
     : m_size(0),

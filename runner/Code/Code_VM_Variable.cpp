@@ -97,6 +97,14 @@ uint8_t* ObjectModelMissing(SVMFrame* frame, uint8_t* sp) {
 namespace vm {
 
 uint8_t* PushCopy(SVMFrame* f, uint8_t* sp, const SValue& source) {
+    // Kinds that hold no reference are copied as they are.
+    const uint32_t kind = source.Kind();
+    if (kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT64 || kind == VALUE_UNDEFINED) {
+        sp -= 16;
+        memcpy(static_cast<void*>(sp), &source, 16);
+        Tag(f, sp, VM_VARIABLE);
+        return sp;
+    }
     RawValue raw;
     new (raw.bytes) SValue(source);
     if (source.Kind() == VALUE_OBJECT) GC_WriteBarrier(GC_CurrentOwner(), source.pObj);
@@ -150,6 +158,12 @@ VM_HANDLER(DoPush) {
     uint8_t* p = sp;
     if (!DecodeRef(word, operand, p, frame, ref)) return Underflow(frame, sp);
     if (!CanPush(frame, p, 16)) return Overflow(frame, sp);
+    // The common read: a whole slot of self that holds a value.
+    if (ref.instance == -1 && ref.index == ARRAY_INDEX_NONE && ref.id >= kSlotBase && frame->self &&
+        !frame->self->slots && frame->self->variableCount > 0) {
+        const SValue* cell = frame->self->FindSlot(ref.id - kSlotBase);
+        if (cell && cell->Kind() != VALUE_UNSET) return PushCopy(frame, p, *cell);
+    }
     RawValue raw;
     new (raw.bytes) SValue();
     SValue& out = raw.v();
