@@ -153,6 +153,9 @@ struct SVMStep {
     int32_t depth = 0;
 };
 extern SVMStep g_VMStep;
+// Branches the interpreter may still take; a branch that finds none left stops
+// the unit with an error. Unlimited unless a harness lowers it.
+extern int64_t g_VMBranchBudget;
 // Runs statistics (the fast loop counts its runs).
 extern int64_t g_VMRunCount;
 

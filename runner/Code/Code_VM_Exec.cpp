@@ -33,6 +33,7 @@ SVMFrame* g_pCurrentVMFrame = nullptr;
 bool g_VMPauseRequested = false;
 SVMStep g_VMStep;
 int64_t g_VMRunCount = 0;
+int64_t g_VMBranchBudget = INT64_MAX;
 const SVMObjectModel* g_pVMObjectModel = nullptr;
 
 const int32_t g_VMTypeWidth[16] = {8, 4, 4, 8, 4, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -345,6 +346,10 @@ void VM_Run(SVMFrame* f, SValue* result) {
             // A breakpoint word stands in for the decoded instruction.
             const VMHandler h = (word >> 24) == 0xFFu ? DoBreak : f->handlers[f->index];
             f->instructionOffset = at;
+            if (!h) {
+                VM_ErrorAt(f, "instruction %d of %s is out of step with its code", f->index, f->codeName ? f->codeName : "");
+                break;
+            }
             f->pc = at + 4 + OperandBytes(word);
             ++f->index;
             sp = h(word, sp, f->code + at + 4, f);
@@ -404,7 +409,7 @@ void VM_RunDebug(SVMFrame* f, SValue* result) {
                     word = 0xFF0F0000u;
                 }
             }
-            f->pc = at + 4 + ((word >> 24) == 0xFFu ? 0 : OperandBytes(word));
+            f->pc = at + 4 + OperandBytes(word);
             ++f->index;
             const VMHandler h = (word >> 24) == 0xFFu ? DoBreak : g_VMHandlers[(word >> 24) & 0x1F];
             sp = h(word, sp, f->code + at + 4, f);
@@ -572,6 +577,10 @@ VM_HANDLER(DoDup) {
 namespace {
 
 inline void Branch(SVMFrame* f, uint32_t word) {
+    if (--g_VMBranchBudget <= 0) {
+        VM_ErrorAt(f, "branch budget exhausted");
+        return;
+    }
     const int32_t offset = int32_t(word << 9) >> 9;
     f->pc = f->instructionOffset + 4 * offset;
     f->index = f->pc < f->codeSize ? f->map[f->pc / 4] : f->buffer->m_count;
@@ -914,7 +923,9 @@ VM_HANDLER(DoBreak) {
         frame->index = frame->map[frame->instructionOffset / 4] + 1;
         result = g_VMHandlers[(real >> 24) & 0x1F](real, sp, frame->code + frame->instructionOffset + 4, frame);
     } else {
-        frame->pc += 4;
+        // A break word of the code itself: step over it as the decoder did.
+        frame->pc += 4 + OperandBytes(real);
+        frame->index = frame->map[frame->instructionOffset / 4] + 1;
     }
     Debug_ReinsertBreakpoints();
     return result;
