@@ -484,6 +484,27 @@ TEST_F(Interpreter, NestedRunsRestoreTheArgumentGlobals) {
     g_CurrentArgumentCount = 0;
 }
 
+TEST_F(Interpreter, ErrorsNameTheSourceLineOfTheRunningUnit) {
+    VMProgram p;
+    p.PushReal(1).PushVar(-1, 100006).Op(VM_OP_ADD, VM_VARIABLE, VM_REAL);
+    CCode* unit = Unit(p);
+    static const SVMLineEntry lines[] = {{0, 0}, {12, 8}};
+    unit->m_pName = "vnx_Object_objTest_Step_3";
+    unit->m_pSource = "x = 1;\ny = self.q + 1;";
+    unit->m_pLines = lines;
+    unit->m_lineBytes = sizeof lines;
+    VM_ExecuteCode(unit, self, self, nullptr, nullptr, 0, nullptr, 0, nullptr);
+    // The action number comes from the digits that end the unit's name.
+    EXPECT_NE(Error().find("action number 3\n"), std::string::npos) << Error();
+    EXPECT_NE(Error().find(" at vnx_Object_objTest_Step_3 (line 2) - y = self.q + 1;\n"), std::string::npos) << Error();
+
+    ResetErrorRoad();
+    VMProgram bare;
+    bare.PushVar(-1, 100006);
+    Run(bare);
+    EXPECT_NE(Error().find("\nat vnx_Script_test\n"), std::string::npos) << Error();
+}
+
 // ---- decoding and source lines -----------------------------------------------------------------
 
 TEST(InterpreterDecode, FastFormsAreChosenByShape) {

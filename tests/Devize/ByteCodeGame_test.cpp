@@ -5,6 +5,7 @@
 
 #include "StartupFixture.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_VM.h"
 #include "Run/Run_Lists.h"
 #include "Script/Script_Main.h"
 #include "VMAssembler.h"
@@ -77,6 +78,10 @@ TEST_F(ByteCodeGame, BootsAndPlaysARoomWhoseEventsAreBytecode) {
     code.functions = {FunctionRefDef{"scrDouble", {{1, callAt}}}};
     w.AddByteCode(code);
     const std::string path = Write("game.ios", w.Finish());
+    // The debug side file gives the Create unit its source and lines.
+    ArchiveWriter side;
+    side.AddRawChunk("DBGI", DebugInfoChunk({{}, {}, {"hits = 1;", {{0, 0}}}}));
+    Write("game.kldebug", side.Finish());
 
     Start("-game \"" + path + "\" -headless");
     ASSERT_TRUE(Runner_GameRunning());
@@ -92,7 +97,12 @@ TEST_F(ByteCodeGame, BootsAndPlaysARoomWhoseEventsAreBytecode) {
     // through the code-unit entry as the event performer calls it.
     CInstance* played = Run_FirstActiveInstance();
     ASSERT_NE(played, nullptr);
+    CCode createUnit(2, false);
+    EXPECT_STREQ(createUnit.m_pSource, "hits = 1;");
+    ASSERT_EQ(createUnit.m_lineBytes, 8);
+    EXPECT_EQ(VMLineTable_LineNumber(createUnit.m_pLines, createUnit.m_pSource, nullptr), 1);
     CCode stepUnit(3, false);
+    EXPECT_STREQ(stepUnit.m_pSource, "");
     for (int frame = 0; frame < 2; ++frame) Code_RunUnit(played, played, &stepUnit, nullptr, 1);
     SValue hits;
     ASSERT_TRUE(Variable_GetOnInstance(played, 100000, ARRAY_INDEX_NONE, &hits));
