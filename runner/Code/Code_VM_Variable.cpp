@@ -92,6 +92,19 @@ uint8_t* ObjectModelMissing(SVMFrame* frame, uint8_t* sp) {
     return sp;
 }
 
+bool Plain(uint32_t kind) {
+    return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 || kind == VALUE_INT64 ||
+           kind == VALUE_UNDEFINED || kind == VALUE_UNSET;
+}
+
+// A whole-value store of a value without references over a cell without
+// references: the 16 bytes move as they are.
+bool StorePlain(SValue* cell, const uint8_t* value) {
+    if (!cell || !Plain(cell->Kind()) || !Plain(Ld<uint32_t>(value + 12) & VALUE_KIND_MASK)) return false;
+    memcpy(static_cast<void*>(cell), value, 16);
+    return true;
+}
+
 }  // namespace
 
 namespace vm {
@@ -335,6 +348,14 @@ VM_HANDLER(DoPop) {
     uint8_t* p = sp;
     uint8_t* valueAt;
     SRef ref;
+    // The common store: a whole value into a slot of self.
+    if (typeA == VM_VARIABLE && typeB == VM_VARIABLE && (word & 0xFFFF) == 0xFFFF && (word & 0x40000000u) &&
+        (Ld<uint32_t>(operand) & 0xB0000000u) == 0xA0000000u && !g_ObjectModel && CanPopT(frame, sp, VM_VARIABLE)) {
+        const int32_t id = int32_t(Ld<uint32_t>(operand) & 0x0FFFFFFFu);
+        CInstance* s = frame->self;
+        if (id >= kSlotBase && s && !s->slots && s->variableCount > 0 && StorePlain(s->GetOrAddSlot(id - kSlotBase), sp))
+            return sp + 16;
+    }
     if (typeA == VM_INT32) {
         if (!CanPopT(frame, p, typeB)) return Underflow(frame, sp);
         valueAt = p;
@@ -426,6 +447,7 @@ VM_HANDLER(DoPopLocal) {
     RawValue raw;
     raw.Load(p);
     const int32_t id = int32_t(r & 0x0FFFFFFFu);
+    if (index == ARRAY_INDEX_NONE && !g_ObjectModel && StorePlain(LocalCell(frame->locals, id, true), p)) return p + 16;
     if (frame->locals && frame->locals->variableCount > 0) {
         SValue* cell = LocalCell(frame->locals, id, true);
         if (!cell) {
@@ -535,6 +557,28 @@ VM_HANDLER(DoCmp) {
     const uint32_t mode = (word >> 8) & 0xF;
     const uint32_t typeA = (word >> 16) & 0xF, typeB = (word >> 20) & 0xF;
     if (mode >= 7 && mode <= 13) return ObjectModelMissing(frame, sp);
+    // Two reals (entries or values of kind real) compare without the general reading.
+    if (mode >= 1 && mode <= 6) {
+        auto real = [frame](const uint8_t* at, uint32_t type, double& d) {
+            if (!CanPopT(frame, at, type)) return false;
+            if (type == VM_VARIABLE && (Ld<uint32_t>(at + 12) & VALUE_KIND_MASK) != VALUE_REAL) return false;
+            if (type != VM_VARIABLE && type != VM_REAL) return false;
+            d = Ld<double>(at);
+            return true;
+        };
+        double right, left;
+        if (real(sp, typeA, right) && real(sp + g_VMTypeWidth[typeA], typeB, left)) {
+            double d = left - right;
+            if (std::isinf(left) && left == right) d = 0.0;
+            const double e = g_CompareEpsilon;
+            const int c = std::isnan(d) ? 2 : d < -e ? -1 : d > e ? 1 : 0;
+            static const uint8_t kTrue[7][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0},
+                                                {1, 0, 1, 1}, {0, 1, 1, 0}, {0, 0, 1, 0}};
+            // Columns: c = -1, 0, 1, unordered.
+            const int32_t result = kTrue[mode][c == 2 ? 3 : c + 1];
+            return PushRaw(frame, sp + g_VMTypeWidth[typeA] + g_VMTypeWidth[typeB], result, VM_BOOL);
+        }
+    }
     uint8_t* p = sp;
     SCmp right, left;
     RawValue rightHolder, leftHolder;
