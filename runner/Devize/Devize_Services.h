@@ -57,9 +57,6 @@ void FileName_Shutdown();
 void LoadSave_ReadOptions(IniFile* ini);
 
 
-// ---- the script runtime's interpreter ----------------------------------------------------
-void VM_Init();
-void VM_Shutdown();
 
 // ---- platform shell -----------------------------------------------------------------------
 // The device code, the orientation mask and the other platform services are

@@ -26,6 +26,7 @@
 #include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_ScriptObject.h"
+#include "Code/Code_VM.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
