@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Base/Base_Reader.h"
-#include "Base/LoadSave_Http.h"
 #include "IO/iPad/LoadSave.h"
+#include "Support/Support_HttpJobs.h"
 #include "Support/Support_DsMap.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Hash.h"
@@ -95,7 +95,7 @@ void FinishSlot(int index, bool insertName) {
 void StartDownload(int index, const char* url, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorig, int yorig) {
     auto* d = new SSpriteDownload{index, frames, xorig, yorig,
                                   uint32_t(precise) | uint32_t(transparent) << 1 | uint32_t(smooth) << 2 | uint32_t(preload) << 3};
-    LoadSave_HttpGet(url, Sprite_AddCallback, Sprite_AddCleanup, d);
+    LoadSave_HttpGet(url, 0, Sprite_AddCallback, Sprite_AddCleanup, d);
 }
 
 bool IsVectorFile(const char* name) {
@@ -319,22 +319,26 @@ int Sprite_CreateEmpty() {
     return index;
 }
 
-int Sprite_AddCallback(const SHttpRequest& request, void* record, int* mapId) {
+int32_t Sprite_AddCallback(HTTP_REQ_CONTEXT* job, void* record, int32_t* mapId) {
     const auto* d = static_cast<const SSpriteDownload*>(record);
-    *mapId = DsMap_CreateFromPairs(4, "filename", 0.0, request.url, "id", double(d->index), (const char*)nullptr, "http_status",
-                                   double(request.httpStatus), (const char*)nullptr, "status", request.length ? 0.0 : -1.0, (const char*)nullptr);
-    if (request.httpStatus != 200 || request.length == 0 || !Sprite_Exists(d->index)) return 60;
+    const size_t n = job->hasResponse && job->sizeDownloaded > 0 ? size_t(job->sizeDownloaded - 1) : 0;
+    const char* url = job->url.c_str();
+    *mapId = DsMap_CreateFromPairs(4, "filename", 0.0, url, "id", double(d->index), (const char*)nullptr, "http_status",
+                                   double(job->httpStatus), (const char*)nullptr, "status", n ? 0.0 : -1.0, (const char*)nullptr);
+    if (job->httpStatus != 200 || n == 0 || !job->body || !Sprite_Exists(d->index)) return 60;
     CSprite* s = s_sprites[size_t(d->index)];
     const bool transparent = (d->flags & 2) != 0;
-    const uint8_t* b = request.body;
-    const size_t n = request.length;
+    const uint8_t* b = job->body;
     const bool known = (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) || (n >= 4 && memcmp(b, "GIF8", 4) == 0) ||
                        (n >= 4 && b[0] == 0x89 && memcmp(b + 1, "PNG", 3) == 0);
     if (!known || !s->LoadFromData(b, n, d->frames, (d->flags & 1) != 0, transparent, (d->flags & 4) != 0, d->xorig, d->yorig, !transparent))
-        g_pDebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request.url);
+        g_pDebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
     NameSprite(d->index);
     RefreshInstances(d->index);
     return 60;
 }
 
-void Sprite_AddCleanup(void* record) { delete static_cast<SSpriteDownload*>(record); }
+void Sprite_AddCleanup(HTTP_REQ_CONTEXT* job, void* record) {
+    delete static_cast<SSpriteDownload*>(record);
+    job->pData = nullptr;
+}

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct SChunk;
-struct SHttpRequest;
+struct HTTP_REQ_CONTEXT;
 class CSprite;
 
 void Sprite_Init();
@@ -38,8 +38,8 @@ int Sprite_CreateEmpty();
 
 // Completion of a sprite download: builds the image-loaded event map and answers
 // its Other-event subtype (60).
-int Sprite_AddCallback(const SHttpRequest& request, void* download, int* mapId);
-void Sprite_AddCleanup(void* download);
+int32_t Sprite_AddCallback(HTTP_REQ_CONTEXT* job, void* download, int32_t* mapId);
+void Sprite_AddCleanup(HTTP_REQ_CONTEXT* job, void* download);
 
 // Set by the instance layer: marks the instances using a sprite for a bounding-
 // box refresh after the sprite changed.

@@ -11,7 +11,8 @@
 
 #include "ArchiveFixture.h"
 #include "Background/Background_Main.h"
-#include "Base/LoadSave_Http.h"
+#include "Platform/Platform_Http.h"
+#include "Support/Support_HttpJobs.h"
 #include "BuiltinCall.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
@@ -112,7 +113,8 @@ struct SpriteStore {
         LoadSave_SetDirectories(files.path.c_str(), "/nonexistent");
     }
     ~SpriteStore() {
-        LoadSave_Stub_DiscardAll();
+        HttpClient_Shutdown();
+        Http_FreeAll();
         Sprite_Free();
     }
     std::string Path(const std::string& name) const { return files.path + "/" + name; }

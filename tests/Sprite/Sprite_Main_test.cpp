@@ -4,7 +4,8 @@
 #include <unordered_map>
 
 #include "ArchiveFixture.h"
-#include "Base/LoadSave_Http.h"
+#include "HttpJobAnswer.h"
+#include "Platform/Platform_Http.h"
 #include "IO/iPad/LoadSave.h"
 #include "Code/Code_Array.h"
 #include "Support/Support_DsMap.h"
@@ -37,7 +38,8 @@ struct Store {
         LoadSave_SetDirectories(files.path.c_str(), "/nonexistent");
     }
     ~Store() {
-        LoadSave_Stub_DiscardAll();
+        HttpClient_Shutdown();
+        Http_FreeAll();
         Sprite_Free();
     }
 };
@@ -155,8 +157,8 @@ TEST(SpriteStore, DownloadAnswersAtOnceAndLoadsWhenTheBodyArrives) {
     // Upper-case schemes are file names.
     EXPECT_EQ(Sprite_Add("HTTP://example.invalid/x.png", 1, false, false, false, true, 0, 0), -1);
 
-    int map = -1;
-    EXPECT_EQ(LoadSave_Stub_CompleteNext(200, MakeTestImage(3, 3, Opaque(9)), &map), 60);
+    int32_t map = -1;
+    EXPECT_EQ(AnswerOldestHttpJob(200, MakeTestImage(3, 3, Opaque(9)), &map), 60);
     const CDsMap* entries = DsMap_Get(map);
     ASSERT_NE(entries, nullptr);
     ASSERT_EQ(entries->Size(), 4);
@@ -170,13 +172,13 @@ TEST(SpriteStore, DownloadAnswersAtOnceAndLoadsWhenTheBodyArrives) {
 
     // A failed download still posts its event and leaves the sprite empty.
     const int j = Sprite_Add("http://example.invalid/y.png", 1, false, false, false, true, 0, 0);
-    EXPECT_EQ(LoadSave_Stub_CompleteNext(404, "", &map), 60);
+    EXPECT_EQ(AnswerOldestHttpJob(404, "", &map), 60);
     EXPECT_EQ(DsMap_Get(map)->Find("status")->value.real, -1.0);
     EXPECT_EQ(Sprite_Get(j)->m_numFrames, 0);
     // Undecodable body: reported, nothing loaded.
     const int k = Sprite_Add("http://example.invalid/z.png", 1, false, false, false, true, 0, 0);
     LogCapture log;
-    EXPECT_EQ(LoadSave_Stub_CompleteNext(200, "garbage!", &map), 60);
+    EXPECT_EQ(AnswerOldestHttpJob(200, "garbage!", &map), 60);
     EXPECT_TRUE(log.Contains("Failed to decode data in Sprite_Add http://example.invalid/z.png"));
     EXPECT_EQ(Sprite_Get(k)->m_numFrames, 0);
 }

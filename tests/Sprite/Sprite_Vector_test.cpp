@@ -8,7 +8,8 @@
 
 #include "ArchiveFixture.h"
 #include "ErrorCapture.h"
-#include "Base/LoadSave_Http.h"
+#include "Platform/Platform_Http.h"
+#include "Support/Support_HttpJobs.h"
 #include "GraphicsFixture.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Colour.h"
@@ -130,7 +131,8 @@ TEST(VectorSprites, FilesAddedAtRunTimeTakeTheBoxOriginAndMasksOfTheirData) {
     EXPECT_EQ(s->m_masks[1].bytes, (std::vector<uint8_t>(8, 0)));
     // Replacing takes no vector files.
     EXPECT_EQ(Sprite_Replace(index, "shape.KLS", 1, false, true, false, true, 0, 0), 0);
-    LoadSave_Stub_DiscardAll();
+    HttpClient_Shutdown();
+    Http_FreeAll();
     Sprite_Free();
 }
 
