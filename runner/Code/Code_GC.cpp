@@ -10,9 +10,11 @@
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_Slot.h"
 #include "Code/Code_Global.h"
+#include "Graphics/Graphics_Camera.h"
 #include "Object/Object_Instance.h"
 #include "Platform/DebugConsole.h"
 #include "Run/Run_Lists.h"
+#include "Room/Room_Layers.h"
 #include "Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
 
@@ -227,6 +229,9 @@ void ForEachRoomInstance(void (*visit)(CScriptObject*)) {
     for (CInstance* i = Run_FirstActiveInstance(); i; i = i->pNext) visit(i);
     if (SRunRoom* room = Run_CurrentRoom)
         for (CInstance* i = room->deactivated.first; i; i = i->pNext) visit(i);
+    // The selves of layer and camera scripts live outside the room's lists.
+    if (Layer_SpareInstance) visit(Layer_SpareInstance);
+    if (CInstance* camera = g_CameraManager.ScriptInstance()) visit(camera);
 }
 
 SGCGeneration* s_rootTarget = nullptr;

@@ -188,13 +188,6 @@ bool LoadFunctionsOld(const SChunk& chunk) {
     return true;
 }
 
-// Operand size of an older instruction with bit 30 set, by its data type.
-uint32_t OperandSize(uint32_t word) {
-    static const uint32_t kSizes[7] = {8, 4, 4, 8, 4, 4, 4};
-    const uint32_t type = (word >> 16) & 0xF;
-    return type < 7 ? kSizes[type] : 0;
-}
-
 }  // namespace
 
 // ---- descriptor ----------------------------------------------------------------------------
@@ -505,7 +498,7 @@ bool Code_LoadChunk(const SChunk& chunk) {
             const uint32_t renumbered = Code_RenumberInstruction(word);
             if (renumbered != word) WriteWord(archive, position, renumbered);
             position += 4;
-            if (word & (1u << 30)) position += OperandSize(word);
+            if (word & (1u << 30)) position += uint32_t(VM_OperandSize(int(word >> 16)));
         }
     }
     return true;

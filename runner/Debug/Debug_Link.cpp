@@ -408,20 +408,8 @@ void SetBreakpoints(SDebugReader& r) {
         if (!r.ok) break;
         uint8_t* word = CodeWord(address);
         if (!word) continue;  // not an instruction of loaded code: ignored
-        SBreakpoint* slot = nullptr;
-        for (int32_t b = 0; b < DEBUG_BREAKPOINT_SLOTS - 1; ++b)
-            if (s_breakpoints[b].address == int64_t(address)) slot = &s_breakpoints[b];
-        if (set == 1) {
-            if (slot) continue;
-            for (int32_t b = 0; b < DEBUG_BREAKPOINT_SLOTS - 1 && !slot; ++b)
-                if (s_breakpoints[b].address < 0) slot = &s_breakpoints[b];
-            if (!slot) continue;
-            slot->address = int64_t(address);
-            memcpy(&slot->original, word, 4);
-            slot->condition = std::move(condition);
-        } else if (set == 0 && slot) {
-            *slot = SBreakpoint{};
-        }
+        if (set == 1) VM_AddBreakpoint(word, uint32_t(condition.size()), condition.data());
+        else if (set == 0) VM_RemoveBreakpoint(word);
     }
 }
 
@@ -762,6 +750,37 @@ void VM_RemoveBreakpoints() {
         if (b.address >= 0)
             if (uint8_t* word = CodeWord(uint64_t(b.address))) memcpy(word, &b.original, 4);
     s_breakpointsIn = false;
+}
+
+void VM_AddBreakpoint(uint8_t* codeWord, uint32_t conditionLength, const uint8_t* condition) {
+    const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(codeWord));
+    uint8_t* word = CodeWord(address);
+    if (!word) return;
+    SBreakpoint* slot = nullptr;
+    for (int32_t b = 0; b < DEBUG_BREAKPOINT_SLOTS - 1; ++b) {
+        if (s_breakpoints[b].address == int64_t(address)) return;
+        if (!slot && s_breakpoints[b].address < 0) slot = &s_breakpoints[b];
+    }
+    if (!slot) return;
+    slot->address = int64_t(address);
+    memcpy(&slot->original, word, 4);
+    if (condition && conditionLength) slot->condition.assign(condition, condition + conditionLength);
+    else slot->condition.clear();
+    // While the markers are in, a new breakpoint takes its marker at once.
+    if (s_breakpointsIn) memcpy(word, &DEBUG_BREAK_WORD, 4);
+}
+
+void VM_RemoveBreakpoint(uint8_t* codeWord) {
+    const int64_t address = int64_t(reinterpret_cast<uintptr_t>(codeWord));
+    for (int32_t b = 0; b < DEBUG_BREAKPOINT_SLOTS - 1; ++b) {
+        SBreakpoint& slot = s_breakpoints[b];
+        if (slot.address != address) continue;
+        // A marker left in the code without its slot could never be taken out.
+        if (s_breakpointsIn)
+            if (uint8_t* word = CodeWord(uint64_t(address))) memcpy(word, &slot.original, 4);
+        slot = SBreakpoint{};
+        return;
+    }
 }
 
 std::vector<uint64_t> Debug_BreakpointAddresses() {

@@ -67,5 +67,12 @@ void Debug_ClearCodeRanges();
 // Breakpoint words in and out of the registered code.
 void VM_InsertBreakpoints();
 void VM_RemoveBreakpoints();
+// Sets a breakpoint on a code word of registered code (its word now is the
+// one saved), with an optional condition; nothing when the word already has
+// one, lies outside the registered code or all 255 slots are taken.
+void VM_AddBreakpoint(uint8_t* codeWord, uint32_t conditionLength, const uint8_t* condition);
+// Frees the slot of the word's breakpoint, putting its saved word back if the
+// markers are in.
+void VM_RemoveBreakpoint(uint8_t* codeWord);
 // The address of every breakpoint set (tests, diagnostics).
 std::vector<uint64_t> Debug_BreakpointAddresses();

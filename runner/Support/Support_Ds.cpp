@@ -7,6 +7,7 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Mutex.h"
 #include "Run/Run_Async.h"
@@ -159,6 +160,58 @@ bool Ds_Exists(int32_t id, int32_t type) {
         case DS_TYPE_PRIORITY: return DsPriority_Find(id) != nullptr;
         default: return false;
     }
+}
+
+namespace {
+
+void VisitValue(const SValue& v, void (*visit)(CScriptObject*)) {
+    const uint32_t kind = v.Kind();
+    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && v.pObj) visit(v.pObj);
+}
+
+// Values stored in containers keep their objects alive: the collector asks
+// for them as roots.
+[[maybe_unused]] const bool s_collectorHooked = (GC_ContainerRoots = Ds_VisitObjects, true);
+
+}  // namespace
+
+void Ds_VisitObjects(void (*visit)(CScriptObject* object)) {
+    if (!visit) return;
+    DsMutexLock lock;
+    for (int32_t id = 0; id < DsMap_PoolCount(); ++id)
+        if (const CDsMap* map = DsMap_Get(id))
+            for (const SDsMapEntry* e : map->Entries()) {
+                VisitValue(e->key, visit);
+                VisitValue(e->value, visit);
+            }
+    for (int32_t id = 0; id < DsList_PoolCount(); ++id)
+        if (const CDsList* list = DsList_Find(id))
+            for (int32_t i = 0; i < list->Size(); ++i)
+                if (const SValue* v = list->GetItem(i)) VisitValue(*v, visit);
+    int32_t count = 0;
+    CDsStack** stacks = DsStack_GetPool(&count);
+    for (int32_t id = 0; stacks && id < count; ++id)
+        if (CDsStack* stack = stacks[id])
+            for (int32_t i = 0; i < stack->Size(); ++i) VisitValue(*stack->FromTop(i), visit);
+    count = 0;
+    CDsQueue** queues = DsQueue_GetPool(&count);
+    for (int32_t id = 0; queues && id < count; ++id)
+        if (CDsQueue* queue = queues[id])
+            for (int32_t i = 0; i < queue->Size(); ++i) VisitValue(*queue->AfterHead(i), visit);
+    count = 0;
+    CDsGrid** grids = DsGrid_GetPool(&count);
+    for (int32_t id = 0; grids && id < count; ++id)
+        if (const CDsGrid* grid = grids[id])
+            for (int32_t y = 0; y < grid->Height(); ++y)
+                for (int32_t x = 0; x < grid->Width(); ++x) VisitValue(grid->Cell(x, y), visit);
+    count = 0;
+    CDsPriority** priorities = DsPriority_GetPool(&count);
+    for (int32_t id = 0; priorities && id < count; ++id)
+        if (const CDsPriority* priority = priorities[id])
+            for (int32_t i = 0; i < priority->Size(); ++i) {
+                VisitValue(priority->ValueAt(i), visit);
+                VisitValue(priority->PriorityAt(i), visit);
+            }
 }
 
 void Ds_FreeAll() {

@@ -65,6 +65,12 @@ void Ds_ReportBadIndex();
 // 1 when type is 1..6 and id names a live container of that kind.
 bool Ds_Exists(int32_t id, int32_t type);
 
+class CScriptObject;
+// Calls visit for every object a value held by any container refers to
+// (keys and priorities included), under "DsMutex". The collector reaches it
+// through GC_ContainerRoots, which this area sets when it is linked in.
+void Ds_VisitObjects(void (*visit)(CScriptObject* object));
+
 // Destroys every container of every kind (game end); the pools keep their
 // counts, so ids start again from the lowest free slot. async_load := -1.
 void Ds_FreeAll();

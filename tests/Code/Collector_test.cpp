@@ -9,8 +9,17 @@
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_Value.h"
 #include "ErrorCapture.h"
+#include "Graphics/Graphics_Camera.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Instance.h"
+#include "Room/Room_Layers.h"
+#include "Support/Support_Ds.h"
+#include "Support/Support_DsGrid.h"
+#include "Support/Support_DsList.h"
+#include "Support/Support_DsMap.h"
+#include "Support/Support_DsPriority.h"
+#include "Support/Support_DsQueue.h"
+#include "Support/Support_DsStack.h"
 
 namespace {
 
@@ -112,6 +121,59 @@ TEST_F(Collector, CollectionsFreeTheUnreachableAndPromoteSurvivors) {
     EXPECT_EQ(kept->generation, 2);
     EXPECT_GE(kept->tableIndex, 0);
     EXPECT_EQ(GC_ObjectTableEntry(kept->tableIndex), kept);
+}
+
+SValue ObjectValue(CScriptObject* object) {
+    SValue v;
+    v.pObj = object;
+    v.flags = 0;
+    v.kind = VALUE_OBJECT;
+    return v;
+}
+
+// Objects referred to only by container cells (keys and priorities too) or by
+// the selves of layer and camera scripts are roots of every collection.
+TEST_F(Collector, ContainersAndSpareInstancesKeepTheirObjects) {
+    std::vector<CScriptObject*> held;
+    auto fresh = [&] {
+        held.push_back(NewObject());
+        return ObjectValue(held.back());
+    };
+    const SValue none = SValue::Real(1.0);
+    DsList_Find(DsList_Create())->Add(fresh());
+    const int32_t map = DsMap_Create();
+    DsMap_Get(map)->Set(fresh(), fresh(), nullptr);
+    DsStack_Find(DsStack_Create())->Push(fresh());
+    DsQueue_Find(DsQueue_Create())->Enqueue(fresh());
+    DsGrid_Find(DsGrid_Create(3, 2))->SetCell(2, 1, fresh());
+    DsPriority_Find(DsPriority_Create())->Add(fresh(), none);
+    DsPriority_Find(DsPriority_Create())->Add(none, fresh());
+
+    Layer_SpareInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
+    CScriptObject* layerHeld = NewObject();
+    *Layer_SpareInstance->GetOrAddSlot(0) = ObjectValue(layerHeld);
+    g_CameraManager.BeginRoom();
+    ASSERT_NE(g_CameraManager.ScriptInstance(), nullptr);
+    CScriptObject* cameraHeld = NewObject();
+    *g_CameraManager.ScriptInstance()->GetOrAddSlot(0) = ObjectValue(cameraHeld);
+    held.push_back(layerHeld);
+    held.push_back(cameraHeld);
+    CScriptObject* loose = NewObject();
+
+    for (CScriptObject* o : held) EXPECT_FALSE(GC_FullCollect(o));
+    EXPECT_TRUE(GC_FullCollect(loose));
+    GC_CollectGeneration(0, 0, true);
+    for (CScriptObject* o : held) EXPECT_GE(o->tableIndex, 0);
+    EXPECT_EQ(loose->tableIndex, -1);
+
+    // Without them the same objects go.
+    Ds_FreeAll();
+    *Layer_SpareInstance->GetOrAddSlot(0) = none;
+    *g_CameraManager.ScriptInstance()->GetOrAddSlot(0) = none;
+    for (CScriptObject* o : held) EXPECT_TRUE(GC_FullCollect(o));
+    g_CameraManager.EndRoom();
+    delete Layer_SpareInstance;
+    Layer_SpareInstance = nullptr;
 }
 
 TEST_F(Collector, TheStepAdvancesTheFrameAndCollectsTheYoungest) {

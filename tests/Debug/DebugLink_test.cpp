@@ -447,6 +447,38 @@ TEST_F(DebugLink, BreakpointsOnlyOnWordsOfLoadedCode) {
     EXPECT_EQ(code[60], 60);
 }
 
+// The table takes 255 breakpoints, one per word; a breakpoint added or
+// removed while the markers are in the code leaves the code consistent.
+TEST_F(DebugLink, BreakpointTableAddsAndRemovesByWord) {
+    std::vector<uint32_t> code(300);
+    for (size_t i = 0; i < code.size(); ++i) code[i] = uint32_t(i) | 0x0C000000u;
+    auto* bytes = reinterpret_cast<uint8_t*>(code.data());
+    Debug_AddCodeRange(bytes, uint32_t(code.size() * 4));
+    const uint8_t condition[3] = {1, 2, 3};
+    VM_AddBreakpoint(bytes + 4, 3, condition);
+    VM_AddBreakpoint(bytes + 4, 0, nullptr);  // already set
+    VM_AddBreakpoint(bytes + 2, 0, nullptr);  // not a word
+    VM_AddBreakpoint(bytes + code.size() * 4, 0, nullptr);  // past the code
+    EXPECT_EQ(Debug_BreakpointAddresses().size(), 1u);
+    for (size_t i = 2; i < code.size(); ++i) VM_AddBreakpoint(bytes + 4 * i, 0, nullptr);
+    EXPECT_EQ(Debug_BreakpointAddresses().size(), 255u);  // the last slot stays free
+
+    VM_InsertBreakpoints();
+    EXPECT_EQ(code[1], DEBUG_BREAK_WORD);
+    EXPECT_EQ(code[255], DEBUG_BREAK_WORD);
+    EXPECT_EQ(code[256], 256u | 0x0C000000u);
+    VM_RemoveBreakpoint(bytes + 4);
+    EXPECT_EQ(code[1], 1u | 0x0C000000u);
+    VM_AddBreakpoint(bytes + 4 * 299, 0, nullptr);  // takes the freed slot, marked at once
+    EXPECT_EQ(code[299], DEBUG_BREAK_WORD);
+    VM_RemoveBreakpoint(bytes + 4 * 298);  // none there: nothing changes
+    EXPECT_EQ(Debug_BreakpointAddresses().size(), 255u);
+    VM_RemoveBreakpoints();
+    for (size_t i = 0; i < code.size(); ++i) EXPECT_EQ(code[i], uint32_t(i) | 0x0C000000u) << i;
+    Debug_ClearCodeRanges();
+    EXPECT_TRUE(Debug_BreakpointAddresses().empty());
+}
+
 TEST_F(DebugLink, SideFileAndStructureWithoutCode) {
     Pair();
     EXPECT_EQ(Ask(Request(21)), Words({DEBUG_MAGIC, 12, 0}));
