@@ -211,7 +211,7 @@ TEST_F(GameStart, TheHeaderHoldsTheGamesSettings) {
     EXPECT_EQ(desc.callTraceHead != nullptr, true);
     int functions = 0;
     while (desc.functions[functions]) ++functions;
-    EXPECT_EQ(functions, 149);
+    EXPECT_EQ(functions, game::func::kCount);
     EXPECT_STREQ(desc.functions[0]->name, "display_set_gui_size");
     EXPECT_STREQ(desc.functions[148]->name, "camera_set_view_size");
     int variables = 0;

@@ -367,9 +367,10 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
     const std::vector<std::string> expected = {"steamAchInit",  "scrControlInit",      "scrPlayerRecord",     "scrLoadSave",
                                                "scrShaderListInit", "unlockInit",      "scrUpgrades",         "soundInitialize",
-                                               "langString",    "scrPlayerGlobalStat", "scrPlayerLevelCurve", "scrTouchButtonsCreation",
+                                               "langString",    "scrPlayerGlobalStat", "scrTouchButtonsCreation",
                                                "bStatInitialize"};
     EXPECT_EQ(order, expected);
+    EXPECT_EQ(GlobalReal(game::var::nextLevel, 16), 10000);  // the level curve is written, no stub
     EXPECT_LT(IndexOf("stub vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
     EXPECT_EQ(LastErrorText(), "");
 }
