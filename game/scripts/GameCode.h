@@ -138,8 +138,12 @@ void With(CInstance* self, CInstance* other, int32_t target, Body body) {
     with.End(&s, &o);
 }
 
-// The live instance an id names, null for none.
-inline CInstance* Inst(const SValue& id) { return Instance_IdMap.Find(id.ToInt32()); }
+// The live instance an id names, null for none (or for a variable not set yet).
+inline CInstance* Inst(const SValue& id) {
+    const uint32_t k = id.Kind();
+    if (k == VALUE_UNDEFINED || k == VALUE_UNSET) return nullptr;
+    return Instance_IdMap.Find(id.ToInt32());
+}
 
 // Argument n of a script, the real 0 when the caller passed fewer; surplus
 // arguments are never read.
