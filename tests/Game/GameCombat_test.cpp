@@ -1099,3 +1099,63 @@ TEST_F(GameCombat, TheTestRoomsGiveTheirInstancesTheirCode) {
     // The shaft has its floors: walls beyond the placed entrance.
     EXPECT_GT(CountOf(game::object::objWall_n), 4);
 }
+
+TEST_F(GameCombat, TheTestLevelsHaveTheirPillarsAndFloorsWithGaps) {
+    struct Pillar {
+        int32_t room;
+        double x, y, isPillar;
+    } const pillars[] = {
+        {game::room::rmWater, 160, 688, -1},       {game::room::rmWater, 160, 672, -1},      {game::room::rmWater, 320, 688, 1},
+        {game::room::rmEndOfDemo, 160, 688, 1},    {game::room::rmEndOfDemo, 320, 688, 1},   {game::room::rmBossFrog, 208, 688, 1},
+        {game::room::rmBossFrog, 48, 688, 1},      {game::room::rmEnemyTest, 320, 688, 1},   {game::room::rmEnemyTest, 160, 688, 1},
+        {game::room::rmTutorialMain, 160, 688, 1}, {game::room::rmTutorialMain, 320, 688, 1},
+    };
+    // A probe straight down that must meet a floor (stand) or pass a gap (fall).
+    struct Probe {
+        int32_t room;
+        double x, top, bottom;
+        bool floor;
+    } const probes[] = {
+        {game::room::rmTutorialMain, 190, 650, 720, true},  {game::room::rmTutorialMain, 244, 650, 720, false},
+        {game::room::rmTutorialMain, 240, 2600, 2800, true}, {game::room::rmEndOfDemo, 190, 650, 720, true},
+        {game::room::rmEndOfDemo, 244, 650, 720, false},     {game::room::rmEnemyTest, 240, 176, 210, true},
+        {game::room::rmEnemyTest, 244, 650, 720, false},     {game::room::rmTrailer, 240, 176, 210, true},
+        {game::room::rmTrailer, 260, 600, 680, false},       {game::room::rmBossFrog, 80, 650, 720, true},
+        {game::room::rmBossFrog, 128, 650, 720, false},      {game::room::rmDebug, 64, 540, 580, true},
+        {game::room::rmDebug, 216, 540, 580, false},         {game::room::rmMenuBackup, 900, 520, 620, true},
+        {game::room::rmMenuBackup, 1200, 520, 620, false},   {game::room::rmMenuBackup, 1200, 620, 800, true},
+    };
+    SetG(game::var::languageJp, 0);
+    SetG(game::var::totalGems, 0);
+    for (int32_t room : {game::room::rmWater, game::room::rmEndOfDemo, game::room::rmBossFrog, game::room::rmEnemyTest,
+                         game::room::rmTutorialMain, game::room::rmTrailer, game::room::rmDebug, game::room::rmMenuBackup}) {
+        SCOPED_TRACE(room);
+        CallBuiltinNamed("room_goto", {Rv(room)});
+        Frames(1);
+        ASSERT_EQ(Room_CurrentIndex, room);
+        for (const Pillar& p : pillars) {
+            if (p.room != room) continue;
+            const SValue id = CallBuiltinNamed("instance_position", {Rv(p.x), Rv(p.y), Rv(game::object::objWall_n)});
+            CInstance* wall = Instance_IdMap.Find(id.ToInt32());
+            ASSERT_NE(wall, nullptr) << p.x << "," << p.y;
+            EXPECT_EQ(V(wall, game::var::isPillar), p.isPillar) << p.x << "," << p.y;
+        }
+        for (const Probe& p : probes) {
+            if (p.room != room) continue;
+            const double hit = CallBuiltinNamed("collision_line", {Rv(p.x), Rv(p.top), Rv(p.x), Rv(p.bottom),
+                                                                   Rv(game::object::objWall_n), Rv(0), Rv(0)})
+                                   .ToReal();
+            EXPECT_EQ(hit >= 0, p.floor) << p.x << " " << p.top << ".." << p.bottom;
+        }
+        if (room == game::room::rmEnemyTest) {
+            EXPECT_EQ(V(FirstOf(game::object::objTeleportTo), game::var::destination), game::room::rmMenu);
+        }
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(GameCombat, ACameraWithoutAPlayerIsTheRuntimesError) {
+    CallBuiltinNamed("instance_destroy", {Rv(m_player->id)});
+    Make(game::object::objCam_n, 240, 100);
+    EXPECT_NE(LastErrorText().find("Unable to find any instance for object index"), std::string::npos) << LastErrorText();
+}
