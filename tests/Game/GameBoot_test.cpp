@@ -365,11 +365,12 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     std::vector<std::string> order;
     for (const std::string& line : g_log)
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
-    // (the input, run-state and touch-button scripts are written; they leave no stub record)
-    const std::vector<std::string> expected = {"steamAchInit",      "scrPlayerRecord", "scrLoadSave",     "scrShaderListInit",
-                                               "unlockInit",        "scrUpgrades",     "soundInitialize", "langString",
-                                               "scrPlayerLevelCurve", "bStatInitialize"};
+    // (the input, run-state, touch-button scripts and the level curve are written; they leave no stub record)
+    const std::vector<std::string> expected = {"steamAchInit", "scrPlayerRecord", "scrLoadSave",     "scrShaderListInit",
+                                               "unlockInit",   "scrUpgrades",     "soundInitialize", "langString",
+                                               "bStatInitialize"};
     EXPECT_EQ(order, expected);
+    EXPECT_EQ(GlobalReal(game::var::nextLevel, 16), 10000);  // the level curve is written, no stub
     EXPECT_LT(IndexOf("stub vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
     EXPECT_EQ(LastErrorText(), "");
 }

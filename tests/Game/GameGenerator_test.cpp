@@ -112,6 +112,7 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"sprites.txt", "sprA 16 16 8 8\nsprB 16 16 8 8 @0\n", "sprites.txt:2: sprB is pinned to index 0 but stands at index 1"},
         {"rooms.txt", "room rmA 160 568 follow=objA\ninst objZ 0 0\n", "rooms.txt:2: unknown object objZ"},
         {"fonts.txt", "fntA dejavu 8 texts=kanji.txt\n", "fonts.txt:1: no glyph for character U+6F22 (in kanji.txt)"},
+        {"shaders.txt", "shaderOwn source\n", "shaders.txt:1: cannot read"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -122,4 +123,25 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         EXPECT_EQ(status, 1) << c.expected;
         EXPECT_NE(errors.find(c.expected), std::string::npos) << "expected: " << c.expected << "\ngot: " << errors;
     }
+}
+
+// A shader of the game's own text and an instance creation code written by
+// hand: the sources go into the archive as they are, and the script table
+// makes no stub for the written code.
+TEST_F(Generator, OwnShaderSourcesAndWrittenCreationCode) {
+    WriteFile(m_folder / "manifest" / "shaders.txt", "shaderHit hit\nshaderOwn source\n");
+    WriteFile(m_folder / "manifest" / "shaders" / "shaderOwn.vsh", "// own vertex text\nvoid main() {}\n");
+    WriteFile(m_folder / "manifest" / "shaders" / "shaderOwn.fsh", "// own fragment text\nvoid main() {}\n");
+    WriteFile(m_folder / "manifest" / "rooms.txt",
+              "room rmA 160 568 follow=objA\ninst objA 8 8 cc*\ninst objB 40 8 cc\nroom rmB 320 568 follow=objB\n");
+    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+    ASSERT_EQ(status, 0) << errors;
+    const std::string archive = ReadFile(m_folder / "out" / "game.ios");
+    EXPECT_NE(archive.find("// own vertex text"), std::string::npos);
+    EXPECT_NE(archive.find("// own fragment text"), std::string::npos);
+    const std::string table = ReadFile(m_folder / "out" / "game_table.cpp");
+    // Both are declared and listed; only the one without "*" is defined as a stub.
+    EXPECT_NE(table.find("void vnx_RoomCC_rmA_0_Create(CInstance* self, CInstance* other);"), std::string::npos);
+    EXPECT_EQ(table.find("void vnx_RoomCC_rmA_0_Create(CInstance*, CInstance*) {"), std::string::npos);
+    EXPECT_NE(table.find("void vnx_RoomCC_rmA_1_Create(CInstance*, CInstance*) {"), std::string::npos);
 }

@@ -218,7 +218,15 @@ void ReadShaders(const std::string& folder, Manifest& m) {
         s.name = t[0];
         CheckName(line.where, s.name);
         if (t[1] == "hit") s.hit = true;
-        else if (t[1] != "pass") Fail(line.where, "unknown shader kind " + t[1]);
+        else if (t[1] == "source") {
+            for (auto [ext, text] : {std::pair{".vsh", &s.vertex}, std::pair{".fsh", &s.fragment}}) {
+                const std::string path = folder + "/shaders/" + s.name + ext;
+                std::ifstream in(path, std::ios::binary);
+                if (!in) Fail(line.where, "cannot read " + path);
+                *text = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (text->empty()) Fail(line.where, path + " is empty");
+            }
+        } else if (t[1] != "pass") Fail(line.where, "unknown shader kind " + t[1]);
         for (size_t i = 2; i < t.size(); ++i) {
             if (t[i][0] == '@') CheckPin(line, t[i], m.shaders.size(), pins, s.name);
             else Fail(line.where, "unknown shader field " + t[i]);
@@ -388,6 +396,7 @@ void ReadRooms(const std::string& folder, Manifest& m) {
                 else if (key == "yscale") p.yscale = ToFloat(line.where, value);
                 else if (key == "frame") p.frame = ToInt(line.where, value);
                 else if (key == "cc") p.creationCode = true;
+                else if (key == "cc*") p.creationCode = p.codeWritten = true;
                 else Fail(line.where, "unknown instance field " + t[i]);
             }
             m.rooms.back().instances.push_back(p);

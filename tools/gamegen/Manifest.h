@@ -38,6 +38,9 @@ struct SoundEntry {
 struct ShaderEntry {
     std::string name;
     bool hit = false;  // every opaque texel white; else pass-through
+    // "source": the game's own GLSL ES text, <name>.vsh and <name>.fsh in the
+    // manifest's shaders folder, read whole.
+    std::string vertex, fragment;
     Where where;
 };
 
@@ -71,6 +74,7 @@ struct PlacedInstance {
     int x = 0, y = 0, frame = 0;
     float xscale = 1, yscale = 1;
     bool creationCode = false;
+    bool codeWritten = false;  // "cc*": the creation code is hand-made in game/rooms/
     Where where;
 };
 

@@ -118,7 +118,10 @@ std::vector<Routine> BuildRoutines(const Manifest& m) {
         table.push_back(MakeRoutine("vnx_Room_" + room.name + "_Create", Routine::RoomCode));
         int n = 0;
         for (const PlacedInstance& p : room.instances)
-            if (p.creationCode) table.push_back(MakeRoutine("vnx_RoomCC_" + room.name + "_" + std::to_string(n++) + "_Create", Routine::RoomCode));
+            if (p.creationCode) {
+                table.push_back(MakeRoutine("vnx_RoomCC_" + room.name + "_" + std::to_string(n++) + "_Create", Routine::RoomCode));
+                table.back().written = p.codeWritten;
+            }
     }
     for (size_t i = 0; i < m.globalScripts.size(); ++i) {
         Routine r = MakeRoutine("vnx_GlobalScript_" + std::to_string(i), Routine::GlobalScript);
@@ -264,8 +267,8 @@ Built BuildArchive(const Manifest& m, const std::vector<Routine>& routines, cons
         }
         ShaderDef d;
         d.name = s.name;
-        d.vertex = kVertex;
-        d.fragment = s.hit ? kHit : kPass;
+        d.vertex = s.vertex.empty() ? kVertex : s.vertex;
+        d.fragment = !s.fragment.empty() ? s.fragment : s.hit ? kHit : kPass;
         d.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
         w.AddShader(d);
     }

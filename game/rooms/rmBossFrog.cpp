@@ -1,0 +1,8 @@
+// Creation code of the frog boss room's entrance walls.
+#include "../scripts/GameCode.h"
+
+using namespace gc;
+using namespace game;
+
+void vnx_RoomCC_rmBossFrog_0_Create(CInstance* self, CInstance*) { I(self, var::isPillar)->SetReal(1); }
+void vnx_RoomCC_rmBossFrog_1_Create(CInstance* self, CInstance*) { I(self, var::isPillar)->SetReal(1); }

@@ -1,0 +1,10 @@
+// Creation code of the enemy test room: its entrance walls and the teleport
+// back to the menu.
+#include "../scripts/GameCode.h"
+
+using namespace gc;
+using namespace game;
+
+void vnx_RoomCC_rmEnemyTest_0_Create(CInstance* self, CInstance*) { I(self, var::isPillar)->SetReal(1); }
+void vnx_RoomCC_rmEnemyTest_1_Create(CInstance* self, CInstance*) { I(self, var::isPillar)->SetReal(1); }
+void vnx_RoomCC_rmEnemyTest_2_Create(CInstance* self, CInstance*) { I(self, var::destination)->SetReal(room::rmMenu); }
