@@ -186,8 +186,17 @@ TEST_F(GameBoot, TheGlobalScriptsLeaveTheActionTablesAndDrawingState) {
 
 // ---- compatibility scripts ---------------------------------------------------------------
 
+// The camera's Create reads the player's position; a player (with the camera
+// its own Create spawns) is there first, as in every room that has a camera.
+static void PlacePlayer() {
+    CallBuiltinNamed("instance_create_depth",
+                     {SValue::Real(40), SValue::Real(60), SValue::Real(0), SValue::Real(game::object::objPlayer_n)});
+    ASSERT_NE(FirstOf(game::object::objPlayer_n), nullptr);
+}
+
 TEST_F(GameBoot, ObjectDepthsComeFromTheTable) {
     Boot();
+    PlacePlayer();
     struct Case {
         double object;
         double depth;
@@ -627,6 +636,7 @@ TEST_F(GameBoot, ResetPlayerWithoutAControllerStillResetsTheRun) {
 
 TEST_F(GameBoot, KillObjectDestroysTheCaller) {
     Boot();
+    PlacePlayer();
     const SValue id = CallBuiltinNamed("instance_create_depth",
         {SValue::Real(0), SValue::Real(0), SValue::Real(0), SValue::Real(game::object::objCam_n)});
     CInstance* made = Instance_IdMap.Find(id.ToInt32());

@@ -133,6 +133,15 @@ CInstance* FirstOf(int32_t object) {
 bool Alive(CInstance* instance) {
     return CallBuiltinNamed("instance_exists", {Rv(instance->id)}).ToBool();
 }
+// The one-shot effects showing this sprite at this x.
+int Effects(double sprite, double x) {
+    int n = 0;
+    for (int i = 0; i < CountOf(game::object::parentNoloopFx); ++i) {
+        CInstance* fx = Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(game::object::parentNoloopFx), Rv(i)}).ToInt32());
+        n += fx && B(fx, "sprite_index") == sprite && B(fx, "x") == x ? 1 : 0;
+    }
+    return n;
+}
 double ViewTop() { return CallBuiltinNamed("camera_get_view_y", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal(); }
 double ViewHeight() {
     return CallBuiltinNamed("camera_get_view_height", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
@@ -220,6 +229,7 @@ TEST_F(GameCombat, DamageToThePlayerFollowsItsStates) {
         SetB(m_controller, "room_speed", 60);
         SetB(m_controller, "alarm", -1, 0);
         SetB(m_player, "alarm", -1, 1);
+        Set(m_player, game::var::ysp, 0);
         const int fieldsBefore = CountOf(game::object::parentTimeField);
         const int numbersBefore = CountOf(game::object::objDmgCalcFxPlayer);
         g_stubCalls.clear();
@@ -242,11 +252,24 @@ TEST_F(GameCombat, DamageToThePlayerFollowsItsStates) {
         EXPECT_EQ(StubCalls("vnx_Script_bgmDuck"), hurt ? 1 : 0);
         EXPECT_EQ(CountOf(game::object::objDmgCalcFxPlayer) - numbersBefore, c.numbers);
         EXPECT_EQ(StubCalls("vnx_Script_scrSShake"), c.shakes);
-        EXPECT_EQ(StubCalls("vnx_Script_scrEffectSpawn"), c.sparks);
+        // The spark: a one-shot effect the source keeps as its myFx.
+        const SValue sparkId = Var(source, game::var::myFx);
+        CInstance* spark = sparkId.Kind() == VALUE_REAL ? Instance_IdMap.Find(sparkId.ToInt32()) : nullptr;
+        EXPECT_EQ(spark != nullptr, c.sparks == 1);
+        if (spark) {
+            EXPECT_EQ(B(spark, "sprite_index"), game::sprite::spPlayerDamageSpark);
+            EXPECT_EQ(B(spark, "depth"), -100000);
+        }
         EXPECT_EQ(CountOf(game::object::parentTimeField) - fieldsBefore, c.fields);
-        // Knock-back (even when dead) and the trackers whenever the contact counts.
+        // Knock-back (even when dead) and the trackers whenever the contact counts:
+        // the forced jump keeps its arguments on the source and throws the player up.
         const bool counted = c.damaged == 0;
-        EXPECT_EQ(StubCalls("vnx_Script_scrFjump"), counted ? 1 : 0);
+        EXPECT_EQ(Var(source, game::var::yfjumpdef).Kind() == VALUE_REAL, counted);
+        if (counted) {
+            EXPECT_EQ(V(source, game::var::yfjump), 2);
+            EXPECT_EQ(V(m_player, game::var::ysp), -2);
+            EXPECT_EQ(V(m_player, game::var::grounded), 0);
+        }
         EXPECT_EQ(G(game::var::achNoDamage), counted ? 0 : 1);
         if (counted) {
             EXPECT_NEAR(V(source, game::var::pdir), 270, 1e-9);  // the player is straight below
@@ -317,6 +340,7 @@ TEST_F(GameCombat, StompsBounceRechargeAndHurt) {
         SetG(game::var::playStyle, c.style);
         SetG(game::var::pugExplodingKnees, c.blast);
         SetG(game::var::stammo, 2);
+        Set(m_player, game::var::ysp, 0);
         const int blastsBefore = CountOf(game::object::bulletBlast);
         CInstance* enemy = Make(game::object::subparentEnemy, 120, 310);
         Set(enemy, game::var::ehp, c.ehp);
@@ -329,7 +353,15 @@ TEST_F(GameCombat, StompsBounceRechargeAndHurt) {
         }
         EXPECT_EQ(CountOf(game::object::bulletBlast) - blastsBefore, c.blasts);
         EXPECT_EQ(StubCalls("vnx_Script_emitSmoke"), c.puffs);
-        EXPECT_EQ(StubCalls("vnx_Script_scrFjump"), c.calls);
+        // The bounce: the forced jump's arguments stay on the enemy, the player goes up.
+        EXPECT_EQ(Var(enemy, game::var::yfjumpdef).Kind() == VALUE_REAL, c.calls == 1);
+        const double bounce = c.style == 2 ? 1.5 : 2.5;
+        if (c.calls) {
+            EXPECT_EQ(V(enemy, game::var::yfjump), bounce);
+            EXPECT_EQ(V(m_player, game::var::ysp), -bounce);
+        } else {
+            EXPECT_EQ(V(m_player, game::var::ysp), 0);
+        }
         EXPECT_EQ(StubCalls("vnx_Script_scrBloodfx"), c.calls);
         EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), c.calls);
         // The blast's sound, and the recharge's for the gun that was not full.
@@ -353,13 +385,19 @@ TEST_F(GameCombat, EveryKillCountsOnceAndBulletsStun) {
     EXPECT_EQ(V(enemy, game::var::ehp), -4);  // no lower bound
     SetG(game::var::comboCount, 3);
     SetG(game::var::killCount, 10);
+    SetG(game::var::area, 1);
+    const int titlesBefore = CountOf(game::object::levelNumber);
     for (int kill = 1; kill <= 2; ++kill) {
+        // Every kill asks for the level's opening cue: with the level not yet
+        // begun, each ask shows the title and marks the level begun.
+        SetG(game::var::firstLand, 0);
         RunScript(game::code::vnx_Script_scrEnemyDeath, enemy);
         EXPECT_EQ(G(game::var::comboCount), 3 + kill);
         EXPECT_EQ(G(game::var::killCount), 10 + kill);
+        EXPECT_EQ(G(game::var::firstLand), 1);
+        EXPECT_EQ(CountOf(game::object::levelNumber) - titlesBefore, kill);
     }
     EXPECT_EQ(G(game::var::achNoKill), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_levelBeginCue"), 2);
     EXPECT_EQ(StubCalls("vnx_Script_gunshotStop"), 2);
 }
 
@@ -429,6 +467,7 @@ TEST_F(GameCombat, GemsFillTheMoneyAndTheStreak) {
         Set(gem, game::var::obtainable, c.obtainable);
         Set(gem, game::var::getAmount, c.amount);
         const int bulletsBefore = CountOf(game::object::bulletDrone);
+        const int flashesBefore = Effects(game::sprite::sprFxGemGetS, 130);
         g_stubCalls.clear();
         RunScript(game::code::vnx_Script_scrGainGem, gem, {Rv(c.amount)}, m_player);
         EXPECT_EQ(G(game::var::currency), c.currency + c.amount);
@@ -439,7 +478,8 @@ TEST_F(GameCombat, GemsFillTheMoneyAndTheStreak) {
         EXPECT_EQ(G(game::var::stammo), c.stammoAfter);
         EXPECT_EQ(StubCalls("vnx_Script_steamAchGet"), c.achievements);
         EXPECT_FALSE(Alive(gem));
-        EXPECT_EQ(StubCalls("vnx_Script_scrFxNol"), 1);
+        // The pickup flash: one more one-shot effect at the gem.
+        EXPECT_EQ(Effects(game::sprite::sprFxGemGetS, 130), flashesBefore + 1);
         if (c.bulletDamage < 0) {
             EXPECT_EQ(CountOf(game::object::bulletDrone), bulletsBefore);
             EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 1);
@@ -584,11 +624,19 @@ TEST_F(GameCombat, RechargeShowsItselfOnlyWhenTheGunWasNotFull) {
         SetG(game::var::stammo, shots);
         Set(m_player, game::var::jetFrame, 50);
         Set(m_controller, game::var::meterJiggle, 0);
+        Set(m_controller, game::var::myFx, -1);
         g_stubCalls.clear();
         RunScript(game::code::vnx_Script_scrRecharge, m_controller, {Rv(100)});
         const int shown = shots < 8 ? 1 : 0;
         EXPECT_EQ(G(game::var::stammo), 8);
-        EXPECT_EQ(StubCalls("vnx_Script_scrEffectSpawn"), shown);
+        // The flash: a one-shot effect at three quarters, kept as the caller's myFx.
+        CInstance* flash = Instance_IdMap.Find(Var(m_controller, game::var::myFx).ToInt32());
+        EXPECT_EQ(flash != nullptr, shown == 1);
+        if (flash) {
+            EXPECT_EQ(B(flash, "sprite_index"), game::sprite::sprFxAmmoCharge);
+            EXPECT_EQ(B(flash, "image_xscale"), 0.75);
+            EXPECT_EQ(B(flash, "depth"), -50000);
+        }
         EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), shown);
         EXPECT_EQ(StubCalls("vnx_Script_scrSShake"), shown);
         EXPECT_EQ(V(m_controller, game::var::meterJiggle), shown ? 4 : 0);
@@ -1003,7 +1051,10 @@ TEST_F(GameCombat, TheParticleFountainCirclesOnAFigureOfEight) {
 }
 
 TEST_F(GameCombat, TheTrailerMarkerHoldsTheCameraUntilTouched) {
-    CInstance* cam = Make(game::object::camMain, 240, 176);
+    // The camera the player's Create spawned is the one the marker holds.
+    CInstance* cam = Instance_IdMap.Find(Var(m_player, game::var::myCam).ToInt32());
+    ASSERT_NE(cam, nullptr);
+    ASSERT_EQ(B(cam, "object_index"), game::object::camMain);
     CInstance* marker = Make(game::object::trailerEndsetter, 240, 240);
     EXPECT_EQ(V(cam, game::var::roomEnd), 80);
     EXPECT_EQ(V(marker, game::var::myCam), cam->id);

@@ -413,15 +413,22 @@ TEST_F(GamePlayer, AHeadBumpBreaksTheBoxAboveAndTheLandingFrameRecharges) {
     EXPECT_EQ(Num(p, g::var::boxAbove), box->id);
 
     // Landing: the combo ends and the gun recharges in the collision frame.
-    g_stubCalls.clear();
+    SetGlob(g::var::comboCount, 3);
+    SetGlob(g::var::highCombo, 0);
+    SetGlob(g::var::recordMaxCombo, 100);
+    SetGlob(g::var::ammo, 8);
+    SetGlob(g::var::stammo, 2);
+    Put(p, g::var::jetFrame, 50);
     Put(p, g::var::xx, 240);
     Put(p, g::var::yy, 390);
     Put(p, g::var::ysp, 3);
     Put(p, g::var::airstatus, 1);
     RunScript(g::code::vnx_Script_scrWallCol, p);
     EXPECT_EQ(Num(p, g::var::grounded), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_comboDone"), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_scrRecharge"), 1);
+    EXPECT_EQ(Glob(g::var::comboCount), 0);  // the combo is done and kept as the run's best
+    EXPECT_EQ(Glob(g::var::highCombo), 3);
+    EXPECT_EQ(Glob(g::var::stammo), 8);      // the gun refilled, the jetpack too
+    EXPECT_EQ(Num(p, g::var::jetFrame), 0);
     // Pushing against the wall with no direction keeps wallColliding; with right held it is set.
     Put(p, g::var::wallColliding, 0);
     Put(p, g::var::xx, 299);
@@ -620,11 +627,12 @@ TEST_F(GamePlayer, OxygenFallsInWaterUntilADrowningHit) {
         // At 0: one drowning hit, 240 steps invulnerable.
         SetGlob(g::var::oxygen, 1);
         SetGlob(g::var::playerHp, 3);
+        const int numbers = Count(g::object::objDmgCalcFxPlayer);
         Frames(c.period + 1);
         EXPECT_EQ(Glob(g::var::playerHp), 2);
         EXPECT_EQ(Glob(g::var::playerDamaged), 1);
         EXPECT_EQ(Num(p, g::var::hitInvi), 240);
-        EXPECT_EQ(StubCalls("vnx_Script_scrDmgCalcFxPlayer"), 1);
+        EXPECT_EQ(Count(g::object::objDmgCalcFxPlayer), numbers + 1);  // one damage number
         End();
     }
 }
