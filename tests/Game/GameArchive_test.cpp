@@ -173,7 +173,7 @@ TEST_F(GameStart, CodeIndicesParentsAndPlacedIdsAreSound) {
             EXPECT_TRUE(ids.insert(rec->id).second) << rec->id;
             EXPECT_LE(uint32_t(rec->id), g_GameHeader.lastInstanceId);
             EXPECT_GE(rec->id, 100000);
-            EXPECT_LT(rec->creationCode, g_GameScriptCount);
+            EXPECT_LT(rec->creationCode, Code_TableCount());  // a code-table slot once loaded
         }
     }
     EXPECT_FALSE(ids.empty());
@@ -211,7 +211,7 @@ TEST_F(GameStart, TheHeaderHoldsTheGamesSettings) {
     EXPECT_EQ(desc.callTraceHead != nullptr, true);
     int functions = 0;
     while (desc.functions[functions]) ++functions;
-    EXPECT_EQ(functions, 149);
+    EXPECT_EQ(functions, 155);
     EXPECT_STREQ(desc.functions[0]->name, "display_set_gui_size");
     EXPECT_STREQ(desc.functions[148]->name, "camera_set_view_size");
     int variables = 0;
@@ -309,7 +309,7 @@ TEST_F(GameStart, TheGameBootsThroughItsFirstRoomToTheMenu) {
     ASSERT_TRUE(Runner_GameRunning());
     EXPECT_EQ(Room_CurrentIndex, game::room::rmInit);
     EXPECT_EQ(StubCalls("vnx_Object_objControlerN_Create_0"), 1);
-    EXPECT_EQ(StubCalls("vnx_Room_rmInit_Create"), 1);
+    EXPECT_EQ(StubCalls("vnx_Room_rmInit_Create"), 0);  // the room's own code, written
     EXPECT_EQ(Frames(1), 1);
     EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
     EXPECT_EQ(Frames(2), 2);
