@@ -639,6 +639,16 @@ TEST_F(Levels, TheDepthCapForcesTheEndChunk) {
     EXPECT_EQ(All(object::objLineToResult).size(), 1u);
 }
 
+TEST_F(Levels, AMainSetOfOneChunkIsTakenAgainRatherThanRedrawnForever) {
+    Boot();
+    Enter(2, 1, false, 6);
+    SetVar(m_builder, var::partMain, SValue::Real(0), 100);
+    SetVar(m_builder, var::rightRoomAmt, SValue::Real(0));
+    ASSERT_LT(BuildAll(), 400);
+    EXPECT_EQ(Real(m_builder, var::genCount), Real(m_builder, var::levelLength) + 1);
+    EXPECT_EQ(Real(m_builder, var::prvstr), 0);
+}
+
 // ---- the chunk placer and the legends --------------------------------------------------------
 
 class Placer : public Levels {
