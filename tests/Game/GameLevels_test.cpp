@@ -5,6 +5,7 @@
 // re-seeded before the builder's Create; the view is moved by the test (the
 // player and its camera are other routines' work). Calls the game makes to
 // the audio built-ins are logged by a fake; stub scripts by the stub hook.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -1036,8 +1037,12 @@ TEST_F(Levels, TheWellFadesTheMusicFreezesThePlayerAndDescends) {
     Frames(2);
     EXPECT_EQ(Logged("audio_sound_gain(" + std::to_string(sound::bgmOverworld) + ",0,4000)"), 1);
     EXPECT_TRUE(All(object::musicDucker).empty());
-    // On the floor: frozen, waiting for the title.
-    player->SetPosition(320, 650);
+    // Standing on the well's floor: frozen, waiting for the title.
+    double floorTop = 1e9;
+    for (CInstance* w : All(object::objWall_n))
+        if (w->x == 328 && w->y > 560) floorTop = std::min(floorTop, double(w->y) - 8);
+    ASSERT_LT(floorTop, 1200);
+    player->SetPosition(328, float(floorTop - 8));
     SetGlobal(var::noControl, 0);
     Frames(1);
     EXPECT_EQ(Real(player, var::goalStop), 1);
