@@ -13,8 +13,13 @@ namespace {
 constexpr const char* kLeadIn = "\n.........\n.........";
 
 // Draws a chunk of an array into levelStr (randLevel := irandom(last index)).
+// An array its set script never filled leaves no text: nothing is placed.
 void DrawChunk(CInstance* self, int32_t array) {
     SValue* cells = I(self, array);
+    if (cells->Kind() != VALUE_ARRAY) {
+        I(self, var::levelStr)->SetUndefined();
+        return;
+    }
     SValue* pick = I(self, var::randLevel);
     pick->SetReal(Irandom(self, Real(At(cells, kLastChunkSlot))));
     *I(self, var::levelStr) = At(cells, pick->ToInt32());
@@ -23,6 +28,12 @@ void DrawChunk(CInstance* self, int32_t array) {
 // A main chunk, never the index placed last; a set of one chunk keeps it.
 void DrawMain(CInstance* self) {
     SValue* cells = I(self, var::partMain);
+    SValue* count = I(self, var::genCount);
+    if (cells->Kind() != VALUE_ARRAY) {
+        I(self, var::levelStr)->SetUndefined();
+        count->SetReal(Real(*count) + 1);
+        return;
+    }
     SValue* pick = I(self, var::randLevel);
     SValue* previous = I(self, var::prvstr);
     const double last = Real(At(cells, kLastChunkSlot));
@@ -30,7 +41,6 @@ void DrawMain(CInstance* self) {
     while (Equal(*pick, *previous) && last > 0);
     *I(self, var::levelStr) = At(cells, pick->ToInt32());
     *previous = *pick;
-    SValue* count = I(self, var::genCount);
     count->SetReal(Real(*count) + 1);
 }
 
@@ -144,6 +154,8 @@ void CommonCell(CInstance* self, char c) {
 
 // Walks levelStr cell by cell: column, area legend, common legend.
 void PlaceChunk(CInstance* self) {
+    // A set its script never filled (an area without chunk sets) places nothing.
+    if (I(self, var::levelStr)->Kind() != VALUE_STRING) return;
     SValue* index = I(self, var::i);
     SValue* column = I(self, var::t);
     const double length = Real(Call(self, self, func::string_length, {*I(self, var::levelStr)}));
@@ -175,7 +187,9 @@ void SideRooms(CInstance* self) {
             } else shop->SetReal(Choose(self, {R(0), R(1)}));
             if (Truth(*G(var::pugMember))) shop->SetReal(1);
         }
-        if (Truth(*shop)) {
+        if (!Truth(*shop) && I(self, var::partRight)->Kind() != VALUE_ARRAY) {
+            I(self, var::levelStr)->SetUndefined();
+        } else if (Truth(*shop)) {
             DrawChunk(self, var::partShopR);
             SValue* shops = I(self, var::shopMade);
             shops->SetReal(Real(*shops) + 1);

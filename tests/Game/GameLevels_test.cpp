@@ -640,6 +640,14 @@ TEST_F(Levels, TheDepthCapForcesTheEndChunk) {
     EXPECT_EQ(All(object::objLineToResult).size(), 1u);
 }
 
+TEST_F(Levels, AnAreaWithoutChunkSetsEndsWithoutPlacingChunks) {
+    Boot();
+    Enter(6, 1, false, 6);
+    ASSERT_LT(BuildAll(), 400);
+    EXPECT_TRUE(All(object::objLineToResult).empty());
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 TEST_F(Levels, AMainSetOfOneChunkIsTakenAgainRatherThanRedrawnForever) {
     Boot();
     Enter(2, 1, false, 6);
