@@ -415,6 +415,9 @@ void Shell_SaveFramePng(const char* path, int width, int height) {
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, s_driver.shell->ScreenFramebuffer());
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // A display shows no alpha: what blending left in the channel is not part
+    // of the picture the player sees.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
     const std::string temporary = std::string(path) + ".tmp";
     FILE* file = fopen(temporary.c_str(), "wb");
     if (!file) {

@@ -111,6 +111,9 @@ inline double Real(const SValue& v) {
 }
 // The compiled operators' equality of two values (numbers within the epsilon).
 inline bool Equal(const SValue& a, const SValue& b) { return Value_Compare(a, b, 0, g_CompareEpsilon) == 0; }
+// Their strict orders on numbers: within the epsilon neither holds.
+inline bool Less(double a, double b) { return b - a > g_CompareEpsilon; }
+inline bool Greater(double a, double b) { return a - b > g_CompareEpsilon; }
 
 inline SValue R(double d) { return SValue::Real(d); }
 inline void SetReal(SValue* slot, double d) { slot->SetReal(d); }

@@ -6,9 +6,9 @@
 
 #include "Background/Background_Class.h"
 #include "Base/Base_Reader.h"
-#include "Base/LoadSave_Http.h"
 #include "IO/iPad/LoadSave.h"
 #include "Support/Support_DsMap.h"
+#include "Support/Support_HttpJobs.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 
@@ -46,7 +46,7 @@ void DropLast() {
 
 void StartDownload(int index, const char* url, bool removeBack, bool smooth, bool preload) {
     auto* d = new SBackgroundDownload{index, (removeBack ? 1 : 0) | (smooth ? 2 : 0) | (preload ? 4 : 0)};
-    LoadSave_HttpGet(url, Background_HttpLoaded, Background_HttpCleanup, d);
+    LoadSave_HttpGet(url, 0, Background_HttpLoaded, Background_HttpCleanup, d);
 }
 
 int ReplaceFromFile(int index, const char* name, bool removeBack, bool smooth, bool preload, bool convert) {
@@ -209,16 +209,20 @@ int Background_Assign(int target, int source) {
     return 1;
 }
 
-int Background_HttpLoaded(const SHttpRequest& request, void* record, int* mapId) {
+int32_t Background_HttpLoaded(HTTP_REQ_CONTEXT* job, void* record, int32_t* mapId) {
     const auto* d = static_cast<const SBackgroundDownload*>(record);
-    *mapId = DsMap_CreateFromPairs(4, "filename", 0.0, request.url, "id", double(d->index), (const char*)nullptr, "http_status",
-                                   double(request.httpStatus), (const char*)nullptr, "status", request.length ? 0.0 : -1.0, (const char*)nullptr);
-    if (request.httpStatus == 200 && request.length > 0 && Background_Exists(d->index)) {
+    const int32_t length = job->hasResponse ? job->sizeDownloaded - 1 : 0;
+    *mapId = DsMap_CreateFromPairs(4, "filename", 0.0, job->url.c_str(), "id", double(d->index), (const char*)nullptr, "http_status",
+                                   double(job->httpStatus), (const char*)nullptr, "status", length > 0 ? 0.0 : -1.0, (const char*)nullptr);
+    if (job->httpStatus == 200 && length > 0 && job->body && Background_Exists(d->index)) {
         const bool removeBack = d->flags & 1;
-        s_backgrounds[size_t(d->index)]->LoadFromData(request.url, request.body, request.length, removeBack, (d->flags & 2) != 0,
+        s_backgrounds[size_t(d->index)]->LoadFromData(job->url.c_str(), job->body, size_t(length), removeBack, (d->flags & 2) != 0,
                                                       (d->flags & 4) != 0, !removeBack);
     }
     return 60;
 }
 
-void Background_HttpCleanup(void* record) { delete static_cast<SBackgroundDownload*>(record); }
+void Background_HttpCleanup(HTTP_REQ_CONTEXT* job, void* record) {
+    delete static_cast<SBackgroundDownload*>(record);
+    job->pData = nullptr;
+}

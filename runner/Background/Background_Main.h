@@ -3,7 +3,7 @@
 #include <cstdint>
 
 struct SChunk;
-struct SHttpRequest;
+struct HTTP_REQ_CONTEXT;
 class CBackground;
 
 // Reads the BGND chunk into an emptied store. A corrupt chunk loads nothing,
@@ -31,5 +31,8 @@ int Background_Delete(int index);
 int Background_Duplicate(int index);
 int Background_Assign(int target, int source);
 
-int Background_HttpLoaded(const SHttpRequest& request, void* record, int* mapId);
-void Background_HttpCleanup(void* record);
+// A download's completion on the job list: loads the picture into the slot
+// when the answer is a 200 with a body, and makes the image-loaded event's map
+// (Other subtype 60) either way.
+int32_t Background_HttpLoaded(HTTP_REQ_CONTEXT* job, void* record, int32_t* mapId);
+void Background_HttpCleanup(HTTP_REQ_CONTEXT* job, void* record);

@@ -1,6 +1,7 @@
-// The platform's HTTP client (libcurl, one multi handle). Requests run while
-// the shell pumps the client once per refresh on the main thread; progress and
-// completion reach the job list under the request's id from inside the pump.
+// The platform's HTTP client (libcurl, one multi handle). Transfers run on the
+// client's own thread; the shell pumps the client once per refresh on the main
+// thread, and progress and completion reach the job list under the request's
+// id from inside the pump only.
 #pragma once
 #include <cstdint>
 
@@ -8,9 +9,10 @@
 void HttpClient_Init();
 // Drops every running request (no completion) and the multi handle.
 void HttpClient_Shutdown();
-// Drives the transfers once and reports progress and completions.
+// Reports the progress made since the last pump and hands finished requests
+// to the job list (as many as a millisecond allows, at least one).
 void HttpClient_Pump();
-// Requests still running.
+// Requests not yet handed to the job list.
 int32_t HttpClient_Running();
 // Largest body a response may carry; a longer one fails the request. The job
 // record counts lengths in 32 bits: the default leaves room for the zero byte.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -243,7 +244,64 @@ int32_t IOS_SupportedInterfaceOrientations(int32_t mask) {
     return ((mask & 1) ? 8 : 0) | ((mask & 2) ? 16 : 0) | ((mask & 4) ? 2 : 0) | ((mask & 8) ? 4 : 0);
 }
 
+// ---- text fields -------------------------------------------------------------------
+
+void (*g_pIOSMoveView)(const SIOSRect& frame, float seconds) = nullptr;
+
+namespace {
+struct STextFieldState {
+    double animatedDistance = 0;
+    SIOSRect originalFrame;
+    SIOSRect fieldRect;
+    SIOSRect view;  // the view in window coordinates at the last move
+    bool inTextField = false;
+};
+STextFieldState s_textField;
+constexpr float kTextFieldSeconds = 0.3f;
+constexpr double kTextFieldMaxMove = 162;
+}  // namespace
+
+void IOS_TextFieldDidBeginEditing(const SIOSRect& viewFrame, const SIOSRect& viewInWindow, const SIOSRect& field) {
+    s_textField.originalFrame = viewFrame;
+    s_textField.fieldRect = field;
+    s_textField.inTextField = true;
+    IOS_TextFieldAnimate(viewInWindow);
+}
+
+void IOS_TextFieldDidEndEditing() {
+    s_textField.inTextField = false;
+    if (g_pIOSMoveView) g_pIOSMoveView(s_textField.originalFrame, kTextFieldSeconds);
+}
+
+bool IOS_InTextField() { return s_textField.inTextField; }
+double IOS_TextFieldAnimatedDistance() { return s_textField.animatedDistance; }
+
+void IOS_TextFieldAnimate(const SIOSRect& v) {
+    s_textField.view = v;
+    const SIOSRect& t = s_textField.fieldRect;
+    double fraction = (double(t.y) + 0.5 * t.height - v.y - 0.2 * v.height) / (0.6 * v.height);
+    if (!(fraction >= 0)) fraction = 0;  // below 0, or not a number (a view of no height)
+    if (fraction > 1) fraction = 1;
+    const double d = std::floor(fraction * kTextFieldMaxMove);
+    s_textField.animatedDistance = d;
+    SIOSRect frame = s_textField.originalFrame;
+    const char* version = IOS_GetSystemVersion();
+    const int major = version ? atoi(version) : 0;
+    if (major >= 8) {
+        frame.y -= float(d);
+    } else {
+        switch (IOS_GetStatusBarOrientation()) {
+            case 1: frame.y -= float(d); break;
+            case 2: frame.y += float(d); break;
+            case 4: frame.x -= float(d); break;
+            default: frame.x += float(d); break;
+        }
+    }
+    if (g_pIOSMoveView) g_pIOSMoveView(frame, kTextFieldSeconds);
+}
+
 bool IOS_ShouldAutorotateTo(int32_t mask, int32_t orientation) {
+    if (s_textField.inTextField) IOS_TextFieldAnimate(s_textField.view);  // the field keeps clear of the keyboard
     static const int32_t kBit[5] = {0, 4, 8, 1, 2};
     if (orientation < 1 || orientation > 4) return true;
     return (mask & kBit[orientation]) != 0;

@@ -57,6 +57,27 @@ bool IOS_ShouldAutorotateTo(int32_t mask, int32_t orientation);
 // orientation when allowed, else the first allowed of 4, 3, 1, 2.
 int32_t IOS_FixedOrientation(int32_t mask, int32_t statusBar);
 
+// ---- text fields -------------------------------------------------------------------
+// An edited text field in the lower part of the screen moves the view up, out
+// of the keyboard's way, by at most 162 points; a field in the top fifth does
+// not move it. Rectangles in points, window coordinates.
+struct SIOSRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+// Keeps the view's frame and the field's rectangle, then moves the view.
+void IOS_TextFieldDidBeginEditing(const SIOSRect& viewFrame, const SIOSRect& viewInWindow, const SIOSRect& field);
+// Moves the view back to the frame it had before the field moved it.
+void IOS_TextFieldDidEndEditing();
+bool IOS_InTextField();
+// The move for the field being edited (again when the window turns): the
+// distance, and the frame the view goes to (by the status-bar orientation on
+// systems before version 8, always up from 8 on).
+void IOS_TextFieldAnimate(const SIOSRect& viewInWindow);
+double IOS_TextFieldAnimatedDistance();
+// The shell's view mover (null: nothing moves, as on the desktop): the frame
+// to animate to from the current state, over the duration in seconds.
+extern void (*g_pIOSMoveView)(const SIOSRect& frame, float seconds);
+
 // The home-indicator flag ("iosHomeIndicatorDefer"): the system's edge
 // gestures wait for a second swipe. Desktops have none; the flag is kept.
 void IOS_SetHomeIndicatorDefer(bool defer);

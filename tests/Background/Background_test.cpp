@@ -7,7 +7,8 @@
 #include "Graphics/Graphics_DrawLog.h"
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Base/LoadSave_Http.h"
+#include "HttpJobAnswer.h"
+#include "Platform/Platform_Http.h"
 #include "IO/iPad/LoadSave.h"
 #include "Support/Support_DsMap.h"
 #include "ImageFixture.h"
@@ -42,7 +43,8 @@ struct Store {
         LoadSave_SetDirectories(files.path.c_str(), "/nonexistent");
     }
     ~Store() {
-        LoadSave_Stub_DiscardAll();
+        HttpClient_Shutdown();
+        Http_FreeAll();
         Background_Free();
     }
 };
@@ -182,12 +184,12 @@ TEST(Background, DownloadsPostTheirEvent) {
     const int i = Background_Add("http://example.invalid/b.png", false, false, true);
     ASSERT_EQ(i, 0);
     EXPECT_EQ(Background_Get(i)->GetWidth(), 0);
-    int map = -1;
-    EXPECT_EQ(LoadSave_Stub_CompleteNext(200, MakeTestImage(5, 1, std::vector<uint32_t>(5, 0xFF000000u)), &map), 60);
+    int32_t map = -1;
+    EXPECT_EQ(AnswerOldestHttpJob(200, MakeTestImage(5, 1, std::vector<uint32_t>(5, 0xFF000000u)), &map), 60);
     EXPECT_EQ(Background_Get(i)->GetWidth(), 5);
     EXPECT_EQ(DsMap_Get(map)->Find("id")->value.real, 0.0);
     EXPECT_EQ(Background_Replace(i, "https://example.invalid/c.png", false, false, true), 0);
-    EXPECT_EQ(LoadSave_Stub_CompleteNext(500, "", &map), 60);
+    EXPECT_EQ(AnswerOldestHttpJob(500, "", &map), 60);
     EXPECT_EQ(DsMap_Get(map)->Find("http_status")->value.real, 500.0);
     EXPECT_EQ(Background_Get(i)->GetWidth(), 5);
 }

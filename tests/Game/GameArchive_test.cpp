@@ -211,7 +211,7 @@ TEST_F(GameStart, TheHeaderHoldsTheGamesSettings) {
     EXPECT_EQ(desc.callTraceHead != nullptr, true);
     int functions = 0;
     while (desc.functions[functions]) ++functions;
-    EXPECT_EQ(functions, 155);
+    EXPECT_EQ(functions, 167);
     EXPECT_STREQ(desc.functions[0]->name, "display_set_gui_size");
     EXPECT_STREQ(desc.functions[148]->name, "camera_set_view_size");
     int variables = 0;
@@ -308,14 +308,14 @@ TEST_F(GameStart, TheGameBootsThroughItsFirstRoomToTheMenu) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());
     EXPECT_EQ(Room_CurrentIndex, game::room::rmInit);
-    EXPECT_EQ(StubCalls("vnx_Object_objControlerN_Create_0"), 1);
+    EXPECT_EQ(StubCalls("vnx_Script_scrDrawHudInitStuff"), 1);
     EXPECT_EQ(StubCalls("vnx_Room_rmInit_Create"), 0);  // the room's own code, written
     EXPECT_EQ(Frames(1), 1);
     EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
     EXPECT_EQ(Frames(2), 2);
     EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
-    EXPECT_EQ(StubCalls("vnx_Object_objControlerN_Step_0"), 3);
-    EXPECT_EQ(log.Count("unimplemented vnx_Object_objControlerN_Step_0"), 1);
+    EXPECT_EQ(StubCalls("vnx_Script_scrTouchButtonsBegin"), 3);
+    EXPECT_EQ(log.Count("unimplemented vnx_Script_scrTouchButtonsBegin"), 1);
     // Nothing fails on the error road (this process has no GL context, so
     // shaders are not compiled here).
     EXPECT_EQ(log.All().find("Error on load"), std::string::npos);

@@ -196,7 +196,7 @@ TEST_F(GameBoot, ObjectDepthsComeFromTheTable) {
         EXPECT_EQ(RunScript(game::code::vnx_Script_object_get_depth, m_controller, {SValue::Real(c.object)}).ToReal(), c.depth)
             << c.object;
     for (const Case& c : {Case{double(game::object::enmBat), -19000}, Case{double(game::object::objInitRm), 0},
-                          Case{double(game::object::camMain), -999999}}) {
+                          Case{double(game::object::objCam_n), -999999}}) {
         const SValue id = RunScript(game::code::vnx_Script_instance_create, m_controller,
                                     {SValue::Real(10), SValue::Real(20), SValue::Real(c.object)});
         CInstance* made = Instance_IdMap.Find(id.ToInt32());
@@ -504,14 +504,18 @@ TEST_F(GameBoot, TheMainCameraIsFreeOnTheSurfaceAndDoesNotScrollInTheLevelRoom) 
     Boot();
     struct Case {
         int32_t room;
-        double freeCam, autoScroll;  // -1e300: left alone
+        double freeCam, autoScroll;  // the camera's own Create sets both to 0
     } const cases[] = {
-        {game::room::rmMenu, 1, -1e300}, {game::room::rmGroundDouble, 1, -1e300}, {game::room::rmDebug, 1, -1e300},
-        {game::room::rmBossFrog, 1, -1e300}, {game::room::rmMain, -1e300, 0},     {game::room::rmResult, -1e300, -1e300},
+        {game::room::rmMenu, 1, 0}, {game::room::rmGroundDouble, 1, 0}, {game::room::rmDebug, 1, 0},
+        {game::room::rmBossFrog, 1, 0}, {game::room::rmMain, 0, 0},     {game::room::rmResult, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
         GoTo(c.room);
+        // The camera is the player's: it takes its first target from one.
+        if (!FirstOf(game::object::objPlayer_n))
+            CallBuiltinNamed("instance_create_depth",
+                             {SValue::Real(0), SValue::Real(0), SValue::Real(0), SValue::Real(game::object::objPlayer_n)});
         RunScript(game::code::vnx_Script_scrSpawnCamera, m_controller);
         CInstance* camera = Instance_IdMap.Find(int32_t(InstanceReal(m_controller, game::var::myCam)));
         ASSERT_NE(camera, nullptr);
@@ -620,7 +624,7 @@ TEST_F(GameBoot, ResetPlayerWithoutAControllerStillResetsTheRun) {
 TEST_F(GameBoot, KillObjectDestroysTheCaller) {
     Boot();
     const SValue id = CallBuiltinNamed("instance_create_depth",
-        {SValue::Real(0), SValue::Real(0), SValue::Real(0), SValue::Real(game::object::camMain)});
+        {SValue::Real(0), SValue::Real(0), SValue::Real(0), SValue::Real(game::object::objCam_n)});
     CInstance* made = Instance_IdMap.Find(id.ToInt32());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(RunScript(game::code::vnx_Script_action_kill_object, made).ToReal(), 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Code/Code_Function.h"
+#include "Code/Code_Global.h"
 #include "Code/Code_Load.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
@@ -26,6 +27,7 @@
 #include "GamePlaceholders.h"
 #include "GameRuntime.h"
 #include "Platform/DebugConsole.h"
+#include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
 struct SStubCall {
@@ -66,6 +68,18 @@ protected:
         InitRunner();
         m_started = true;
         m_frames = 0;
+        ProvidePaletteTable();
+    }
+    // Until the game builds its palette table, one row holding a pass-through
+    // shader, so the controller's picture can be drawn.
+    static void ProvidePaletteTable() {
+        if (!g_pGlobal) return;
+        SValue table;
+        Variable_GetOnInstance(g_pGlobal, 100000 + game::var::shaderAr, ARRAY_INDEX_NONE, &table);
+        if (table.Kind() == VALUE_ARRAY) return;
+        const SValue shader = SValue::Real(game::shader::shader1bit), zero = SValue::Real(0);
+        Variable_SetValue(g_pGlobal, 100000 + game::var::shaderAr, 0, &shader);
+        Variable_SetValue(g_pGlobal, 100000 + game::var::shaderArMax, ARRAY_INDEX_NONE, &zero);
     }
     // Runs up to n frames while the game runs; answers how many ran.
     int Frames(int n) {

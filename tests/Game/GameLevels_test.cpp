@@ -919,9 +919,9 @@ TEST_F(Levels, TheWipesMoveWithTheView) {
     Frames(5);
     EXPECT_EQ(closing->y, 284);
 
-    Make(200, 100, object::camMain);
+    CInstance* camera = Make(200, 100, object::camMain);
     CInstance* opening = Make(0, 0, object::objEnterDither);
-    EXPECT_EQ(opening->x, 200);
+    EXPECT_EQ(opening->x, camera->x);
     EXPECT_EQ(opening->y, 0);
     const int32_t id = opening->id;
     Frames(119);

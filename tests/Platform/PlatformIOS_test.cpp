@@ -225,3 +225,62 @@ TEST_F(PlatformServices, UrlsReachTheOpenerAsOneArgumentWithoutAShell) {
     EXPECT_EQ(opened, url);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "pwned"));
 }
+
+// An edited text field moves the view out of the keyboard's way: not at all in
+// the top fifth, in proportion below it, at most 162 points; the direction
+// follows the status bar before system version 8 and is always up from 8 on.
+TEST_F(PlatformServices, TextFieldsMoveTheViewOutOfTheKeyboardsWay) {
+    static SIOSRect moved;
+    static int moves = 0;
+    g_pIOSMoveView = [](const SIOSRect& frame, float seconds) {
+        moved = frame;
+        ++moves;
+        EXPECT_FLOAT_EQ(seconds, 0.3f);
+    };
+    const SIOSRect frame{10, 20, 320, 500}, view{0, 0, 320, 500};
+    struct Case {
+        const char* version;
+        int32_t statusBar;
+        float fieldY;  // a field 20 high
+        double distance;
+        float x, y;
+    } cases[] = {
+        {"9.3", 1, 50, 0, 10, 20},        // the top fifth: (60 - 100) / 300 below 0
+        {"9.3", 1, 240, 81, 10, -61},     // (250 - 100) / 300 = 0.5
+        {"9.3", 2, 480, 162, 10, -142},   // far down: capped at 1; up whatever the orientation
+        {"9.3", 1, 91, 0, 10, 20},        // (101 - 100) / 300 * 162 = 0.54, floored
+        {"7.1", 1, 240, 81, 10, -61},     {"7.1", 2, 240, 81, 10, 101},
+        {"7.1", 4, 240, 81, -71, 20},     {"7.1", 3, 240, 81, 91, 20},
+        {"", 0, 240, 81, 91, 20},         // no version: before 8; unknown orientation moves right
+    };
+    for (const Case& c : cases) {
+        IOS_SetSystemVersion(c.version);
+        IOS_SetStatusBarOrientation(c.statusBar);
+        IOS_TextFieldDidBeginEditing(frame, view, SIOSRect{0, c.fieldY, 200, 20});
+        EXPECT_TRUE(IOS_InTextField());
+        EXPECT_EQ(IOS_TextFieldAnimatedDistance(), c.distance) << c.version << " " << c.fieldY;
+        EXPECT_FLOAT_EQ(moved.x, c.x) << c.version << " " << c.statusBar;
+        EXPECT_FLOAT_EQ(moved.y, c.y) << c.version << " " << c.statusBar;
+        IOS_TextFieldDidEndEditing();
+        EXPECT_FALSE(IOS_InTextField());
+        EXPECT_FLOAT_EQ(moved.y, 20);  // back where it was
+        EXPECT_FLOAT_EQ(moved.x, 10);
+    }
+    // Turning the window while a field is edited moves the view again.
+    IOS_SetSystemVersion("7.1");
+    IOS_SetStatusBarOrientation(1);
+    IOS_TextFieldDidBeginEditing(frame, view, SIOSRect{0, 240, 200, 20});
+    IOS_SetStatusBarOrientation(4);
+    IOS_ShouldAutorotateTo(15, 4);
+    EXPECT_FLOAT_EQ(moved.x, -71);
+    IOS_TextFieldDidEndEditing();
+    IOS_ShouldAutorotateTo(15, 1);  // no field: nothing moves
+    // A view of no height moves nothing (the fraction is not a number).
+    IOS_TextFieldDidBeginEditing(frame, SIOSRect{0, 0, 320, 0}, SIOSRect{0, 0, 10, 0});
+    EXPECT_EQ(IOS_TextFieldAnimatedDistance(), 0);
+    IOS_TextFieldDidEndEditing();
+    EXPECT_EQ(moves, 2 * int(std::size(cases)) + 5);
+    g_pIOSMoveView = nullptr;
+    IOS_SetSystemVersion(nullptr);
+    IOS_SetStatusBarOrientation(1);
+}

@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "Graphics/Graphics_Image.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -143,5 +147,28 @@ TEST_F(RunnerCommand, TheDemoRunsItsFramesAndPrintsThePathOfItsLastFrame) {
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_NE(run.log.find("Entering main loop."), std::string::npos) << run.log;
     EXPECT_NE(run.log.find(png + "\n"), std::string::npos) << run.log;
-    EXPECT_TRUE(std::filesystem::exists(png));
+    ASSERT_TRUE(std::filesystem::exists(png));
+
+    // The frame shows the room: its deep blue colour layer under the
+    // translucent checker tiles, opaque; a frame of one flat colour (white
+    // from unmapped texture pages, or nothing at all) is the fault.
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int width = 0, height = 0;
+    uint32_t* pixels = LoadPNGToBitmap32(bytes.data(), bytes.size(), &width, &height, 0);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 568);
+    std::set<uint32_t> colours;
+    int bluish = 0;
+    for (int i = 0; i < width * height; ++i) {
+        const uint32_t p = pixels[i];
+        colours.insert(p);
+        EXPECT_EQ(p >> 24, 0xFFu) << "pixel " << i;
+        if (((p >> 16) & 0xFF) > (p & 0xFF) + 40) ++bluish;
+        if (HasFailure()) break;
+    }
+    VN_Free(pixels);
+    EXPECT_GT(colours.size(), 3u);
+    EXPECT_GT(bluish, width * height / 2);
 }

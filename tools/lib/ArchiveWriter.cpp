@@ -1,6 +1,7 @@
 // The container, the string table, the texture-page records and the header.
 #include "ArchiveWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -140,6 +141,18 @@ void ArchiveWriter::AddHeader(const HeaderDef& h) {
 std::vector<uint8_t> ArchiveWriter::Finish() {
     PlaceChunk("TPAG");
     PlaceChunk("STRG");
+    // The loader turns the page numbers of the TPAG records into texture ids as
+    // it reads TXTR, and remaps the TGIN groups then: the textures go after both
+    // however early the first one was added.
+    auto position = [this](const char* tag) {
+        for (size_t i = 0; i < m_chunks.size(); ++i)
+            if (m_chunks[i].tag == tag) return std::ptrdiff_t(i);
+        return std::ptrdiff_t(-1);
+    };
+    const std::ptrdiff_t textures = position("TXTR");
+    const std::ptrdiff_t last = std::max(position("TPAG"), position("TGIN"));
+    if (textures >= 0 && textures < last)
+        std::rotate(m_chunks.begin() + textures, m_chunks.begin() + textures + 1, m_chunks.begin() + last + 1);
     // Build every body but the string table, which collects strings as they go.
     std::vector<ChunkBuilder> bodies;
     bodies.reserve(m_chunks.size());

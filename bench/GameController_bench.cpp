@@ -1,0 +1,145 @@
+// The game's view scripts and light stamps at play-room scale: n instances
+// each calling scrOutofview and scrInView, as one frame's enemies and bullets
+// do (good: 2,000 calls, n = 1,000, under 0.5 ms), and 200 drawShade stamps
+// into the shade surface on llvmpipe, finished on the GPU (good: under 0.3 ms).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_Main.h"
+#include "Devize/Devize_CommandLine.h"
+#include "Devize/Devize_Services.h"
+#include "Devize/Vornic.h"
+#include "GamePlaceholders.h"
+#include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_HeadlessGL.h"
+#include "Graphics/Graphics_TexturesM.h"
+#include "Object/Object_Instance.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
+#include "Variable/Variable_Main.h"
+
+namespace {
+
+SValue CallNamed(const char* name, std::vector<SValue> args) {
+    int index = -1;
+    if (!Function_Find(name, &index)) return SValue::Real(-1);
+    std::vector<SValue*> pointers;
+    for (SValue& a : args) pointers.push_back(&a);
+    SValue result;
+    VM_CallBuiltin(nullptr, nullptr, result, int(args.size()), index, pointers.data());
+    return result;
+}
+
+// The game started on its embedded archive, in the play room with view 0 at (0, 1000).
+struct GameInPlayRoom {
+    std::filesystem::path folder;
+    bool ok = false;
+    GameInPlayRoom() {
+        folder = std::filesystem::temp_directory_path() / ("vn_gamectl_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        Runner_SetDirectories(folder.c_str(), folder.c_str());
+        Code_SetCompiledGame(gamefixture::FillGame);
+        g_Startup = SStartupState{};
+        g_RunnerOptions = SRunnerOptions{};
+        Runner_SetCommandLine("-game \"games/game.ios\"");
+        InitRunner();
+        if (!Runner_GameRunning()) return;
+        Run_FrameWaiting = false;
+        Runner_Tick();
+        CallNamed("room_goto", {SValue::Real(game::room::rmMain)});
+        Runner_Tick();
+        const SValue camera = CallNamed("view_get_camera", {SValue::Real(0)});
+        CallNamed("camera_set_view_pos", {camera, SValue::Real(0), SValue::Real(1000)});
+        ok = Runner_GameRunning() && Room_CurrentIndex == game::room::rmMain;
+    }
+    ~GameInPlayRoom() {
+        Runner_EndAndReset();
+        Runner_ClearFirstRun();
+        Runner_ForgetGameDirectories();
+        Code_SetCompiledGame(nullptr);
+        Run_FrameWaiting = true;
+        std::filesystem::remove_all(folder);
+    }
+    std::vector<CInstance*> Instances(int n) {
+        std::vector<CInstance*> made;
+        for (int i = 0; i < n; ++i) {
+            const SValue id = CallNamed("instance_create_depth", {SValue::Real(8 + (i * 7) % 150), SValue::Real(1010 + (i * 13) % 270),
+                                                                  SValue::Real(0), SValue::Real(game::object::Credit)});
+            made.push_back(Instance_IdMap.Find(id.ToInt32()));
+        }
+        return made;
+    }
+};
+
+ScriptRoutine Script(int32_t code) { return reinterpret_cast<ScriptRoutine>(g_GameScripts[code].routine); }
+
+void BM_GameViewScripts(benchmark::State& state) {
+    GameInPlayRoom game;
+    if (!game.ok) {
+        state.SkipWithError("the game did not reach the play room");
+        return;
+    }
+    const std::vector<CInstance*> instances = game.Instances(int(state.range(0)));
+    ScriptRoutine outOfView = Script(game::code::vnx_Script_scrOutofview);
+    ScriptRoutine inView = Script(game::code::vnx_Script_scrInView);
+    SValue margins[3] = {SValue::Real(16), SValue::Real(0), SValue::Real(0)};
+    SValue* arguments[3] = {&margins[0], &margins[1], &margins[2]};
+    for (auto _ : state) {
+        double inside = 0;
+        for (CInstance* instance : instances) {
+            SValue result;
+            outOfView(instance, instance, result, 0, nullptr);
+            inView(instance, instance, result, 3, arguments);
+            inside += result.real;
+        }
+        benchmark::DoNotOptimize(inside);
+    }
+}
+BENCHMARK(BM_GameViewScripts)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_GameDrawShade200Llvmpipe(benchmark::State& state) {
+    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    CHeadlessContext context;
+    if (!context.Open(320, 568)) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    GLC_SetMode(false, true);
+    GR_SetDisplaySize(320, 568);
+    TexturesM_SetBaseFramebuffer(context.Framebuffer(), 320, 568);
+    GR_D3D_Init(nullptr, 320, 568, 0);
+    {
+        GameInPlayRoom game;
+        if (!game.ok) {
+            state.SkipWithError("the game did not reach the play room");
+            return;
+        }
+        const std::vector<CInstance*> instances = game.Instances(200);
+        ScriptRoutine shade = Script(game::code::vnx_Script_drawShade);
+        SValue surface;
+        Variable_GetOnInstance(g_pGlobal, 100000 + game::var::surfaceShade, ARRAY_INDEX_NONE, &surface);
+        for (auto _ : state) {
+            for (CInstance* instance : instances) {
+                SValue result;
+                shade(instance, instance, result, 0, nullptr);
+            }
+            // Waits for the GPU to finish the stamps.
+            benchmark::DoNotOptimize(CallNamed("surface_getpixel", {surface, SValue::Real(1), SValue::Real(1)}));
+        }
+    }
+    GR_ReleaseGL();
+}
+BENCHMARK(BM_GameDrawShade200Llvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
