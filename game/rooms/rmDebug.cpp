@@ -1,6 +1,6 @@
 // Creation code of the debug room's placed instances: the teleport back to
 // the menu and ten upgrade pickups, each with its upgrade.
-#include "../scripts/GameCode.h"
+#include "RoomCode.h"
 
 using namespace gc;
 using namespace game;
@@ -22,3 +22,9 @@ void vnx_RoomCC_rmDebug_7_Create(CInstance* self, CInstance*) { Upgrade(self, 7)
 void vnx_RoomCC_rmDebug_8_Create(CInstance* self, CInstance*) { Upgrade(self, 10); }
 void vnx_RoomCC_rmDebug_9_Create(CInstance* self, CInstance*) { Upgrade(self, 9); }
 void vnx_RoomCC_rmDebug_10_Create(CInstance* self, CInstance*) { Upgrade(self, 11); }
+
+// The room's own creation code: only the camera sizing.
+void vnx_Room_rmDebug_Create(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Room_rmDebug_Create");
+    SizeCamera(self, other);
+}

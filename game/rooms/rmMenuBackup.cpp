@@ -3,7 +3,7 @@
 // records and hint characters, and the help for the debug keys.
 #include <string>
 
-#include "../scripts/GameCode.h"
+#include "RoomCode.h"
 #include "Code/Code_Array.h"
 
 using namespace gc;
@@ -71,4 +71,11 @@ void vnx_RoomCC_rmMenuBackup_8_Create(CInstance* self, CInstance*) {
 void vnx_RoomCC_rmMenuBackup_9_Create(CInstance* self, CInstance*) {
     Trace trace("vnx_RoomCC_rmMenuBackup_9_Create");
     *I(self, var::text) = Text("M to skip level#N to skip to Limbo#U to get HP and gems#Z to toggle BGM#T to spawn item#W to change shader#R to reset#Y to upgrade");
+}
+
+// The room's own creation code: camera sizing and the surface start.
+void vnx_Room_rmMenuBackup_Create(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Room_rmMenuBackup_Create");
+    SizeCamera(self, other);
+    SurfaceStart(self, other);
 }

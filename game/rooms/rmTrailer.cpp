@@ -1,7 +1,7 @@
 // Creation code of the trailer room: the camera keeps the player's height
 // (no look-ahead), eight captions read as the player falls, and a builder
 // that lays a short level below the prepared part.
-#include "../scripts/GameCode.h"
+#include "RoomCode.h"
 
 using namespace gc;
 using namespace game;
@@ -34,4 +34,10 @@ void vnx_RoomCC_rmTrailer_9_Create(CInstance* self, CInstance*) {
     I(self, var::leftRoom)->SetReal(-1);
     I(self, var::levelLength)->SetReal(3);
     I(self, var::genCount)->SetReal(0);
+}
+
+// The room's own creation code: only the camera sizing.
+void vnx_Room_rmTrailer_Create(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Room_rmTrailer_Create");
+    SizeCamera(self, other);
 }

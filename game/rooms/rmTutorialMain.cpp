@@ -1,6 +1,6 @@
 // Creation code of the tutorial level: its entrance walls and three hint
 // characters, each speaking the player's language.
-#include "../scripts/GameCode.h"
+#include "RoomCode.h"
 
 using namespace gc;
 using namespace game;
@@ -30,4 +30,12 @@ void vnx_RoomCC_rmTutorialMain_3_Create(CInstance* self, CInstance*) {
 void vnx_RoomCC_rmTutorialMain_4_Create(CInstance* self, CInstance*) {
     Trace trace("vnx_RoomCC_rmTutorialMain_4_Create");
     Say(self, "ちゃくちすると ガンブーツが#サイジュウデン されるよ", "Landing recharges#the battery!");
+}
+
+// The room's own creation code: the camera sizing, then the area (after its instances were made, so their
+// Create saw the previous area).
+void vnx_Room_rmTutorialMain_Create(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Room_rmTutorialMain_Create");
+    SizeCamera(self, other);
+    G(game::var::area)->SetReal(1);
 }

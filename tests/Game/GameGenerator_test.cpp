@@ -92,6 +92,19 @@ TEST_F(Generator, AFixedManifestGivesPinnedBytes) {
     EXPECT_LT(ids.find("cursorx = 3;"), ids.find("cursorX = 4;"));
 }
 
+// Chunk files become string tables: each text begins with a line break, and
+// "chunk break" keeps one after the last row.
+TEST_F(Generator, ChunkTextsBecomeStringTables) {
+    WriteFile(m_folder / "manifest" / "chunks1.txt", "# a comment\nset scrA\nchunk\n.1.\n\\.`\nchunk break\n=\n");
+    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+    ASSERT_EQ(status, 0) << errors;
+    const std::string table = ReadFile(m_folder / "out" / "game_table.cpp");
+    EXPECT_NE(table.find("\"\\n.1.\\n\\\\.`\","), std::string::npos) << table.substr(table.find("k_scrA"), 200);
+    EXPECT_NE(table.find("\"\\n=\\n\","), std::string::npos);
+    EXPECT_NE(table.find("const Set scrA{k_scrA, 2};"), std::string::npos);
+    EXPECT_NE(ReadFile(m_folder / "out" / "game_ids.h").find("extern const Set scrA;"), std::string::npos);
+}
+
 TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
     struct Case {
         const char* file;
@@ -113,6 +126,11 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"rooms.txt", "room rmA 160 568 follow=objA\ninst objZ 0 0\n", "rooms.txt:2: unknown object objZ"},
         {"fonts.txt", "fntA dejavu 8 texts=kanji.txt\n", "fonts.txt:1: no glyph for character U+6F22 (in kanji.txt)"},
         {"shaders.txt", "shaderOwn source\n", "shaders.txt:1: cannot read"},
+        {"chunks1.txt", "set scrA\n...\n", "chunks1.txt:2: a row outside a chunk"},
+        {"chunks1.txt", "chunk\n...\n", "chunks1.txt:1: a chunk before the first set"},
+        {"chunks1.txt", "set scrA\nchunk\nchunk\n...\n", "chunks1.txt:3: a chunk without rows"},
+        {"chunks1.txt", "set scrA\n", "chunks1.txt:1: set scrA holds no chunk"},
+        {"chunks1.txt", "set scrA\nchunk\n.. .\n", "chunks1.txt:3: a row holds a blank"},
     };
     for (const Case& c : cases) {
         SetUp();
