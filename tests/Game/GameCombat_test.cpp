@@ -997,6 +997,9 @@ TEST_F(GameCombat, TheFlameEmitterKeepsItsRhythmInATimeStop) {
     CallBuiltinNamed("room_goto", {Rv(game::room::rmMenu)});
     Frames(1);
     ASSERT_EQ(Room_CurrentIndex, game::room::rmMenu);
+    // The room's own player leaves: its Begin Step would set the time stop from
+    // where it stands, and here the test sets it.
+    while (CInstance* player = FirstOf(game::object::objPlayer_n)) CallBuiltinNamed("instance_destroy", {Rv(player->id)});
     CInstance* fire = Make(game::object::firetest, 100, 100);
     EXPECT_EQ(V(fire, game::var::xx), 100);
     EXPECT_EQ(B(fire, "alarm", 0), 3);

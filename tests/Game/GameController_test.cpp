@@ -146,6 +146,14 @@ protected:
         SetGlobal(var::gemHigh, 0);
         Reseed(3);
     }
+    // The room's own player leaves, so the values it would write each step
+    // (its position, the gem streak) are the test's alone.
+    void WithoutThePlayer() {
+        while (CInstance* player = FirstOf(object::objPlayer_n))
+            CallBuiltinNamed("instance_destroy", {SValue::Real(player->id)});
+        Frames(1);
+        ASSERT_EQ(FirstOf(object::objPlayer_n), nullptr);
+    }
     void GoTo(int32_t where) {
         CallBuiltinNamed("room_goto", {SValue::Real(where)});
         Frames(1);
@@ -702,6 +710,7 @@ TEST_F(Controller, WhilePausedAlarmsZeroToSevenStandStillAndAlarmEightRuns) {
 
 TEST_F(Controller, PendingItemsApplyOneUnitAStepWithANotice) {
     Boot(room::rmMenu);
+    WithoutThePlayer();
     SetGlobal(var::plx, 50);
     SetGlobal(var::ply, 60);
     const struct {
@@ -742,6 +751,7 @@ TEST_F(Controller, PendingItemsApplyOneUnitAStepWithANotice) {
 
 TEST_F(Controller, TheGemStreakWarningAndTheGemHighBoost) {
     Boot(room::rmMenu);
+    WithoutThePlayer();
     SetGlobal(var::pTimeStop, 1);  // the streak timer stands still
     const struct {
         double timer, warning;

@@ -249,6 +249,18 @@ protected:
         m_builder = First(object::objBuilder);
         ASSERT_NE(m_builder, nullptr);
     }
+    // The cameras the room's player spawned leave, so the view is the test's
+    // to move (they would follow the player); the entrance wipe that rides on
+    // the camera leaves with them.
+    void CamerasLeave() {
+        for (CInstance* wipe : All(object::objEnterDither)) CallBuiltinNamed("instance_destroy", {}, wipe, wipe);
+        while (true) {
+            const SValue id = CallBuiltinNamed("instance_find", {SValue::Real(object::parentCamera), SValue::Real(0)});
+            CInstance* camera = Instance_IdMap.Find(id.ToInt32());
+            if (!camera) break;
+            CallBuiltinNamed("instance_destroy", {}, camera, camera);
+        }
+    }
     // View 0's top edge at y (the builder builds while it ends less than 128
     // pixels below the view's bottom).
     void ViewAt(double y) {
@@ -537,6 +549,7 @@ TEST_F(Levels, SideRoomsArePlannedApartAndAFailedPlanNeverComes) {
 TEST_F(Levels, TheShaftIsLaidAChunkAFrameAheadOfTheView) {
     Boot();
     Enter(1, 2, false, 11);
+    CamerasLeave();
     const size_t walls = All(object::objWall_n).size();
     // 128 pixels or more below the view's bottom: nothing.
     ViewAt(704 - 284 - 128);
@@ -854,6 +867,7 @@ TEST_F(Levels, MarkersRecordWhatTheCameraReads) {
     } const cases[] = {{0, 80}, {159, 80}, {160, 160}, {320, 320}, {321, 400}, {479, 400}};
     for (const Case& c : cases) EXPECT_EQ(Make(c.x, 500, object::sideCamLocker)->x, c.expected) << c.x;
     // Without a camera the room's end writes nothing (and raises nothing).
+    CamerasLeave();
     ASSERT_EQ(First(object::parentCamera), nullptr);
     ASSERT_NE(Make(0, 624, object::roomEndSetter), nullptr);
     EXPECT_EQ(LastErrorText(), "");
@@ -910,6 +924,7 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
 TEST_F(Levels, TheWipesMoveWithTheView) {
     Boot();
     Enter(1, 2, false, 1);
+    CamerasLeave();
     ViewAt(0);
     CInstance* closing = Make(0, 0, object::objTransDither);
     EXPECT_EQ(closing->x, 240);  // the view's x (160) + 80
@@ -961,7 +976,11 @@ TEST_F(Levels, TheLevelRoomSizesItsCameraAndGivesControlBack) {
         CInstance* player = First(object::objPlayer_n);
         ASSERT_NE(player, nullptr);
         for (CInstance* w : All(object::objWall_n)) EXPECT_LT(player->id, w->id);  // placed first
-        EXPECT_EQ(Real(player, var::ysp), level == 1 ? 7 : -1e300);
+        // The player's creation code: the run's first level starts it falling
+        // (its own Create and Begin Step have run since: ask the code itself).
+        SetVar(player, var::ysp, SValue::Real(-3));
+        reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code::vnx_RoomCC_rmMain_0_Create].routine)(player, player);
+        EXPECT_EQ(Real(player, var::ysp), level == 1 ? 7 : -3);
         // The entrance walls beside the builder's first row carry their side marks.
         int marked = 0;
         for (CInstance* w : All(object::objWall_n))
