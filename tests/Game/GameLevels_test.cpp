@@ -690,6 +690,7 @@ protected:
     void Ready() {
         Boot();
         Enter(1, 2, false, 8);
+        CamerasLeave();
         ViewAt(1e6);
         SetVar(m_builder, var::endReached, SValue::Real(1));
         for (int32_t o : {object::objWall_n, object::objBox_n})
@@ -1054,13 +1055,24 @@ TEST_F(Levels, TheWellFadesTheMusicFreezesThePlayerAndDescends) {
     CInstance* well = First(object::objTeleportMain);
     ASSERT_NE(player, nullptr);
     ASSERT_NE(well, nullptr);
+    // The player moves itself from its own position (xx, yy) every Begin Step,
+    // and a surface room starts it asleep in its nap pose: the test wakes it
+    // and places it there.
+    SetVar(player, var::napping, SValue::Real(0));
+    auto Place = [](CInstance* p, double x, double y) {
+        SetVar(p, var::xx, SValue::Real(x));
+        SetVar(p, var::yy, SValue::Real(y));
+        SetVar(p, var::xsp, SValue::Real(0));
+        SetVar(p, var::ysp, SValue::Real(0));
+        p->SetPosition(float(x), float(y));
+    };
     g_log.clear();
     // Through the mouth: one fade, however often.
-    player->SetPosition(320, 536);
+    Place(player, 320, 536);
     Frames(2);
-    player->SetPosition(120, 504);
+    Place(player, 120, 504);
     Frames(1);
-    player->SetPosition(320, 536);
+    Place(player, 320, 536);
     Frames(2);
     EXPECT_EQ(Logged("audio_sound_gain(" + std::to_string(sound::bgmOverworld) + ",0,4000)"), 1);
     EXPECT_TRUE(All(object::musicDucker).empty());
@@ -1069,7 +1081,7 @@ TEST_F(Levels, TheWellFadesTheMusicFreezesThePlayerAndDescends) {
     for (CInstance* w : All(object::objWall_n))
         if (w->x == 328 && w->y > 560) floorTop = std::min(floorTop, double(w->y) - 8);
     ASSERT_LT(floorTop, 1200);
-    player->SetPosition(328, float(floorTop - 8));
+    Place(player, 328, floorTop - 8);
     SetGlobal(var::noControl, 0);
     Frames(1);
     EXPECT_EQ(Real(player, var::goalStop), 1);
