@@ -1004,3 +1004,88 @@ TEST_F(GamePlayer, AMissingPlayerIsAnErrorToReadAndNooneIgnoresWrites) {
     RunScript(g::code::vnx_Script_gainOxygen, m_controller, {SValue::Real(10)});
     EXPECT_EQ(LastErrorText(), "");
 }
+
+// ---- the level room end to end -----------------------------------------------------------------
+
+// The run's second level of area 1 as the game makes it: the builder lays the
+// level, the room's own player falls to the start chunk, and the controller's
+// own Begin Step turns touches into the flags the player reads. The walls' own
+// object (its solid parent and square mask) is not defined yet: each wall the
+// builder laid gets a solid block of that shape in its cell, standing in.
+TEST_F(GamePlayer, InTheBuiltLevelTouchesMakeTheRoomsPlayerRunJumpAndLand) {
+    Start();
+    ASSERT_TRUE(Runner_GameRunning());
+    InstallFakes(std::make_integer_sequence<int, int(std::size(kFaked))>{});
+    Run_FrameWaiting = false;
+    m_controller = Find(g::object::objControlerN);
+    ASSERT_NE(m_controller, nullptr);
+    SetGlob(g::var::initTimes, 0);
+    RunScript(g::code::vnx_Script_scrInitialize, m_controller);
+    SetGlob(g::var::area, 1);
+    SetGlob(g::var::level, 2);
+    SetGlob(g::var::hardMode, -1);
+    SetGlob(g::var::firstBoot, 2);
+    Reseed(7);
+    CallBuiltinNamed("room_goto", {SValue::Real(g::room::rmMain)});
+    Frames(1);
+    ASSERT_EQ(Room_CurrentIndex, g::room::rmMain);
+    m_controller = Find(g::object::objControlerN);
+    for (int i = 0; i < 16; ++i) g_GUI.transform[i] = (i % 5 == 0) ? 1 : 0;  // device pixels are GUI units
+    CInstance* p = Find(g::object::objPlayer_n);
+    CInstance* builder = Find(g::object::objBuilder);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(Glob(g::var::noControl), 0);
+    // The whole level at once (the builder lays a piece a step while it ends
+    // near the view; the view is put far below for these steps).
+    const SValue camera = CallBuiltinNamed("view_get_camera", {SValue::Real(0)});
+    CallBuiltinNamed("camera_set_view_pos", {camera, SValue::Real(160), SValue::Real(1e6)});
+    int pieces = 0;
+    for (; Num(builder, g::var::endReached) != 1 && pieces < 400; ++pieces) RunScript(g::code::vnx_Script_scrBuilder, builder);
+    ASSERT_EQ(Num(builder, g::var::endReached), 1);
+    const int walls = Count(g::object::objWall_n);
+    ASSERT_GT(walls, 240);
+    for (int i = 0; i < walls; ++i) {
+        CInstance* w = Find(g::object::objWall_n, i);
+        Block(g::object::subparentSolidWall, Builtin(w, "x") - 8, Builtin(w, "y") - 8);
+    }
+    // The fall from the room's top onto the start chunk, below the nine lead-in rows.
+    int fall = 0;
+    while (Num(p, g::var::grounded) != 1 && fall < 600) Frames(1), ++fall;
+    ASSERT_EQ(Num(p, g::var::grounded), 1);
+    const double ground = Builtin(p, "y"), startX = Builtin(p, "x");
+    EXPECT_GT(ground, 704 + 9 * 16);
+    EXPECT_GT(fall, 60);  // 7 px a frame at the most
+    EXPECT_EQ(Glob(g::var::firstLand), 1) << "the landing ran the level cue";
+    Frames(2);
+    // Run right: 0.2 more per frame, read a frame late.
+    Touch(0, 70, 250);
+    std::vector<double> speeds;
+    for (int i = 0; i < 8; ++i) {
+        Frames(1);
+        speeds.push_back(std::round(Num(p, g::var::xsp) * 10) / 10);
+    }
+    EXPECT_EQ(speeds, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1, 1.2, 1.4}));
+    EXPECT_GT(Builtin(p, "x"), startX + 4);
+    EXPECT_EQ(Builtin(p, "y"), ground);
+    // Jump with a second finger held: up 4.4 px a frame, 0.2 less each frame.
+    Touch(1, 140, 250);
+    Frames(2);  // read a frame late too
+    EXPECT_NEAR(Num(p, g::var::ysp), -4.4, 1e-9);
+    EXPECT_EQ(Num(p, g::var::grounded), 0);
+    EXPECT_EQ(Glob(g::var::spinJumping), 1);
+    double top = ground;
+    int air = 0;
+    for (; air < 300 && Num(p, g::var::grounded) != 1; ++air) {
+        Frames(1);
+        top = std::min(top, Builtin(p, "y"));
+    }
+    EXPECT_LE(top, ground - 45);
+    EXPECT_GT(air, 40);
+    ASSERT_EQ(Num(p, g::var::grounded), 1) << "the player lands again";
+    Lift(1);
+    Frames(1);
+    EXPECT_EQ(Num(p, g::var::airstatus), 0);
+    EXPECT_EQ(Glob(g::var::spinJumping), 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
