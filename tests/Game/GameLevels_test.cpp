@@ -977,11 +977,9 @@ TEST_F(Levels, TheLevelRoomSizesItsCameraAndGivesControlBack) {
         CInstance* player = First(object::objPlayer_n);
         ASSERT_NE(player, nullptr);
         for (CInstance* w : All(object::objWall_n)) EXPECT_LT(player->id, w->id);  // placed first
-        // The player's creation code: the run's first level starts it falling
-        // (its own Create and Begin Step have run since: ask the code itself).
-        SetVar(player, var::ysp, SValue::Real(-3));
-        reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code::vnx_RoomCC_rmMain_0_Create].routine)(player, player);
-        EXPECT_EQ(Real(player, var::ysp), level == 1 ? 7 : -3);
+        // The run's first level starts the player falling (its creation code runs
+        // after its Create, which starts it at rest).
+        EXPECT_EQ(Real(player, var::ysp), level == 1 ? 7 : 0);
         // The entrance walls beside the builder's first row carry their side marks.
         int marked = 0;
         for (CInstance* w : All(object::objWall_n))

@@ -140,7 +140,7 @@ protected:
         IOS_SetDeviceModel(nullptr);
     }
     // Boots, initialises the run as the controller does, and enters the level
-    // room with an empty shaft (its builder is not written here).
+    // room; the room's own player leaves (each test places its own).
     void Enter(double area = 1, double level = 2) {
         Start();
         ASSERT_TRUE(Runner_GameRunning());
