@@ -125,4 +125,31 @@ inline SValue At(SValue* slot, int32_t index) {
     return out;
 }
 
+
+// Runs body(instance) with each instance a with-statement on target visits
+// as self; self and other are put back afterwards.
+template <typename Body>
+void With(CInstance* self, CInstance* other, int32_t target, Body body) {
+    CInstance* s = self;
+    CInstance* o = other;
+    SWithIterator with;
+    if (with.Begin(&s, &o, target) > 0) {
+        do {
+            body(s);
+        } while (with.Next(&s, &o));
+    }
+    with.End(&s, &o);
+}
+
+// The live instance an id names, null for none (or for a variable not set yet).
+inline CInstance* Inst(const SValue& id) {
+    const uint32_t k = id.Kind();
+    if (k == VALUE_UNDEFINED || k == VALUE_UNSET) return nullptr;
+    return Instance_IdMap.Find(id.ToInt32());
+}
+
+// Argument n of a script, the real 0 when the caller passed fewer; surplus
+// arguments are never read.
+inline SValue Arg(int argc, SValue** argv, int n) { return n < argc ? *argv[n] : SValue::Real(0); }
+
 }  // namespace gc

@@ -173,7 +173,7 @@ TEST_F(GameStart, CodeIndicesParentsAndPlacedIdsAreSound) {
             EXPECT_TRUE(ids.insert(rec->id).second) << rec->id;
             EXPECT_LE(uint32_t(rec->id), g_GameHeader.lastInstanceId);
             EXPECT_GE(rec->id, 100000);
-            EXPECT_LT(rec->creationCode, g_GameScriptCount);
+            EXPECT_LT(rec->creationCode, Code_TableCount());  // a code-table slot once loaded
         }
     }
     EXPECT_FALSE(ids.empty());
@@ -309,7 +309,7 @@ TEST_F(GameStart, TheGameBootsThroughItsFirstRoomToTheMenu) {
     ASSERT_TRUE(Runner_GameRunning());
     EXPECT_EQ(Room_CurrentIndex, game::room::rmInit);
     EXPECT_EQ(StubCalls("vnx_Script_scrDrawHudInitStuff"), 1);
-    EXPECT_EQ(StubCalls("vnx_Room_rmInit_Create"), 1);
+    EXPECT_EQ(StubCalls("vnx_Room_rmInit_Create"), 0);  // the room's own code, written
     EXPECT_EQ(Frames(1), 1);
     EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
     EXPECT_EQ(Frames(2), 2);

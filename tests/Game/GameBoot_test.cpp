@@ -186,8 +186,17 @@ TEST_F(GameBoot, TheGlobalScriptsLeaveTheActionTablesAndDrawingState) {
 
 // ---- compatibility scripts ---------------------------------------------------------------
 
+// The camera's Create reads the player's position; a player (with the camera
+// its own Create spawns) is there first, as in every room that has a camera.
+static void PlacePlayer() {
+    CallBuiltinNamed("instance_create_depth",
+                     {SValue::Real(40), SValue::Real(60), SValue::Real(0), SValue::Real(game::object::objPlayer_n)});
+    ASSERT_NE(FirstOf(game::object::objPlayer_n), nullptr);
+}
+
 TEST_F(GameBoot, ObjectDepthsComeFromTheTable) {
     Boot();
+    PlacePlayer();
     struct Case {
         double object;
         double depth;
@@ -365,11 +374,12 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     std::vector<std::string> order;
     for (const std::string& line : g_log)
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
-    // (the input, run-state and touch-button scripts are written; they leave no stub record)
-    const std::vector<std::string> expected = {"steamAchInit",      "scrPlayerRecord", "scrLoadSave",     "scrShaderListInit",
-                                               "unlockInit",        "scrUpgrades",     "soundInitialize", "langString",
-                                               "scrPlayerLevelCurve", "bStatInitialize"};
+    // (the input, run-state, touch-button scripts and the level curve are written; they leave no stub record)
+    const std::vector<std::string> expected = {"steamAchInit", "scrPlayerRecord", "scrLoadSave",     "scrShaderListInit",
+                                               "unlockInit",   "scrUpgrades",     "soundInitialize", "langString",
+                                               "bStatInitialize"};
     EXPECT_EQ(order, expected);
+    EXPECT_EQ(GlobalReal(game::var::nextLevel, 16), 10000);  // the level curve is written, no stub
     EXPECT_LT(IndexOf("stub vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
     EXPECT_EQ(LastErrorText(), "");
 }
@@ -626,6 +636,7 @@ TEST_F(GameBoot, ResetPlayerWithoutAControllerStillResetsTheRun) {
 
 TEST_F(GameBoot, KillObjectDestroysTheCaller) {
     Boot();
+    PlacePlayer();
     const SValue id = CallBuiltinNamed("instance_create_depth",
         {SValue::Real(0), SValue::Real(0), SValue::Real(0), SValue::Real(game::object::objCam_n)});
     CInstance* made = Instance_IdMap.Find(id.ToInt32());

@@ -146,6 +146,14 @@ protected:
         SetGlobal(var::gemHigh, 0);
         Reseed(3);
     }
+    // The room's own player leaves, so the values it would write each step
+    // (its position, the gem streak) are the test's alone.
+    void WithoutThePlayer() {
+        while (CInstance* player = FirstOf(object::objPlayer_n))
+            CallBuiltinNamed("instance_destroy", {SValue::Real(player->id)});
+        Frames(1);
+        ASSERT_EQ(FirstOf(object::objPlayer_n), nullptr);
+    }
     void GoTo(int32_t where) {
         CallBuiltinNamed("room_goto", {SValue::Real(where)});
         Frames(1);
@@ -702,31 +710,36 @@ TEST_F(Controller, WhilePausedAlarmsZeroToSevenStandStillAndAlarmEightRuns) {
 
 TEST_F(Controller, PendingItemsApplyOneUnitAStepWithANotice) {
     Boot(room::rmMenu);
+    WithoutThePlayer();
     SetGlobal(var::plx, 50);
     SetGlobal(var::ply, 60);
     const struct {
         int32_t row;
         double ammo, hpMax, type, amount;  // ammo and hpMax: the change per unit
-        int heals;
-    } rows[] = {{100, 0, 0, 1, 1, 1}, {101, 1, 0, 0, 1, 0}, {102, 0, 0, 1, 2, 1},
+        double heal;                       // the hit points healed per unit
+    } rows[] = {{100, 0, 0, 1, 1, 1}, {101, 1, 0, 0, 1, 0}, {102, 0, 0, 1, 2, 2},
                 {103, 2, 0, 0, 2, 0}, {104, 1, 0, 2, 1, 1}, {105, 0, 1, 1, 1, 1}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
         SetGlobal(var::ug, 3, r.row * 32000 + 1);
         SetGlobal(var::ammo, 4);
-        SetGlobal(var::playerHpMax, 6);
+        SetGlobal(var::playerHpMax, 8);  // room for every heal: no heart pieces
         SetGlobal(var::playerHp, 1);
-        const int heals = StubCalls("vnx_Script_gainHp");
+        SetGlobal(var::heartPiece, 0);
+        SetGlobal(var::heartPieceMax, 4);
         const int notices = CountOf(object::itemNotif);
         for (int step = 1; step <= 4; ++step) {
+            // The heal of a step leaves its amount on the controller (the caller).
+            SetVar(m_controller, var::hpGain, -1);
             Frames(1);
             const int applied = step < 3 ? step : 3;
             EXPECT_EQ(GlobalReal(var::ug, r.row * 32000 + 1), 3 - applied) << step;
             EXPECT_EQ(CountOf(object::itemNotif), notices + applied) << step;
-            EXPECT_EQ(StubCalls("vnx_Script_gainHp"), heals + applied * r.heals) << step;
+            EXPECT_EQ(Var(m_controller, var::hpGain), step <= 3 && r.heal > 0 ? r.heal : -1) << step;
+            EXPECT_EQ(GlobalReal(var::playerHp), 1 + applied * r.heal) << step;
             EXPECT_EQ(GlobalReal(var::ammo), 4 + applied * r.ammo) << step;
             EXPECT_EQ(GlobalReal(var::stammo), r.ammo > 0 ? GlobalReal(var::ammo) : GlobalReal(var::stammo)) << step;
-            EXPECT_EQ(GlobalReal(var::playerHpMax), 6 + applied * r.hpMax) << step;
+            EXPECT_EQ(GlobalReal(var::playerHpMax), 8 + applied * r.hpMax) << step;
         }
         CInstance* notice = Instance_IdMap.Find(int32_t(Var(m_controller, var::myNotif)));
         ASSERT_NE(notice, nullptr);
@@ -738,6 +751,7 @@ TEST_F(Controller, PendingItemsApplyOneUnitAStepWithANotice) {
 
 TEST_F(Controller, TheGemStreakWarningAndTheGemHighBoost) {
     Boot(room::rmMenu);
+    WithoutThePlayer();
     SetGlobal(var::pTimeStop, 1);  // the streak timer stands still
     const struct {
         double timer, warning;
@@ -1191,10 +1205,12 @@ TEST_F(Debug, GemsAndTheStatisticsResetGoToTheSaveFile) {
 
 TEST_F(Debug, TheOtherRowsHealUnlockAndLeave) {
     Open();
-    const int heals = StubCalls("vnx_Script_gainHp");
+    SetGlobal(var::playerHp, 2);
+    SetGlobal(var::playerHpMax, 4);
     SetVar(m_menu, var::cursorAt, 1);
     Step(0, 0, 1);
-    EXPECT_EQ(StubCalls("vnx_Script_gainHp"), heals + 1);
+    EXPECT_EQ(Var(m_menu, var::hpGain), 1);  // one hit point healed
+    EXPECT_EQ(GlobalReal(var::playerHp), 3);
     SetVar(m_menu, var::cursorAt, 2);
     Step(0, 0, 1);
     EXPECT_EQ(GlobalReal(var::hardUnlocked), 1);

@@ -92,6 +92,19 @@ TEST_F(Generator, AFixedManifestGivesPinnedBytes) {
     EXPECT_LT(ids.find("cursorx = 3;"), ids.find("cursorX = 4;"));
 }
 
+// Chunk files become string tables: each text begins with a line break, and
+// "chunk break" keeps one after the last row.
+TEST_F(Generator, ChunkTextsBecomeStringTables) {
+    WriteFile(m_folder / "manifest" / "chunks1.txt", "# a comment\nset scrA\nchunk\n.1.\n\\.`\nchunk break\n=\n");
+    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+    ASSERT_EQ(status, 0) << errors;
+    const std::string table = ReadFile(m_folder / "out" / "game_table.cpp");
+    EXPECT_NE(table.find("\"\\n.1.\\n\\\\.`\","), std::string::npos) << table.substr(table.find("k_scrA"), 200);
+    EXPECT_NE(table.find("\"\\n=\\n\","), std::string::npos);
+    EXPECT_NE(table.find("const Set scrA{k_scrA, 2};"), std::string::npos);
+    EXPECT_NE(ReadFile(m_folder / "out" / "game_ids.h").find("extern const Set scrA;"), std::string::npos);
+}
+
 TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
     struct Case {
         const char* file;
@@ -112,6 +125,12 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"sprites.txt", "sprA 16 16 8 8\nsprB 16 16 8 8 @0\n", "sprites.txt:2: sprB is pinned to index 0 but stands at index 1"},
         {"rooms.txt", "room rmA 160 568 follow=objA\ninst objZ 0 0\n", "rooms.txt:2: unknown object objZ"},
         {"fonts.txt", "fntA dejavu 8 texts=kanji.txt\n", "fonts.txt:1: no glyph for character U+6F22 (in kanji.txt)"},
+        {"shaders.txt", "shaderOwn source\n", "shaders.txt:1: cannot read"},
+        {"chunks1.txt", "set scrA\n...\n", "chunks1.txt:2: a row outside a chunk"},
+        {"chunks1.txt", "chunk\n...\n", "chunks1.txt:1: a chunk before the first set"},
+        {"chunks1.txt", "set scrA\nchunk\nchunk\n...\n", "chunks1.txt:3: a chunk without rows"},
+        {"chunks1.txt", "set scrA\n", "chunks1.txt:1: set scrA holds no chunk"},
+        {"chunks1.txt", "set scrA\nchunk\n.. .\n", "chunks1.txt:3: a row holds a blank"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -122,4 +141,25 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         EXPECT_EQ(status, 1) << c.expected;
         EXPECT_NE(errors.find(c.expected), std::string::npos) << "expected: " << c.expected << "\ngot: " << errors;
     }
+}
+
+// A shader of the game's own text and an instance creation code written by
+// hand: the sources go into the archive as they are, and the script table
+// makes no stub for the written code.
+TEST_F(Generator, OwnShaderSourcesAndWrittenCreationCode) {
+    WriteFile(m_folder / "manifest" / "shaders.txt", "shaderHit hit\nshaderOwn source\n");
+    WriteFile(m_folder / "manifest" / "shaders" / "shaderOwn.vsh", "// own vertex text\nvoid main() {}\n");
+    WriteFile(m_folder / "manifest" / "shaders" / "shaderOwn.fsh", "// own fragment text\nvoid main() {}\n");
+    WriteFile(m_folder / "manifest" / "rooms.txt",
+              "room rmA 160 568 follow=objA\ninst objA 8 8 cc*\ninst objB 40 8 cc\nroom rmB 320 568 follow=objB\n");
+    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+    ASSERT_EQ(status, 0) << errors;
+    const std::string archive = ReadFile(m_folder / "out" / "game.ios");
+    EXPECT_NE(archive.find("// own vertex text"), std::string::npos);
+    EXPECT_NE(archive.find("// own fragment text"), std::string::npos);
+    const std::string table = ReadFile(m_folder / "out" / "game_table.cpp");
+    // Both are declared and listed; only the one without "*" is defined as a stub.
+    EXPECT_NE(table.find("void vnx_RoomCC_rmA_0_Create(CInstance* self, CInstance* other);"), std::string::npos);
+    EXPECT_EQ(table.find("void vnx_RoomCC_rmA_0_Create(CInstance*, CInstance*) {"), std::string::npos);
+    EXPECT_NE(table.find("void vnx_RoomCC_rmA_1_Create(CInstance*, CInstance*) {"), std::string::npos);
 }

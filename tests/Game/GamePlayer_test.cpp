@@ -140,7 +140,7 @@ protected:
         IOS_SetDeviceModel(nullptr);
     }
     // Boots, initialises the run as the controller does, and enters the level
-    // room with an empty shaft (its builder is not written here).
+    // room; the room's own player leaves (each test places its own).
     void Enter(double area = 1, double level = 2) {
         Start();
         ASSERT_TRUE(Runner_GameRunning());
@@ -413,15 +413,22 @@ TEST_F(GamePlayer, AHeadBumpBreaksTheBoxAboveAndTheLandingFrameRecharges) {
     EXPECT_EQ(Num(p, g::var::boxAbove), box->id);
 
     // Landing: the combo ends and the gun recharges in the collision frame.
-    g_stubCalls.clear();
+    SetGlob(g::var::comboCount, 3);
+    SetGlob(g::var::highCombo, 0);
+    SetGlob(g::var::recordMaxCombo, 100);
+    SetGlob(g::var::ammo, 8);
+    SetGlob(g::var::stammo, 2);
+    Put(p, g::var::jetFrame, 50);
     Put(p, g::var::xx, 240);
     Put(p, g::var::yy, 390);
     Put(p, g::var::ysp, 3);
     Put(p, g::var::airstatus, 1);
     RunScript(g::code::vnx_Script_scrWallCol, p);
     EXPECT_EQ(Num(p, g::var::grounded), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_comboDone"), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_scrRecharge"), 1);
+    EXPECT_EQ(Glob(g::var::comboCount), 0);  // the combo is done and kept as the run's best
+    EXPECT_EQ(Glob(g::var::highCombo), 3);
+    EXPECT_EQ(Glob(g::var::stammo), 8);      // the gun refilled, the jetpack too
+    EXPECT_EQ(Num(p, g::var::jetFrame), 0);
     // Pushing against the wall with no direction keeps wallColliding; with right held it is set.
     Put(p, g::var::wallColliding, 0);
     Put(p, g::var::xx, 299);
@@ -620,11 +627,12 @@ TEST_F(GamePlayer, OxygenFallsInWaterUntilADrowningHit) {
         // At 0: one drowning hit, 240 steps invulnerable.
         SetGlob(g::var::oxygen, 1);
         SetGlob(g::var::playerHp, 3);
+        const int numbers = Count(g::object::objDmgCalcFxPlayer);
         Frames(c.period + 1);
         EXPECT_EQ(Glob(g::var::playerHp), 2);
         EXPECT_EQ(Glob(g::var::playerDamaged), 1);
         EXPECT_EQ(Num(p, g::var::hitInvi), 240);
-        EXPECT_EQ(StubCalls("vnx_Script_scrDmgCalcFxPlayer"), 1);
+        EXPECT_EQ(Count(g::object::objDmgCalcFxPlayer), numbers + 1);  // one damage number
         End();
     }
 }
@@ -994,5 +1002,90 @@ TEST_F(GamePlayer, AMissingPlayerIsAnErrorToReadAndNooneIgnoresWrites) {
     // Scripts that reach every player do nothing without one.
     RunScript(g::code::vnx_Script_scrFjump, m_controller, {SValue::Real(1), SValue::Real(2)});
     RunScript(g::code::vnx_Script_gainOxygen, m_controller, {SValue::Real(10)});
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// ---- the level room end to end -----------------------------------------------------------------
+
+// The run's second level of area 1 as the game makes it: the builder lays the
+// level, the room's own player falls to the start chunk, and the controller's
+// own Begin Step turns touches into the flags the player reads. The walls' own
+// object (its solid parent and square mask) is not defined yet: each wall the
+// builder laid gets a solid block of that shape in its cell, standing in.
+TEST_F(GamePlayer, InTheBuiltLevelTouchesMakeTheRoomsPlayerRunJumpAndLand) {
+    Start();
+    ASSERT_TRUE(Runner_GameRunning());
+    InstallFakes(std::make_integer_sequence<int, int(std::size(kFaked))>{});
+    Run_FrameWaiting = false;
+    m_controller = Find(g::object::objControlerN);
+    ASSERT_NE(m_controller, nullptr);
+    SetGlob(g::var::initTimes, 0);
+    RunScript(g::code::vnx_Script_scrInitialize, m_controller);
+    SetGlob(g::var::area, 1);
+    SetGlob(g::var::level, 2);
+    SetGlob(g::var::hardMode, -1);
+    SetGlob(g::var::firstBoot, 2);
+    Reseed(7);
+    CallBuiltinNamed("room_goto", {SValue::Real(g::room::rmMain)});
+    Frames(1);
+    ASSERT_EQ(Room_CurrentIndex, g::room::rmMain);
+    m_controller = Find(g::object::objControlerN);
+    for (int i = 0; i < 16; ++i) g_GUI.transform[i] = (i % 5 == 0) ? 1 : 0;  // device pixels are GUI units
+    CInstance* p = Find(g::object::objPlayer_n);
+    CInstance* builder = Find(g::object::objBuilder);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(Glob(g::var::noControl), 0);
+    // The whole level at once (the builder lays a piece a step while it ends
+    // near the view; the view is put far below for these steps).
+    const SValue camera = CallBuiltinNamed("view_get_camera", {SValue::Real(0)});
+    CallBuiltinNamed("camera_set_view_pos", {camera, SValue::Real(160), SValue::Real(1e6)});
+    int pieces = 0;
+    for (; Num(builder, g::var::endReached) != 1 && pieces < 400; ++pieces) RunScript(g::code::vnx_Script_scrBuilder, builder);
+    ASSERT_EQ(Num(builder, g::var::endReached), 1);
+    const int walls = Count(g::object::objWall_n);
+    ASSERT_GT(walls, 240);
+    for (int i = 0; i < walls; ++i) {
+        CInstance* w = Find(g::object::objWall_n, i);
+        Block(g::object::subparentSolidWall, Builtin(w, "x") - 8, Builtin(w, "y") - 8);
+    }
+    // The fall from the room's top onto the start chunk, below the nine lead-in rows.
+    int fall = 0;
+    while (Num(p, g::var::grounded) != 1 && fall < 600) Frames(1), ++fall;
+    ASSERT_EQ(Num(p, g::var::grounded), 1);
+    const double ground = Builtin(p, "y"), startX = Builtin(p, "x");
+    EXPECT_GT(ground, 704 + 9 * 16);
+    EXPECT_GT(fall, 60);  // 7 px a frame at the most
+    EXPECT_EQ(Glob(g::var::firstLand), 1) << "the landing ran the level cue";
+    Frames(2);
+    // Run right: 0.2 more per frame, read a frame late.
+    Touch(0, 70, 250);
+    std::vector<double> speeds;
+    for (int i = 0; i < 8; ++i) {
+        Frames(1);
+        speeds.push_back(std::round(Num(p, g::var::xsp) * 10) / 10);
+    }
+    EXPECT_EQ(speeds, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1, 1.2, 1.4}));
+    EXPECT_GT(Builtin(p, "x"), startX + 4);
+    EXPECT_EQ(Builtin(p, "y"), ground);
+    // Jump with a second finger held: up 4.4 px a frame, 0.2 less each frame.
+    Touch(1, 140, 250);
+    Frames(2);  // read a frame late too
+    EXPECT_NEAR(Num(p, g::var::ysp), -4.4, 1e-9);
+    EXPECT_EQ(Num(p, g::var::grounded), 0);
+    EXPECT_EQ(Glob(g::var::spinJumping), 1);
+    double top = ground;
+    int air = 0;
+    for (; air < 300 && Num(p, g::var::grounded) != 1; ++air) {
+        Frames(1);
+        top = std::min(top, Builtin(p, "y"));
+    }
+    EXPECT_LE(top, ground - 45);
+    EXPECT_GT(air, 40);
+    ASSERT_EQ(Num(p, g::var::grounded), 1) << "the player lands again";
+    Lift(1);
+    Frames(1);
+    EXPECT_EQ(Num(p, g::var::airstatus), 0);
+    EXPECT_EQ(Glob(g::var::spinJumping), 0);
     EXPECT_EQ(LastErrorText(), "");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -218,7 +219,15 @@ void ReadShaders(const std::string& folder, Manifest& m) {
         s.name = t[0];
         CheckName(line.where, s.name);
         if (t[1] == "hit") s.hit = true;
-        else if (t[1] != "pass") Fail(line.where, "unknown shader kind " + t[1]);
+        else if (t[1] == "source") {
+            for (auto [ext, text] : {std::pair{".vsh", &s.vertex}, std::pair{".fsh", &s.fragment}}) {
+                const std::string path = folder + "/shaders/" + s.name + ext;
+                std::ifstream in(path, std::ios::binary);
+                if (!in) Fail(line.where, "cannot read " + path);
+                *text = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (text->empty()) Fail(line.where, path + " is empty");
+            }
+        } else if (t[1] != "pass") Fail(line.where, "unknown shader kind " + t[1]);
         for (size_t i = 2; i < t.size(); ++i) {
             if (t[i][0] == '@') CheckPin(line, t[i], m.shaders.size(), pins, s.name);
             else Fail(line.where, "unknown shader field " + t[i]);
@@ -369,7 +378,8 @@ void ReadRooms(const std::string& folder, Manifest& m) {
                 if (key == "follow") r.follow = value;
                 else if (key == "border") {
                     if (sscanf(value.c_str(), "%d,%d", &r.borderH, &r.borderV) != 2) Fail(line.where, "border needs h,v");
-                } else Fail(line.where, "unknown room field " + t[i]);
+                } else if (t[i] == "written") r.written = true;
+                else Fail(line.where, "unknown room field " + t[i]);
             }
             if (IndexOf(m.objects, r.follow) < 0) Fail(line.where, "unknown object " + r.follow);
             m.rooms.push_back(r);
@@ -388,6 +398,7 @@ void ReadRooms(const std::string& folder, Manifest& m) {
                 else if (key == "yscale") p.yscale = ToFloat(line.where, value);
                 else if (key == "frame") p.frame = ToInt(line.where, value);
                 else if (key == "cc") p.creationCode = true;
+                else if (key == "cc*") p.creationCode = p.codeWritten = true;
                 else Fail(line.where, "unknown instance field " + t[i]);
             }
             m.rooms.back().instances.push_back(p);
@@ -445,6 +456,63 @@ bool VariableOrder(const std::string& a, const std::string& b) {
     return swapped(a) < swapped(b);
 }
 
+// Chunk files: "set <script>" starts a set, "chunk" a text, "chunk break" a text
+// that ends with a line break; every other line is one row, taken as it stands
+// (no blanks inside; a "#" in the first column starts a comment line).
+void ReadChunks(const std::string& folder, Manifest& m) {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(folder))
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("chunks", 0) == 0 && e.path().extension() == ".txt") files.push_back(e.path());
+        }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        if (!in) Fail(Where{file.string(), 0}, "cannot be read");
+        std::string text;
+        int number = 0;
+        bool open = false;     // a chunk is being read
+        bool endsWithBreak = false;
+        auto close = [&](const Where& where) {
+            if (!open) return;
+            std::string& t = m.chunkSets.back().texts.back();
+            if (t.empty()) Fail(where, "a chunk without rows");
+            if (endsWithBreak) t += '\n';
+            open = false;
+        };
+        while (std::getline(in, text)) {
+            ++number;
+            const Where where{file.string(), number};
+            while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+            if (text.empty() || text[0] == '#') continue;
+            if (text.rfind("set ", 0) == 0) {
+                close(where);
+                ChunkSet set;
+                set.name = text.substr(4);
+                set.where = where;
+                CheckName(where, set.name);
+                m.chunkSets.push_back(set);
+            } else if (text == "chunk" || text == "chunk break") {
+                if (m.chunkSets.empty()) Fail(where, "a chunk before the first set");
+                close(where);
+                if (m.chunkSets.back().texts.size() >= 100) Fail(where, "a set holds at most 100 chunks");
+                m.chunkSets.back().texts.emplace_back();
+                open = true;
+                endsWithBreak = text == "chunk break";
+            } else {
+                if (!open) Fail(where, "a row outside a chunk");
+                if (text.find_first_of(" \t") != std::string::npos) Fail(where, "a row holds a blank");
+                m.chunkSets.back().texts.back() += '\n' + text;
+            }
+        }
+        close(Where{file.string(), number});
+    }
+    for (const ChunkSet& s : m.chunkSets)
+        if (s.texts.empty()) Fail(s.where, "set " + s.name + " holds no chunk");
+    CheckUnique(m.chunkSets, "chunk set");
+}
+
 }  // namespace
 
 const char* EventWord(int type) {
@@ -466,6 +534,7 @@ Manifest ReadManifest(const std::string& folder) {
     ReadNames(folder + "/variables.txt", m.variables);
     std::sort(m.variables.begin(), m.variables.end(), VariableOrder);
     ReadNames(folder + "/functions.txt", m.functions);
+    ReadChunks(folder, m);
     return m;
 }
 

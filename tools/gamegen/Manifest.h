@@ -38,6 +38,9 @@ struct SoundEntry {
 struct ShaderEntry {
     std::string name;
     bool hit = false;  // every opaque texel white; else pass-through
+    // "source": the game's own GLSL ES text, <name>.vsh and <name>.fsh in the
+    // manifest's shaders folder, read whole.
+    std::string vertex, fragment;
     Where where;
 };
 
@@ -71,6 +74,7 @@ struct PlacedInstance {
     int x = 0, y = 0, frame = 0;
     float xscale = 1, yscale = 1;
     bool creationCode = false;
+    bool codeWritten = false;  // "cc*": the creation code is hand-made in game/rooms/
     Where where;
 };
 
@@ -80,12 +84,21 @@ struct RoomEntry {
     std::string follow = "parentCamera";
     int borderH = 80, borderV = 150;
     std::vector<PlacedInstance> instances;
+    bool written = false;  // the room's creation code is hand-made in game/rooms/
     Where where;
 };
 
 struct ScriptEntry {
     std::string name;
     bool written = false;  // hand-made in game/scripts/; otherwise a generated stub
+    Where where;
+};
+
+// The chunk texts one script stores: each text begins with a line break and
+// holds its rows separated by line breaks; some end with one more.
+struct ChunkSet {
+    std::string name;
+    std::vector<std::string> texts;
     Where where;
 };
 
@@ -101,6 +114,7 @@ struct Manifest {
     std::vector<std::string> variables;      // sorted: lower-case form, then character codes
     std::vector<std::string> functions;      // in list order
     std::vector<int32_t> distinctDepths;     // the depth-table groups in order
+    std::vector<ChunkSet> chunkSets;         // from chunks*.txt, by file name, then in file order
 };
 
 // Reads and checks the manifest in folder (the source root is its grandparent,

@@ -77,6 +77,20 @@ std::string Quote(const std::string& s) {
     return out + "\"";
 }
 
+// A C++ string literal of any text (line breaks as escapes).
+std::string QuoteText(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 // One routine of the script table.
 struct Routine {
     std::string name;
@@ -116,9 +130,13 @@ std::vector<Routine> BuildRoutines(const Manifest& m) {
         }
     for (const RoomEntry& room : m.rooms) {
         table.push_back(MakeRoutine("vnx_Room_" + room.name + "_Create", Routine::RoomCode));
+        table.back().written = room.written;
         int n = 0;
         for (const PlacedInstance& p : room.instances)
-            if (p.creationCode) table.push_back(MakeRoutine("vnx_RoomCC_" + room.name + "_" + std::to_string(n++) + "_Create", Routine::RoomCode));
+            if (p.creationCode) {
+                table.push_back(MakeRoutine("vnx_RoomCC_" + room.name + "_" + std::to_string(n++) + "_Create", Routine::RoomCode));
+                table.back().written = p.codeWritten;
+            }
     }
     for (size_t i = 0; i < m.globalScripts.size(); ++i) {
         Routine r = MakeRoutine("vnx_GlobalScript_" + std::to_string(i), Routine::GlobalScript);
@@ -264,8 +282,8 @@ Built BuildArchive(const Manifest& m, const std::vector<Routine>& routines, cons
         }
         ShaderDef d;
         d.name = s.name;
-        d.vertex = kVertex;
-        d.fragment = s.hit ? kHit : kPass;
+        d.vertex = s.vertex.empty() ? kVertex : s.vertex;
+        d.fragment = !s.fragment.empty() ? s.fragment : s.hit ? kHit : kPass;
         d.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
         w.AddShader(d);
     }
@@ -405,6 +423,10 @@ std::string IdsHeader(const Manifest& m, const std::vector<Routine>& routines) {
              for (const RoomEntry& r : m.rooms) n += int(r.instances.size());
              return n;
          }() << ";\n";
+    h << "\n// Chunk texts by the script that stores them (from the chunk files).\nnamespace chunk {\n"
+         "struct Set {\n    const char* const* texts;\n    int32_t count;\n};\n";
+    for (const ChunkSet& s : m.chunkSets) h << "extern const Set " << s.name << ";\n";
+    h << "}  // namespace chunk\n";
     h << "\n}  // namespace game\n";
     return h.str();
 }
@@ -494,6 +516,15 @@ std::string TableSource(const Manifest& m, const std::vector<Routine>& routines)
     for (size_t i = 0; i < m.functions.size(); ++i) c << (i % 8 ? " " : "\n    ") << "&s_functions[" << i << "],";
     c << "\n    nullptr,\n};\n\n}  // namespace\n\n";
 
+    c << "namespace {\n\n";
+    for (const ChunkSet& s : m.chunkSets) {
+        c << "const char* const k_" << s.name << "[" << s.texts.size() << "] = {\n";
+        for (const std::string& t : s.texts) c << "    " << QuoteText(t) << ",\n";
+        c << "};\n";
+    }
+    c << "\n}  // namespace\n\nnamespace game::chunk {\n";
+    for (const ChunkSet& s : m.chunkSets) c << "const Set " << s.name << "{k_" << s.name << ", " << s.texts.size() << "};\n";
+    c << "}  // namespace game::chunk\n\n";
     c << "SCompiledVariable* const* Game_VariableList() { return s_variableList; }\n"
          "SCompiledFunctionRef* const* Game_FunctionList() { return s_functionList; }\n\n";
     c << "void CompiledGame_FillDesc(SCompiledGameDesc& desc) {\n"
