@@ -12,6 +12,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_VM.h"
 #include "Debug/Debug_Data.h"
@@ -30,6 +31,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
+#include "Variable/Variable_Names.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_State.h"
@@ -144,6 +146,43 @@ void WriteCodeSection(SDebugWriter& w) {
     }
     w.Patch(countAt, n);
     g_pDebugConsole->Output("%d code buffers added (%d)\n", int(n), int(w.Size()));
+}
+
+// The names section: the built-in functions in table order, then the named
+// instance and global variable slots. Local names per code unit are not
+// listed (count 0); archives of major version 1 also get an empty list of
+// built-in variable names.
+void WriteNamesSection(SDebugWriter& w) {
+    w.U32(uint32_t(std::max(g_FunctionCount, 0)));
+    for (int32_t i = 0; i < g_FunctionCount; ++i) {
+        const char* name = nullptr;
+        BuiltinRoutine routine = nullptr;
+        int argumentCount = 0;
+        Function_GetInfo(i, &name, &routine, &argumentCount);
+        w.Text(name);
+    }
+    if (!VersionAbove1()) w.U32(0);
+    static const char* const kUnknown = Code_Variable_NameOf(nullptr, VARIABLE_SCOPE_INSTANCE, -1);
+    for (const int32_t scope : {VARIABLE_SCOPE_INSTANCE, VARIABLE_SCOPE_GLOBAL}) {
+        const size_t countAt = w.Placeholder();
+        const int32_t slots =
+            scope == VARIABLE_SCOPE_INSTANCE ? Code_Variable_InstanceCount() : Code_Variable_GlobalCount();
+        uint32_t n = 0;
+        for (int32_t slot = 0; slot < slots; ++slot) {
+            const char* name = Code_Variable_NameOf(nullptr, scope, VARIABLE_SLOT_BASE + slot);
+            if (!name || !*name || strcmp(name, kUnknown) == 0) continue;
+            if (scope == VARIABLE_SCOPE_INSTANCE) {
+                w.I32(slot);
+                Debug_IsFirstSend(slot);  // marks it sent
+            } else {
+                w.I32(slot + VARIABLE_SLOT_BASE);
+            }
+            w.Text(name);
+            ++n;
+        }
+        w.Patch(countAt, n);
+    }
+    w.U32(0);
 }
 
 // The script section: code index (-1 without code), the unit's code address
@@ -493,11 +532,7 @@ void SendStructure(klSocket* socket, std::vector<uint8_t>& reply) {
     w.U32(0x53435254);
     WriteScriptSection(w);
     w.U32(0x46554E43);
-    w.U32(0);
-    if (!VersionAbove1()) w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
+    WriteNamesSection(w);
     if (!VersionAbove1()) {
         w.U64(0);
         w.U32(0);

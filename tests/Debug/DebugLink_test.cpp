@@ -34,6 +34,7 @@
 #include "Support/Support_DsGrid.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsQueue.h"
+#include "Variable/Variable_Names.h"
 #include "VMAssembler.h"
 
 namespace {
@@ -511,6 +512,32 @@ TEST_F(DebugLink, StructureListsBytecodeAndBreakpointsLandOnItsInstructions) {
     }
     ProcessDebugPacket(link.get(), reply, Request(9, clear).data(), int(clear.size() + 16));
     EXPECT_TRUE(Debug_BreakpointAddresses().empty());
+}
+
+TEST_F(DebugLink, StructureNamesTheVariableSlots) {
+    const bool layout = g_NewCodeLayout;
+    g_NewCodeLayout = true;
+    Code_Variable_Init(2, 3);
+    Code_Variable_SetName("hp", VARIABLE_SCOPE_INSTANCE, 1);
+    Code_Variable_SetName("score", VARIABLE_SCOPE_GLOBAL, 0);
+    Pair();
+    const Bytes structure = Ask(Request(2));
+    auto text = [](int32_t id, const char* name) {
+        Bytes b;
+        SDebugWriter w{b};
+        w.I32(id);
+        w.Text(name);
+        return b;
+    };
+    // Each list holds exactly its one named slot: count 1, then the entry.
+    for (const Bytes& entry : {text(1, "hp"), text(100000, "score")}) {
+        Bytes counted = Words({1});
+        counted.insert(counted.end(), entry.begin(), entry.end());
+        EXPECT_NE(std::search(structure.begin(), structure.end(), counted.begin(), counted.end()), structure.end());
+    }
+    EXPECT_EQ(Debug_IsFirstSend(1), 0) << "instance slots sent with the structure are marked";
+    Code_Variable_Free();
+    g_NewCodeLayout = layout;
 }
 
 TEST_F(DebugLink, StepPauseResumeAndWatches) {
