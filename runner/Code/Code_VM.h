@@ -124,6 +124,20 @@ struct SVMFrame {
 // The innermost running frame, null when no bytecode runs.
 extern SVMFrame* g_pCurrentVMFrame;
 
+// What a script call saved of its caller, as the debugger shows it.
+struct SVMCallView {
+    const uint8_t* code;     // the caller's bytecode
+    int32_t pc;
+    CInstance* self;
+    CInstance* other;
+    int32_t argumentCount;
+    const SValue* arguments; // null when the caller had none
+    CScriptObject* locals;
+};
+// The frame's script-call records, innermost first, at most max of them; the
+// root record ends the walk. Answers how many were written.
+int32_t VM_CallRecords(const SVMFrame* frame, SVMCallView* out, int32_t max);
+
 // ---- entries ----------------------------------------------------------------------------
 void VM_Init();
 void VM_Shutdown();

@@ -824,6 +824,29 @@ uint8_t* VM_EnterScript(CScript* script, int argc, uint8_t* sp, SVMFrame* f, CSc
     return rec;
 }
 
+int32_t VM_CallRecords(const SVMFrame* f, SVMCallView* out, int32_t max) {
+    int32_t n = 0;
+    const uint8_t* at = f ? f->callRecord : nullptr;
+    while (at && n < max && InBlock(f, at) && PosOf(f, at) >= kRecordSize) {
+        const SVMCallRecord r = LoadRecord(at);
+        if (r.previousRecord < 0) break;  // the root record
+        SVMCallView& v = out[n++];
+        v.code = r.buffer ? r.buffer->m_code : nullptr;
+        v.pc = r.pc;
+        v.self = r.self;
+        v.other = r.other;
+        v.argumentCount = r.argumentCount;
+        v.arguments = r.argumentsPos >= 0 && r.argumentsPos <= f->stackSize
+                          ? reinterpret_cast<const SValue*>(AtPos(f, r.argumentsPos))
+                          : nullptr;
+        if (!v.arguments) v.argumentCount = 0;
+        v.locals = r.locals;
+        if (r.previousRecord >= PosOf(f, at)) break;  // outer records lie nearer the block end
+        at = AtPos(f, r.previousRecord);
+    }
+    return n;
+}
+
 uint8_t* VM_ReturnFromScript(SVMFrame* f, uint8_t* /*sp*/) {
     const SVMCallRecord r = LoadRecord(f->callRecord);
     --f->callDepth;

@@ -4,13 +4,17 @@
 #include <algorithm>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_Slot.h"
+#include "Code/Code_VM.h"
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Packet.h"
 #include "Devize/Devize_Header.h"
 #include "Object/Object_Instance.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -330,3 +334,158 @@ void Debug_WriteGlobals(SDebugWriter& w, bool wanted) {
 }
 
 const char* Debug_CallStackText() { return ""; }
+
+void Debug_WriteLocals(const CScriptObject* locals, SDebugWriter& w, bool wanted) {
+    const size_t countAt = w.Placeholder();
+    const CSlotMap* map = wanted && locals ? locals->slotMap : nullptr;
+    if (!map) return;
+    uint32_t n = 0;
+    for (int32_t b = 0; b < map->capacity; ++b) {
+        const SSlotBucket& bucket = map->buckets[b];
+        if (bucket.hash == 0 || !bucket.cell) continue;
+        w.I32(bucket.key);
+        Debug_WriteValue(*bucket.cell, w);
+        ++n;
+    }
+    w.Patch(countAt, n);
+}
+
+namespace {
+constexpr int32_t kRecordsPerFrame = 100;
+
+uint32_t IdOf(const CInstance* instance) { return instance ? uint32_t(instance->id) : 0; }
+
+void WriteArguments(SDebugWriter& w, const SValue* arguments, int32_t count) {
+    if (!arguments || count < 0) count = 0;
+    w.U32(uint32_t(count));
+    for (int32_t i = 0; i < count; ++i) Debug_WriteValue(arguments[i], w);
+}
+}  // namespace
+
+void Debug_WriteCallStack(SDebugWriter& w, bool wanted) {
+    if (!wanted) {
+        w.U32(0xFFFFFFFFu);
+        return;
+    }
+    WriteArguments(w, g_pCurrentArguments, g_CurrentArgumentCount);
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    SVMCallView records[kRecordsPerFrame];
+    for (const SVMFrame* f = g_pCurrentVMFrame; f; f = f->outer) {
+        if (f != g_pCurrentVMFrame) {
+            w.U64(uint64_t(reinterpret_cast<uintptr_t>(f->code)));
+            w.U32(uint32_t(f->instructionOffset));
+            w.U32(IdOf(f->self));
+            w.U32(IdOf(f->other));
+            WriteArguments(w, f->arguments, f->argumentCount);
+            Debug_WriteLocals(f->locals, w, true);
+            ++n;
+        }
+        const int32_t count = VM_CallRecords(f, records, kRecordsPerFrame);
+        for (int32_t i = 0; i < count; ++i) {
+            const SVMCallView& r = records[i];
+            w.U64(uint64_t(reinterpret_cast<uintptr_t>(r.code)));
+            w.U32(uint32_t(r.pc));
+            w.U32(IdOf(r.self));
+            w.U32(IdOf(r.other));
+            WriteArguments(w, r.arguments, r.argumentCount);
+            Debug_WriteLocals(r.locals, w, true);
+            ++n;
+        }
+    }
+    w.Patch(countAt, n);
+}
+
+void Debug_WriteFrameState(SDebugWriter& w, int32_t flags) {
+    const SVMFrame* f = g_pCurrentVMFrame;
+    if (!f) {
+        w.U64(~0ull);
+        return;
+    }
+    w.U64(uint64_t(reinterpret_cast<uintptr_t>(f->code)));
+    w.U32(uint32_t(f->instructionOffset));
+    w.U32(IdOf(f->self));
+    w.U32(IdOf(f->other));
+    Debug_WriteLocals(f->locals, w, (flags & 16) != 0);
+    // The global instance serves as self outside instance code; it has no record.
+    if ((flags & 32) && f->self && f->self != g_pGlobal) {
+        w.U32(1);
+        Debug_WriteInstance(f->self, w);
+    } else {
+        w.U32(0);
+    }
+    Debug_WriteCallStack(w, (flags & 64) != 0);
+}
+
+namespace {
+constexpr int32_t kArrayRowsSent = 10;
+
+// Searches the values reachable from the game's roots for the array at the
+// address; arrays already searched are skipped, so shared and nested arrays
+// cost one visit each.
+class CArrayFinder {
+public:
+    explicit CArrayFinder(uint64_t address) : m_address(address) {}
+
+    SRefArray* Find() {
+        Object(g_pGlobal);
+        if (Room_Current)
+            for (CInstance* i = Room_Current->active.first; i && !m_found; i = i->pNext) Object(i);
+        Values(g_pCurrentArguments, g_CurrentArgumentCount);
+        SVMCallView records[100];
+        for (const SVMFrame* f = g_pCurrentVMFrame; f && !m_found; f = f->outer) {
+            Object(f->locals);
+            Values(f->arguments, f->argumentCount);
+            const int32_t n = VM_CallRecords(f, records, 100);
+            for (int32_t r = 0; r < n; ++r) {
+                Object(records[r].locals);
+                Values(records[r].arguments, records[r].argumentCount);
+            }
+        }
+        return m_found;
+    }
+
+private:
+    void Object(const CScriptObject* object) {
+        const CSlotMap* map = object ? object->slotMap : nullptr;
+        if (!map) return;
+        for (int32_t b = 0; b < map->capacity && !m_found; ++b)
+            if (map->buckets[b].hash != 0 && map->buckets[b].cell) Value(*map->buckets[b].cell);
+    }
+    void Values(const SValue* values, int32_t count) {
+        for (int32_t i = 0; values && i < count && !m_found; ++i) Value(values[i]);
+    }
+    void Value(const SValue& value) {
+        if (value.Kind() != VALUE_ARRAY || !value.pArray) return;
+        SRefArray* array = value.pArray;
+        if (uint64_t(reinterpret_cast<uintptr_t>(array)) == m_address) {
+            m_found = array;
+            return;
+        }
+        if (std::find(m_seen.begin(), m_seen.end(), array) != m_seen.end()) return;
+        m_seen.push_back(array);
+        for (int32_t r = 0; r < array->rowCount && !m_found; ++r) Values(array->rows[r].items, array->rows[r].length);
+    }
+
+    uint64_t m_address;
+    SRefArray* m_found = nullptr;
+    std::vector<const SRefArray*> m_seen;
+};
+}  // namespace
+
+void Debug_WriteArray(SDebugWriter& w, uint64_t address, int32_t first) {
+    SRefArray* array = CArrayFinder(address).Find();
+    const int32_t rows = array ? array->rowCount : 0;
+    first = std::max(first, 0);
+    const int32_t sent = std::clamp(rows - first, 0, kArrayRowsSent);
+    w.U64(address);
+    w.U32(uint32_t(rows));
+    w.U32(uint32_t(first));
+    w.U32(uint32_t(sent));
+    for (int32_t r = first; r < first + sent; ++r) {
+        const SArrayRow& row = array->rows[r];
+        const int32_t length = row.items ? row.length : 0;
+        w.U32(uint32_t(length));
+        for (int32_t c = 0; c < length; ++c) Debug_WriteValue(row.items[c], w);
+    }
+}

@@ -9,6 +9,7 @@
 struct SValue;
 struct SDebugWriter;
 class CInstance;
+class CScriptObject;
 
 // Container kinds of the view and edit requests.
 enum EDebugDsKind : uint32_t { eDbgDs_List, eDbgDs_Map, eDbgDs_Stack, eDbgDs_Queue, eDbgDs_Priority, eDbgDs_Grid };
@@ -29,6 +30,24 @@ void Debug_WriteInstance(CInstance* instance, SDebugWriter& packet);
 
 // Instance variables: u32 count, then per set slot s32 (100000 + slot) and the value.
 void Debug_WriteInstanceVariables(CInstance* instance, SDebugWriter& packet);
+// Locals of one locals object (only the count 0 when wanted is false or
+// without one): u32 count, then per occupied slot, unset ones included, s32
+// slot and the value.
+void Debug_WriteLocals(const CScriptObject* locals, SDebugWriter& packet, bool wanted);
+// The call stack of the running bytecode (only u32 0xFFFFFFFF when wanted is
+// false): the running level's arguments, then a counted list of entries over
+// the frame chain and each frame's script-call records (at most 100 a frame).
+void Debug_WriteCallStack(SDebugWriter& packet, bool wanted);
+// The interpreter part of the paused state: the current frame's code and pc,
+// self and other ids, its locals (flag bit 4), self's record (flag bit 5) and
+// the call stack (flag bit 6); u64 all ones when no bytecode runs.
+void Debug_WriteFrameState(SDebugWriter& packet, int32_t flags);
+// Sub-command 12 for one array: the address, then u32 rows, u32 first row, u32
+// k rows sent (at most 10), then per row u32 length and its values. Only an
+// array that a live value holds (globals, instances of the room, the running
+// bytecode's arguments and locals, and arrays inside those) is read; any
+// other address is answered as an array without rows.
+void Debug_WriteArray(SDebugWriter& packet, uint64_t address, int32_t first);
 // Globals (only the count 0 when wanted is false): u32 count, then per set
 // slot s32 slot, its name the first time it is sent (archives of major
 // version above 1; u32 0 later), and the value.

@@ -12,6 +12,9 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Main.h"
+#include "Code/Code_VM.h"
 #include "Debug/Debug_Data.h"
 #include "Debug/Debug_Output.h"
 #include "Debug/Debug_Packet.h"
@@ -27,6 +30,8 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Script/Script_Main.h"
+#include "Variable/Variable_Names.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_State.h"
@@ -97,8 +102,10 @@ uint32_t MemoryInUse() {
     return uint32_t(std::max<int64_t>(bytes, 0));
 }
 
-// The breakpoint word at an address, or null when the address is no 4-aligned
-// word of registered code: the debugger's addresses are never trusted.
+// The breakpoint word at an address, or null when the address is no
+// instruction word of loaded code: the debugger's addresses are never trusted.
+// Interpreted units are checked against their decoded instruction map, so a
+// breakpoint never lands inside an operand.
 uint8_t* CodeWord(uint64_t address) {
     if (address % 4 != 0) return nullptr;
     for (const SCodeRange& r : s_codeRanges) {
@@ -106,7 +113,99 @@ uint8_t* CodeWord(uint64_t address) {
         if (address >= begin && address - begin + 4 <= r.size && (address - begin) % 4 == 0)
             return r.bytes + (address - begin);
     }
+    for (CCode* unit = g_pFirstCode; unit; unit = unit->m_pNext) {
+        VMBuffer* buffer = unit->m_pBuffer;
+        if (!buffer || !buffer->m_code || buffer->m_size <= 0) continue;
+        const uint64_t begin = uint64_t(reinterpret_cast<uintptr_t>(buffer->m_code));
+        if (address < begin || address - begin + 4 > uint64_t(buffer->m_size)) continue;
+        if (!buffer->Decode() || buffer->m_map[(address - begin) / 4] < 0) return nullptr;
+        return buffer->m_code + (address - begin);
+    }
     return nullptr;
+}
+
+uint64_t AddressOf(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
+
+// The code section: every unit of the live list with its bytecode, or 0 bytes
+// for a unit that starts inside another unit's code (or has none).
+void WriteCodeSection(SDebugWriter& w) {
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    for (CCode* unit = g_pFirstCode; unit; unit = unit->m_pNext, ++n) {
+        w.U32(uint32_t(unit->m_index));
+        w.Text(unit->m_pName);
+        const VMBuffer* buffer = unit->m_pBuffer;
+        if (unit->m_codeOffset != 0 || !buffer || !buffer->m_code || buffer->m_size <= 0) {
+            w.U32(0);
+            continue;
+        }
+        const uint32_t size = uint32_t(buffer->m_size);
+        w.U32(size);
+        w.Raw(buffer->m_code, size);
+        for (uint32_t pad = size; pad % 4 != 0; ++pad) w.U8(0);
+    }
+    w.Patch(countAt, n);
+    g_pDebugConsole->Output("%d code buffers added (%d)\n", int(n), int(w.Size()));
+}
+
+// The names section: the built-in functions in table order, then the named
+// instance and global variable slots. Local names per code unit are not
+// listed (count 0); archives of major version 1 also get an empty list of
+// built-in variable names.
+void WriteNamesSection(SDebugWriter& w) {
+    w.U32(uint32_t(std::max(g_FunctionCount, 0)));
+    for (int32_t i = 0; i < g_FunctionCount; ++i) {
+        const char* name = nullptr;
+        BuiltinRoutine routine = nullptr;
+        int argumentCount = 0;
+        Function_GetInfo(i, &name, &routine, &argumentCount);
+        w.Text(name);
+    }
+    if (!VersionAbove1()) w.U32(0);
+    static const char* const kUnknown = Code_Variable_NameOf(nullptr, VARIABLE_SCOPE_INSTANCE, -1);
+    for (const int32_t scope : {VARIABLE_SCOPE_INSTANCE, VARIABLE_SCOPE_GLOBAL}) {
+        const size_t countAt = w.Placeholder();
+        const int32_t slots =
+            scope == VARIABLE_SCOPE_INSTANCE ? Code_Variable_InstanceCount() : Code_Variable_GlobalCount();
+        uint32_t n = 0;
+        for (int32_t slot = 0; slot < slots; ++slot) {
+            const char* name = Code_Variable_NameOf(nullptr, scope, VARIABLE_SLOT_BASE + slot);
+            if (!name || !*name || strcmp(name, kUnknown) == 0) continue;
+            if (scope == VARIABLE_SCOPE_INSTANCE) {
+                w.I32(slot);
+                Debug_IsFirstSend(slot);  // marks it sent
+            } else {
+                w.I32(slot + VARIABLE_SLOT_BASE);
+            }
+            w.Text(name);
+            ++n;
+        }
+        w.Patch(countAt, n);
+    }
+    w.U32(0);
+}
+
+// The script section: code index (-1 without code), the unit's code address
+// and entry address, the name.
+void WriteScriptSection(SDebugWriter& w) {
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    for (int32_t i = 0; i < Script_Number(); ++i) {
+        const CScript* script = Script_Data(i);
+        if (!script) continue;
+        const CCode* unit = script->m_pCode;
+        const VMBuffer* buffer = unit ? unit->m_pBuffer : nullptr;
+        if (buffer && buffer->m_code) {
+            w.U32(uint32_t(unit->m_index));
+            w.U64(AddressOf(buffer->m_code));
+            w.U64(AddressOf(buffer->m_code + unit->m_codeOffset));
+        } else {
+            w.U32(0xFFFFFFFFu);
+        }
+        w.Text(script->m_pName);
+        ++n;
+    }
+    w.Patch(countAt, n);
 }
 
 void Send(klSocket* socket, std::vector<uint8_t>& reply) {
@@ -253,8 +352,7 @@ void WriteGameState(SDebugWriter& w, SDebugReader& r) {
     if (Run_DebugPaused) {
         w.U32(MemoryInUse());
         w.U64(0);
-        // Compiled code keeps no interpreter frame to show.
-        w.U64(~0ull);
+        Debug_WriteFrameState(w, flags);
         Debug_WriteGlobals(w, (flags & 8) != 0);
         w.Text(Debug_GetOutput());
         Debug_ClearOutput();
@@ -272,18 +370,13 @@ void WriteGameState(SDebugWriter& w, SDebugReader& r) {
 }
 
 void WriteArrays(SDebugWriter& w, SDebugReader& r) {
-    // Addresses are not dereferenced: no registry of live arrays tells a real
-    // one from a guess, so every array is answered as having no rows.
     const uint32_t n = std::min<uint64_t>(r.U32(), r.Room(12));
     if (!r.ok) return;
     w.U32(n);
     for (uint32_t i = 0; i < n; ++i) {
         const uint64_t address = r.U64();
         const int32_t first = r.I32();
-        w.U64(address);
-        w.U32(0);
-        w.U32(uint32_t(std::max(first, 0)));
-        w.U32(0);
+        Debug_WriteArray(w, address, first);
     }
 }
 
@@ -419,19 +512,15 @@ void SendStructure(klSocket* socket, std::vector<uint8_t>& reply) {
     w.U32(0x5645525F);
     w.U32(9);
     w.U32(3);
-    // Compiled games carry no byte code: each section says it has nothing.
     w.U32(0x434F4445);
-    w.U32(0);
+    WriteCodeSection(w);
+    // Objects: their event code is not listed yet.
     w.U32(0x4F424A5F);
     w.U32(0);
     w.U32(0x53435254);
-    w.U32(0);
+    WriteScriptSection(w);
     w.U32(0x46554E43);
-    w.U32(0);
-    if (!VersionAbove1()) w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
+    WriteNamesSection(w);
     if (!VersionAbove1()) {
         w.U64(0);
         w.U32(0);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Main.h"
+#include "Code/Code_VM.h"
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Data.h"
 #include "Debug/Debug_Link.h"
@@ -31,6 +34,8 @@
 #include "Support/Support_DsGrid.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsQueue.h"
+#include "Variable/Variable_Names.h"
+#include "VMAssembler.h"
 
 namespace {
 
@@ -489,6 +494,82 @@ TEST_F(DebugLink, SideFileAndStructureWithoutCode) {
     EXPECT_EQ(U32(structure, 16), 9u);
     EXPECT_EQ(U32(structure, 20), 3u);
     EXPECT_EQ(U32(structure, 24), 0x434F4445u);
+}
+
+TEST_F(DebugLink, StructureListsBytecodeAndBreakpointsLandOnItsInstructions) {
+    // push.i 1 (one word), push.d 2.5 (a word and two operand words), ret.
+    VMProgram p;
+    p.PushI(1).PushReal(2.5).Ret();
+    const Bytes bytes = p.Bytes();
+    CCode unit(7, false);
+    unit.m_pName = "dbg_code_unit";
+    unit.m_pBuffer = new VMBuffer(bytes.data(), int32_t(bytes.size()), 0, 0);
+    const uint64_t base = uint64_t(reinterpret_cast<uintptr_t>(unit.m_pBuffer->m_code));
+    Pair();
+    const Bytes structure = Ask(Request(2));
+    // The code section lists the unit by index and name, then its words.
+    Bytes entry = Words({7, 14});
+    for (char ch : std::string("dbg_code_unit")) entry.push_back(uint8_t(ch));
+    entry.push_back(0);
+    const Bytes size = Words({uint32_t(bytes.size())});
+    entry.insert(entry.end(), size.begin(), size.end());
+    entry.insert(entry.end(), bytes.begin(), bytes.end());
+    ASSERT_EQ(U32(structure, 24), 0x434F4445u);
+    EXPECT_EQ(U32(structure, 28), uint32_t(g_CodeCount));
+    EXPECT_NE(std::search(structure.begin() + 32, structure.end(), entry.begin(), entry.end()), structure.end());
+
+    // Breakpoints: instruction words only, never an operand or past the end.
+    Bytes data = Words({4});
+    SDebugWriter w{data};
+    for (uint64_t address : {base + 4, base + 8, base + 16, base + uint64_t(bytes.size())}) {
+        w.U64(address);
+        w.U32(1);
+        w.U32(0);
+    }
+    ProcessDebugPacket(link.get(), reply, Request(9, data).data(), int(data.size() + 16));
+    EXPECT_EQ(Debug_BreakpointAddresses(), (std::vector<uint64_t>{base + 4, base + 16}));
+    VM_InsertBreakpoints();
+    uint32_t word;
+    memcpy(&word, unit.m_pBuffer->m_code + 4, 4);
+    EXPECT_EQ(word, DEBUG_BREAK_WORD);
+    VM_RemoveBreakpoints();
+    EXPECT_EQ(Bytes(unit.m_pBuffer->m_code, unit.m_pBuffer->m_code + bytes.size()), bytes);
+    // Leave no breakpoint pointing into this unit's code once it is gone.
+    Bytes clear = Words({2});
+    SDebugWriter c{clear};
+    for (uint64_t address : {base + 4, base + 16}) {
+        c.U64(address);
+        c.U32(0);
+        c.U32(0);
+    }
+    ProcessDebugPacket(link.get(), reply, Request(9, clear).data(), int(clear.size() + 16));
+    EXPECT_TRUE(Debug_BreakpointAddresses().empty());
+}
+
+TEST_F(DebugLink, StructureNamesTheVariableSlots) {
+    const bool layout = g_NewCodeLayout;
+    g_NewCodeLayout = true;
+    Code_Variable_Init(2, 3);
+    Code_Variable_SetName("hp", VARIABLE_SCOPE_INSTANCE, 1);
+    Code_Variable_SetName("score", VARIABLE_SCOPE_GLOBAL, 0);
+    Pair();
+    const Bytes structure = Ask(Request(2));
+    auto text = [](int32_t id, const char* name) {
+        Bytes b;
+        SDebugWriter w{b};
+        w.I32(id);
+        w.Text(name);
+        return b;
+    };
+    // Each list holds exactly its one named slot: count 1, then the entry.
+    for (const Bytes& entry : {text(1, "hp"), text(100000, "score")}) {
+        Bytes counted = Words({1});
+        counted.insert(counted.end(), entry.begin(), entry.end());
+        EXPECT_NE(std::search(structure.begin(), structure.end(), counted.begin(), counted.end()), structure.end());
+    }
+    EXPECT_EQ(Debug_IsFirstSend(1), 0) << "instance slots sent with the structure are marked";
+    Code_Variable_Free();
+    g_NewCodeLayout = layout;
 }
 
 TEST_F(DebugLink, StepPauseResumeAndWatches) {
