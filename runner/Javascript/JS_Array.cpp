@@ -44,8 +44,12 @@ void StoreElement(CScriptObject* store, int32_t index, const SValue& value, uint
         JS_ElementStore_Resize(store, index < grown ? static_cast<int32_t>(grown) : index + 1);
     }
     if (index >= store->variableCount) {
+        // The gap reads undefined and stays writable like any element.
         for (int32_t i = store->variableCount; i < index; ++i)
-            if (store->slots[i].Kind() == VALUE_UNSET) ReleaseElement(&store->slots[i], VALUE_UNDEFINED);
+            if (store->slots[i].Kind() == VALUE_UNSET) {
+                ReleaseElement(&store->slots[i], VALUE_UNDEFINED);
+                store->slots[i].flags = 6;
+            }
         store->variableCount = index + 1;
     }
     SValue* cell = &store->slots[index];
@@ -78,7 +82,7 @@ void JS_ElementStore_Resize(CScriptObject* store, int32_t capacity) {
 
 CScriptObject* JS_ElementStore(CScriptObject* object) {
     if (!object || object->slots) return nullptr;
-    const SValue* cell = object->FindSlot(1);
+    const SValue* cell = JS_FindInternal(object, 1);
     if (!cell || cell->Kind() != VALUE_OBJECT || !cell->pObj) return nullptr;
     return cell->pObj;
 }
@@ -133,7 +137,10 @@ void JS_Array_SetLength(SValue&, CInstance* self, CInstance*, int argc, SValue* 
     const int32_t oldCapacity = store->slotCapacity;
     if (length != oldCapacity) {
         JS_ElementStore_Resize(store, length);
-        for (int32_t i = oldCapacity; i < length; ++i) store->slots[i].kind = VALUE_UNDEFINED;
+        for (int32_t i = oldCapacity; i < length; ++i) {
+            store->slots[i].kind = VALUE_UNDEFINED;
+            store->slots[i].flags = 6;
+        }
     }
     store->variableCount = length;
 }

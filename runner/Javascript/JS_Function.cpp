@@ -200,7 +200,7 @@ void JS_NewArgumentsObject(SValue* out, CScriptFunction* function, int argc, SVa
 
 int JS_Function_HasInstance(CScriptObject* constructor, const SValue& value) {
     if (value.Kind() != VALUE_OBJECT || !value.pObj) return 0;
-    const SValue* slot0 = constructor->FindSlot(0);
+    const SValue* slot0 = JS_FindInternal(constructor, 0);
     if (!slot0 || slot0->Kind() != VALUE_OBJECT || !slot0->pObj) return 2;
     int guard = 0;
     for (CScriptObject* o = value.pObj->prototype; o && guard < 100000; o = o->prototype, ++guard)

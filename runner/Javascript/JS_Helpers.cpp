@@ -370,7 +370,7 @@ void JS_ForIn_Free(SForInIterator* iterator) {
 
 void JS_ScriptFunction_Construct(SValue& result, CInstance* self, CInstance*, int argc, SValue* args) {
     CScriptObject* constructor = JS_Self(self);
-    const SValue* slot0 = constructor ? constructor->FindSlot(0) : nullptr;
+    const SValue* slot0 = constructor ? JS_FindInternal(constructor, 0) : nullptr;
     CScriptObject* prototype = slot0 && slot0->Kind() == VALUE_OBJECT ? slot0->pObj : nullptr;
     CScriptObject* object = JS_NewPlainObjectWith(prototype, "Object");
     SValue made;

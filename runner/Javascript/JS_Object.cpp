@@ -100,7 +100,13 @@ CScriptFunction* NativeAccessorHalf(void* routine, double length) {
 
 const char* JS_SlotName(int32_t slot) { return Code_Variable_InstanceSlotName(slot); }
 
-SValue* JS_Slot(CScriptObject* object, int32_t slot) { return CellForWrite(object, slot); }
+int32_t JS_InternalSlot(int32_t n) {
+    return Code_Variable_SlotOfOrAdd(nullptr, n == 0 ? "prototype" : "[[Elements]]");
+}
+
+SValue* JS_Slot(CScriptObject* object, int32_t n) { return CellForWrite(object, JS_InternalSlot(n)); }
+
+SValue* JS_FindInternal(CScriptObject* object, int32_t n) { return FindCell(object, JS_InternalSlot(n)); }
 
 bool JS_IsFunctionObject(const CScriptObject* object) { return object && object->classKind == OBJECT_KIND_FUNCTION; }
 bool JS_IsGameInstance(const CScriptObject* object) { return object && object->classKind == 1; }

@@ -63,8 +63,13 @@ bool JS_IsGameInstance(const CScriptObject* object);
 void JS_StoreObject(CScriptObject* holder, SValue* cell, CScriptObject* value, uint32_t flags);
 // Copies a value into a cell with the holder as the collector's owner.
 void JS_StoreValue(CScriptObject* holder, SValue* cell, const SValue& value, uint32_t flags);
-// Slot 0 and slot 1 cells (the prototype slot and the element store).
-SValue* JS_Slot(CScriptObject* object, int32_t slot);
+// Internal slot 0 (a function's prototype object) and slot 1 (the element
+// store of arrays and argument lists). They are the slots of the names
+// "prototype" and "[[Elements]]", so that they never share a cell with a
+// property of another name.
+int32_t JS_InternalSlot(int32_t n);
+SValue* JS_Slot(CScriptObject* object, int32_t n);
+SValue* JS_FindInternal(CScriptObject* object, int32_t n);
 // Name of a slot id (the name table's instance names).
 const char* JS_SlotName(int32_t slot);
 
