@@ -149,8 +149,7 @@ void JS_Array_GetOwnProperty(CScriptObject* object, SValue* out, const char* nam
     uint64_t index = 0;
     CScriptObject* store = JS_ElementStore(object);
     if (store && JS_IsIndexName(name, &index) && index < static_cast<uint64_t>(store->variableCount)) {
-        *out = store->slots[index];
-        out->flags = store->slots[index].flags;
+        JS_CopyCell(out, store->slots[index]);
         return;
     }
     JS_DefaultGetOwnProperty(object, out, name);
@@ -194,8 +193,7 @@ bool JS_Array_GetElement(const SValue& objectValue, const SValue& key, SValue* o
         out->SetUndefined();
         return true;
     }
-    *out = store->slots[index];
-    out->flags = store->slots[index].flags;
+    JS_CopyCell(out, store->slots[index]);
     return true;
 }
 
@@ -273,8 +271,7 @@ void JS_Arguments_GetOwnProperty(CScriptObject* object, SValue* out, const char*
     uint64_t index = 0;
     CScriptObject* store = JS_ElementStore(object);
     if (store && JS_IsIndexName(name, &index) && index < static_cast<uint64_t>(store->variableCount)) {
-        *out = store->slots[index];
-        out->flags = store->slots[index].flags;
+        JS_CopyCell(out, store->slots[index]);
         return;
     }
     JS_DefaultGetOwnProperty(object, out, name);

@@ -245,8 +245,7 @@ bool NextOwnKey(SForInIterator* it, SValue* key, SValue* value) {
             if (!b.hash) continue;
             const char* name = JS_SlotName(b.key);
             key->SetString(name ? name : "");
-            *value = *b.cell;
-            value->flags = b.cell->flags;
+            JS_CopyCell(value, *b.cell);
             return true;
         }
         it->phase = object->variableCount >= 2 ? 1 : 2;
@@ -258,8 +257,7 @@ bool NextOwnKey(SForInIterator* it, SValue* key, SValue* value) {
             if (it->position < store->variableCount) {
                 char name[24];
                 snprintf(name, sizeof name, "%d", it->position);
-                *value = store->slots[it->position];
-                value->flags = store->slots[it->position].flags;
+                JS_CopyCell(value, store->slots[it->position]);
                 ++it->position;
                 key->SetString(name);
                 return true;

@@ -115,6 +115,11 @@ bool JS_IsAccessorRecord(const SValue& value) {
     return value.Kind() == VALUE_OBJECT && value.pObj && value.pObj->classKind == OBJECT_KIND_ACCESSOR;
 }
 
+void JS_CopyCell(SValue* out, const SValue& cell) {
+    *out = cell;
+    out->flags = cell.Kind() == VALUE_PTR ? (cell.flags & ~VALUE_FLAG_OWNED) : cell.flags;
+}
+
 void JS_StoreObject(CScriptObject* holder, SValue* cell, CScriptObject* value, uint32_t flags) {
     if (!cell) return;
     if (cell->NeedsFree()) cell->Free();
@@ -166,8 +171,7 @@ void JS_DefaultGetOwnProperty(CScriptObject* object, SValue* out, const char* na
         out->kind = VALUE_UNSET;
         return;
     }
-    *out = *cell;
-    out->flags = cell->flags;
+    JS_CopyCell(out, *cell);
 }
 
 void JS_GetOwnPropertyViaHook(CScriptObject* object, SValue* out, const char* name) {

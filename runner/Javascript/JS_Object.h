@@ -59,6 +59,8 @@ CScriptObject* JS_NewPlainObjectWith(CScriptObject* prototype, const char* class
 void JS_SetupObject(CScriptObject* object, CScriptObject* prototype, const char* className);
 bool JS_IsFunctionObject(const CScriptObject* object);
 bool JS_IsGameInstance(const CScriptObject* object);
+// Copies a property cell with its attributes; a copy never owns a pointee.
+void JS_CopyCell(SValue* out, const SValue& cell);
 // Stores an object value into a cell (old payload released, write barrier passed).
 void JS_StoreObject(CScriptObject* holder, SValue* cell, CScriptObject* value, uint32_t flags);
 // Copies a value into a cell with the holder as the collector's owner.

@@ -2,6 +2,7 @@
 // instanceof, object, accessor and array literals, and for-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,4 +170,20 @@ TEST_F(HelperTest, ForInListsOwnThenInheritedKeysOnce) {
     g_VMErrorRaised = false;
     Call("@@ForInIteratorGetNext@@", {SValue::Real(1)});
     EXPECT_TRUE(g_VMErrorRaised);
+}
+
+TEST_F(HelperTest, ForInOverAStringObjectListsItsIndexesAndLeavesItsTextAlone) {
+    SValue string = SValue::Unset();
+    ASSERT_EQ(F_JS_ToObject(&string, Str("ok")), JS_DONE);
+    std::vector<std::string> keys = Keys(string);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"0", "1"}));
+    // Reading the internal UTF-16 copy hands out a borrowed pointer.
+    for (int i = 0; i < 2; ++i) {
+        SValue copy = SValue::Unset();
+        JS_GetProperty(string.pObj, &copy, "[[PrimitiveValue_UTF16]]");
+        EXPECT_EQ(copy.Kind(), VALUE_PTR);
+        EXPECT_EQ(copy.flags & VALUE_FLAG_OWNED, 0u);
+    }
+    EXPECT_EQ(Text(Get(string.pObj, "1")), "k");
 }
