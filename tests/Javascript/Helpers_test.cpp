@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BuiltinCall.h"
+#include "ErrorCapture.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Function.h"
 #include "JSWorld.h"
@@ -186,4 +187,16 @@ TEST_F(HelperTest, ForInOverAStringObjectListsItsIndexesAndLeavesItsTextAlone) {
         EXPECT_EQ(copy.flags & VALUE_FLAG_OWNED, 0u);
     }
     EXPECT_EQ(Text(Get(string.pObj, "1")), "k");
+}
+
+TEST_F(HelperTest, TestNamesPassTheirMessageAsTextNeverAsAFormat) {
+    ResetErrorRoad();
+    g_VMErrorsSuppressed = false;
+    Call("testFailed", {Str("100% %s %n done")});
+    EXPECT_STREQ(Code_Error_LastText(), "100% %s %n done");
+    ResetErrorRoad();
+    LogLines log;
+    Call("$PRINT", {Str("50% %d")});
+    EXPECT_NE(log.All().find("50% %d"), std::string::npos);
+    g_VMErrorsSuppressed = true;
 }
