@@ -17,14 +17,13 @@
 #include "Platform/Platform_IOS.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Score.h"
+#include "Sprite/Sprite_Vector.h"
 
 namespace {
 
 #define BUILTIN(name) void F_##name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
 #define UNUSED_ARGS (void)result, (void)argc, (void)args
 
-bool s_vectorAntialias = false;
-float s_vectorAntialiasLevel = 1.0f;
 int32_t s_windowLimits[4] = {-1, -1, -1, -1};  // kept; nothing reads them
 
 // Reads the window rectangle (top row first), makes it opaque and writes it as
@@ -105,13 +104,13 @@ BUILTIN(draw_enable_drawevent) {
 }
 BUILTIN(draw_enable_swf_aa) {
     UNUSED_ARGS;
-    s_vectorAntialias = KLGB(args, 0);
+    GR_VectorAntialias = KLGB(args, 0);
 }
 BUILTIN(draw_set_swf_aa_level) {
     UNUSED_ARGS;
-    s_vectorAntialiasLevel = std::clamp(KLGF(args, 0), 0.0f, 1.0f);
+    GR_VectorAntialiasLevel = std::clamp(KLGF(args, 0), 0.0f, 1.0f);
 }
-ANSWER(draw_get_swf_aa_level, s_vectorAntialiasLevel)
+ANSWER(draw_get_swf_aa_level, GR_VectorAntialiasLevel)
 
 NOTHING(window_set_visible)
 NOTHING(window_set_showborder)

@@ -297,8 +297,7 @@ BUILTIN(draw_background_tiled_ext) {
 
 // ---- vector sprite shapes --------------------------------------------------------------------
 
-// This runner draws bitmap sprites only: no sprite has shapes, so no point
-// lies in one and nothing is drawn; a missing sprite is still reported.
+// The shapes of vector sprites; a missing sprite is reported.
 bool ShapeSprite(const SValue* args) {
     if (Sprite_Exists(KLGI32(args, 0))) return true;
     Code_Error_Report("Trying to draw non-existing sprite.", false);
@@ -307,12 +306,18 @@ bool ShapeSprite(const SValue* args) {
 BUILTIN(collision_shape) {
     (void)self;
     if (!ShapeSprite(args)) return;
-    result.SetBool(false);
+    const CSprite* s = Sprite_Get(KLGI32(args, 0));
+    result.SetBool(s->ShapeContainsPoint(KLGI32(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4), KLGF(args, 5), KLGF(args, 6),
+                                         KLGF(args, 7), KLGF(args, 8)) != 0);
 }
+// sprite, shape, depth, clip depth, x, y, x scale, y scale, angle, colour, fringe colour, alpha.
 BUILTIN(draw_shape) {
     (void)result;
     (void)self;
-    ShapeSprite(args);
+    if (!ShapeSprite(args)) return;
+    Sprite_Get(KLGI32(args, 0))
+        ->DrawShape(KLGI32(args, 1), KLGI32(args, 2), KLGI32(args, 3), KLGU32(args, 9), KLGU32(args, 10), KLGF(args, 4), KLGF(args, 5),
+                    KLGF(args, 6), KLGF(args, 7), KLGF(args, 8), KLGF(args, 11));
 }
 BUILTIN(draw_shape_string) {
     (void)result;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Function/Function_Resource.h"
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
@@ -373,12 +374,14 @@ void CTexture::Upload(int bindDefault, int mipMode) {
     }
     if (builtMips) flags |= TEXTURE_MIPS_PRESENT;
     flags |= kUnpacked;
+    if (g_TextureDebugLevel != 0) Texture_LogUnpacked(textureIndex);
     if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)) flags |= TEXTURE_NPOT;
     allDirty = true;
     samplerGeneration = -1;
 }
 
 void CTexture::Release() {
+    if ((flags & kUnpacked) && g_TextureDebugLevel != 0) Texture_LogFlushed(textureIndex);
     flags &= ~(kUnpacked | TEXTURE_MIPS_PRESENT);
     DeleteGL(this);
     allDirty = true;

@@ -36,11 +36,10 @@ void CSprite::Clear() {
     FreeTextures();
     m_textures.clear();
     FreeFrames();
-    // Skeleton and vector data belong to their own services; the sprite only
-    // forgets its links to the archive here.
+    // Skeleton data belongs to its own service; the sprite only forgets its
+    // link here.
     m_skeleton = nullptr;
-    m_vectorData = nullptr;
-    m_vectorDataLength = 0;
+    FreeVectorData();
     m_vectorFromArchive = false;
     m_packedMasks = nullptr;
     m_packedMaskCount = 0;
@@ -155,9 +154,12 @@ bool CSprite::LoadFromChunk(Base_Reader& r, const char* name) {
             for (uint32_t i = 0; i < count; ++i) m_frames.push_back(TPE_FromArchive(r.TexturePage(r.U32())));
         }
         m_vectorFromArchive = true;
-        m_vectorData = r.Failed() ? nullptr : r.Archive().data + r.Tell();
-        m_vectorDataLength = r.Remaining();
-        return !r.Failed();
+        if (r.Failed()) return false;
+        // The entry's own bytes end where the chunk does: the parser checks
+        // every count against them.
+        if (!LoadVectorData(r.Archive().data + r.Tell(), r.Remaining(), m_xOrigin, m_yOrigin))
+            g_pDebugConsole->Output("Sprite %s: vector data that cannot be read\n", name ? name : "");
+        return true;
     }
     if (m_kind != SPRITE_BITMAP) return true;
 

@@ -17,6 +17,9 @@
 class Base_Reader;
 class CInstance;
 class CSkeletonSpriteData;
+class TBitmap;
+struct SVectorData;
+class TImageList;
 
 struct SSpriteMask {
     std::vector<uint8_t> bytes;  // width x height, row by row, 1 where solid
@@ -75,13 +78,57 @@ public:
     int EllipseInMask(int frame, const SRect& box, int x, int y, const SRect& ellipse, float xscale, float yscale, float angle);
     int LineInMask(int frame, const SRect& box, int x, int y, int x1, int y1, int x2, int y2, float xscale, float yscale, float angle);
 
-    // Run-time images; the loaders of image files and pixels attach here.
+    // Run-time images. Each loader ends in the same finishing sequence:
+    // textures, own page entries, bounding box and precise masks. Plain keeps
+    // the image's own pixels and alpha; otherwise transparent removes the
+    // background (the bottom-left pixel's colour) and smooth softens its edges.
+    // The file and data loaders answer 1, or 0 with the sprite unchanged.
     int LoadFromFile(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorig, int yorig, bool plain);
+    // JPEG, GIF and PNG by their first bytes; anything else is tried as PNG.
     int LoadFromData(const uint8_t* data, size_t length, int frames, bool precise, bool transparent, bool smooth, int xorig, int yorig,
                      bool plain);
+    int LoadFromJPEG(const uint8_t* data, size_t length, int frames, bool precise, bool transparent, bool smooth, int xorig, int yorig,
+                     bool plain);
+    int LoadFromGIF(const uint8_t* data, size_t length, int frames, bool precise, bool transparent, bool smooth, int xorig, int yorig,
+                    bool plain);
+    int LoadFromPNG(const uint8_t* data, size_t length, int frames, bool precise, bool transparent, bool smooth, int xorig, int yorig,
+                    bool plain);
     int LoadFromPixels(const uint32_t* pixels, int width, int height, int frames, bool precise, bool transparent, bool smooth, int xorig,
                        int yorig, bool plain);
+    // A strip of frames side by side (width / frames each, the rest dropped).
+    void LoadStrip(const TBitmap* image, bool transparent, bool smooth, int frames, bool plain);
+    void LoadFromFrameList(const TImageList* list, bool transparent, bool smooth);
+    // The sprite becomes one frame of the bitmap (screen and surface grabs).
+    void SetFromBitmap(const TBitmap* bitmap, bool precise, bool transparent, bool smooth, bool preload, int xorig, int yorig, bool convert);
+    // Appends a frame, resized to the sprite's size by nearest neighbour.
+    void AddFrameFromBitmap(const TBitmap* bitmap, bool transparent, bool smooth, bool convert);
+    // Appends the source's frames resized to this sprite's size; both need
+    // frame bitmaps (a runtime error otherwise).
+    void Merge(const CSprite* source);
+    // Frame i's alpha := min(alpha, grey of source frame i mod n).
+    void SetAlphaFromSprite(const CSprite* source);
+    // A copy of a bitmap sprite; archive page entries are lent, not copied.
     void CopyFrom(const CSprite* source);
+    // A new platform bitmap of the frame; null without a frame bitmap.
+    TBitmap* GetFrameBitmap(int frame) const;
+    SRect GetFrameBounds(int frame) const;
+
+    // Vector sprites. LoadVectorData parses the payload (0 for none or a
+    // corrupt one) and takes the size, box and origin from it; LoadVectorFile
+    // reads a ".kls" file from the save area, else the bundle.
+    int LoadVectorData(const uint8_t* data, size_t length, int xorig, int yorig);
+    int LoadVectorFile(const char* path, int xorig, int yorig);
+    void FreeVectorData();
+    void BuildVectorMasks();
+    void DrawVectorFrame(int frame, uint32_t colour, int xorig, int yorig, float x, float y, float xscale, float yscale, float angle,
+                         float alpha) const;
+    void DrawVectorTiled(int frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale, float areaLeft,
+                         float areaTop, float areaWidth, float areaHeight, float alpha) const;
+    // draw_shape: id -1 begins a clip group, -2 ends it.
+    void DrawShape(int id, int depth, int clipDepth, uint32_t colour, uint32_t fringeColour, float x, float y, float xscale, float yscale,
+                   float angle, float alpha) const;
+    void DrawShapeString() const {}
+    int ShapeContainsPoint(int id, float x, float y, float angle, float xscale, float yscale, float px, float py) const;
 
     // Drawing. Colours are 0xBBGGRR (-1 white), alpha 0 to 1, angles in degrees.
     // A frame number is wrapped into the frame count; Draw takes the floor of a
@@ -114,9 +161,7 @@ public:
     CSkeletonSpriteData* m_skeleton = nullptr;
     const uint8_t* m_packedMasks = nullptr;  // into the archive
     const char* m_pName = nullptr;           // held by the sprite store
-    // Vector sprites: the vector data of the archive entry, for the vector loader.
-    const uint8_t* m_vectorData = nullptr;
-    size_t m_vectorDataLength = 0;
+    SVectorData* m_vector = nullptr;         // vector sprites: shapes, timeline and masks; owned
     int m_bboxMode = 0;
     SRect m_bbox{0, 0, 0, 0};  // left, top, right, bottom; inclusive frame pixels
     int m_numFrames = 0;
@@ -138,6 +183,10 @@ public:
     bool m_ownEntries = false;
 
 private:
+    void FinishImages();
+    // The frames of a strip: width / frames each, the rest dropped.
+    void CutStrip(const CBitmap32* whole, bool transparent, bool smooth, int frames);
+    SRect VectorFrameBounds(int frame) const;
     void FreeFrames();
     void FreeBitmaps();
     bool LoadSkeletonPayload(Base_Reader& reader);

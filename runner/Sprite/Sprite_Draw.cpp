@@ -2,9 +2,9 @@
 // page entry (or its own texture) to the textured-quad routines of the
 // graphics layer, which put the quads into the vertex batch.
 //
-// Skeleton sprites draw through the skeleton service and vector sprites through
-// the vector renderer; neither is linked into this build, so such sprites draw
-// nothing here (as a skeleton sprite without skeleton data does).
+// Vector sprites draw through the vector renderer (Sprite_VectorDraw.cpp).
+// Skeleton sprites draw through the skeleton service, which is not linked into
+// this build, so they draw nothing here (as one without skeleton data does).
 #include <cmath>
 #include <cstdint>
 
@@ -69,6 +69,7 @@ void CSprite::Draw(uint32_t colour, float position, float x, float y, float xsca
     if (m_kind != SPRITE_SKELETON && !D3D_Mode && !GR_ProjectionState.customOrtho &&
         Culled(x, y, float(m_radius) * LargerAbs(xscale, yscale)))
         return;
+    if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(FrameFromFloor(position), colour, m_xOrigin, m_yOrigin, x, y, xscale, yscale, angle, alpha);
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(FrameFromFloor(position));
     const float a = angle * kDegToRad, xo = float(m_xOrigin), yo = float(m_yOrigin);
@@ -81,6 +82,9 @@ void CSprite::DrawInstance(CInstance* inst) const {
     if (!inst || m_numFrames <= 0) return;
     const float x = inst->x, y = inst->y, xs = inst->imageXScale, ys = inst->imageYScale;
     if (m_kind != SPRITE_SKELETON && !D3D_Mode && !GR_ProjectionState.customOrtho && Culled(x, y, float(m_radius) * LargerAbs(xs, ys))) return;
+    if (m_kind == SPRITE_VECTOR)
+        return DrawVectorFrame(FrameFromTruncation(inst->GetImageIndex()), inst->imageBlend, m_xOrigin, m_yOrigin, x, y, xs, ys, inst->imageAngle,
+                               inst->imageAlpha);
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(FrameFromTruncation(inst->GetImageIndex()));
     const float a = inst->imageAngle * kDegToRad, xo = float(m_xOrigin), yo = float(m_yOrigin);
@@ -93,6 +97,7 @@ void CSprite::DrawInstance(CInstance* inst) const {
 void CSprite::DrawSimple(int frame, float x, float y) const {
     if (m_numFrames <= 0) return;
     if (m_kind != SPRITE_SKELETON && !GR_ProjectionState.customOrtho && Culled(x, y, float(m_radius))) return;
+    if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(frame, GR_GetDrawColour() & 0xFFFFFFu, m_xOrigin, m_yOrigin, x, y, 1, 1, 0, GR_GetDrawAlphaF());
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(frame);
     const float left = x - float(m_xOrigin), top = y - float(m_yOrigin);
@@ -155,6 +160,8 @@ void CSprite::DrawGeneral(int frame, uint32_t c1, uint32_t c2, uint32_t c3, uint
 
 void CSprite::DrawTiled(int frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale, float areaLeft,
                         float areaTop, float areaWidth, float areaHeight, float alpha) const {
+    if (m_numFrames > 0 && m_kind == SPRITE_VECTOR)
+        return DrawVectorTiled(frame, htiled, vtiled, colour, x, y, xscale, yscale, areaLeft, areaTop, areaWidth, areaHeight, alpha);
     if (m_numFrames <= 0 || m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(frame);
     const float xo = float(m_xOrigin), yo = float(m_yOrigin);

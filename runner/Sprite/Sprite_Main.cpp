@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <vector>
 
 #include "Base/Base_Reader.h"
@@ -51,11 +52,13 @@ void FreeSlots() {
 
 bool IsUrl(const char* name) { return strncmp(name, "http://", 7) == 0 || strncmp(name, "https://", 8) == 0; }
 
-bool ResolveFile(const char* name, char* path, size_t size) {
-    if (LoadSave_SaveFileExists(name)) LoadSave_MakeSavePath(path, size, name);
-    else if (LoadSave_BundleFileExists(name, 0)) LoadSave_MakeBundlePath(path, size, name);
+// The save area first, then the bundle; false when neither holds the file or
+// its path does not fit the path limit.
+bool ResolveFile(const char* name, std::string& path) {
+    if (LoadSave_SaveFileExists(name)) path = LoadSave_SavePath(name);
+    else if (LoadSave_BundleFileExists(name, 0)) path = LoadSave_BundlePath(name);
     else return false;
-    return true;
+    return !path.empty();
 }
 
 // A new slot named "__newsprite<index>" holding an empty sprite.
@@ -100,22 +103,22 @@ bool IsVectorFile(const char* name) {
     return dot && strcasecmp(dot, ".kls") == 0;
 }
 
-// Loads a file into a sprite; vector files belong to the vector sprite loader,
-// which is not linked in, so they do not load here.
+// Loads a file into a sprite: a vector file by its extension, else an image.
 int LoadFile(CSprite* s, const char* name, const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorig,
              int yorig) {
-    if (IsVectorFile(name)) return 0;
+    if (IsVectorFile(name)) return s->LoadVectorFile(path, xorig, yorig);
     return s->LoadFromFile(path, frames, precise, transparent, smooth, preload, xorig, yorig, !transparent);
 }
 
 int ReplaceFromFile(int index, const char* name, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorig, int yorig,
                     bool plain) {
-    char path[1024];
-    if (!ResolveFile(name, path, sizeof path)) return 0;
+    std::string path;
+    if (!ResolveFile(name, path)) return 0;
     CSprite*& slot = s_sprites[size_t(index)];
     const bool wasEmpty = slot == nullptr;
     if (wasEmpty) slot = new CSprite;
-    const int loaded = slot->LoadFromFile(path, frames, precise, transparent, smooth, preload, xorig, yorig, plain);
+    const int loaded = slot->LoadFromFile(path.c_str(), frames, precise, transparent, smooth, preload, xorig, yorig, plain);
+    if (!loaded) g_pDebugConsole->Output("Sprite_Replace: %s is not an image that can be loaded\n", name);
     if (!loaded && wasEmpty) {
         // Nothing decoded: the slot stays as empty as it was.
         delete slot;
@@ -208,10 +211,11 @@ int Sprite_Add(const char* name, int frames, bool precise, bool transparent, boo
         StartDownload(index, name, frames, precise, transparent, smooth, preload, xorig, yorig);
         return index;
     }
-    char path[1024];
-    if (!ResolveFile(name, path, sizeof path)) return -1;
+    std::string path;
+    if (!ResolveFile(name, path)) return -1;
     const int index = AppendSlot(false);
-    if (!LoadFile(s_sprites[size_t(index)], name, path, frames, precise, transparent, smooth, preload, xorig, yorig)) {
+    if (!LoadFile(s_sprites[size_t(index)], name, path.c_str(), frames, precise, transparent, smooth, preload, xorig, yorig)) {
+        g_pDebugConsole->Output("Sprite_Add: %s is not an image that can be loaded\n", name);
         DropSlot(index);
         return -1;
     }
@@ -221,10 +225,10 @@ int Sprite_Add(const char* name, int frames, bool precise, bool transparent, boo
 
 int Sprite_AddAlpha(const char* name, int frames, bool precise, bool preload, int xorig, int yorig) {
     if (!name) return -1;
-    char path[1024];
-    if (!ResolveFile(name, path, sizeof path)) return -1;
+    std::string path;
+    if (!ResolveFile(name, path)) return -1;
     const int index = AppendSlot(true);
-    if (!s_sprites[size_t(index)]->LoadFromFile(path, frames, precise, true, false, preload, xorig, yorig, true)) {
+    if (!s_sprites[size_t(index)]->LoadFromFile(path.c_str(), frames, precise, true, false, preload, xorig, yorig, true)) {
         DropSlot(index);
         return -1;
     }

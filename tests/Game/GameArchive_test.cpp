@@ -211,7 +211,7 @@ TEST_F(GameStart, TheHeaderHoldsTheGamesSettings) {
     EXPECT_EQ(desc.callTraceHead != nullptr, true);
     int functions = 0;
     while (desc.functions[functions]) ++functions;
-    EXPECT_EQ(functions, 162);
+    EXPECT_EQ(functions, game::func::kCount);
     EXPECT_STREQ(desc.functions[0]->name, "display_set_gui_size");
     EXPECT_STREQ(desc.functions[148]->name, "camera_set_view_size");
     int variables = 0;
@@ -291,13 +291,13 @@ TEST_F(GameStart, AStubLogsOnceAndReportsEveryCall) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());
     LogLines log;
-    const SScriptTableEntry& entry = g_GameScripts[game::code::vnx_Object_objPlayer_n_Create_0];
+    const SScriptTableEntry& entry = g_GameScripts[game::code::vnx_Object_enmSnake_Step_0];
     using EventRoutine = void (*)(CInstance*, CInstance*);
     g_stubCalls.clear();
     reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
     reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
-    EXPECT_EQ(StubCalls("vnx_Object_objPlayer_n_Create_0"), 2);
-    EXPECT_EQ(log.Count("unimplemented vnx_Object_objPlayer_n_Create_0"), 1);
+    EXPECT_EQ(StubCalls("vnx_Object_enmSnake_Step_0"), 2);
+    EXPECT_EQ(log.Count("unimplemented vnx_Object_enmSnake_Step_0"), 1);
 }
 
 // The game boots to its first room: the global scripts run before it, the
@@ -314,8 +314,8 @@ TEST_F(GameStart, TheGameBootsThroughItsFirstRoomToTheMenu) {
     EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
     EXPECT_EQ(Frames(2), 2);
     EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
-    EXPECT_EQ(StubCalls("vnx_Script_scrTouchButtonsBegin"), 3);
-    EXPECT_EQ(log.Count("unimplemented vnx_Script_scrTouchButtonsBegin"), 1);
+    EXPECT_EQ(StubCalls("vnx_Script_channelDuckRegain"), 3);
+    EXPECT_EQ(log.Count("unimplemented vnx_Script_channelDuckRegain"), 1);
     // Nothing fails on the error road (this process has no GL context, so
     // shaders are not compiled here).
     EXPECT_EQ(log.All().find("Error on load"), std::string::npos);

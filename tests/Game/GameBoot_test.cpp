@@ -365,10 +365,10 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     std::vector<std::string> order;
     for (const std::string& line : g_log)
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
-    const std::vector<std::string> expected = {"steamAchInit",  "scrControlInit",      "scrPlayerRecord",     "scrLoadSave",
-                                               "scrShaderListInit", "unlockInit",      "scrUpgrades",         "soundInitialize",
-                                               "langString",    "scrPlayerGlobalStat", "scrPlayerLevelCurve", "scrTouchButtonsCreation",
-                                               "bStatInitialize"};
+    // (the input, run-state and touch-button scripts are written; they leave no stub record)
+    const std::vector<std::string> expected = {"steamAchInit",      "scrPlayerRecord", "scrLoadSave",     "scrShaderListInit",
+                                               "unlockInit",        "scrUpgrades",     "soundInitialize", "langString",
+                                               "scrPlayerLevelCurve", "bStatInitialize"};
     EXPECT_EQ(order, expected);
     EXPECT_LT(IndexOf("stub vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
     EXPECT_EQ(LastErrorText(), "");
@@ -455,6 +455,9 @@ TEST_F(GameBoot, TheJumpInputSkipsSplashStepsOneAFrame) {
     Frames(1);  // the first End Step arms the splash
     CInstance* boot = FirstOf(game::object::objInitRm);
     ASSERT_NE(boot, nullptr);
+    // The jump flag held as set: the controller's input merge would take it
+    // back from the (absent) fingers every Begin Step.
+    CallBuiltinNamed("instance_deactivate_object", {SValue::Real(game::object::objControlerN)});
     SetGlobal(game::var::dUp, SValue::Real(1));
     Frames(1);
     EXPECT_EQ(GlobalReal(game::var::showSplash), 2);

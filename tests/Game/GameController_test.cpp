@@ -3,6 +3,7 @@
 // loss fed as the shell feeds them, later issues' scripts left as stubs whose
 // calls the stub hook counts, pauses and alarms counted in frames, surfaces
 // read back on the headless GL context where composition matters.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "Devize/Devize_Services.h"
 #include "Function/Kalto_Functions.h"
 #include "GameFixture.h"
 #include "Graphics/Graphics_DrawLog.h"
@@ -618,7 +620,13 @@ TEST_F(ControllerDraw, PauseTakesThePictureStopsTheWorldAndOpensTheMenu) {
     EXPECT_EQ(GlobalReal(var::isPaused), 0);
     EXPECT_TRUE(Exists(bystander));
     EXPECT_EQ(Var(m_controller, var::afterPause), 1);
-    SetGlobal(var::dUpRel, 1);
+    // A jump released ends it: a finger on the jump zone, lifted.
+    for (int i = 0; i < 16; ++i) g_GUI.transform[i] = (i % 5 == 0) ? 1 : 0;  // device pixels are GUI units
+    IO_SetDevicePosition(0, 150, 200);
+    IO_SetRawButtons(0, 1);
+    Frames(1);
+    EXPECT_EQ(Var(m_controller, var::afterPause), 1);
+    IO_SetRawButtons(0, 0);
     Frames(1);
     EXPECT_EQ(Var(m_controller, var::afterPause), 0);
     EXPECT_EQ(LastErrorText(), "");
@@ -927,6 +935,20 @@ TEST_F(Controller, TheDebugTogglesFlipBetweenOnAndOffEvenFromZero) {
 // where a 4:3 screen has room for them.
 TEST_F(Controller, DrawAndDrawGuiAgreeOnTheHud) {
     Boot(room::rmMain);
+    // The touch buttons are seen through their sprite calls: the left button
+    // carries a marker sprite, and the tablet's layouts sit at x 500 where the
+    // phone's jump button sits at 114.
+    static std::vector<double> buttonsAt;
+    Function_Replace("draw_sprite", [](SValue& result, CInstance*, CInstance*, int, SValue* args) {
+        if (args[0].ToReal() == 9001) buttonsAt.push_back(args[2].ToReal());
+        result.SetReal(0);
+    });
+    SetGlobal(var::touchButtonShow, 1);
+    for (int32_t slot : {var::spriteLeft, var::spriteRight, var::spriteJump}) m_controller->GetOrAddSlot(slot)->SetReal(9001);
+    m_controller->GetOrAddSlot(var::leftButtonx)->SetReal(500);
+    m_controller->GetOrAddSlot(var::rightButtonx)->SetReal(600);
+    m_controller->GetOrAddSlot(var::upButtonx)->SetReal(700);
+    auto drawn = [](double x) { return int(std::count(buttonsAt.begin(), buttonsAt.end(), x)); };
     const struct {
         double pc, tablet, disp4x3, lowSpec, android;
         bool panels;
@@ -944,22 +966,22 @@ TEST_F(Controller, DrawAndDrawGuiAgreeOnTheHud) {
         SetGlobal(var::isAndroid, c.android);
         SetGlobal(var::shaderType, 0);
         const int plain = StubCalls("vnx_Script_scrDrawHud"), top = StubCalls("vnx_Script_scrDrawHud4x3Top"),
-                  side = StubCalls("vnx_Script_scrDrawHud4x3"), back = StubCalls("vnx_Script_drawTouchButtonsTabletBack");
+                  side = StubCalls("vnx_Script_scrDrawHud4x3"), back = drawn(500);
         RunEvent(code::vnx_Object_objControlerN_Draw_0, m_controller);
         RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
         EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud4x3Top") - top, c.panels ? 1 : 0);
         EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud4x3") - side, c.panels ? 1 : 0);
         EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud") - plain, c.panels ? 0 : 1);
         const bool frame = (c.pc > 0.5 || c.tablet > 0.5) && c.disp4x3 > 0.5;
-        EXPECT_EQ(StubCalls("vnx_Script_drawTouchButtonsTabletBack") - back, frame && c.tablet > 0.5 ? 1 : 0);
+        EXPECT_EQ(drawn(500) - back, frame && c.tablet > 0.5 ? 1 : 0);
     }
     // Draw Begin: the tablet's buttons or the phone's.
     for (double tablet : {0.0, 1.0}) {
         SetGlobal(var::isTablet, tablet);
-        const int phone = StubCalls("vnx_Script_drawTouchButtons"), front = StubCalls("vnx_Script_drawTouchButtonsTabletFront");
+        const int phone = drawn(114), front = drawn(500);
         RunEvent(code::vnx_Object_objControlerN_Draw_72, m_controller);
-        EXPECT_EQ(StubCalls("vnx_Script_drawTouchButtons") - phone, tablet > 0.5 ? 0 : 1);
-        EXPECT_EQ(StubCalls("vnx_Script_drawTouchButtonsTabletFront") - front, tablet > 0.5 ? 1 : 0);
+        EXPECT_EQ(drawn(114) - phone, tablet > 0.5 ? 0 : 1);
+        EXPECT_EQ(drawn(500) - front, tablet > 0.5 ? 1 : 0);
     }
     EXPECT_EQ(LastErrorText(), "");
 }
