@@ -29,6 +29,12 @@ int Buffer_CountLive();
 int Buffer_WriteData(int id, const uint8_t* bytes, int count);
 int Buffer_WriteValue(int id, int type, const SValue& value);
 
+class CInstance;
+// The buffer_save and buffer_delete built-ins, also called by gif_save so a
+// recording is saved and freed exactly as a script's buffer is.
+void F_buffer_save(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
+void F_buffer_delete(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
+
 // What the vertex-buffer copies need of a vertex buffer; the graphics area
 // installs the lookup. Without it no vertex buffer exists.
 struct SBufferVertexView {

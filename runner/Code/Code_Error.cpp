@@ -4,11 +4,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_String.h"
+#include "Code/Code_VM.h"
 #include "Debug/Debug_Link.h"
 #include "Object/Object_Main.h"
 #include "Platform/Mutex.h"
@@ -55,10 +57,48 @@ void SetCurrentText(const char* text) {
     s_currentText = copy;
 }
 
+// Where the interpreter is, when bytecode is running: the unit's name (or the
+// script the source names), the line and its text.
+struct SInterpreterPlace {
+    bool running = false;
+    bool hasSource = false;
+    char name[256] = {};
+    int32_t line = -1;
+    const char* lineText = "";
+};
+
+SInterpreterPlace InterpreterPlace() {
+    SInterpreterPlace place;
+    const SVMFrame* f = g_pCurrentVMFrame;
+    if (!f || !f->unit) return place;
+    place.running = true;
+    snprintf(place.name, sizeof place.name, "%s", f->codeName ? f->codeName : "");
+    const SVMLineEntry* entry = VMLineTable_Find(f->lines, f->lineBytes, f->instructionOffset);
+    if (!entry || !f->source || !f->source[0]) return place;
+    place.hasSource = true;
+    char* file = nullptr;
+    place.line = VMLineTable_LineNumber(entry, f->source, &file);
+    if (file) {
+        snprintf(place.name, sizeof place.name, "%s", file);
+        free(file);
+    }
+    place.lineText = VMLineTable_LineText(entry, f->source);
+    return place;
+}
+
+// The action number an interpreted object event's name carries at its end.
+int32_t ActionNumberOf(const SInterpreterPlace& place, int32_t fallback) {
+    if (!place.hasSource || strncmp(place.name, "vnx_Object", 10) != 0) return fallback;
+    const size_t n = strlen(place.name);
+    size_t digits = n;
+    while (digits > 0 && place.name[digits - 1] >= '0' && place.name[digits - 1] <= '9') --digits;
+    return digits < n ? atoi(place.name + digits) : fallback;
+}
+
 // The header naming where the game was, by the current event type.
-void FormatHeader(char* header, const char* prefix, const char* message) {
+void FormatHeader(char* header, const char* prefix, const char* message, const SInterpreterPlace& place) {
     const SCurrentEvent& ev = Run_CurrentEvent;
-    const int32_t actionNumber = ev.actionNumber + 1;
+    const int32_t actionNumber = ActionNumberOf(place, ev.actionNumber + 1);
     switch (ev.type) {
         case EVENT_TIMELINE:
             snprintf(header, kHeaderSize, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
@@ -199,7 +239,8 @@ void Code_Error_Report(const char* message, bool fatal) {
 
     char* header = static_cast<char*>(Code_Alloc(kHeaderSize));
     if (!header) return;
-    FormatHeader(header, fatal ? "FATAL " : "", message);
+    const SInterpreterPlace place = InterpreterPlace();
+    FormatHeader(header, fatal ? "FATAL " : "", message, place);
 
     VMTextStream trace;
     AppendCallTrace(trace);
@@ -208,6 +249,10 @@ void Code_Error_Report(const char* message, bool fatal) {
     full.Append(kHashLine);
     full.Append(header);
     full.Append("\n");
+    if (place.running) {
+        if (place.hasSource) full.Output(" at %s (line %d) - %s\n", place.name, place.line, place.lineText);
+        else full.Output("at %s\n", place.name);
+    }
     full.Append(kHashLine);
     full.Append(trace.Text());
     Code_Free(header);

@@ -4,9 +4,16 @@
 #include "Code/Code_GC.h"
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_Slot.h"
+#include "Code/Code_Global.h"
+#include "Object/Object_Instance.h"
+#include "Platform/DebugConsole.h"
+#include "Run/Run_Lists.h"
+#include "Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
 
 bool g_ObjectModel = false;
@@ -97,6 +104,11 @@ void GC_RegisterObject(CScriptObject* object) {
     object->generation = 0;
     object->creationStamp = s_epoch;
     object->tableIndex = entry;
+    if (g_ObjectModel && entry >= 0) {
+        SGCGeneration& young = GC_Generation(0);
+        young.lowest = std::min(young.lowest, entry);
+        young.highest = std::max(young.highest, entry);
+    }
 }
 
 void GC_UnregisterObject(CScriptObject* object) {
@@ -140,18 +152,285 @@ void GC_RemoveFromRememberedSets(CScriptObject* object) {
 }
 
 // ---- collection -----------------------------------------------------------------------
-// Objects are freed by their owners while the object model is off, so there is
-// nothing to trace; the collector itself arrives with the object runtime.
+// A generational mark-and-sweep over the object table, run one generation per
+// frame while the object model is on. Freed objects are recycled on the main
+// thread (the threaded finalisation is not used by this runner).
 
-void GC_Collect() {}
-void GC_CollectGeneration(int32_t, int32_t, bool) {}
-bool GC_FullCollect(CScriptObject*) { return false; }
+void (*GC_ContainerRoots)(void (*visit)(CScriptObject* object)) = nullptr;
+
+namespace {
+
+SGCGeneration s_generations[GC_GENERATIONS] = {{}, {}, {}, {}};
+int32_t s_next = 0;
+int32_t s_frame = 0;
+int32_t s_collecting = 4;  // the generation being collected; 4 outside a collection
+bool s_rootFlag = false;
+int32_t s_marked = 0;
+std::vector<uint32_t> s_bits;
+std::vector<CScriptObject*> s_markStack;
+
+constexpr int32_t kMinimumLive = 200;
+constexpr float kLiveGrowth = 2.0f;
+constexpr float kFreedCeiling = 4.0f;
+constexpr float kRelativeFreed = 0.5f;
+constexpr float kFreedDecay = 1.1f;
+constexpr float kDurationRatio = 2.0f;
+constexpr int32_t kMaxAge = 30;
+
+void PushRoot(SGCGeneration& g, CScriptObject* object, bool force) {
+    if (!object || (!force && object->generation != g.number)) return;
+    if (g.rootCount == g.rootCapacity) {
+        g.rootCapacity = g.rootCapacity ? g.rootCapacity * 2 : 1;
+        MemoryManager::SetLength(&g.roots, sizeof(CScriptObject*) * size_t(g.rootCapacity), "../Platform/MemoryManager",
+                                 __LINE__);
+    }
+    g.roots[g.rootCount++] = object;
+}
+
+void PushValue(const SValue& v) {
+    const uint32_t kind = v.Kind();
+    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && v.pObj) s_markStack.push_back(v.pObj);
+}
+
+// Marks one object; its references go on the mark stack.
+void MarkOne(CScriptObject* o) {
+    if (!s_rootFlag && o->generation > s_collecting) return;
+    s_rootFlag = false;
+    if (o->markStamp >= s_epoch) return;
+    o->markStamp = s_epoch;
+    ++s_marked;
+    o->objectFlags &= ~OBJECT_DISPOSED;
+    if (o->classKind == OBJECT_KIND_FUNCTION) {
+        auto* f = static_cast<CScriptFunction*>(o);
+        PushValue(f->scope);
+        PushValue(f->secondValue);
+    }
+    if (o->tableIndex >= 0 && size_t(o->tableIndex) < s_bits.size() * 32)
+        s_bits[size_t(o->tableIndex) / 32] |= 1u << (o->tableIndex % 32);
+    if (o->prototype) s_markStack.push_back(o->prototype);
+    if (CSlotMap* map = o->slotMap)
+        for (int32_t i = 0; i < map->capacity; ++i)
+            if (map->buckets[i].hash) PushValue(*map->buckets[i].cell);
+    if (o->slots)
+        for (int32_t i = 0; i < o->variableCount && i < o->slotCapacity; ++i) PushValue(o->slots[i]);
+}
+
+bool IsMarked(int32_t slot) { return (s_bits[size_t(slot) / 32] >> (slot % 32)) & 1u; }
+
+void SizeBits() { s_bits.assign((size_t(std::max(s_table.capacity, 0)) + 31) / 32, 0u); }
+
+// Instances belong to their room and are freed by it; the collector frees
+// every other object it finds unreachable.
+bool Collectable(CScriptObject* o) { return dynamic_cast<CInstance*>(o) == nullptr; }
+
+void ForEachRoomInstance(void (*visit)(CScriptObject*)) {
+    for (CInstance* i = Run_FirstActiveInstance(); i; i = i->pNext) visit(i);
+    if (SRunRoom* room = Run_CurrentRoom)
+        for (CInstance* i = room->deactivated.first; i; i = i->pNext) visit(i);
+}
+
+SGCGeneration* s_rootTarget = nullptr;
+
+}  // namespace
+
+void GC_MarkObject(CScriptObject* object) {
+    if (!object) return;
+    // The root flag covers the first object only; what it reaches follows the limit.
+    MarkOne(object);
+    while (!s_markStack.empty()) {
+        CScriptObject* o = s_markStack.back();
+        s_markStack.pop_back();
+        MarkOne(o);
+    }
+}
+
+SGCGeneration& GC_Generation(int32_t generation) { return s_generations[std::clamp(generation, 0, GC_GENERATIONS - 1)]; }
+int32_t GC_NextGeneration() { return s_next; }
+int32_t GC_FrameCounter() { return s_frame; }
+
+void GC_CollectGeneration(int32_t g, int32_t frame, bool withRoots) {
+    if (g > 3 || g < 0 || !g_ObjectModel) return;
+    ++s_epoch;
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t slotCount = s_table.capacity;
+    const int32_t liveAtStart = s_table.live;
+    SizeBits();
+    SGCGeneration& record = s_generations[g];
+    record.number = g;
+    record.rootCount = 0;
+    if (withRoots && Run_CurrentRoom) {
+        s_rootTarget = &record;
+        auto force = [](CScriptObject* o) { PushRoot(*s_rootTarget, o, true); };
+        ForEachRoomInstance(force);
+        if (GC_ContainerRoots) GC_ContainerRoots(force);
+    }
+    s_marked = 0;
+    s_collecting = g;
+    int32_t maxAge = 0;
+    const CPointerSet& remembered = RememberedSet(g);
+    std::vector<CScriptObject*> members;
+    for (int32_t i = 0; i < remembered.Capacity(); ++i)
+        if (remembered.Bucket(i).hash) members.push_back(static_cast<CScriptObject*>(remembered.Bucket(i).value));
+    for (CScriptObject* o : members) {
+        s_rootFlag = true;
+        if (o->generation == g) maxAge = std::max(maxAge, int32_t(s_epoch - o->creationStamp));
+        GC_MarkObject(o);
+    }
+    for (int32_t i = 0; i < record.rootCount; ++i) {
+        s_rootFlag = true;
+        GC_MarkObject(record.roots[i]);
+    }
+    s_collecting = 4;
+
+    // Sweep the range generations 0 to g occupy.
+    int32_t lowest = INT32_MAX, highest = -1;
+    for (int32_t k = 0; k <= g; ++k) {
+        lowest = std::min(lowest, s_generations[k].lowest);
+        highest = std::max(highest, s_generations[k].highest);
+    }
+    int32_t freed = 0, seen = 0;
+    for (int32_t i = std::max(lowest, 0); i <= highest && i < slotCount && seen < liveAtStart; ++i) {
+        CScriptObject* o = s_table.entries[i];
+        if (IsMarked(i) || o) ++seen;
+        if (!o || IsMarked(i) || o->generation > g || !Collectable(o)) continue;
+        if (o->tableIndex != i) g_pDebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", o->tableIndex, i);
+        for (int32_t k = 0; k <= g; ++k) GC_ForgetObject(k, o);
+        CScriptObject::Recycle(o, true);
+        ++freed;
+    }
+    // Remembered sets move up a generation.
+    for (int32_t k = g - 2; k >= 0; --k) {
+        const CPointerSet& from = RememberedSet(k);
+        for (int32_t i = 0; i < from.Capacity(); ++i)
+            if (from.Bucket(i).hash) GC_RememberObject(k + 1, static_cast<CScriptObject*>(from.Bucket(i).value));
+        RememberedSet(k).Clear();
+    }
+    // Older collections promote and compact the table.
+    if (g >= 2) {
+        for (SGCGeneration& r : s_generations) {
+            r.lowest = 2147483647;
+            r.highest = -1;
+        }
+        int32_t hole = 0;
+        for (int32_t i = 0; i < slotCount && i < s_table.capacity; ++i) {
+            CScriptObject* o = s_table.entries[i];
+            if (!o) continue;
+            if (o->generation < g - 1) ++o->generation;
+            while (hole < i && s_table.entries[hole]) ++hole;
+            if (hole < i) {
+                s_table.entries[hole] = o;
+                s_table.entries[i] = nullptr;
+                o->tableIndex = hole;
+            }
+            SGCGeneration& r = s_generations[std::min(o->generation, GC_GENERATIONS - 1)];
+            r.lowest = std::min(r.lowest, o->tableIndex);
+            r.highest = std::max(r.highest, o->tableIndex);
+        }
+        s_table.hint = 0;
+    }
+    // Statistics.
+    if (record.lastFrame == -1) {
+        record.baselineLive = s_marked;
+        record.target = g;
+    } else if (record.lastFrame + 1 < frame) {
+        record.target = g;
+        for (int32_t j = g + 1; j < GC_GENERATIONS; ++j)
+            if (s_generations[j].lastFrame > record.lastFrame) {
+                record.baselineLive = s_marked;
+                record.baselineFreedRatio = s_marked ? float(freed) / float(s_marked) : 4096.0f;
+                record.previousMaxAge = record.maxAge;
+                record.target = j;
+            }
+    }
+    record.maxAge = maxAge;
+    record.lastFrame = frame;
+    record.live = s_marked;
+    record.freed = freed;
+    record.duration = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+int32_t GC_DecideNext(int32_t n) {
+    SGCGeneration& r = s_generations[n];
+    int32_t next;
+    if (r.baselineLive == 0 || r.live <= kMinimumLive) {
+        next = 0;
+    } else {
+        bool promote = float(r.live) / float(r.baselineLive) > kLiveGrowth;
+        if (!promote && r.baselineFreedRatio > 0) {
+            const float x = float(r.freed) / float(r.live);
+            if (x < kFreedCeiling && x / r.baselineFreedRatio < kRelativeFreed) promote = true;
+            r.baselineFreedRatio *= kFreedDecay;
+        } else if (r.baselineFreedRatio > 0) {
+            r.baselineFreedRatio *= kFreedDecay;
+        }
+        if (!promote && n == 1 && s_generations[0].duration >= 1)
+            promote = double(r.duration) / double(s_generations[0].duration) > kDurationRatio;
+        if (n <= 1 && r.maxAge > kMaxAge)
+            next = (r.target <= n || r.maxAge < r.previousMaxAge) ? n + 1 : n + 2;
+        else
+            next = promote ? n + 1 : 0;
+    }
+    if (next > 3) {
+        next = 0;
+        s_generations[3].baselineLive = s_generations[3].live;
+    }
+    return next;
+}
+
+void GC_Collect() {
+    if (!g_ObjectModel) return;
+    const int32_t n = s_next;
+    GC_CollectGeneration(n, s_frame, true);
+    s_next = GC_DecideNext(n);
+    ++s_frame;
+}
+
+bool GC_FullCollect(CScriptObject* object) {
+    if (!g_ObjectModel) return false;
+    ++s_epoch;
+    SizeBits();
+    s_collecting = 4;
+    GC_MarkObject(g_pGlobal);
+    if (Run_CurrentRoom) {
+        ForEachRoomInstance([](CScriptObject* o) { GC_MarkObject(o); });
+        if (GC_ContainerRoots) GC_ContainerRoots([](CScriptObject* o) { GC_MarkObject(o); });
+    }
+    if (object) return object->tableIndex >= 0 && !IsMarked(object->tableIndex);
+    for (int32_t i = 0; i < s_table.capacity; ++i) {
+        CScriptObject* o = s_table.entries[i];
+        if (o && !IsMarked(i) && Collectable(o)) CScriptObject::Recycle(o, true);
+    }
+    return false;
+}
 
 void GC_Reset() {
     for (CPointerSet* set : s_remembered)
         if (set) set->Clear();
     s_owners.count = 0;
+    s_next = 0;
+    s_frame = 0;
+    for (int32_t g = 0; g < GC_GENERATIONS; ++g) {
+        SGCGeneration& r = s_generations[g];
+        CScriptObject** roots = r.roots;
+        const int32_t capacity = r.rootCapacity;
+        const int64_t duration = r.duration;
+        r = SGCGeneration{};
+        r.roots = roots;
+        r.rootCapacity = capacity;
+        r.number = g;
+        r.duration = duration;
+    }
 }
 
-void GC_FreeAllObjects() {}
+void GC_FreeAllObjects() {
+    if (!g_ObjectModel) return;
+    const bool dispose = g_GCDisposeOnRecycle;
+    g_GCDisposeOnRecycle = false;
+    for (int32_t i = 0; i < s_table.capacity; ++i) {
+        CScriptObject* o = s_table.entries[i];
+        if (o && Collectable(o)) CScriptObject::Recycle(o, true);
+    }
+    g_GCDisposeOnRecycle = dispose;
+}
+
 void GC_StartThread() {}

@@ -43,6 +43,37 @@ bool GC_IsRemembered(int32_t generation, const CScriptObject* object);
 void GC_RemoveFromRememberedSets(CScriptObject* object);
 
 // ---- collection (dormant while the object model is off) --------------------------------
+// One of the four generation records: its collection statistics and the
+// table range its objects occupy. The remembered set lives beside it.
+struct SGCGeneration {
+    CScriptObject** roots = nullptr;
+    int32_t rootCount = 0;
+    int32_t rootCapacity = 0;
+    int32_t number = 0;
+    int32_t lowest = 2147483647;
+    int32_t highest = -1;
+    int32_t lastFrame = -1;
+    int32_t baselineLive = 0;
+    int32_t live = 0;
+    int32_t freed = 0;
+    float baselineFreedRatio = 4096.0f;
+    int32_t previousMaxAge = 0;
+    int32_t maxAge = 0;
+    int32_t target = 0;
+    int64_t duration = 0;
+};
+SGCGeneration& GC_Generation(int32_t generation);
+// The generation the next step collects, and the frame counter.
+int32_t GC_NextGeneration();
+int32_t GC_FrameCounter();
+// The step policy after a collection of generation n: which generation comes next.
+int32_t GC_DecideNext(int32_t n);
+// Marks an object and everything it reaches (an explicit stack: no recursion).
+void GC_MarkObject(CScriptObject* object);
+// Adds (or, for a full collection, marks) the objects the ds containers hold;
+// installed by the data-structure area, null until then.
+extern void (*GC_ContainerRoots)(void (*visit)(CScriptObject* object));
+
 void GC_Collect();
 void GC_CollectGeneration(int32_t generation, int32_t frame, bool withRoots);
 bool GC_FullCollect(CScriptObject* object);

@@ -16,6 +16,8 @@
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
+#include "Devize/Devize_Load.h"
+#include "Code/Code_VM.h"
 #include "Devize/Vornic.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -47,6 +49,8 @@ const uint8_t* s_stringOffsets = nullptr;
 const uint8_t* s_variableChunk = nullptr;
 uint32_t s_variableWords = 0;
 bool s_hasCode = false;
+SChunk s_codeChunk;  // CODE of a game that runs byte code
+uint32_t s_codeCount = 0;
 
 // Every word the loader rewrote inside an archive, with its value before, so a
 // later load of the same memory starts again from the original values.
@@ -276,6 +280,8 @@ bool Code_Load(uint8_t* archive, size_t size) {
     s_variableChunk = nullptr;
     s_variableWords = 0;
     s_hasCode = false;
+    s_codeChunk = SChunk{};
+    s_codeCount = 0;
     CChunkWalker walker(s_archive);
     if (!walker.ContainerOk()) {
         g_pDebugConsole->Output("The game archive is not a valid FORM file (%zu bytes)\n", size);
@@ -314,8 +320,18 @@ bool Code_Load(uint8_t* archive, size_t size) {
             s_variableWords = chunk.length / 4;
         } else if (tag == Archive_Tag("CODE")) {
             g_pSilentConsole->Output("Code_Load()\n");
-            // The code of this runner is compiled: the entries are not kept.
             s_hasCode = true;
+            // A compiled game runs no byte code: its entries are not kept.
+            if (!Code_IsCompiled()) {
+                Base_Reader r(chunk, "CODE");
+                uint32_t count = 0;
+                if (r.ListCount(count)) {
+                    s_codeChunk = SChunk{&s_archive, chunk.offset, chunk.length};
+                    s_codeCount = count;
+                } else {
+                    r.Report();
+                }
+            }
         }
     }
     if (walker.Failed()) {
@@ -333,6 +349,8 @@ void Code_ForgetArchive(const uint8_t* archive) {
     s_stringOffsets = nullptr;
     s_variableChunk = nullptr;
     s_variableWords = 0;
+    s_codeChunk = SChunk{};
+    s_codeCount = 0;
 }
 
 bool Code_LoadVariables(const SChunk& chunk) {
@@ -501,3 +519,72 @@ const uint8_t* Code_VariableChunk(uint32_t* words) {
     return s_variableChunk;
 }
 int32_t Code_LocalVariableCount() { return s_localCount; }
+
+int32_t Code_CodeEntryCount() { return s_codeChunk.archive ? int32_t(s_codeCount) : 0; }
+
+bool Code_GetCodeEntry(int32_t index, SCodeEntry* out) {
+    if (!s_codeChunk.archive || index < 0 || uint32_t(index) >= s_codeCount) return false;
+    Base_Reader r(s_codeChunk, "CODE");
+    r.Seek(r.ChunkStart() + 4 + 4 * uint64_t(index));
+    const uint32_t reference = r.U32();
+    if (r.Failed() || !r.Entry(reference, 8)) return false;
+    SCodeEntry e{};
+    e.name = r.String(r.U32());
+    e.length = r.U32();
+    uint64_t body = r.Tell();
+    if (s_archive.formatVersion > 14) {
+        e.localCount = r.U16();
+        e.argumentWord = r.U16();
+        const uint64_t field = r.Tell();
+        const int32_t relative = r.I32();
+        e.startOffset = r.U32();
+        body = uint64_t(int64_t(field) + relative);
+    }
+    if (r.Failed() || e.length % 4 != 0 || e.startOffset % 4 != 0 || e.startOffset > e.length ||
+        int64_t(body) < 0 || !r.InArchive(body, e.length))
+        return false;
+    e.body = s_archive.data + body;
+    *out = e;
+    return true;
+}
+
+const char* Code_StringAt(uint32_t index) {
+    if (!s_stringOffsets || index >= s_stringCount || !s_archive.data) return nullptr;
+    uint32_t offset;
+    memcpy(&offset, s_stringOffsets + 4 * uint64_t(index), 4);
+    uint32_t length;
+    if (uint64_t(offset) + 4 > s_archive.size) return nullptr;
+    memcpy(&length, s_archive.data + offset, 4);
+    const uint64_t text = uint64_t(offset) + 4;
+    if (text + length + 1 > s_archive.size || s_archive.data[text + length] != 0) return nullptr;
+    return reinterpret_cast<const char*>(s_archive.data + text);
+}
+
+void Code_DebugInfo(int32_t codeIndex, const char** source, const SVMLineEntry** lines, int32_t* lineBytes) {
+    *source = "";
+    *lines = nullptr;
+    *lineBytes = 0;
+    const SDebugSideFile& file = RunnerLoadGame_DebugFile();
+    if (!file.dbgi || !file.bytes || file.dbgi < file.bytes || codeIndex < 0) return;
+    const uint8_t* base = file.dbgi;
+    const uint64_t room = uint64_t(file.bytes + file.size - base);
+    auto u32 = [&](uint64_t at, uint32_t& v) {
+        if (at + 4 > room) return false;
+        memcpy(&v, base + at, 4);
+        return true;
+    };
+    uint32_t count = 0;
+    if (!u32(0, count) || uint32_t(codeIndex) >= count) return;
+    const uint64_t entry = 4 + 16 * uint64_t(codeIndex);
+    uint32_t sourceAt, sourceLength, linesAt, lineCount;
+    if (!u32(entry, sourceAt) || !u32(entry + 4, sourceLength) || !u32(entry + 8, linesAt) || !u32(entry + 12, lineCount))
+        return;
+    if (uint64_t(sourceAt) + sourceLength + 1 <= room && base[uint64_t(sourceAt) + sourceLength] == 0)
+        *source = reinterpret_cast<const char*>(base + sourceAt);
+    const uint64_t bytes = uint64_t(lineCount) * 8;
+    if (lineCount && linesAt % 4 == 0 && reinterpret_cast<uintptr_t>(base + linesAt) % 4 == 0 && linesAt + bytes <= room &&
+        bytes <= INT32_MAX) {
+        *lines = reinterpret_cast<const SVMLineEntry*>(base + linesAt);
+        *lineBytes = int32_t(bytes);
+    }
+}

@@ -94,6 +94,29 @@ bool Code_HasCodeChunk();
 const uint8_t* Code_VariableChunk(uint32_t* words);  // the VARI data and its length in u32 words
 int32_t Code_LocalVariableCount();
 
+// One entry of the CODE chunk, checked against the archive.
+struct SCodeEntry {
+    const char* name;
+    const uint8_t* body;    // the body the entry runs in (its own, or the one it shares)
+    uint32_t length;        // bytes of that body
+    uint32_t startOffset;   // where the entry's code starts inside the body
+    int32_t localCount;
+    int32_t argumentWord;
+};
+// Entries kept for a game that runs byte code (no compiled code bound).
+int32_t Code_CodeEntryCount();
+// False for an index outside the table or a damaged entry.
+bool Code_GetCodeEntry(int32_t index, SCodeEntry* out);
+// Source text and line table of a code index from the debug side file's DBGI
+// chunk {u32 count, count entries {u32 source offset, u32 source length, u32
+// line-table offset, u32 line count}}, offsets from the chunk's data, the source
+// NUL-terminated, line entries {i32 code offset, i32 source position}. Leaves ""
+// and no table when the file has none for it.
+struct SVMLineEntry;
+void Code_DebugInfo(int32_t codeIndex, const char** source, const SVMLineEntry** lines, int32_t* lineBytes);
+// String n of the string table, null outside it or when damaged.
+const char* Code_StringAt(uint32_t index);
+
 // The opcode an instruction of the older byte code (format version 14 or lower)
 // has in the current numbering, with the comparison kind it carries when it
 // became the comparison instruction.

@@ -3,6 +3,9 @@
 #include "Code/Code_Main.h"
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Load.h"
+#include "Code/Code_VM.h"
+#include "Devize/Devize_Load.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 
@@ -56,7 +59,16 @@ CCode::CCode(int32_t codeIndex, bool alternative)
       m_pName(nullptr),
       m_index(codeIndex),
       m_pEntry(nullptr),
-      m_unlinked(codeIndex < 0) {
+      m_unlinked(codeIndex < 0),
+      m_pBuffer(nullptr),
+      m_pBody(nullptr),
+      m_pSource(""),
+      m_pLines(nullptr),
+      m_lineBytes(0),
+      m_codeOffset(0),
+      m_localCount(0),
+      m_argumentCount(0),
+      m_argumentFlags(0) {
     if (Code_IsCompiled() && codeIndex >= 0) {
         m_pEntry = Code_GetScriptEntry(codeIndex);
         if (m_pEntry) {
@@ -66,6 +78,17 @@ CCode::CCode(int32_t codeIndex, bool alternative)
                                     codeIndex, s_scriptCount);
         }
     }
+    SCodeEntry entry;
+    if (!Code_IsCompiled() && codeIndex >= 0 && Code_GetCodeEntry(codeIndex, &entry)) {
+        m_pName = entry.name;
+        m_pBody = entry.body;
+        m_codeOffset = int32_t(entry.startOffset);
+        m_localCount = entry.localCount;
+        m_argumentCount = entry.argumentWord & 0x1FFF;
+        m_argumentFlags = (entry.argumentWord >> 13) & 0x7;
+        m_pBuffer = new VMBuffer(entry.body, int32_t(entry.length), entry.localCount, entry.argumentWord);
+        Code_DebugInfo(codeIndex, &m_pSource, &m_pLines, &m_lineBytes);
+    }
     if (!m_unlinked) {
         m_pNext = g_pFirstCode;
         g_pFirstCode = this;
@@ -74,6 +97,7 @@ CCode::CCode(int32_t codeIndex, bool alternative)
 }
 
 CCode::~CCode() {
+    delete m_pBuffer;
     if (m_unlinked) return;
     for (CCode** link = &g_pFirstCode; *link; link = &(*link)->m_pNext) {
         if (*link == this) {
@@ -93,7 +117,8 @@ void CCode::SetConstant(const SValue& value) {
 
 int32_t Code_Add(int32_t codeIndex, bool alternative) {
     if (s_tableCount >= s_tableCapacity && !GrowTable()) return 0;
-    CCode* unit = (codeIndex != -1 && Code_IsCompiled()) ? new CCode(codeIndex, alternative) : nullptr;
+    const bool hasCode = Code_IsCompiled() || Code_CodeEntryCount() > 0;
+    CCode* unit = (codeIndex != -1 && hasCode) ? new CCode(codeIndex, alternative) : nullptr;
     s_table[s_tableCount] = unit;
     return s_tableCount++;
 }
@@ -115,7 +140,7 @@ void Code_FreeTable() {
 
 // ---- running ----------------------------------------------------------------------
 
-void Code_RunUnit(CInstance* self, CInstance* other, CCode* unit, SValue* result, int /*eventFlag*/) {
+void Code_RunUnit(CInstance* self, CInstance* other, CCode* unit, SValue* result, int eventFlag) {
     g_VMErrorRaised = false;
     if (!unit) return;
     switch (unit->m_kind) {
@@ -123,6 +148,8 @@ void Code_RunUnit(CInstance* self, CInstance* other, CCode* unit, SValue* result
         case CODE_KIND_RUN_ALTERNATIVE:
             if (unit->m_pEntry && unit->m_pEntry->routine)
                 reinterpret_cast<EventRoutine>(unit->m_pEntry->routine)(self, other);
+            else if (unit->m_pBuffer && unit->m_pBuffer->m_size >= 1)
+                VM_ExecuteCode(unit, self, other, result, nullptr, 0, nullptr, eventFlag, nullptr);
             break;
         case CODE_KIND_CONSTANT:
             if (result) *result = unit->m_value;

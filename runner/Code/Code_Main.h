@@ -8,6 +8,8 @@
 #include "Code/Code_Value.h"
 
 class CInstance;
+class VMBuffer;
+struct SVMLineEntry;
 
 // Compiled routines. Script entries are called as scripts, every other entry
 // (events, creation code, global scripts) as events.
@@ -55,6 +57,18 @@ public:
     int32_t m_index;              // code index, -1 for none
     const SScriptTableEntry* m_pEntry;  // the compiled routine, null when unbound
     bool m_unlinked;              // not in the live list
+    // Byte code (a game without compiled code): the buffer the interpreter runs,
+    // the source text and line table when the debug side file has them, and the
+    // entry's start offset, local count, argument count and argument flags.
+    VMBuffer* m_pBuffer;
+    const uint8_t* m_pBody;       // the entry's body in the archive (shared bodies compare equal)
+    const char* m_pSource;        // "" without debug information
+    const SVMLineEntry* m_pLines; // null without a line table
+    int32_t m_lineBytes;
+    int32_t m_codeOffset;
+    int32_t m_localCount;
+    int32_t m_argumentCount;
+    int32_t m_argumentFlags;
 };
 
 // The live list of code units (profiler and debugger enumerate it).
@@ -70,8 +84,9 @@ int32_t Code_TableCount();
 // Deletes every unit of the code table and frees the table.
 void Code_FreeTable();
 
-// Runs a unit for self and other: a compiled unit calls its routine, a constant
-// unit replaces the result by its value, anything else runs nothing. Clears the
+// Runs a unit for self and other: a compiled unit calls its routine, a unit
+// with byte code runs in the interpreter, a constant unit replaces the result
+// by its value, anything else runs nothing. Clears the
 // error-raised flag first. eventFlag: 1 from the event performer, 0 for scripts.
 void Code_RunUnit(CInstance* self, CInstance* other, CCode* unit, SValue* result, int eventFlag);
 // Code_RunUnit; true.

@@ -54,25 +54,14 @@ void FileName_Init() {}
 void FileName_Shutdown() {}
 void LoadSave_ReadOptions(IniFile*) {}
 
-// ---- general built-ins -------------------------------------------------------------------
-
-void InitActionFunctions() {}
-
 // ---- interpreter -------------------------------------------------------------------------
 
-void VM_Init() {}
-void VM_Shutdown() {}
 
 // ---- platform shell ----------------------------------------------------------------------
 
 int64_t Shell_SplashTime = 500000;
 
 void Platform_FreeState() {}
-
-// ---- particles, physics, skeletons, motion planning ---------------------------------------
-
-SSkeletonErrorState Skeleton_ErrorState;
-
 
 // ---- networking and debugger link -------------------------------------------------------
 

@@ -57,12 +57,6 @@ void FileName_Shutdown();
 void LoadSave_ReadOptions(IniFile* ini);
 
 
-// ---- general built-ins --------------------------------------------------------------------
-void InitActionFunctions();
-
-// ---- the script runtime's interpreter ----------------------------------------------------
-void VM_Init();
-void VM_Shutdown();
 
 // ---- platform shell -----------------------------------------------------------------------
 // The device code, the orientation mask and the other platform services are
@@ -74,11 +68,5 @@ extern int64_t Shell_SplashTime;
 // ---- particles, physics, skeletons, motion planning ---------------------------------------
 void InitPhysicsFunctions();
 void Physics_InstallAssertHandler();
-// The skeletal-animation kit's error count and last error text, read after the game is prepared.
-struct SSkeletonErrorState {
-    int32_t count = 0;
-    std::string lastError;
-};
-extern SSkeletonErrorState Skeleton_ErrorState;
 
 // ---- networking and debugger link ----------------------------------------------------------

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Animation/Animation_SpriteData.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Profiler.h"
 #include "Background/Background_Main.h"
 #include "Buffer/Buffer_Manager.h"
 #include "IO/iPad/LoadSave.h"
+#include "Function/Function_Action.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Layer.h"
 #include "Function/Function_Resource.h"
@@ -24,6 +26,7 @@
 #include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_ScriptObject.h"
+#include "Code/Code_VM.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"

@@ -17,7 +17,7 @@
 #include "Devize/Devize_Header.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_Misc.h"
-#include "Function/Function_Services.h"
+#include "Debug/Debug_Link.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Function/Function_String.h"
 #include "Object/Object_Instance.h"

@@ -11,7 +11,7 @@
 #include "Code/Code_Value.h"
 #include "Function/Function_Json.h"
 #include "Function/Function_Http.h"
-#include "Function/Function_Services.h"
+#include "Debug/Debug_Link.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

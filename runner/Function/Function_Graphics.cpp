@@ -16,4 +16,5 @@ void Graphics_RegisterFunctions() {
     SpriteDraw_RegisterFunctions();
     Tile_RegisterFunctions();
     InitSurfaceFunctions();
+    Skeleton_RegisterFunctions();
 }

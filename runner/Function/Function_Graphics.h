@@ -4,6 +4,8 @@
 
 void InitDisplayFunctions();
 void InitSurfaceFunctions();
+// The skeleton built-ins (Function_Skeleton).
+void Skeleton_RegisterFunctions();
 
 // surface_set_target for compiled callers: success as a truth value.
 bool surface_set_target_native(int32_t id);

@@ -1,6 +1,6 @@
 // Interaction built-ins. Each reads its arguments and calls the input area.
 #include "Function/Function_Interaction.h"
-#include "Function/Function_Services.h"
+#include "Debug/Debug_Link.h"
 
 #include <cstdio>
 #include <cstring>

@@ -50,7 +50,7 @@ VN_MISC_BUILTIN(show_debug_overlay);
 VN_MISC_BUILTIN(debug_event);
 VN_MISC_BUILTIN(debug_get_callstack);
 
-// ---- GIF recording (a stand-in answering -1 until the recorder is built)
+// ---- GIF recording (Function_Gif.cpp)
 VN_MISC_BUILTIN(gif_add_surface);
 VN_MISC_BUILTIN(gif_save);
 VN_MISC_BUILTIN(gif_save_buffer);

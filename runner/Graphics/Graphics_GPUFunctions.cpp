@@ -9,7 +9,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Devize/Devize_Header.h"
-#include "Function/Function_Services.h"
+#include "Debug/Debug_Link.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_GPUState.h"

@@ -8,6 +8,7 @@
 
 #include "Base/Base_Reader.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_Slot.h"
 #include "Code/Code_String.h"
@@ -150,7 +151,7 @@ CEvent::~CEvent() { delete pCode; }
 bool CEvent::LoadFromArchive(int32_t codeIndex) {
     delete pCode;
     pCode = nullptr;
-    if (Code_IsCompiled() && codeIndex >= 0) pCode = new CCode(codeIndex, false);
+    if ((Code_IsCompiled() || Code_CodeEntryCount() > 0) && codeIndex >= 0) pCode = new CCode(codeIndex, false);
     return true;
 }
 

@@ -168,8 +168,8 @@ int CInstance::CollisionPoint(CInstance* instance, bool precise, float px, float
         if (!Collision_QuadPoint(corners, px, py)) return 0;
     }
     if (!precise || !s->m_precise) return 1;
-    // Without a skeleton kit the skeleton's own shape is its box.
-    if (instance->pSkeletonAnimation) return 1;
+    // A skeleton's own shape is its bounding polygons.
+    if (instance->pSkeletonAnimation) return Skeleton_CollidePoint(instance->pSkeletonAnimation, instance, px, py);
     return s->PointInMask(Frame(instance), BoxRect(b), static_cast<int>(lrintf(instance->x)), static_cast<int>(lrintf(instance->y)),
                           static_cast<float>(lrintf(px)), static_cast<float>(lrintf(py)), instance->imageXScale, instance->imageYScale,
                           instance->imageAngle);
@@ -187,7 +187,7 @@ int CInstance::CollisionRectangle(CInstance* instance, bool precise, float x1, f
         if (!Collision_QuadQuad(corners, rect)) return 0;
     }
     if (!precise || !(instance->flags & INSTANCE_PRECISE)) return 1;
-    if (instance->pSkeletonAnimation) return 1;
+    if (instance->pSkeletonAnimation) return Skeleton_CollideRectangle(instance->pSkeletonAnimation, instance, x1, y1, x2, y2);
     const SRect rect{static_cast<int>(lrintf(std::min(x1, x2))), static_cast<int>(lrintf(std::min(y1, y2))),
                      static_cast<int>(lrintf(std::max(x1, x2))), static_cast<int>(lrintf(std::max(y1, y2)))};
     return s->RectInMask(Frame(instance), BoxRect(b), static_cast<int>(lrintf(instance->x)), static_cast<int>(lrintf(instance->y)), rect,
@@ -224,7 +224,9 @@ int CInstance::CollisionEllipse(CInstance* instance, bool precise, float x1, flo
         if (!Collision_QuadEllipse(corners, centre, std::fabs(x1 - x2) * 0.5, std::fabs(y1 - y2) * 0.5)) return 0;
     }
     if (!precise || !(instance->flags & INSTANCE_PRECISE)) return 1;
-    if (instance->pSkeletonAnimation) return 1;
+    if (instance->pSkeletonAnimation)
+        return Skeleton_CollideEllipse(instance->pSkeletonAnimation, instance, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                                       std::max(y1, y2));
     return s->EllipseInMask(Frame(instance), BoxRect(b), static_cast<int>(lrintf(instance->x)), static_cast<int>(lrintf(instance->y)),
                             SRect{L, T, R, B}, instance->imageXScale, instance->imageYScale, instance->imageAngle);
 }
@@ -255,7 +257,7 @@ int CInstance::CollisionLine(CInstance* instance, bool precise, float x1, float 
         if (!Collision_QuadSegment(corners, nx, ny, fx, fy)) return 0;
     }
     if (!precise || !(instance->flags & INSTANCE_PRECISE)) return 1;
-    if (instance->pSkeletonAnimation) return 1;
+    if (instance->pSkeletonAnimation) return Skeleton_CollideLine(instance->pSkeletonAnimation, instance, x1, y1, x2, y2);
     return s->LineInMask(Frame(instance), BoxRect(b), static_cast<int>(lrintf(instance->x)), static_cast<int>(lrintf(instance->y)),
                          static_cast<int>(lrintf(nx)), static_cast<int>(lrintf(ny)), static_cast<int>(lrintf(fx)),
                          static_cast<int>(lrintf(fy)), instance->imageXScale, instance->imageYScale, instance->imageAngle);
@@ -273,10 +275,10 @@ int CInstance::CollisionSkeleton(CInstance* a, CInstance* b, bool precise) {
     if (BoxesApart(a->bbox, b->bbox)) return 0;
     const CSprite* sb = b->CollisionSprite();
     if (!sb || sb->m_numFrames < 1) return 0;
-    // Past the boxes the skeletons' own shapes would decide; without a skeleton
-    // kit their boxes are their shapes.
-    (void)precise;
-    return 1;
+    // Past the boxes the skeleton's own shape decides: against the other
+    // skeleton's polygons, or the other sprite's mask.
+    if (!precise || !(a->flags & INSTANCE_PRECISE)) return 1;
+    return Skeleton_CollideInstance(a->pSkeletonAnimation, a, b);
 }
 
 int Collision_Instance(CInstance* a, CInstance* b, bool precise) {

@@ -1,8 +1,6 @@
-// What the instance model needs of the skeletal animation kit and of the
-// physics world: the per-instance skeleton state and the fixture definition an
-// instance fills from its object's physics block. Until the skeleton kit is
-// linked in, its entries answer "none" (no skeleton state is ever made), which
-// is what a game without skeleton sprites sees anyway.
+// What the instance model needs of the skeletal animation and of the physics
+// world: the per-instance skeleton state (runner/Animation) and the fixture
+// definition an instance fills from its object's physics block.
 #pragma once
 #include <cstdint>
 
@@ -23,6 +21,14 @@ void Skeleton_SetFrame(CSkeletonAnimation* state, float frame);
 // Writes the box of the skeleton's box attachments; false when it has none.
 // The instance is the skeleton code's current instance for the call.
 bool Skeleton_GetBoundingBox(CSkeletonAnimation* state, CInstance* instance, int32_t box[4]);
+// Precise tests of the instance's skeleton shape (its bounding polygons),
+// posed with the instance's image index, position, scales and angle.
+bool Skeleton_CollidePoint(CSkeletonAnimation* state, CInstance* instance, float px, float py);
+bool Skeleton_CollideLine(CSkeletonAnimation* state, CInstance* instance, float x1, float y1, float x2, float y2);
+bool Skeleton_CollideRectangle(CSkeletonAnimation* state, CInstance* instance, float x1, float y1, float x2, float y2);
+bool Skeleton_CollideEllipse(CSkeletonAnimation* state, CInstance* instance, float x1, float y1, float x2, float y2);
+// a's skeleton against b: b's skeleton when it has one, else b's sprite mask.
+bool Skeleton_CollideInstance(CSkeletonAnimation* state, CInstance* a, CInstance* b);
 
 // ---- physics ----------------------------------------------------------------------
 // A fixture definition as an instance fills it from its object (the physics

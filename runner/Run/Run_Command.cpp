@@ -94,6 +94,16 @@ CInstance* Command_CreateInstance(int32_t objectIndex, float x, float y) {
     return Create(objectIndex, false, 0.0f, x, y);
 }
 
+CInstance* Command_CreateInstanceMoving(int32_t objectIndex, float x, float y, float speed, float direction) {
+    if (ObjectMissing(objectIndex)) return nullptr;
+    CInstance* instance = new CInstance(x, y, ++Instance_IdCounter, objectIndex, true);
+    Run_RoomAddInstance(instance);
+    CollisionTree_AddInstance(instance);
+    instance->SetSpeed(speed);
+    instance->SetDirection(direction);
+    return RunCreateEvents(instance);
+}
+
 CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float depth, float x, float y) {
     return Create(objectIndex, true, depth, x, y);
 }

@@ -11,6 +11,8 @@ class CInstance;
 // An object index that names no object is the non-fatal runtime error
 // "Creating instance for non-existing object: <index>" and gives null.
 CInstance* Command_CreateInstance(int32_t objectIndex, float x, float y);
+// As Command_CreateInstance, with speed then direction set before the events run.
+CInstance* Command_CreateInstanceMoving(int32_t objectIndex, float x, float y, float speed, float direction);
 // The same at the given depth.
 CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float depth, float x, float y);
 // On a layer of the current room, at its depth. A layer id that names no layer

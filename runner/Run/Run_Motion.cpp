@@ -31,7 +31,7 @@ void Run_RoomSize(int32_t* width, int32_t* height) {
     *height = Room_Current ? Room_Current->m_height : 0;
 }
 
-void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap) {
+void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap, int32_t attempts) {
     if (!instance) return;
     int32_t w, h;
     Run_RoomSize(&w, &h);
@@ -49,7 +49,7 @@ void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap) {
     }
     a -= c;
     b -= d;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int32_t attempt = 0; attempt < attempts; ++attempt) {
         const int32_t rx = RandomOffset(a);
         const int32_t ry = RandomOffset(b);
         float x = static_cast<float>(c + rx);

@@ -12,8 +12,8 @@ class CInstance;
 void Run_RoomSize(int32_t* width, int32_t* height);
 
 // Up to 100 random free spots tried (on the grid when a snap is above 0);
-// the instance stays put when none is free.
-void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap);
+// the instance stays put when none is free. action_move_random tries 99.
+void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap, int32_t attempts = 100);
 bool Command_PlaceSnapped(const CInstance* instance, double hsnap, double vsnap);
 void Command_MoveSnap(CInstance* instance, float hsnap, float vsnap);
 void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed);

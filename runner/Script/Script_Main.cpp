@@ -9,10 +9,13 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Global.h"
+#include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Code/Code_VM.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -56,10 +59,16 @@ bool CScript::Compile() {
         Code_Error_SetText(text);
         return false;
     }
-    // Byte code needs the interpreter, which this runner does not carry.
-    Code_Error_SetText("the game has no compiled code");
+    if (Code_CodeEntryCount() > 0) {
+        delete m_pCode;
+        m_pCode = new CCode(m_codeIndex, false);
+        return true;
+    }
+    Code_Error_SetText("the game has neither compiled code nor byte code");
     return false;
 }
+
+const char* CScript::GetSource() const { return (m_pCode && m_pCode->m_pSource) ? m_pCode->m_pSource : ""; }
 
 // ---- the store --------------------------------------------------------------------
 
@@ -113,6 +122,14 @@ bool Script_Prepare() {
         SValue result;
         Code_Run(g_pGlobal, g_pGlobal, &unit, &result, 0);
     }
+    if (!g_ObjectModel) return true;
+    // With the object model every whole script entry runs once to define its methods.
+    for (int32_t i = 0; i < s_count; ++i) {
+        CScript* script = s_scripts[i];
+        if (!script || !script->m_pCode || script->m_pCode->m_codeOffset != 0) continue;
+        SValue result;
+        Script_Perform(i, g_pGlobal, g_pGlobal, 0, &result, nullptr);
+    }
     return true;
 }
 
@@ -153,7 +170,21 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, 
         }
     } scope{.args = args, .argc = argc};
 
-    if (script->m_pEntry && script->m_pEntry->routine) {
+    if (CCode* code = script->m_pCode) {
+        // Byte code: an empty body runs nothing and succeeds.
+        if (code->m_pEntry || !code->m_pBuffer || code->m_pBuffer->m_size == 0) return true;
+        g_pCurrentArguments = args;
+        g_CurrentArgumentCount = argc;
+        g_VMErrorRaised = false;
+        VM_ExecuteCode(code, self, other, result, nullptr, argc, args, self != nullptr, nullptr);
+        if (g_VMErrorRaised) {
+            char text[1024];
+            snprintf(text, sizeof text, "In script %s:\n%s", script->m_pName ? script->m_pName : "<undefined>",
+                     Code_Error_LastText());
+            Code_Error_SetText(text);
+            return false;
+        }
+    } else if (script->m_pEntry && script->m_pEntry->routine) {
         g_pCurrentArguments = args;
         g_CurrentArgumentCount = argc;
         CArgumentHeap heap;
@@ -175,6 +206,18 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, 
         return false;
     }
     return true;
+}
+
+CScript* Script_FindMethod(const char* name) {
+    const int32_t found = Script_Find(name);
+    CScript* script = Script_Data(found);
+    if (!script || !script->m_pCode || !script->m_pCode->m_pBuffer) return script;
+    const uint8_t* body = script->m_pCode->m_pBody;
+    for (int32_t i = s_count - 1; i >= 0; --i) {
+        CScript* s = s_scripts[i];
+        if (s && s->m_pCode && s->m_pCode->m_codeOffset == 0 && s->m_pCode->m_pBody == body) return s;
+    }
+    return script;
 }
 
 void Script_FreeAll() {

@@ -20,6 +20,8 @@ public:
     // game has no compiled routine for it.
     bool Compile();
     CCode* GetCode() const { return m_pCode; }
+    // The script's source text from the debug information, "" without it.
+    const char* GetSource() const;
 
     CCode* m_pCode;                       // byte code only; null in a compiled game
     const SScriptTableEntry* m_pEntry;    // the compiled routine once compiled
@@ -53,6 +55,10 @@ bool Script_Exists(int32_t index);
 const char* Script_GetName(int32_t index); // "<undefined>" out of range or for an empty slot
 // The highest index with exactly that name, -1 when none.
 int32_t Script_Find(const char* name);
+
+// The method a name refers to (object model): the script of that name, then,
+// from the last slot down, the first whole code entry that shares its body.
+CScript* Script_FindMethod(const char* name);
 
 // Runs script index for self and other with argc arguments from the block args
 // (contiguous values, may be null for none). The arguments are consumed: every

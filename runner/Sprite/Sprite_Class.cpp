@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "Animation/Animation_SpriteData.h"
 #include "Base/Base_Reader.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -36,8 +38,8 @@ void CSprite::Clear() {
     FreeTextures();
     m_textures.clear();
     FreeFrames();
-    // Skeleton data belongs to its own service; the sprite only forgets its
-    // link here.
+    // Vector data belongs to its own service; the skeleton data is the sprite's own.
+    delete m_skeleton;
     m_skeleton = nullptr;
     FreeVectorData();
     m_vectorFromArchive = false;
@@ -87,18 +89,25 @@ bool CSprite::LoadSkeletonPayload(Base_Reader& r) {
     const uint32_t atlasLength = r.U32();
     if (version <= 1) {
         const uint32_t textureLength = r.U32();
-        r.Skip(8);  // texture width, height
-        r.Bytes(jsonLength);
+        const uint32_t width = r.U32(), height = r.U32();
+        const uint8_t* texts = r.Bytes(jsonLength);
         r.Bytes(atlasLength);
         r.Bytes(textureLength);
+        if (r.Failed()) return false;
+        m_skeleton = new CSkeletonSpriteData;
+        m_skeleton->LoadFromMemory(texts, jsonLength, atlasLength, textureLength, width, height);
     } else if (version == 2) {
         const uint32_t textures = r.U32();
-        r.Bytes(jsonLength);
+        const size_t start = r.Tell();
+        const uint8_t* texts = r.Bytes(jsonLength);
         r.Bytes(atlasLength);
         for (uint32_t i = 0; i < textures && !r.Failed(); ++i) {
             r.Skip(8);
             r.Bytes(r.U32());
         }
+        if (r.Failed()) return false;
+        m_skeleton = new CSkeletonSpriteData;
+        m_skeleton->LoadFromMemoryMultiPage(texts, size_t(r.Tell() - start), jsonLength, atlasLength, textures);
     }
     return !r.Failed();
 }
@@ -139,10 +148,14 @@ bool CSprite::LoadFromChunk(Base_Reader& r, const char* name) {
     if (m_kind == SPRITE_SKELETON) {
         m_numFrames = 2147483647;
         if (!LoadSkeletonPayload(r)) return false;
-        // No skeleton service is linked in: the sprite stays without skeleton data.
+        if (m_skeleton && m_skeleton->IsLoaded()) return true;
+        // The sprite stays a skeleton sprite whose states have no skeleton.
+        char text[512];
+        snprintf(text, sizeof text, "Spine Error Detected: %s - %s\n", name ? name : "", m_skeleton ? m_skeleton->GetError() : "");
+        Skeleton_ErrorState.lastError = text;
         static const char* const kBang = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
         g_pReleaseConsole->Output("%s\n%s\n", kBang, kBang);
-        g_pReleaseConsole->Output("Spine Error Detected: %s - %s\n", name ? name : "", "skeleton data unavailable");
+        g_pReleaseConsole->Output("%s", text);
         g_pReleaseConsole->Output("%s\n%s\n", kBang, kBang);
         return true;
     }

@@ -2,12 +2,13 @@
 // page entry (or its own texture) to the textured-quad routines of the
 // graphics layer, which put the quads into the vertex batch.
 //
-// Vector sprites draw through the vector renderer (Sprite_VectorDraw.cpp).
-// Skeleton sprites draw through the skeleton service, which is not linked into
-// this build, so they draw nothing here (as one without skeleton data does).
+// Vector sprites draw through the vector renderer (Sprite_VectorDraw.cpp),
+// skeleton sprites through their skeleton data (runner/Animation).
 #include <cmath>
 #include <cstdint>
 
+#include "Animation/Animation_SpriteData.h"
+#include "Animation/Animation_State.h"
 #include "Devize/Devize_Header.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_GPUState.h"
@@ -70,6 +71,17 @@ void CSprite::Draw(uint32_t colour, float position, float x, float y, float xsca
         Culled(x, y, float(m_radius) * LargerAbs(xscale, yscale)))
         return;
     if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(FrameFromFloor(position), colour, m_xOrigin, m_yOrigin, x, y, xscale, yscale, angle, alpha);
+    if (m_kind == SPRITE_SKELETON) {
+        if (!m_skeleton) return;
+        // Drawn for an instance: the frame within its animation's frames.
+        float frame = position;
+        CInstance* instance = g_CurrentSkeletonInstance;
+        CSkeletonAnimation* state = instance ? instance->GetSkeletonAnimation() : nullptr;
+        const float count = state ? state->GetTrackFrameCount(this, 0) : 0.0f;
+        if (count > 0 && std::isfinite(frame)) frame -= std::floor(frame / count) * count;
+        m_skeleton->Draw(colour, frame, x, y, xscale, yscale, angle, alpha);
+        return;
+    }
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(FrameFromFloor(position));
     const float a = angle * kDegToRad, xo = float(m_xOrigin), yo = float(m_yOrigin);
@@ -85,6 +97,13 @@ void CSprite::DrawInstance(CInstance* inst) const {
     if (m_kind == SPRITE_VECTOR)
         return DrawVectorFrame(FrameFromTruncation(inst->GetImageIndex()), inst->imageBlend, m_xOrigin, m_yOrigin, x, y, xs, ys, inst->imageAngle,
                                inst->imageAlpha);
+    if (m_kind == SPRITE_SKELETON) {
+        CInstance* previous = g_CurrentSkeletonInstance;
+        g_CurrentSkeletonInstance = inst;
+        Draw(inst->imageBlend, inst->GetImageIndex(), x, y, xs, ys, inst->imageAngle, inst->imageAlpha);
+        g_CurrentSkeletonInstance = previous;
+        return;
+    }
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(FrameFromTruncation(inst->GetImageIndex()));
     const float a = inst->imageAngle * kDegToRad, xo = float(m_xOrigin), yo = float(m_yOrigin);

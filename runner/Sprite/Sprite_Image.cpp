@@ -6,6 +6,7 @@
 #include <memory>
 #include <strings.h>
 
+#include "Animation/Animation_SpriteData.h"
 #include "Code/Code_Error.h"
 #include "IO/iPad/LoadSave.h"
 #include "Platform/DebugConsole.h"
@@ -35,8 +36,23 @@ void CSprite::FinishImages() {
 int CSprite::LoadFromFile(const char* path, int frames, bool precise, bool transparent, bool smooth, bool, int xorig, int yorig,
                           bool plain) {
     if (!path) return 0;
-    // Skeleton files belong to the skeletal animation service, which is not
-    // linked in: a ".json" name falls through to the image decoders.
+    // A description file makes a skeleton sprite; one that does not load is tried as an image.
+    const size_t pathLength = strlen(path);
+    if (pathLength > 5 && strcasecmp(path + pathLength - 5, ".json") == 0) {
+        CSkeletonSpriteData* skeleton = new CSkeletonSpriteData;
+        if (skeleton->LoadFromPath(path)) {
+            const char* name = m_pName;
+            const int index = m_index;
+            Clear();
+            m_pName = name;
+            m_index = index;
+            m_skeleton = skeleton;
+            m_kind = SPRITE_SKELETON;
+            m_numFrames = 2147483647;
+            return 1;
+        }
+        delete skeleton;
+    }
     size_t size = 0;
     uint8_t* data = LoadSave_ReadFile(path, &size);
     if (!data) return 0;

@@ -2,6 +2,7 @@
 // instance name hash and the local name lists of the code units.
 #include "Variable/Variable_Names.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Code/Code_Convert.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Global.h"
+#include "Script/Script_Main.h"
 #include "Code/Code_String.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Hash.h"
@@ -311,6 +313,14 @@ const char* Code_Variable_NameOf(const char* codeName, int32_t scope, int32_t id
         if (n < static_cast<int32_t>(t.resolution.size())) name = t.resolution[n];
     } else if (scope == VARIABLE_SCOPE_LOCAL || scope == VARIABLE_SCOPE_LOCAL_ALT) {
         const SLocalNames* list = FindLocals(codeName);
+        // A method's locals are listed under its script's name.
+        if (!list && g_ObjectModel && codeName) {
+            if (const CScript* script = Script_FindMethod(codeName)) {
+                char scriptName[256];
+                snprintf(scriptName, sizeof scriptName, "vnx_Script_%s", script->m_pName ? script->m_pName : "");
+                list = FindLocals(scriptName);
+            }
+        }
         if (list && n < static_cast<int32_t>(list->names.size())) name = list->names[n];
     } else if (scope == VARIABLE_SCOPE_GLOBAL) {
         name = t.globals.Get(n);

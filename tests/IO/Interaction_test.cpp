@@ -15,7 +15,7 @@
 #include "ErrorCapture.h"
 #include "EventRecorder.h"
 #include "Function/Function_Interaction.h"
-#include "Function/Function_Services.h"
+#include "Debug/Debug_Link.h"
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Bitmap32.h"

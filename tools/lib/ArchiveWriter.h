@@ -399,6 +399,17 @@ struct LocalNamesDef {
     std::string codeName;
     std::vector<std::string> names;
 };
+// The debug side file's DBGI data, by code index: the unit's source text and
+// its line table {code offset, source position}. Layout: u32 count, count
+// entries {u32 source offset, u32 source length, u32 line-table offset, u32
+// line count} (offsets from the data's start), then the tables and the
+// NUL-terminated texts, each on a 4-byte boundary.
+struct CodeDebugDef {
+    std::string source;
+    std::vector<std::pair<int32_t, int32_t>> lines;
+};
+std::vector<uint8_t> DebugInfoChunk(const std::vector<CodeDebugDef>& units);
+
 struct ByteCodeDef {
     uint32_t globalCount = 0, instanceCount = 0, localCount = 0;  // the newer VARI header
     std::vector<VariableRefDef> variables;

@@ -122,4 +122,28 @@ void ArchiveWriter::AddByteCode(const ByteCodeDef& code) {
     });
 }
 
+std::vector<uint8_t> DebugInfoChunk(const std::vector<CodeDebugDef>& units) {
+    std::vector<uint8_t> out(4 + 16 * units.size(), 0);
+    auto put = [&out](size_t at, uint32_t v) { memcpy(out.data() + at, &v, 4); };
+    put(0, uint32_t(units.size()));
+    for (size_t i = 0; i < units.size(); ++i) {
+        const CodeDebugDef& u = units[i];
+        const size_t lines = out.size();
+        for (const auto& [offset, position] : u.lines) {
+            out.resize(out.size() + 8);
+            put(out.size() - 8, uint32_t(offset));
+            put(out.size() - 4, uint32_t(position));
+        }
+        const size_t text = out.size();
+        out.insert(out.end(), u.source.begin(), u.source.end());
+        out.push_back(0);
+        while (out.size() % 4) out.push_back(0);
+        put(4 + 16 * i, uint32_t(text));
+        put(8 + 16 * i, uint32_t(u.source.size()));
+        put(12 + 16 * i, uint32_t(lines));
+        put(16 + 16 * i, uint32_t(u.lines.size()));
+    }
+    return out;
+}
+
 }  // namespace vntools

@@ -1,0 +1,1081 @@
+// The interpreter's entry, its stack blocks, the instruction loops, calls,
+// with-statements and the control-flow instructions.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <new>
+#include <type_traits>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_ArgumentScratch.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_Load.h"
+#include "Code/Code_Main.h"
+#include "Code/Code_ScriptObject.h"
+#include "Code/Code_VMStack.h"
+#include "Code/Code_With.h"
+#include "Debug/Debug_Link.h"
+#include "Devize/Devize_CommandLine.h"
+#include "Extension/Extension_Main.h"
+#include "Object/Object_Instance.h"
+#include "Platform/DebugConsole.h"
+#include "Platform/MemoryManager.h"
+#include "Script/Script_Main.h"
+
+using namespace vm;
+
+SVMFrame* g_pCurrentVMFrame = nullptr;
+bool g_VMPauseRequested = false;
+SVMStep g_VMStep;
+int64_t g_VMRunCount = 0;
+int64_t g_VMBranchBudget = INT64_MAX;
+const SVMObjectModel* g_pVMObjectModel = nullptr;
+
+const int32_t g_VMTypeWidth[16] = {8, 4, 4, 8, 4, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+namespace vm {
+
+const uint8_t g_VMTypeClass[16] = {1, 2, 2, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// Tag (type + 1) to class; records, with-records and untagged words are class 0.
+const uint8_t g_VMTagClass[256] = {0, 1, 2, 2, 1, 2, 3, 4};
+
+}  // namespace vm
+
+namespace {
+
+constexpr int32_t kBlockSize = 32768;
+constexpr int32_t kStackSize = 16384;
+constexpr int32_t kBlocksPerChunk = 31;
+constexpr int32_t kGrowStep = 16384;
+constexpr int32_t kGrowMargin = 1024;
+
+// The caller's state, written below a script call's arguments.
+struct SVMCallRecord {
+    int32_t pc;
+    int32_t levelCounter;
+    int32_t argumentCount;
+    int32_t previousRecord;  // distance from the block's end; -1 for none
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* buffer;
+    const SVMLineEntry* lines;
+    const char* source;
+    const char* name;
+    void* releaseOnReturn;
+    int32_t localsShared;
+    int32_t lineBytes;
+    CScriptObject* locals;
+    CCode* unit;             // the caller's unit (error reports)
+    int32_t argumentsPos;    // the caller's argument array, distance from the block's end; -1 for none
+    int32_t aboveArguments;  // the callee's result slot ends here, distance from the block's end
+};
+constexpr int32_t kRecordSize = int32_t(sizeof(SVMCallRecord));
+static_assert(kRecordSize % 8 == 0, "records keep the stack 8-aligned below them");
+
+// ---- stack pool ---------------------------------------------------------------------------
+struct SStackPool {
+    void* chunks = nullptr;  // each chunk's first word links the previous one
+    void* free = nullptr;
+    int32_t used = 0;
+    int32_t freeCount = 0;
+};
+SStackPool s_pool;
+
+uint8_t* TakeBlock() {
+    if (!s_pool.free) {
+        // 32 blocks of room: the head word, then 31 aligned blocks.
+        auto* chunk = static_cast<uint8_t*>(aligned_alloc(kBlockSize, size_t(kBlockSize) * (kBlocksPerChunk + 1)));
+        if (!chunk) return nullptr;
+        memset(chunk, 0x78, size_t(kBlockSize) * (kBlocksPerChunk + 1));
+        *reinterpret_cast<void**>(chunk) = s_pool.chunks;
+        s_pool.chunks = chunk;
+        for (int32_t i = kBlocksPerChunk; i >= 1; --i) {
+            uint8_t* block = chunk + size_t(i) * kBlockSize;
+            *reinterpret_cast<void**>(block) = s_pool.free;
+            s_pool.free = block;
+            ++s_pool.freeCount;
+        }
+    }
+    auto* block = static_cast<uint8_t*>(s_pool.free);
+    s_pool.free = *reinterpret_cast<void**>(block);
+    --s_pool.freeCount;
+    ++s_pool.used;
+    return block;
+}
+
+void ReturnBlock(SVMFrame* f) {
+    if (f->pooled) {
+        *reinterpret_cast<void**>(f->stack) = s_pool.free;
+        s_pool.free = f->stack;
+        --s_pool.used;
+        ++s_pool.freeCount;
+    } else {
+        MemoryManager::Free(f->stack);
+    }
+    f->stack = nullptr;
+}
+
+int32_t PosOf(const SVMFrame* f, const void* p) { return int32_t((f->stack + f->stackSize) - static_cast<const uint8_t*>(p)); }
+uint8_t* AtPos(const SVMFrame* f, int32_t pos) { return f->stack + f->stackSize - pos; }
+bool InBlock(const SVMFrame* f, const void* p) {
+    return p >= static_cast<const void*>(f->stack) && p < static_cast<const void*>(f->stack + f->stackSize);
+}
+
+// Replaces the stack by one kGrowStep larger, contents at its top end.
+bool GrowStack(SVMFrame* f, uint8_t*& sp) {
+    const int32_t size = f->stackSize + kGrowStep;
+    if (size > VM_STACK_LIMIT) return false;
+    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size) + size_t(size) / 4, __FILE__, __LINE__, true));
+    if (!block) return false;
+    uint8_t* tags = block + size;
+    memcpy(block + kGrowStep, f->stack, size_t(f->stackSize));
+    memcpy(tags + kGrowStep / 4, f->tags, size_t(f->stackSize) / 4);
+    const ptrdiff_t delta = (block + size) - (f->stack + f->stackSize);
+    auto move = [&](auto*& p) {
+        if (p && InBlock(f, p)) p = reinterpret_cast<std::remove_reference_t<decltype(p)>>(reinterpret_cast<uint8_t*>(p) + delta);
+    };
+    move(g_pCurrentArguments);
+    move(f->arguments);
+    sp += delta;
+    f->callRecord += delta;
+    ReturnBlock(f);
+    f->stack = block;
+    f->tags = tags;
+    f->stackSize = size;
+    f->pooled = false;
+    return true;
+}
+
+SVMCallRecord LoadRecord(const uint8_t* p) { return Ld<SVMCallRecord>(p); }
+
+// Loads the code of a buffer into the frame at pc.
+void EnterCode(SVMFrame* f, VMBuffer* buffer, int32_t pc) {
+    f->buffer = buffer;
+    f->code = buffer->m_code;
+    f->codeSize = buffer->m_size;
+    f->handlers = buffer->m_handlers;
+    f->map = buffer->m_map;
+    f->pc = pc;
+    f->index = (pc >= 0 && pc < buffer->m_size && buffer->m_map[pc / 4] >= 0) ? buffer->m_map[pc / 4] : buffer->m_count;
+    if (pc < 0 || pc > buffer->m_size) f->pc = buffer->m_size;
+}
+
+void LoadUnit(SVMFrame* f, CCode* unit) {
+    f->unit = unit;
+    f->codeName = unit ? unit->m_pName : nullptr;
+    f->lines = unit ? unit->m_pLines : nullptr;
+    f->lineBytes = unit ? unit->m_lineBytes : 0;
+    f->source = unit ? unit->m_pSource : nullptr;
+}
+
+void RecycleOwnLocals(SVMFrame* f) {
+    if (!f->localsShared && f->locals) {
+        if (g_ObjectModel) GC_RemoveFromRememberedSets(f->locals);
+        CScriptObject::Recycle(f->locals, true);
+    }
+    f->locals = nullptr;
+}
+
+int32_t NestedRuns() {
+    int32_t n = 0;
+    for (SVMFrame* f = g_pCurrentVMFrame; f; f = f->outer) ++n;
+    return n;
+}
+
+// The call-trace head when no compiled game gave one.
+SCallTraceFrame* s_traceHead = nullptr;
+
+void Stop(SVMFrame* f) {
+    f->stopped = true;
+    f->pc = f->codeSize;
+}
+
+}  // namespace
+
+// ---- stack helpers ------------------------------------------------------------------------
+
+namespace vm {
+
+uint8_t* Underflow(SVMFrame* f, uint8_t* sp) {
+    VM_ErrorAt(f, "stack underflow or wrong entry type at offset %d of %s", f->instructionOffset,
+               f->codeName ? f->codeName : "<unknown>");
+    return sp;
+}
+
+uint8_t* Overflow(SVMFrame* f, uint8_t* sp) {
+    VM_ErrorAt(f, "stack overflow at offset %d of %s", f->instructionOffset, f->codeName ? f->codeName : "<unknown>");
+    return sp;
+}
+
+void ReleaseRange(SVMFrame* f, uint8_t* sp, uint8_t* end) {
+    uint8_t* p = sp;
+    while (p < end) {
+        const uint8_t tag = TagAt(f, p);
+        switch (tag) {
+            case VM_STRING + 1: {
+                if (SRefString* s = Ld<SRefString*>(p)) s->Release();
+                St(p, static_cast<SRefString*>(nullptr));
+                p += 8;
+                break;
+            }
+            case VM_VARIABLE + 1: ReleaseValueAt(p); p += 16; break;
+            case VM_REAL + 1:
+            case VM_INT64 + 1: p += 8; break;
+            case TAG_ENV_LIST: {
+                if (p + 24 <= end) {
+                    CInstance** list = Ld<CInstance**>(p + 16);
+                    MemoryManager::Free(list);
+                    St(p + 16, static_cast<CInstance**>(nullptr));
+                }
+                p += 8;
+                break;
+            }
+            case TAG_ENV: p += 8; break;
+            case TAG_RECORD: p += kRecordSize; break;
+            default: p += 4; break;
+        }
+    }
+}
+
+bool WholeEntries(const SVMFrame* f, const uint8_t* p, int32_t bytes) {
+    const uint8_t* end = p + bytes;
+    while (p < end) {
+        const uint8_t tag = TagAt(f, p);
+        if (g_VMTagClass[tag] == 0) return false;
+        p += g_VMTypeWidth[tag - 1];
+    }
+    return p == end;
+}
+
+}  // namespace vm
+
+// ---- errors -------------------------------------------------------------------------------
+
+void VM_ErrorAt(SVMFrame* frame, const char* format, ...) {
+    g_VMErrorRaised = true;
+    // Suppressed or not, the unit stops here: its levels are unwound by the loop.
+    if (frame) Stop(frame);
+    if (g_VMErrorsSuppressed) return;
+    char text[1024];
+    text[0] = 0;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    VM_Error("%s", text);
+}
+
+// ---- breakpoints --------------------------------------------------------------------------
+
+void VM_Init() {
+    g_VMPauseRequested = false;
+    g_VMStep = SVMStep{};
+    g_VMRunCount = 0;
+}
+
+void VM_Shutdown() {}
+
+// ---- running ------------------------------------------------------------------------------
+
+namespace {
+
+int32_t OperandBytes(uint32_t word) { return (word & 0x40000000u) ? VM_DecodeOperandSize(word) : 0; }
+
+// Leaves every level of a stopped unit as at its end, releasing what its stack holds.
+void Unwind(SVMFrame* f, uint8_t* sp) {
+    while (f->callDepth >= 1) {
+        ReleaseRange(f, sp, f->callRecord);
+        sp = VM_ReturnFromScript(f, f->callRecord);
+    }
+    ReleaseRange(f, sp, f->callRecord);
+}
+
+// The value at the top as a whole value (moved off the stack).
+void TakeResult(SVMFrame* f, uint8_t* sp, SValue* result) {
+    const uint8_t tag = TagAt(f, sp);
+    RawValue raw;
+    int32_t width = 4;
+    switch (tag) {
+        case VM_VARIABLE + 1: raw.Load(sp); width = 16; break;
+        case VM_REAL + 1: raw.Set(Ld<double>(sp), VALUE_REAL); width = 8; break;
+        case VM_INT64 + 1: raw.Set(0.0, VALUE_INT64); memcpy(raw.bytes, sp, 8); width = 8; break;
+        case VM_STRING + 1: raw.Set(0.0, VALUE_STRING); memcpy(raw.bytes, sp, 8); width = 8; break;
+        case VM_FLOAT + 1: raw.Set(double(Ld<float>(sp)), VALUE_REAL); break;
+        case VM_BOOL + 1: raw.Set(Ld<int32_t>(sp) ? 1.0 : 0.0, VALUE_BOOL); break;
+        case VM_INT32 + 1: raw.Set(double(Ld<int32_t>(sp)), VALUE_REAL); break;
+        default: ReleaseRange(f, sp, f->callRecord); return;
+    }
+    if (sp + width > f->callRecord) {
+        raw.Set(0.0, VALUE_UNDEFINED);
+        width = int32_t(f->callRecord - sp);
+    }
+    ReleaseRange(f, sp + width, f->callRecord);
+    if (result) {
+        if (result->NeedsFree()) result->Free();
+        memcpy(static_cast<void*>(result), raw.bytes, 16);
+    } else if (raw.v().NeedsFree()) {
+        raw.v().Free();
+    }
+}
+
+void Finish(SVMFrame* f, uint8_t* sp, SValue* result, int32_t savedArgumentCount) {
+    if (f->stopped || g_ErrorAborting) {
+        Unwind(f, sp);
+    } else if (sp < f->callRecord) {
+        TakeResult(f, sp, result);
+    }
+    g_CurrentArgumentCount = savedArgumentCount;
+}
+
+}  // namespace
+
+void VM_Run(SVMFrame* f, SValue* result) {
+    ++g_VMRunCount;
+    const int32_t savedCount = g_CurrentArgumentCount;
+    g_pCurrentVMFrame = f;
+    uint8_t* sp = f->callRecord;
+    for (;;) {
+        while (f->pc < f->codeSize && !g_ErrorAborting) {
+            const int32_t at = f->pc;
+            const uint32_t word = Ld<uint32_t>(f->code + at);
+            // A breakpoint word stands in for the decoded instruction.
+            const VMHandler h = (word >> 24) == 0xFFu ? DoBreak : f->handlers[f->index];
+            f->instructionOffset = at;
+            if (!h) {
+                VM_ErrorAt(f, "instruction %d of %s is out of step with its code", f->index, f->codeName ? f->codeName : "");
+                break;
+            }
+            f->pc = at + 4 + OperandBytes(word);
+            ++f->index;
+            sp = h(word, sp, f->code + at + 4, f);
+        }
+        if (f->stopped || g_ErrorAborting || f->callDepth < 1) break;
+        // Running off the end of a called script acts like exit.
+        ReleaseRange(f, sp, f->callRecord);
+        sp = VM_ReturnFromScript(f, f->callRecord);
+        sp = PushReal16(f, sp, 0.0);
+    }
+    Finish(f, sp, result, savedCount);
+}
+
+namespace {
+
+int32_t CurrentLine(const SVMFrame* f) {
+    return VMLineTable_LineNumber(VMLineTable_Find(f->lines, f->lineBytes, f->instructionOffset), f->source, nullptr);
+}
+
+int32_t TotalDepth() {
+    int32_t depth = 0;
+    for (SVMFrame* f = g_pCurrentVMFrame; f; f = f->outer) depth += f->callDepth + 1;
+    return depth;
+}
+
+bool StepBreaks(const SVMFrame* f) {
+    if (g_VMStep.mode < 0 || !f->source) return false;
+    const int32_t line = CurrentLine(f);
+    if (f->source == g_VMStep.source && line == g_VMStep.line) return false;
+    const int32_t depth = TotalDepth();
+    switch (g_VMStep.mode) {
+        case 0: return true;
+        case 1: return depth <= g_VMStep.depth;
+        case 2: return f->source != g_VMStep.source && depth <= g_VMStep.depth;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void VM_RunDebug(SVMFrame* f, SValue* result) {
+    ++g_VMRunCount;
+    const int32_t savedCount = g_CurrentArgumentCount;
+    g_pCurrentVMFrame = f;
+    uint8_t* sp = f->callRecord;
+    for (;;) {
+        while (f->pc < f->codeSize && !g_ErrorAborting) {
+            const int32_t at = f->pc;
+            f->instructionOffset = at;
+            uint32_t word = Ld<uint32_t>(f->code + at);
+            if (Debug_IsConnected()) {
+                bool brk = StepBreaks(f);
+                if (g_VMPauseRequested) brk = true;
+                if (brk) {
+                    g_VMPauseRequested = false;
+                    g_VMStep.mode = -1;
+                    word = 0xFF0F0000u;
+                }
+            }
+            f->pc = at + 4 + OperandBytes(word);
+            ++f->index;
+            const VMHandler h = (word >> 24) == 0xFFu ? DoBreak : g_VMHandlers[(word >> 24) & 0x1F];
+            sp = h(word, sp, f->code + at + 4, f);
+        }
+        if (f->stopped || g_ErrorAborting || f->callDepth < 1) break;
+        ReleaseRange(f, sp, f->callRecord);
+        sp = VM_ReturnFromScript(f, f->callRecord);
+        sp = PushReal16(f, sp, 0.0);
+    }
+    Finish(f, sp, result, savedCount);
+}
+
+void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, SValue* result, CScriptObject* locals, int argc,
+                    SValue* args, int /*unused*/, CScriptObject* argumentsObject) {
+    (void)argumentsObject;
+    if (!code || !code->m_pBuffer) return;
+    VMBuffer* buffer = code->m_pBuffer;
+    if (!buffer->Decode()) {
+        if (!buffer->m_reported) {
+            buffer->m_reported = true;
+            VM_Error("malformed bytecode in %s: it does not run", code->m_pName ? code->m_pName : "<unknown>");
+        }
+        return;
+    }
+    if (g_RunnerOptions.scriptTrace) g_pDebugConsole->Output("script = %s\n", code->m_pName ? code->m_pName : "");
+    if (NestedRuns() >= VM_NESTED_RUN_LIMIT) {
+        VM_Error("interpreter runs nested more than %d deep", VM_NESTED_RUN_LIMIT);
+        return;
+    }
+    if (argc < 0 || !args) argc = 0;
+    if (int64_t(argc) * 16 + 16 + kRecordSize + kGrowMargin > kStackSize) {
+        VM_Error("too many arguments (%d) for a call of %s", argc, code->m_pName ? code->m_pName : "<unknown>");
+        return;
+    }
+    if (!Code_Error_GetCallTraceHead()) Code_Error_SetCallTraceHead(&s_traceHead);
+    uint8_t* block = TakeBlock();
+    if (!block) {
+        VM_Error("no memory for an interpreter stack");
+        return;
+    }
+
+    SVMFrame frame{};
+    SVMFrame* f = &frame;
+    f->stack = block;
+    f->stackSize = kStackSize;
+    f->tags = block + kStackSize;
+    f->pooled = true;
+    memset(f->tags, 0, kStackSize / 4);
+    uint8_t* top = block + kStackSize;
+    uint8_t* argBase = top - 16 - 16 * argc;
+    if (argc) memcpy(static_cast<void*>(argBase), args, size_t(argc) * 16);
+    SValue* savedArguments = g_pCurrentArguments;
+    const int savedCount = g_CurrentArgumentCount;
+    g_pCurrentArguments = reinterpret_cast<SValue*>(argBase);
+    g_CurrentArgumentCount = argc;
+
+    uint8_t* root = argBase - kRecordSize;
+    SVMCallRecord rootRecord{};
+    rootRecord.previousRecord = -1;
+    rootRecord.argumentsPos = -1;
+    St(root, rootRecord);
+    f->tags[(root - block) / 4] = TAG_RECORD;
+    f->callRecord = root;
+
+    f->self = self ? self : g_pGlobal;
+    f->other = other ? other : f->self;
+    f->arguments = reinterpret_cast<SValue*>(argBase);
+    f->argumentCount = argc;
+    LoadUnit(f, code);
+    EnterCode(f, buffer, code->m_codeOffset);
+    f->outer = g_pCurrentVMFrame;
+    if (f->outer) f->outer->inner = f;
+    g_pCurrentVMFrame = f;
+
+    if (locals) {
+        f->locals = locals;
+        f->localsShared = 1;
+    } else {
+        const int32_t n = std::max(Code_LocalVariableCount(), buffer->m_localCount);
+        f->locals = VM_NewLocals(n);
+        f->localsShared = 0;
+    }
+
+    if (Debug_IsConnected()) VM_RunDebug(f, result);
+    else VM_Run(f, result);
+
+    g_pCurrentVMFrame = f->outer;
+    if (f->outer) f->outer->inner = nullptr;
+    g_pCurrentArguments = savedArguments;
+    g_CurrentArgumentCount = savedCount;
+    TempString_Reset();
+    RecycleOwnLocals(f);
+    ReturnBlock(f);
+}
+
+// ---- simple instructions ------------------------------------------------------------------
+
+VM_HANDLER(DoPushI) {
+    (void)operand;
+    if (!CanPush(frame, sp, 4)) return Overflow(frame, sp);
+    return PushRaw(frame, sp, int32_t(int16_t(word & 0xFFFF)), VM_INT32);
+}
+
+namespace {
+
+uint8_t* CopyEntry(SVMFrame* f, uint8_t* sp, const uint8_t* from, uint32_t type) {
+    switch (type) {
+        case VM_VARIABLE: {
+            RawValue raw;
+            raw.Load(from);
+            return PushCopy(f, sp, raw.v());
+        }
+        case VM_STRING: {
+            const SRefString* s = Ld<SRefString*>(from);
+            return PushRaw(f, sp, new SRefString(s ? s->text : nullptr), VM_STRING);
+        }
+        default: {
+            const int32_t w = g_VMTypeWidth[type];
+            sp -= w;
+            memcpy(sp, from, size_t(w));
+            f->tags[(sp - f->stack) / 4] = TagAt(f, from);
+            return sp;
+        }
+    }
+}
+
+}  // namespace
+
+VM_HANDLER(DoDup) {
+    (void)operand;
+    const uint32_t type = (word >> 16) & 0xFF;
+    if (type > 6) return sp;
+    const int32_t w = g_VMTypeWidth[type];
+    if (word & 0x8000u) {
+        const int32_t depth = int32_t(word & 0x7FFF);
+        const uint8_t* from = sp + int64_t(depth) * w;
+        if (!CanPop(frame, sp, (depth + 1) * w) || !CanPopT(frame, from, type)) return Underflow(frame, sp);
+        if (!CanPush(frame, sp, w)) return Overflow(frame, sp);
+        return CopyEntry(frame, sp, from, type);
+    }
+    if (word & 0xFF00u) {
+        if (type != VM_VARIABLE) {
+            VM_Error("Argument type %d currently unhandled by DoDup swap mode", int(type));
+            return sp;
+        }
+        const int32_t top = int32_t((word >> 4) & 0xF) * 16, next = int32_t(word & 0xF) * 16;
+        if (!CanPopValues(frame, sp, (top + next) / 16)) return Underflow(frame, sp);
+        uint8_t saved[15 * 16];
+        memcpy(saved, sp, size_t(top));
+        memmove(sp, sp + top, size_t(next));
+        memcpy(sp + next, saved, size_t(top));
+        return sp;  // tags: every word moved holds a whole value, tagged alike
+    }
+    const int32_t count = int32_t(word & 0x7FFF) + 1;
+    if (!CanPop(frame, sp, count * w)) return Underflow(frame, sp);
+    for (int32_t i = 0; i < count; ++i)
+        if (!CanPopT(frame, sp + i * w, type)) return Underflow(frame, sp);
+    if (!CanPush(frame, sp, count * w)) return Overflow(frame, sp);
+    // Copy the deepest first so the copies keep the order.
+    uint8_t* p = sp;
+    for (int32_t i = count - 1; i >= 0; --i) p = CopyEntry(frame, p, sp + i * w, type);
+    return p;
+}
+
+namespace {
+
+inline void Branch(SVMFrame* f, uint32_t word) {
+    if (--g_VMBranchBudget <= 0) {
+        VM_ErrorAt(f, "branch budget exhausted");
+        return;
+    }
+    const int32_t offset = int32_t(word << 9) >> 9;
+    f->pc = f->instructionOffset + 4 * offset;
+    f->index = f->pc < f->codeSize ? f->map[f->pc / 4] : f->buffer->m_count;
+}
+
+}  // namespace
+
+VM_HANDLER(DoB) {
+    (void)operand;
+    Branch(frame, word);
+    return sp;
+}
+
+VM_HANDLER(DoBT) {
+    (void)operand;
+    if (!CanPopT(frame, sp, VM_INT32)) return Underflow(frame, sp);
+    if (Ld<int32_t>(sp) != 0) Branch(frame, word);
+    return sp + 4;
+}
+
+VM_HANDLER(DoBF) {
+    (void)operand;
+    if (!CanPopT(frame, sp, VM_INT32)) return Underflow(frame, sp);
+    if (Ld<int32_t>(sp) == 0) Branch(frame, word);
+    return sp + 4;
+}
+
+VM_HANDLER(DoPopNull) {
+    (void)operand;
+    const uint32_t type = (word >> 16) & 0xF;
+    if (type > 6) return sp;
+    if (!CanPopT(frame, sp, type)) return Underflow(frame, sp);
+    if (type == VM_VARIABLE) {
+        RawValue raw;
+        raw.Load(sp);
+        if (raw.v().Kind() == VALUE_UNSET && g_ObjectModel) {
+            VM_ErrorAt(frame, "DoPopNull : Could not find variable");
+            return sp;
+        }
+    }
+    ReleaseRange(frame, sp, sp + g_VMTypeWidth[type]);
+    return sp + g_VMTypeWidth[type];
+}
+
+// ---- calls --------------------------------------------------------------------------------
+
+namespace {
+
+// The built-in call shared by DoCallBuiltin and DoCall.
+uint8_t* CallBuiltin(uint32_t word, uint8_t* sp, int32_t index, SVMFrame* f, bool ownerEntry) {
+    const int32_t n = int32_t(word & 0xFFFF);
+    if (!CanPopValues(f, sp, n)) return Underflow(f, sp);
+    if (index < 0 || index >= g_FunctionCount || !g_pFunctions[index].routine) {
+        VM_ErrorAt(f, "call to non-existent function index %d", index);
+        return sp;
+    }
+    if (n == 0 && !CanPush(f, sp, 16)) return Overflow(f, sp);
+    SFunctionEntry* entry = &g_pFunctions[index];
+    RawValue result;
+    new (result.bytes) SValue(SValue::Real(0.0));
+    // The routine reads an aligned array: the stack's values or, when the stack
+    // sits 4 bytes off, bitwise copies.
+    CArgumentHeap heap;
+    SValue* args = reinterpret_cast<SValue*>(sp);
+    if (reinterpret_cast<uintptr_t>(sp) % alignof(SValue) != 0) {
+        args = static_cast<SValue*>(VN_ARGUMENT_SCRATCH(heap, size_t(n) * 16));
+        if (!args) {
+            VM_ErrorAt(f, "no memory for the %d arguments of a call", n);
+            return sp;
+        }
+        memcpy(static_cast<void*>(args), sp, size_t(n) * 16);
+    }
+    SFunctionEntry* savedBuiltin = g_pCurrentBuiltin;
+    g_pCurrentBuiltin = entry;
+    SCallTraceFrame** head = Code_Error_GetCallTraceHead();
+    SCallTraceFrame trace{head ? *head : nullptr, entry->name, -1};
+    if (head) *head = &trace;
+    if (ownerEntry) GC_PushOwner(nullptr);
+    entry->routine(result.v(), f->self, f->other, n, args);
+    if (ownerEntry) GC_PopOwner();
+    g_pCurrentBuiltin = savedBuiltin;
+    g_pCurrentVMFrame = f;
+    TempString_Reset();
+    if (head) *head = trace.previous;
+    if (args != reinterpret_cast<SValue*>(sp)) memcpy(static_cast<void*>(sp), args, size_t(n) * 16);
+    ReleaseRange(f, sp, sp + 16 * n);
+    uint8_t* slot = n > 0 ? sp + 16 * (n - 1) : sp - 16;
+    result.Store(slot);
+    Tag(f, slot, VM_VARIABLE);
+    return slot;
+}
+
+// Removes n arguments and puts real 0 in their place (a call that runs nothing).
+uint8_t* ReplaceArguments(SVMFrame* f, uint8_t* sp, int32_t n) {
+    ReleaseRange(f, sp, sp + 16 * n);
+    uint8_t* slot = n > 0 ? sp + 16 * (n - 1) : sp - 16;
+    if (slot < f->stack) return Overflow(f, sp);
+    RawValue raw;
+    raw.Set(0.0, VALUE_REAL);
+    raw.Store(slot);
+    Tag(f, slot, VM_VARIABLE);
+    return slot;
+}
+
+uint8_t* CallScript(uint32_t word, uint8_t* sp, int32_t operand, SVMFrame* f) {
+    int32_t n = int32_t(word & 0xFFFF);
+    if (!CanPopValues(f, sp, n)) return Underflow(f, sp);
+    int32_t index = operand - 100000;
+    if (operand == 499999) {
+        if (n < 1) {
+            VM_ErrorAt(f, "call to non-existent script\n");
+            return sp;
+        }
+        RawValue first;
+        first.Load(sp);
+        index = first.v().ToInt32();
+        ReleaseRange(f, sp, sp + 16);
+        sp += 16;
+        --n;
+    }
+    CScript* script = Script_Data(index);
+    if (!script) {
+        VM_ErrorAt(f, "call to non-existent script\n");
+        return sp;
+    }
+    (void)n;
+    return VM_EnterScript(script, n, sp, f, nullptr, nullptr);
+}
+
+}  // namespace
+
+VM_HANDLER(DoCallBuiltin) { return CallBuiltin(word, sp, Ld<int32_t>(operand), frame, true); }
+
+VM_HANDLER(DoCallScript) { return CallScript(word, sp, Ld<int32_t>(operand), frame); }
+
+VM_HANDLER(DoCall) {
+    const uint32_t type = (word >> 16) & 0xF;
+    if (type == 5) {
+        // Calls of values need the object runtime.
+        if (VM_BadRefTolerance) return sp;
+        VM_ErrorAt(frame, "Invalid callv target #2");
+        return sp;
+    }
+    if (type != 2) {
+        VM_ErrorAt(frame, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+    const int32_t v = Ld<int32_t>(operand);
+    if (v >= 0 && v < 100000) return CallBuiltin(word, sp, v, frame, false);
+    if (v >= 100000 && v <= 500000) return CallScript(word, sp, v, frame);
+    const int32_t n = int32_t(word & 0xFFFF);
+    if (!CanPopValues(frame, sp, n)) return Underflow(frame, sp);
+    if (v < 0 || Extension_GetCallKind(v - 500000) == EXTENSION_CALL_NONE) {
+        VM_ErrorAt(frame, "call to non-existent function index %d", v);
+        return sp;
+    }
+    if (n == 0 && !CanPush(frame, sp, 16)) return Overflow(frame, sp);
+    CArgumentHeap heap;
+    auto* args = static_cast<SValue*>(VN_ARGUMENT_SCRATCH(heap, size_t(n) * 16));
+    if (n && !args) {
+        VM_ErrorAt(frame, "no memory for the %d arguments of a call", n);
+        return sp;
+    }
+    if (n) memcpy(static_cast<void*>(args), sp, size_t(n) * 16);
+    RawValue result;
+    new (result.bytes) SValue(SValue::Real(0.0));
+    Extension_Call(v - 500000, n, args, result.v());
+    g_pCurrentVMFrame = frame;
+    ReleaseRange(frame, sp, sp + 16 * n);
+    uint8_t* slot = n > 0 ? sp + 16 * (n - 1) : sp - 16;
+    result.Store(slot);
+    Tag(frame, slot, VM_VARIABLE);
+    return slot;
+}
+
+uint8_t* VM_EnterScript(CScript* script, int argc, uint8_t* sp, SVMFrame* f, CScriptObject* locals,
+                        CScriptObject* argumentsObject) {
+    (void)argumentsObject;
+    CCode* code = script->GetCode();
+    // A script without code runs nothing; its arguments go like any call's.
+    if (!code || !code->m_pBuffer || !code->m_pBuffer->Decode()) {
+        if (code && code->m_pBuffer && !code->m_pBuffer->m_reported) {
+            code->m_pBuffer->m_reported = true;
+            VM_ErrorAt(f, "malformed bytecode in %s: it does not run", code->m_pName ? code->m_pName : "<unknown>");
+            return sp;
+        }
+        return ReplaceArguments(f, sp, argc);
+    }
+    if (g_RunnerOptions.scriptTrace) g_pDebugConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    if (sp - f->stack < kGrowMargin + kRecordSize + 8 && !GrowStack(f, sp)) {
+        VM_ErrorAt(f, "stack overflow: script calls nested too deep in %s", f->codeName ? f->codeName : "<unknown>");
+        return sp;
+    }
+    uint8_t* aboveArguments = sp + 16 * argc;
+    // Keep the argument array 8-aligned for the readers of argument values.
+    if (reinterpret_cast<uintptr_t>(sp) % 8 != 0) {
+        const size_t t = size_t(sp - f->stack) / 4;
+        memmove(sp - 4, sp, size_t(argc) * 16);
+        memmove(f->tags + t - 1, f->tags + t, size_t(argc) * 4);
+        sp -= 4;
+        f->tags[t - 1 + size_t(argc) * 4] = TAG_NONE;
+    }
+    uint8_t* rec = sp - kRecordSize;
+    SVMCallRecord r{};
+    r.pc = f->pc;
+    r.levelCounter = f->levelCounter;
+    r.argumentCount = g_CurrentArgumentCount;
+    r.previousRecord = PosOf(f, f->callRecord);
+    r.self = f->self;
+    r.other = f->other;
+    r.buffer = f->buffer;
+    r.lines = f->lines;
+    r.source = f->source;
+    r.name = f->codeName;
+    r.localsShared = f->localsShared;
+    r.lineBytes = f->lineBytes;
+    r.locals = f->locals;
+    r.unit = f->unit;
+    r.argumentsPos = (g_pCurrentArguments && InBlock(f, g_pCurrentArguments)) ? PosOf(f, g_pCurrentArguments) : -1;
+    r.aboveArguments = PosOf(f, aboveArguments);
+    St(rec, r);
+    Tag(f, rec, TAG_RECORD - 1);
+
+    g_pCurrentArguments = reinterpret_cast<SValue*>(sp);
+    g_CurrentArgumentCount = argc;
+    LoadUnit(f, code);
+    EnterCode(f, code->m_pBuffer, code->m_codeOffset);
+    f->levelCounter = 0;
+    f->callRecord = rec;
+    if (code->m_argumentFlags & 4) {
+        f->locals = nullptr;
+        f->localsShared = 1;
+    } else if (locals) {
+        f->locals = locals;
+        f->localsShared = 1;
+    } else {
+        f->locals = VM_NewLocals(std::max(Code_LocalVariableCount(), code->m_pBuffer->m_localCount));
+        f->localsShared = 0;
+    }
+    ++f->callDepth;
+    return rec;
+}
+
+uint8_t* VM_ReturnFromScript(SVMFrame* f, uint8_t* /*sp*/) {
+    const SVMCallRecord r = LoadRecord(f->callRecord);
+    --f->callDepth;
+    RecycleOwnLocals(f);
+    // The callee's arguments are its own.
+    SValue* args = g_pCurrentArguments;
+    for (int32_t i = 0; i < g_CurrentArgumentCount; ++i) ReleaseValueAt(reinterpret_cast<uint8_t*>(&args[i]));
+    f->self = r.self;
+    f->other = r.other;
+    f->levelCounter = r.levelCounter;
+    f->locals = r.locals;
+    f->localsShared = r.localsShared;
+    f->unit = r.unit;
+    f->codeName = r.name;
+    f->lines = r.lines;
+    f->lineBytes = r.lineBytes;
+    f->source = r.source;
+    EnterCode(f, r.buffer, r.pc);
+    f->callRecord = AtPos(f, r.previousRecord);
+    g_pCurrentArguments = r.argumentsPos >= 0 ? reinterpret_cast<SValue*>(AtPos(f, r.argumentsPos)) : nullptr;
+    g_CurrentArgumentCount = r.argumentCount;
+    if (r.releaseOnReturn) MemoryManager::Free(r.releaseOnReturn);
+    return AtPos(f, r.aboveArguments);
+}
+
+VM_HANDLER(DoRet) {
+    (void)operand;
+    if (frame->callDepth == 0) {
+        frame->pc = frame->codeSize;
+        return sp;
+    }
+    // The returned value as a whole value.
+    RawValue value;
+    const uint32_t type = (word >> 16) & 0xFF;
+    int32_t w = 0;
+    if (type == VM_IMMEDIATE) {
+        value.Set(0.0, VALUE_UNDEFINED);
+    } else if (type <= 6) {
+        if (!CanPopT(frame, sp, type)) return Underflow(frame, sp);
+        w = g_VMTypeWidth[type];
+        switch (type) {
+            case VM_VARIABLE: value.Load(sp); break;
+            case VM_STRING: value.Set(0.0, VALUE_STRING); memcpy(value.bytes, sp, 8); break;
+            case VM_INT64: value.Set(0.0, VALUE_INT64); memcpy(value.bytes, sp, 8); break;
+            case VM_REAL: value.Set(Ld<double>(sp), VALUE_REAL); break;
+            case VM_FLOAT: value.Set(double(Ld<float>(sp)), VALUE_REAL); break;
+            case VM_BOOL: value.Set(Ld<int32_t>(sp) ? 1.0 : 0.0, VALUE_BOOL); break;
+            default: value.Set(double(Ld<int32_t>(sp)), VALUE_REAL); break;
+        }
+    } else {
+        value.Set(0.0, VALUE_UNDEFINED);
+    }
+    ReleaseRange(frame, sp + w, frame->callRecord);
+    uint8_t* above = VM_ReturnFromScript(frame, sp);
+    uint8_t* slot = above - 16;
+    value.Store(slot);
+    Tag(frame, slot, VM_VARIABLE);
+    return slot;
+}
+
+VM_HANDLER(DoExit) {
+    (void)word;
+    (void)operand;
+    if (frame->callDepth == 0) {
+        frame->pc = frame->codeSize;
+        return sp;
+    }
+    ReleaseRange(frame, sp, frame->callRecord);
+    uint8_t* above = VM_ReturnFromScript(frame, sp);
+    return PushReal16(frame, above, 0.0);
+}
+
+// ---- break --------------------------------------------------------------------------------
+
+VM_HANDLER(DoBreak) {
+    (void)operand;
+    const uint32_t low = word & 0xFFFF;
+    if (low == 0xFFFF) {
+        if (!CanPopT(frame, sp, VM_INT32)) return Underflow(frame, sp);
+        const int32_t i = Ld<int32_t>(sp);
+        if (i < 0) VM_ErrorAt(frame, "Array index must be positive");
+        else if (i >= 32000) VM_ErrorAt(frame, "Array index must be < %d", 32000);
+        return sp;
+    }
+    if (low != 0) return sp;
+    // A breakpoint or a step: the real instruction runs once after the pause.
+    frame->pc = frame->instructionOffset;
+    VM_RemoveBreakpoints();
+    if (Debug_IsConnected()) {
+        Debug_SetPaused(true);
+        Debug_WaitWhilePaused();
+    }
+    const uint32_t real = Ld<uint32_t>(frame->code + frame->pc);
+    uint8_t* result = sp;
+    if ((real >> 24) != 0xFFu) {
+        frame->pc += 4 + OperandBytes(real);
+        frame->index = frame->map[frame->instructionOffset / 4] + 1;
+        result = g_VMHandlers[(real >> 24) & 0x1F](real, sp, frame->code + frame->instructionOffset + 4, frame);
+    } else {
+        // A break word of the code itself: step over it as the decoder did.
+        frame->pc += 4 + OperandBytes(real);
+        frame->index = frame->map[frame->instructionOffset / 4] + 1;
+    }
+    Debug_ReinsertBreakpoints();
+    return result;
+}
+
+// ---- with-statements ----------------------------------------------------------------------
+
+namespace {
+
+uint8_t* PushWord(SVMFrame* f, uint8_t* sp, const void* value, uint8_t tag) {
+    sp -= 8;
+    St(sp, value);
+    f->tags[(sp - f->stack) / 4] = tag;
+    f->tags[(sp - f->stack) / 4 + 1] = TAG_NONE;
+    return sp;
+}
+
+// [0, other, self] with the frame's pair.
+uint8_t* PushEnvRecord(SVMFrame* f, uint8_t* sp) {
+    sp = PushWord(f, sp, f->self, TAG_ENV);
+    sp = PushWord(f, sp, f->other, TAG_ENV);
+    return PushWord(f, sp, nullptr, TAG_ENV);
+}
+
+bool EnvAt(const SVMFrame* f, const uint8_t* p, int32_t words) {
+    if (!CanPop(f, p, words * 8)) return false;
+    for (int32_t i = 0; i < words; ++i) {
+        const uint8_t tag = TagAt(f, p + 8 * i);
+        if (tag != TAG_ENV && !(i == 0 && tag == TAG_ENV_LIST)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+VM_HANDLER(PushEnv) {
+    (void)operand;
+    if (word & 0x800000u) {
+        VM_ErrorAt(frame, "FOo");
+        return sp;
+    }
+    if (!CanPopT(frame, sp, VM_INT32)) return Underflow(frame, sp);
+    const int32_t target = Ld<int32_t>(sp);
+    sp += 4;
+    if (!CanPush(frame, sp, 40)) return Overflow(frame, sp);
+    if (target == -5 || target == -7) {
+        VM_ErrorAt(frame, target == -5 ? "Cannot use global in with statement" : "Cannot use local in with statement");
+        return sp;
+    }
+    CInstance* self = frame->self;
+    CInstance* other = frame->other;
+    if (target == -1 || target == -6) {
+        sp = PushEnvRecord(frame, sp);
+        frame->other = self;
+        return sp;
+    }
+    if (target == -2) {
+        sp = PushEnvRecord(frame, sp);
+        frame->self = other;
+        frame->other = self;
+        return sp;
+    }
+    if (target != -3 && target < 0) {
+        sp = PushEnvRecord(frame, sp);
+        Branch(frame, word);
+        return sp;
+    }
+    SWithIterator it;
+    CInstance* first = self;
+    CInstance* dummy = other;
+    const int n = it.Begin(&first, &dummy, target);
+    CInstance** list = it.list;
+    it.list = nullptr;
+    CInstance* visitFirst = first;
+    it.End(&first, &dummy);
+    first = visitFirst;
+    if (n <= 0) {
+        sp = PushEnvRecord(frame, sp);
+        Branch(frame, word);
+        return sp;
+    }
+    if (n == 1) {
+        sp = PushEnvRecord(frame, sp);
+        MemoryManager::Free(list);
+        frame->self = first;
+    } else if (n == 2) {
+        // Two are visited in list order: the first now, the second pending.
+        sp = PushWord(frame, sp, self, TAG_ENV);
+        sp = PushWord(frame, sp, other, TAG_ENV);
+        sp = PushWord(frame, sp, nullptr, TAG_ENV);
+        sp = PushWord(frame, sp, first, TAG_ENV);
+        frame->self = list[1];
+        MemoryManager::Free(list);
+    } else {
+        sp = PushWord(frame, sp, self, TAG_ENV);
+        sp = PushWord(frame, sp, other, TAG_ENV);
+        sp = PushWord(frame, sp, list, TAG_ENV);
+        sp = PushWord(frame, sp, list + n, TAG_ENV);
+        sp = PushWord(frame, sp, reinterpret_cast<void*>(intptr_t(-1)), TAG_ENV_LIST);
+        frame->self = first;
+    }
+    frame->other = self;
+    return sp;
+}
+
+VM_HANDLER(PopEnv) {
+    (void)operand;
+    const bool leave = ((word >> 16) & 0xFF) == 0xF0;
+    for (;;) {
+        if (!EnvAt(frame, sp, 1)) return Underflow(frame, sp);
+        const intptr_t marker = intptr_t(Ld<void*>(sp));
+        if (marker == 0) {
+            if (!EnvAt(frame, sp, 3)) return Underflow(frame, sp);
+            frame->other = Ld<CInstance*>(sp + 8);
+            frame->self = Ld<CInstance*>(sp + 16);
+            return sp + 24;
+        }
+        if (marker == -1 && TagAt(frame, sp) == TAG_ENV_LIST) {
+            if (!EnvAt(frame, sp, 5)) return Underflow(frame, sp);
+            CInstance** cursor = Ld<CInstance**>(sp + 8);
+            CInstance** list = Ld<CInstance**>(sp + 16);
+            if (!leave && cursor > list) {
+                --cursor;
+                if (*cursor) {
+                    St(sp + 8, cursor);
+                    frame->self = *cursor;
+                    Branch(frame, word);
+                    return sp;
+                }
+            }
+            MemoryManager::Free(list);
+            frame->other = Ld<CInstance*>(sp + 24);
+            frame->self = Ld<CInstance*>(sp + 32);
+            return sp + 40;
+        }
+        // A pending instance.
+        sp += 8;
+        if (!leave) {
+            frame->self = reinterpret_cast<CInstance*>(marker);
+            Branch(frame, word);
+            return sp;
+        }
+    }
+}
+
+// ---- handler table ------------------------------------------------------------------------
+
+const VMHandler g_VMHandlers[32] = {
+    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushI, DoPop,  DoDup,  DoConv,
+    DoMul,  DoDiv,       DoRem,        DoMod,         DoAdd,   DoSub,  DoAnd,  DoOr,
+    DoXor,  DoNeg,       DoNot,        DoShl,         DoShr,   DoCmp,  DoB,    DoBT,
+    DoBF,   DoCall,      PushEnv,      PopEnv,        DoRet,   DoExit, DoPopNull, DoPopNull,
+};

@@ -1,0 +1,126 @@
+// The collector with the object model on: the step policy by table, marking a
+// long chain without recursion, reachability, freeing and promotion.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Code/Code_GC.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_ScriptObject.h"
+#include "Code/Code_Value.h"
+#include "ErrorCapture.h"
+#include "InstanceWorld.h"
+#include "Object/Object_Instance.h"
+
+namespace {
+
+class Collector : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetErrorRoad();
+        g_ObjectModel = true;
+        GC_Reset();
+        GC_RememberObject(3, g_pGlobal);
+    }
+    void TearDown() override {
+        GC_Reset();
+        g_ObjectModel = false;
+    }
+    static CScriptObject* NewObject() { return CScriptObject::Allocate(0, VALUE_UNSET, false); }
+    // Stores the object in global slot n through the barrier, as code would.
+    static void Hold(int32_t n, CScriptObject* object) {
+        SValue* cell = g_pGlobal->GetOrAddSlot(n);
+        cell->pObj = object;
+        cell->flags = 0;
+        cell->kind = VALUE_OBJECT;
+        GC_WriteBarrier(g_pGlobal, object);
+    }
+
+    CInstanceWorld world;
+};
+
+TEST(CollectorOff, EntriesReturnAtOnce) {
+    GC_Collect();
+    EXPECT_EQ(GC_FrameCounter(), 0);
+    EXPECT_FALSE(GC_FullCollect(nullptr));
+    GC_PushOwner(reinterpret_cast<CScriptObject*>(16));
+    EXPECT_EQ(GC_CurrentOwner(), nullptr);
+}
+
+TEST_F(Collector, StepPolicyByTable) {
+    struct SCase {
+        const char* name;
+        int32_t n, baselineLive, live, freed, maxAge, previousMaxAge, target;
+        float freedRatio;
+        int32_t expected;
+    };
+    const std::vector<SCase> cases = {
+        {"no baseline yet", 0, 0, 500, 0, 0, 0, 0, 4096.0f, 0},
+        {"few live objects", 0, 100, 200, 0, 0, 0, 0, 4096.0f, 0},
+        {"live grew past twice the baseline", 0, 300, 700, 0, 10, 0, 0, 4096.0f, 1},
+        {"little freed against the baseline ratio", 0, 500, 600, 30, 10, 0, 0, 1.0f, 1},
+        {"steady", 0, 500, 600, 600, 10, 0, 0, 1.0f, 0},
+        {"old objects move up one", 0, 500, 600, 600, 31, 0, 0, 1.0f, 1},
+        {"old objects skip a generation", 0, 500, 600, 600, 31, 20, 2, 1.0f, 2},
+        {"ages falling move up one", 0, 500, 600, 600, 31, 40, 2, 1.0f, 1},
+        {"the oldest wraps to the youngest", 3, 300, 700, 0, 0, 0, 0, 4096.0f, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GC_Reset();
+        SGCGeneration& r = GC_Generation(c.n);
+        r.baselineLive = c.baselineLive;
+        r.live = c.live;
+        r.freed = c.freed;
+        r.maxAge = c.maxAge;
+        r.previousMaxAge = c.previousMaxAge;
+        r.target = c.target;
+        r.baselineFreedRatio = c.freedRatio;
+        EXPECT_EQ(GC_DecideNext(c.n), c.expected);
+        if (c.n == 3 && c.expected == 0) EXPECT_EQ(GC_Generation(3).baselineLive, c.live);
+    }
+}
+
+TEST_F(Collector, ALongChainIsMarkedWithoutRecursion) {
+    std::vector<CScriptObject*> chain(200000);
+    for (CScriptObject*& o : chain) o = NewObject();
+    for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->prototype = chain[i + 1];
+    Hold(0, chain.front());
+    CScriptObject* loose = NewObject();
+    EXPECT_FALSE(GC_FullCollect(chain.back()));  // reachable through the whole chain
+    EXPECT_TRUE(GC_FullCollect(loose));
+    EXPECT_GE(loose->tableIndex, 0);  // asking frees nothing
+    GC_FullCollect(nullptr);
+    EXPECT_EQ(loose->tableIndex, -1);
+    EXPECT_GE(chain.back()->tableIndex, 0);
+}
+
+TEST_F(Collector, CollectionsFreeTheUnreachableAndPromoteSurvivors) {
+    CScriptObject* kept = NewObject();
+    Hold(0, kept);
+    CScriptObject* dropped = NewObject();
+    const int32_t liveBefore = GC_LiveObjectCount();
+    GC_CollectGeneration(0, 0, true);
+    EXPECT_EQ(dropped->tableIndex, -1);
+    EXPECT_EQ(GC_LiveObjectCount(), liveBefore - 1);
+    EXPECT_GE(kept->tableIndex, 0);
+    EXPECT_EQ(kept->generation, 0);
+
+    GC_CollectGeneration(2, 1, true);
+    EXPECT_EQ(kept->generation, 1);
+    GC_CollectGeneration(3, 2, true);
+    EXPECT_EQ(kept->generation, 2);
+    EXPECT_GE(kept->tableIndex, 0);
+    EXPECT_EQ(GC_ObjectTableEntry(kept->tableIndex), kept);
+}
+
+TEST_F(Collector, TheStepAdvancesTheFrameAndCollectsTheYoungest) {
+    CScriptObject* dropped = NewObject();
+    GC_Collect();
+    EXPECT_EQ(GC_FrameCounter(), 1);
+    EXPECT_EQ(dropped->tableIndex, -1);
+    EXPECT_EQ(GC_Generation(0).lastFrame, 0);
+    EXPECT_EQ(GC_NextGeneration(), 0);  // 200 live objects or fewer stay young
+}
+
+}  // namespace
