@@ -17,7 +17,8 @@
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
 
-const SJSScriptRunner* g_pJSScriptRunner = nullptr;
+extern const SJSScriptRunner g_JSInterpreterRunner;  // JS_ScriptRunner.cpp
+const SJSScriptRunner* g_pJSScriptRunner = &g_JSInterpreterRunner;
 
 namespace {
 

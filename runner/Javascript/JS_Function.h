@@ -21,8 +21,8 @@ CScriptFunction* JS_NewFunction(TScriptRoutine routine, double length);
 double JS_FunctionLength(CScriptObject* function);
 int JS_Function_HasInstance(CScriptObject* constructor, const SValue& value);
 
-// Runs script code for JS_CallFunction; installed by the interpreter's side
-// (null: a script function runs nothing).
+// How script functions run (the interpreter by default; null: a script
+// function runs nothing).
 struct SJSScriptRunner {
     // Runs code with self and other both this.
     void (*run)(void* script, CScriptObject* self, SValue* result, CScriptObject* locals, int argc, SValue* args,
