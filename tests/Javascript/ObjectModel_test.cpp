@@ -129,17 +129,17 @@ TEST_F(JSWorld, RedefiningAnAccessorReplacesTheGivenHalves) {
 }
 
 TEST_F(JSWorld, DescriptorsBothWays) {
-    CScriptObject* spec = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
-    spec->AddRealProperty("value", 9, 7);
-    spec->AddBoolProperty("writable", true, 7);
-    spec->AddBoolProperty("enumerable", true, 7);
+    CScriptObject* fields = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
+    fields->AddRealProperty("value", 9, 7);
+    fields->AddBoolProperty("writable", true, 7);
+    fields->AddBoolProperty("enumerable", true, 7);
     SValue d = SValue::Unset();
-    ASSERT_EQ(JS_ToPropertyDescriptor(&d, Obj(spec)), 0);
+    ASSERT_EQ(JS_ToPropertyDescriptor(&d, Obj(fields)), 0);
     EXPECT_EQ(d.real, 9);
     EXPECT_EQ(d.flags, PROPERTY_WRITABLE | PROPERTY_ENUMERABLE);
 
-    spec->AddObjectProperty("get", JS_NewFunction(FortyTwo, 0), 7);
-    EXPECT_EQ(JS_ToPropertyDescriptor(&d, Obj(spec)), 1) << "value and get together";
+    fields->AddObjectProperty("get", JS_NewFunction(FortyTwo, 0), 7);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&d, Obj(fields)), 1) << "value and get together";
     CScriptObject* badGet = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
     badGet->AddRealProperty("get", 1, 7);
     EXPECT_EQ(JS_ToPropertyDescriptor(&d, Obj(badGet)), 1);
