@@ -677,3 +677,6 @@ void Code_Constant_Free() {
 
 int Code_Constant_Count() { return int(s_names.size()); }
 const char* Code_Constant_GetName(int index) { return index >= 0 && size_t(index) < s_names.size() ? s_names[size_t(index)].c_str() : nullptr; }
+const SValue* Code_Constant_GetValue(int index) {
+    return index >= 0 && size_t(index) < s_values.size() ? &s_values[size_t(index)] : nullptr;
+}

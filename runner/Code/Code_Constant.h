@@ -30,6 +30,7 @@ void Code_Constant_Free();
 
 int Code_Constant_Count();
 const char* Code_Constant_GetName(int index);
+const SValue* Code_Constant_GetValue(int index);  // null outside the table
 int Code_Constant_BuiltinListSize();  // entries of the built-in list, marked ones included
 
 // The stores Resolve asks, in its order; each store's own lookup by default

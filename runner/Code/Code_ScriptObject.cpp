@@ -100,7 +100,7 @@ void* CScriptObject::operator new(size_t size) {
 void CScriptObject::operator delete(void* block) { VN_Free(block); }
 
 CScriptFunction::CScriptFunction(int32_t n, uint32_t fill)
-    : CScriptObject(n, fill), code(nullptr), routine(nullptr), extra{nullptr, nullptr, nullptr} {
+    : CScriptObject(n, fill), code(nullptr), routine(nullptr), script(nullptr), construct(nullptr), hasInstance(nullptr) {
     classKind = OBJECT_KIND_FUNCTION;
     scope.kind = VALUE_UNSET;
     secondValue.kind = VALUE_UNSET;

@@ -31,8 +31,10 @@ constexpr uint32_t PROPERTY_ALL = 0x7;
 
 // Handler routines the object runtime installs per class.
 using TGetOwnPropertyRoutine = void (*)(CScriptObject* object, SValue* result, const char* name);
-using TDeletePropertyRoutine = bool (*)(CScriptObject* object, const char* name);
-using TDefineOwnPropertyRoutine = bool (*)(CScriptObject* object, const char* name, SValue* descriptor);
+// result: a bool; strict: a non-configurable property throws a TypeError.
+using TDeletePropertyRoutine = void (*)(CScriptObject* object, SValue* result, const char* name, bool strict);
+// 0 rejected, 1 done, 2 rejected with throwFlag set (the caller throws a TypeError).
+using TDefineOwnPropertyRoutine = int (*)(CScriptObject* object, const char* name, SValue* descriptor, bool throwFlag);
 // A built-in routine as a function object holds it.
 using TScriptRoutine = void (*)(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
 
@@ -134,8 +136,10 @@ public:
     CCode* code;              // compiled or bytecode unit, or null
     TScriptRoutine routine;   // built-in routine, or null
     SValue scope;             // an object value: calls link their locals to it
-    SValue secondValue;
-    void* extra[3];           // object runtime's words
+    SValue secondValue;       // the bound this: an object value makes calls use it
+    void* script;             // the compiled script record of a script function, or null
+    TScriptRoutine construct; // run by "new"; null when the function cannot construct
+    int (*hasInstance)(CScriptObject* constructor, const SValue& value);  // 0 no, 1 yes, 2 TypeError
 
     CScriptFunction(int32_t n, uint32_t fill);
     ~CScriptFunction() override;

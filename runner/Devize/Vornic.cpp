@@ -79,6 +79,7 @@
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_Digest.h"
+#include "Javascript/JS_Environment.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
@@ -135,6 +136,8 @@ void InstallArchiveServices() {
     s.Room_SetOrder = Runner_SetRoomOrder;
     s.Code_LoadChunk = Code_LoadChunk;
     s.Code_LoadFunctions = Code_LoadFunctions;
+    s.JS_InitEnvironment = JS_InitEnvironment;
+    s.BuildObjectModelGlobals = JS_InitResourceObject;
     g_OptionTargets.EnableErrorDialogs = [] { g_ErrorDialogsOn = true; };
 }
 

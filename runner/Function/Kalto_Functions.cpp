@@ -478,22 +478,9 @@ bool GV_BrowserHeight(CInstance*, int32_t, SValue* out) {
     return true;
 }
 
-// ---- object-model helpers --------------------------------------------------------------------
-
-KALTO_ROUTINE(F_NewVNXArray) {
-    result.SetUndefined();
-    result.kind = VALUE_ARRAY;
-    result.pArray = SRefArray::New(&result);
-    GC_PushOwner(nullptr);
-    for (int i = 0; i < argc; ++i) Code_SetArrayElement(&result, &args[i], i);
-    GC_PopOwner();
-}
-
 }  // namespace
 
 double Kalto_GetPlatform_native() { return g_KaltoOsType; }
-
-void JS_RegisterHelpers() { Code_RegisterBuiltin("@@NewVNXArray@@", F_NewVNXArray, 0); }
 
 void InitKaltoFunctions() {
     AchievementCache_Reset();

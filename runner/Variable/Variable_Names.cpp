@@ -298,6 +298,12 @@ const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t i
     return Code_Variable_NameOf(codeName, scope, id);
 }
 
+const char* Code_Variable_InstanceSlotName(int32_t slot) {
+    const SNameTables& t = Tables();
+    if (slot < 0) return nullptr;
+    return slot < t.instances.count ? t.instances.Get(slot) : t.instanceHash.NameOf(slot);
+}
+
 const char* Code_Variable_NameOf(const char* codeName, int32_t scope, int32_t id) {
     if (id < VARIABLE_SLOT_BASE) return kUnknownVariable;
     const SNameTables& t = Tables();

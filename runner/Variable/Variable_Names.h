@@ -84,6 +84,8 @@ int32_t Code_Variable_SlotOf(const CScriptObject* instance, const char* name);
 int32_t Code_Variable_SlotOfOrAdd(const CScriptObject* instance, const char* name);
 // Name of a variable id: built-in names below 100000, else Code_Variable_NameOf.
 const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id);
+// The name of an instance slot (the names script objects use), null when none.
+const char* Code_Variable_InstanceSlotName(int32_t slot);
 // Name of a slot id in a scope; "<unknown variable>" when none.
 const char* Code_Variable_NameOf(const char* codeName, int32_t scope, int32_t id);
 // Reads the per-code-unit local name lists. Names are texts of the archive
