@@ -20,7 +20,7 @@ inline void TriggerTouch(CInstance* self) {
 }
 
 inline void TriggerWipe(CInstance* self, double frames) {
-    Create(self, 0, 0, game::object::objTransDither);
+    LevelCreate(self, 0, 0, game::object::objTransDither);
     BuiltinSet(self, game::builtin::alarm, 1, R(frames));
 }
 
@@ -29,7 +29,7 @@ inline void TriggerWipe(CInstance* self, double frames) {
 inline void LineCreate(CInstance* self) {
     I(self, game::var::active)->SetReal(0);
     BuiltinSet(self, game::builtin::x, ARRAY_INDEX_NONE, R(Real(BuiltinGet(self, game::builtin::room_width)) / 2));
-    Create(self, Real(BuiltinGet(self, game::builtin::x)), Real(BuiltinGet(self, game::builtin::y)), game::object::roomEndSetter);
+    LevelCreate(self, Real(BuiltinGet(self, game::builtin::x)), Real(BuiltinGet(self, game::builtin::y)), game::object::roomEndSetter);
 }
 
 }  // namespace gc

@@ -10,7 +10,7 @@ using namespace game;
 void vnx_Object_objLineToResult_Create_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_objLineToResult_Create_0");
     event_inherited_native(self, other);
-    Create(self, Real(BuiltinGet(self, builtin::x)), Real(BuiltinGet(self, builtin::y)) + 32, object::goalTimeField);
+    LevelCreate(self, Real(BuiltinGet(self, builtin::x)), Real(BuiltinGet(self, builtin::y)) + 32, object::goalTimeField);
 }
 
 void vnx_Object_objLineToResult_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance*) {

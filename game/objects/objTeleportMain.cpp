@@ -31,5 +31,5 @@ void vnx_Object_objTeleportMain_Step_1(CInstance* self, CInstance*) {
 
 void vnx_Object_objTeleportMain_Alarm_1(CInstance* self, CInstance*) {
     Trace trace("vnx_Object_objTeleportMain_Alarm_1");
-    Create(self, 0, 0, object::EnterSequence);
+    LevelCreate(self, 0, 0, object::EnterSequence);
 }

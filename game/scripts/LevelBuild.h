@@ -31,7 +31,7 @@ namespace gc {
 constexpr int32_t kLastChunkSlot = 100;
 
 // instance_create(x, y, object): the new instance, or nullptr when none was made.
-inline CInstance* Create(CInstance* self, double x, double y, int32_t object) {
+inline CInstance* LevelCreate(CInstance* self, double x, double y, int32_t object) {
     const SValue id = Run(vnx_Script_instance_create, self, self, {R(x), R(y), R(object)});
     return Instance_IdMap.Find(id.ToInt32());
 }

@@ -14,37 +14,37 @@ GAME_SCRIPT(builderCatacomb) {
     const double level = Real(*G(var::level));
     auto chance = [self](std::initializer_list<SValue> values) { return Truth(R(Choose(self, values))); };
     switch (CellChar(self)) {
-        case 'A': Create(self, x, y, object::objSpike_n); break;
-        case 'M': Create(self, x, y, object::spikeTrap); break;
+        case 'A': LevelCreate(self, x, y, object::objSpike_n); break;
+        case 'M': LevelCreate(self, x, y, object::spikeTrap); break;
         case 'J':
-            if (chance({R(0), R(1), R(1)})) Create(self, x, y, object::Torch);
+            if (chance({R(0), R(1), R(1)})) LevelCreate(self, x, y, object::Torch);
             break;
-        case 'Z': Create(self, x, y, object::catacombThings); break;
+        case 'Z': LevelCreate(self, x, y, object::catacombThings); break;
         case 'Y':
-            if (chance({R(0), R(1), R(1)})) Create(self, x, y, object::Cobweb);
+            if (chance({R(0), R(1), R(1)})) LevelCreate(self, x, y, object::Cobweb);
             break;
-        case 'P': Create(self, x, y, object::Chain); break;
+        case 'P': LevelCreate(self, x, y, object::Chain); break;
         case 'a':
-            if (chance({R(0), R(1)})) Create(self, x, y, object::enmSnake);
+            if (chance({R(0), R(1)})) LevelCreate(self, x, y, object::enmSnake);
             break;
         case 'b':
-            if (chance({R(0), R(0), R(0), R(1)})) Create(self, x, y, object::enmBat);
+            if (chance({R(0), R(0), R(0), R(1)})) LevelCreate(self, x, y, object::enmBat);
             break;
         case 'c':
-            if (chance({R(0), R(1)})) Create(self, x, y, object::enmJumpySkull);
+            if (chance({R(0), R(1)})) LevelCreate(self, x, y, object::enmJumpySkull);
             break;
         case 'd':
             if (chance({R(0), R(1)})) {
-                Create(self, x + 8, y, object::enmJumpySkull);
-                Create(self, x - 8, y, object::enmJumpySkull);
+                LevelCreate(self, x + 8, y, object::enmJumpySkull);
+                LevelCreate(self, x - 8, y, object::enmJumpySkull);
             }
             break;
         case 'e':
-            if (Random(self, 5) < level) Create(self, x, y, object::enmSkeleton);
+            if (Random(self, 5) < level) LevelCreate(self, x, y, object::enmSkeleton);
             break;
-        case 'i': Create(self, x, y, object::enmSpider); break;
+        case 'i': LevelCreate(self, x, y, object::enmSpider); break;
         case 'j':
-            if (chance({R(0), R(1)})) Create(self, x, y, object::enmSkeleton);
+            if (chance({R(0), R(1)})) LevelCreate(self, x, y, object::enmSkeleton);
             break;
         case '%': {
             trace.Line(40);
@@ -56,8 +56,8 @@ GAME_SCRIPT(builderCatacomb) {
             if (Truth(*G(var::hardMode))) spawn->SetReal(1);
             if (Real(*spawn) != 0) {
                 if (level <= 2)
-                    Create(self, x, y, int32_t(Choose(self, {R(object::enmJumpySkull), R(object::enmJumpySkull), R(object::enmSnake)})));
-                else if (level == 3) Create(self, x, y, object::enmJumpySkull);
+                    LevelCreate(self, x, y, int32_t(Choose(self, {R(object::enmJumpySkull), R(object::enmJumpySkull), R(object::enmSnake)})));
+                else if (level == 3) LevelCreate(self, x, y, object::enmJumpySkull);
             }
             break;
         }

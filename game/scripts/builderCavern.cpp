@@ -12,9 +12,9 @@ GAME_SCRIPT(builderCavern) {
     const double x = Real(*I(self, var::buildx));
     const double y = Real(BuiltinGet(self, builtin::y)) + 16 * Real(*I(self, var::k));
     const char first = CellChar(self);
-    if (first == 'I' || first == 'J') Create(self, x, y, object::Torch);
+    if (first == 'I' || first == 'J') LevelCreate(self, x, y, object::Torch);
     else if (first == '^') {
-        if (Truth(R(Choose(self, {R(0), R(1), R(1), R(1), R(1)})))) Create(self, x, y, object::Scattered16);
+        if (Truth(R(Choose(self, {R(0), R(1), R(1), R(1), R(1)})))) LevelCreate(self, x, y, object::Scattered16);
     }
 
     trace.Line(12);
@@ -25,16 +25,16 @@ GAME_SCRIPT(builderCavern) {
 
     trace.Line(17);
     switch (CellChar(self)) {
-        case 'a': Create(self, x, y, object::enmSnake); break;
-        case 'b': Create(self, x, y, object::enmBat); break;
+        case 'a': LevelCreate(self, x, y, object::enmSnake); break;
+        case 'b': LevelCreate(self, x, y, object::enmBat); break;
         case 'c':
-            if (level >= 2 && Truth(R(Choose(self, {R(0), R(1)})))) Create(self, x, y, object::enmCrawler);
+            if (level >= 2 && Truth(R(Choose(self, {R(0), R(1)})))) LevelCreate(self, x, y, object::enmCrawler);
             break;
-        case 'd': Create(self, x, y, object::enmFrog); break;
-        case 'e': Create(self, x, y, object::enmSnail); break;
-        case 't': Create(self, x, y, object::enmGroundTurtle); break;
+        case 'd': LevelCreate(self, x, y, object::enmFrog); break;
+        case 'e': LevelCreate(self, x, y, object::enmSnail); break;
+        case 't': LevelCreate(self, x, y, object::enmGroundTurtle); break;
         case '%':
-            Create(self, x, y,
+            LevelCreate(self, x, y,
                    int32_t(Choose(self, {R(object::enmFrog), R(object::enmSnake), R(object::enmCrawler), R(object::enmGroundTurtle)})));
             break;
         default: break;

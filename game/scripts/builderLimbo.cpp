@@ -10,27 +10,27 @@ void gc::LimboLegend(CInstance* self, bool bubbles, bool gas) {
     const double y = Real(BuiltinGet(self, builtin::y)) + 16 * Real(*I(self, var::k));
     auto half = [self] { return Truth(R(Choose(self, {R(0), R(1)}))); };
     switch (CellChar(self)) {
-        case 'A': Create(self, x, y, object::objSpike_n); break;
+        case 'A': LevelCreate(self, x, y, object::objSpike_n); break;
         case '^':
-            if (half()) Create(self, x, y, object::objSpike_n);
+            if (half()) LevelCreate(self, x, y, object::objSpike_n);
             break;
-        case 'C': Create(self, x, y, object::limboDebris); break;
+        case 'C': LevelCreate(self, x, y, object::limboDebris); break;
         case '`':
             if (!bubbles) break;
             for (int n = 0; n < 4; ++n) {
                 const double bx = x + Real(Call(self, self, func::random_range, {R(-32), R(32)}));
                 const double by = y + Real(Call(self, self, func::random_range, {R(-16), R(16)}));
-                Create(self, bx, by, object::airBubbleMicro);
+                LevelCreate(self, bx, by, object::airBubbleMicro);
             }
             break;
         case 'b':
-            if (half()) Create(self, x, y, object::enmEyefish);
+            if (half()) LevelCreate(self, x, y, object::enmEyefish);
             break;
         case 'd':
-            if (gas && !Truth(*G(var::hardMode)) && half()) Create(self, x, y, object::gasSpin);
+            if (gas && !Truth(*G(var::hardMode)) && half()) LevelCreate(self, x, y, object::gasSpin);
             break;
         case '%':
-            if (half()) Create(self, x, y, object::enmCrawler);
+            if (half()) LevelCreate(self, x, y, object::enmCrawler);
             break;
         default: break;
     }

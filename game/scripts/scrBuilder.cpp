@@ -53,7 +53,7 @@ void Pillar(CInstance* self, double column) {
     Run(vnx_Script_scrSetBuildx, self, self);
     if (!Truth(*I(self, var::setPillar))) return;
     const double x = Real(*I(self, var::buildx));
-    CInstance* wall = Create(self, x, Y(self) + 16 * Real(*I(self, var::k)), object::objWall_n);
+    CInstance* wall = LevelCreate(self, x, Y(self) + 16 * Real(*I(self, var::k)), object::objWall_n);
     if (!wall) return;
     const double half = Real(BuiltinGet(self, builtin::room_width)) / 2;
     I(wall, var::isPillar)->SetReal(wall->x > half ? 1 : -1);
@@ -79,7 +79,7 @@ void GemOrGun(CInstance* self, double x, double y) {
         if (Truth(R(Choose(self, {R(0), R(1), R(1), R(1), R(1), R(1)})))) turn->SetReal(object::GunModule);
     }
     if (Equal(*G(var::playStyle), R(1))) turn->SetReal(object::GunModule);
-    Create(self, x, y, int32_t(Real(*turn)));
+    LevelCreate(self, x, y, int32_t(Real(*turn)));
 }
 
 // "{" and "}": the side room's outer wall, above or below the room, at a fixed
@@ -88,7 +88,7 @@ void OuterWall(CInstance* self, double y, bool upper) {
     const double width = Real(BuiltinGet(self, builtin::room_width));
     SValue* rightmost = I(self, var::sideroomRightmost);
     rightmost->SetReal(Real(*I(self, var::buildx)) < width / 2 ? -16 : width - 160 + 16);
-    CInstance* wall = Create(self, Real(*rightmost), y, object::objWall_n);
+    CInstance* wall = LevelCreate(self, Real(*rightmost), y, object::objWall_n);
     if (!wall) return;
     BuiltinSet(wall, builtin::mask_index, ARRAY_INDEX_NONE, R(upper ? sprite::mask11x3up : sprite::mask11x3down));
     I(wall, var::i)->SetReal(15);
@@ -97,13 +97,13 @@ void OuterWall(CInstance* self, double y, bool upper) {
 }
 
 CInstance* WallAt(CInstance* self, double x, double y, bool deactivate) {
-    CInstance* wall = Create(self, x, y, object::objWall_n);
+    CInstance* wall = LevelCreate(self, x, y, object::objWall_n);
     if (wall && deactivate) I(wall, var::deactivate)->SetReal(1);
     return wall;
 }
 
 void BoxAt(CInstance* self, double x, double y) {
-    CInstance* box = Create(self, x, y, object::objBox_n);
+    CInstance* box = LevelCreate(self, x, y, object::objBox_n);
     if (box) Call(self, self, func::instance_deactivate_object, {R(box->id)});
 }
 
@@ -119,22 +119,22 @@ void CommonCell(CInstance* self, char c) {
         case '3':
             if (Truth(R(Choose(self, {R(0), R(1)})))) BoxAt(self, x, y);
             break;
-        case '-': Create(self, x, y, object::objThinPlatform); break;
+        case '-': LevelCreate(self, x, y, object::objThinPlatform); break;
         case 'B': BoxAt(self, x, y); break;
-        case 'W': Create(self, x, y, object::objWaterTop_n); break;
-        case 'N': Create(self, x, y, object::npcTest); break;
-        case '$': Create(self, x, y, object::Shop); break;
-        case '\\': Create(self, x, y, object::shopSign); break;
-        case 'v': Create(self, x, y, object::voidAmbience); break;
+        case 'W': LevelCreate(self, x, y, object::objWaterTop_n); break;
+        case 'N': LevelCreate(self, x, y, object::npcTest); break;
+        case '$': LevelCreate(self, x, y, object::Shop); break;
+        case '\\': LevelCreate(self, x, y, object::shopSign); break;
+        case 'v': LevelCreate(self, x, y, object::voidAmbience); break;
         case '@': GemOrGun(self, x, y); break;
-        case '+': Create(self, x, y, object::GunModule); break;
-        case 'O': Create(self, x, y, object::parentTimeField); break;
+        case '+': LevelCreate(self, x, y, object::GunModule); break;
+        case 'O': LevelCreate(self, x, y, object::parentTimeField); break;
         case '?':
-            if (Truth(R(Choose(self, {R(0), R(0), R(0), R(1)})))) Create(self, x, y, int32_t(Choose(self, {R(object::Crate)})));
+            if (Truth(R(Choose(self, {R(0), R(0), R(0), R(1)})))) LevelCreate(self, x, y, int32_t(Choose(self, {R(object::Crate)})));
             break;
-        case '=': Create(self, x, y, object::objLineToResult); break;
-        case '_': Create(self, x, y, object::sideCamLocker); break;
-        case '|': Create(self, x, y, object::objWall_n); break;
+        case '=': LevelCreate(self, x, y, object::objLineToResult); break;
+        case '_': LevelCreate(self, x, y, object::sideCamLocker); break;
+        case '|': LevelCreate(self, x, y, object::objWall_n); break;
         case '{': OuterWall(self, y, true); break;
         case '}': OuterWall(self, y, false); break;
         case '\n':
@@ -250,7 +250,7 @@ GAME_SCRIPT(scrBuilder) {
     } else {
         counted = true;
         if (!Truth(*I(self, var::spawnerMade))) {
-            Create(self, Real(BuiltinGet(self, builtin::x)) - 100, Y(self), object::Spawner);
+            LevelCreate(self, Real(BuiltinGet(self, builtin::x)) - 100, Y(self), object::Spawner);
             I(self, var::spawnerMade)->SetReal(1);
         }
         SideRooms(self);

@@ -23,13 +23,13 @@ GAME_SCRIPT(scrBuilderCreation) {
         Run(vnx_Script_scrLevelPat1, self, other);
     } else if (area == 2) {
         Run(vnx_Script_scrLevelPat2, self, other);
-        if (hard) Create(self, 0, 0, object::hardSpikeController);
+        if (hard) LevelCreate(self, 0, 0, object::hardSpikeController);
     } else if (area == 3) {
         Run(vnx_Script_scrLevelPat4, self, other);
-        if (level >= 2) Create(self, 160, 0, object::WaterLine);
+        if (level >= 2) LevelCreate(self, 160, 0, object::WaterLine);
     } else if (area == 4) {
         Run(hard ? vnx_Script_scrLevelPatLimboHard : vnx_Script_scrLevelPat3, self, other);
-        if (level == 1) Create(self, 160, 640, object::WaterLineBottom);
+        if (level == 1) LevelCreate(self, 160, 640, object::WaterLineBottom);
     } else if (area == 5) {
         Run(vnx_Script_scrLevelPat6, self, other);
         I(self, var::levelLength)->SetReal(1000);

@@ -117,8 +117,10 @@ bool CSkeletonAnimation::CollideEllipse(float frame, float x, float y, float xs,
     if (!UpdateToFrame(nullptr, nullptr, frame, x, y, xs, ys, angle) || !m_bounds) return false;
     int64_t left, top, right, bottom;
     if (!Overlap(m_bounds, x1, y1, x2, y2, left, top, right, bottom)) return false;
-    const int64_t cx = (int64_t(x1) + int64_t(x2)) / 2, cy = (int64_t(y1) + int64_t(y2)) / 2;
-    const int64_t rx = (int64_t(x2) - int64_t(x1)) / 2, ry = (int64_t(y2) - int64_t(y1)) / 2;
+    // The ellipse's box as whole numbers, clamped first: a huge box must not overflow.
+    auto whole = [](float v) { return int64_t(!(v > -1e15f) ? -1e15f : v > 1e15f ? 1e15f : v); };
+    const int64_t cx = (whole(x1) + whole(x2)) / 2, cy = (whole(y1) + whole(y2)) / 2;
+    const int64_t rx = (whole(x2) - whole(x1)) / 2, ry = (whole(y2) - whole(y1)) / 2;
     const float W = m_bounds->maxX - m_bounds->minX, H = m_bounds->maxY - m_bounds->minY;
     const float ox = m_skeleton->x - m_bounds->minX, oy = m_skeleton->y - m_bounds->minY;
     const bool plain = xs == 1 && ys == 1 && std::fabs(angle) < 0.0001f;

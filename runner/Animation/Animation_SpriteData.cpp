@@ -46,7 +46,13 @@ void _spAtlasPage_createTexture(spAtlasPage* page, const char* path) {
         const SSkeletonPageImage& e = t.entries[size_t(t.cursor)];
         page->width = e.width;
         page->height = e.height;
-        page->rendererObject = GR_Texture_Create(0, 0, e.data, e.size);
+        // Decoded now into a texture of its own: the image bytes need not
+        // outlive the page.
+        int w = 0, h = 0;
+        if (uint32_t* pixels = LoadPNGToBitmap32(e.data, e.size, &w, &h, 0)) {
+            page->rendererObject = GR_Texture_Create(w, h, pixels, size_t(w) * size_t(h) * 4);
+            FreeLoadedPNG(pixels);
+        }
         // Later pages reuse the last image.
         if (t.cursor < t.count - 1) ++t.cursor;
         return;

@@ -453,5 +453,7 @@ void CSprite::BuildVectorMasks() {
 SRect CSprite::VectorFrameBounds(int frame) const {
     if (!m_vector || m_vector->timeline.frames.empty()) return SRect{0, 0, 0, 0};
     const SVectorFrame& f = m_vector->timeline.frames[size_t(Sprite_WrapIndex(frame, int(m_vector->timeline.frames.size())))];
-    return SRect{int(f.bounds[0]), int(f.bounds[2]), int(f.bounds[1]), int(f.bounds[3])};
+    // Bounds come from the data: clamped, so a wild value never overflows the rectangle.
+    auto whole = [](double v) { return !(v > -1e9) ? -1000000000 : v > 1e9 ? 1000000000 : int(v); };
+    return SRect{whole(f.bounds[0]), whole(f.bounds[2]), whole(f.bounds[1]), whole(f.bounds[3])};
 }
