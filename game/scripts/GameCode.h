@@ -117,6 +117,17 @@ inline bool Greater(double a, double b) { return a - b > g_CompareEpsilon; }
 
 inline SValue R(double d) { return SValue::Real(d); }
 inline void SetReal(SValue* slot, double d) { slot->SetReal(d); }
+
+// instance_create(x, y, object): the new instance's id.
+inline SValue Create(CInstance* self, double x, double y, int32_t object) {
+    return Run(vnx_Script_instance_create, self, self, {R(x), R(y), R(object)});
+}
+// The instance of an id, null for none (ids count from 100000).
+inline CInstance* InstanceOf(const SValue& id) {
+    const double n = Real(id);
+    return n >= 100000 ? Instance_IdMap.Find(int32_t(n)) : nullptr;
+}
+
 // array[index] := value on a slot (the slot becomes an array when it is not one).
 inline void SetAt(SValue* slot, int32_t index, const SValue& value) { Code_SetIndexed(slot, &value, index); }
 inline SValue At(SValue* slot, int32_t index) {

@@ -31,10 +31,7 @@ namespace gc {
 constexpr int32_t kLastChunkSlot = 100;
 
 // instance_create(x, y, object): the new instance, or nullptr when none was made.
-inline CInstance* LevelCreate(CInstance* self, double x, double y, int32_t object) {
-    const SValue id = Run(vnx_Script_instance_create, self, self, {R(x), R(y), R(object)});
-    return Instance_IdMap.Find(id.ToInt32());
-}
+inline CInstance* LevelCreate(CInstance* self, double x, double y, int32_t object) { return InstanceOf(Create(self, x, y, object)); }
 
 // choose(...) of the shared generator: one draw whatever the count.
 inline double Choose(CInstance* self, std::initializer_list<SValue> values) {

@@ -76,14 +76,6 @@ inline void SetAlarm(CInstance* self, int32_t alarm, double steps) { BuiltinSet(
 inline bool Meets(CInstance* self, double x, double y, int32_t object) {
     return Truth(Call(self, self, game::func::place_meeting, {R(x), R(y), R(object)}));
 }
-// instance_create(x, y, object): the new instance's id.
-inline SValue Create(CInstance* self, double x, double y, int32_t object) {
-    return Run(vnx_Script_instance_create, self, self, {R(x), R(y), R(object)});
-}
-inline CInstance* InstanceOf(const SValue& id) {
-    const double n = Real(id);
-    return n >= 100000 ? Instance_IdMap.Find(int32_t(n)) : nullptr;
-}
 // target.slot = value; a write through noone or to a gone instance is dropped.
 inline void SetOn(const SValue& target, int32_t slot, const SValue& value) {
     Variable_SetInstanceValueForTarget(int32_t(Real(target)), slot, ARRAY_INDEX_NONE, &value);
