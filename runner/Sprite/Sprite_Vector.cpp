@@ -374,6 +374,14 @@ int Vector_CreateBitmapTexture(const SVectorShape& bitmap, const uint8_t* b1, si
 
 // ---- the sprite ----------------------------------------------------------------------------------
 
+namespace {
+
+// Bounds come from the data: clamped to +-1e9 (NaN to the low end) before they become
+// integers, so a wild value neither overflows the conversion nor a box's width.
+int BoundWhole(double v) { return !(v > -1e9) ? -1000000000 : v > 1e9 ? 1000000000 : int(v); }
+
+}  // namespace
+
 int CSprite::LoadVectorData(const uint8_t* data, size_t length, int xorig, int yorig) {
     if (!data || length == 0) return 0;
     SVectorData* parsed = Vector_Parse(data, length);
@@ -386,12 +394,12 @@ int CSprite::LoadVectorData(const uint8_t* data, size_t length, int xorig, int y
         m_height = t.maskHeight;
         if (!m_vectorFromArchive) m_precise = true;
     } else {
-        m_width = int(t.maxX);
-        m_height = int(t.maxY);
+        m_width = BoundWhole(t.maxX);
+        m_height = BoundWhole(t.maxY);
         if (!m_vectorFromArchive) m_precise = false;
     }
     if (!m_vectorFromArchive || m_precise) {
-        m_bbox = SRect{int(t.minX), int(t.minY), int(t.maxX), int(t.maxY)};
+        m_bbox = SRect{BoundWhole(t.minX), BoundWhole(t.minY), BoundWhole(t.maxX), BoundWhole(t.maxY)};
         m_xOrigin = xorig;
         m_yOrigin = yorig;
         if (!m_vectorFromArchive) {
@@ -453,7 +461,5 @@ void CSprite::BuildVectorMasks() {
 SRect CSprite::VectorFrameBounds(int frame) const {
     if (!m_vector || m_vector->timeline.frames.empty()) return SRect{0, 0, 0, 0};
     const SVectorFrame& f = m_vector->timeline.frames[size_t(Sprite_WrapIndex(frame, int(m_vector->timeline.frames.size())))];
-    // Bounds come from the data: clamped, so a wild value never overflows the rectangle.
-    auto whole = [](double v) { return !(v > -1e9) ? -1000000000 : v > 1e9 ? 1000000000 : int(v); };
-    return SRect{whole(f.bounds[0]), whole(f.bounds[2]), whole(f.bounds[1]), whole(f.bounds[3])};
+    return SRect{BoundWhole(f.bounds[0]), BoundWhole(f.bounds[2]), BoundWhole(f.bounds[1]), BoundWhole(f.bounds[3])};
 }
