@@ -219,21 +219,23 @@ TEST(VectorSprites, DamagedPayloadsAreRejectedOrSkippedWithoutReadingPastThem) {
     CSprite s;
     EXPECT_EQ(s.LoadVectorData(huge.data(), huge.size(), 0, 0), 0);
     EXPECT_EQ(s.LoadVectorData(nullptr, 0, 0, 0), 0);
-    // Bounds beyond any integer, or not numbers: the box and frame bounds clamp, the
-    // size follows the box and the radius stays finite.
+    // Bounds beyond any integer clamp, bounds that are not numbers read as 0; the size
+    // follows the box and the radius stays finite.
     VectorDef wild = TwoSquares();
     wild.bounds[0] = -1e38f;
     wild.bounds[1] = std::numeric_limits<float>::quiet_NaN();
     wild.bounds[3] = 1e38f;
     wild.frames[0].bounds[1] = std::numeric_limits<float>::infinity();
+    wild.frames[0].bounds[3] = -1e38f;
     std::unique_ptr<CSprite> w = Parsed(wild);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->m_bbox.left, -1000000000);
-    EXPECT_EQ(w->m_bbox.right, -1000000000);  // NaN takes the low end
+    EXPECT_EQ(w->m_bbox.right, 0);
     EXPECT_EQ(w->m_bbox.bottom, 1000000000);
     EXPECT_EQ(w->m_height, 1000000000);
     EXPECT_GT(w->m_radius, 0);
-    EXPECT_EQ(w->GetFrameBounds(0).right, 1000000000);
+    EXPECT_EQ(w->GetFrameBounds(0).right, 0);
+    EXPECT_EQ(w->GetFrameBounds(0).bottom, -1000000000);
     // A header word of 0: no tables, data version 4 (8-word meshes, no fringes).
     VectorDef old = TwoSquares();
     old.version = 4;
