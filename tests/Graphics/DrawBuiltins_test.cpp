@@ -19,6 +19,7 @@
 #include "Function/Function_SpriteDraw.h"
 #include "Function/Function_Text.h"
 #include "Function/Function_Texture.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Batch.h"
@@ -32,6 +33,8 @@
 #include "IO/iPad/LoadSave.h"
 #include "Object/Object_Instance.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Lists.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -554,7 +557,9 @@ TEST_F(DrawBuiltins, TheGlobalScaleIsAPositivePowerOfTwo) {
                       std::string::npos,
                   c.accepted)
             << c.scale;
-        if (c.accepted) EXPECT_EQ(GR_TextureScale, int(c.scale));
+        if (c.accepted) {
+            EXPECT_EQ(GR_TextureScale, int(c.scale));
+        }
     }
     GR_TextureScale = 1;
 }
@@ -615,6 +620,42 @@ TEST_F(DrawBuiltinPixels, ColourAndAlphaBlendOverTheClear) {
     EXPECT_NEAR(double((half >> 16) & 0xFF), 128, 2);
     EXPECT_EQ(Pixel(200, 200), 0xFFFF0000u);
     EXPECT_EQ(CallReal("draw_getpixel", {R(30), R(30)}), 0x0000FF);
+}
+
+// The room position is mapped to the window through the view being drawn
+// (here view 1 shows the room from (100, 50) at the window's origin); without
+// a mapping it is only rounded. Positions far outside read nothing and never
+// fail.
+TEST_F(DrawBuiltinPixels, GetPixelLooksThroughTheViewBeingDrawn) {
+    CallBuiltinNamed("draw_clear", {R(0xFF0000)});  // blue
+    CallBuiltinNamed("draw_set_colour", {R(0x0000FF)});
+    CallBuiltinNamed("draw_rectangle", {R(20), R(20), R(40), R(40), R(0)});
+    const bool newFormat = Run_NewFormat;
+    const int32_t view = Room_CurrentView;
+    Run_NewFormat = false;  // a legacy view rectangle, no camera
+    IO_SetViewPort(1, -1, -1, 0, 0, kTestDisplayWidth, kTestDisplayHeight, 100, 50, kTestDisplayWidth, kTestDisplayHeight, 0);
+    struct Case {
+        int view;
+        double x, y;
+        const char* name;
+        double expected;
+    } cases[] = {
+        {1, 130, 80, "draw_getpixel", 0x0000FF},           {1, 130, 80, "draw_getpixel_ext", 4278190335.0},
+        {1, 230, 230, "draw_getpixel", 0xFF0000},          {0, 29.6, 30.4, "draw_getpixel", 0x0000FF},
+        {5, 30, 30, "draw_getpixel_ext", 4278190335.0},    {0, 130, 80, "draw_getpixel", 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        Room_CurrentView = c.view;
+        EXPECT_EQ(CallReal(c.name, {R(c.x), R(c.y)}), c.expected) << c.name << " view " << c.view << " at " << c.x << ", " << c.y;
+    }
+    Room_CurrentView = 1;
+    for (double far : {1e30, -1e30, 3e9, -3e9, double(NAN)}) {
+        CallReal("draw_getpixel", {R(far), R(far)});
+        CallReal("draw_getpixel_ext", {R(0), R(far)});
+    }
+    IO_ClearViewPort(1);
+    Room_CurrentView = view;
+    Run_NewFormat = newFormat;
 }
 
 TEST_F(DrawBuiltinPixels, AHealthBarShowsItsAmount) {
