@@ -324,6 +324,76 @@ TEST_F(DrawTextBuiltins, MiddleAlignmentStartsHalfTheLinesUp) {
     EXPECT_FLOAT_EQ(top - middleTop, 30.0f);
 }
 
+// Every draw form takes any value as its text: 12 draws what "12" draws.
+TEST_F(DrawTextBuiltins, EveryDrawFormTakesAnyValue) {
+    struct Case {
+        const char* name;
+        std::vector<SValue> after;  // the arguments after x, y and the text
+    };
+    const Case cases[] = {
+        {"draw_text", {}},
+        {"draw_text_ext", {R(-1), R(-1)}},
+        {"draw_text_transformed", {R(2), R(2), R(30)}},
+        {"draw_text_ext_transformed", {R(-1), R(-1), R(1), R(1), R(0)}},
+        {"draw_text_colour", {R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_color", {R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_ext_colour", {R(-1), R(-1), R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_transformed_colour", {R(1), R(1), R(0), R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_ext_transformed_colour", {R(-1), R(-1), R(1), R(1), R(0), R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_ext_transformed_color", {R(-1), R(-1), R(1), R(1), R(0), R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SValue> args = {R(40), R(40), R(12)};
+        args.insert(args.end(), c.after.begin(), c.after.end());
+        GR_DrawLog_Reset();
+        CallBuiltinNamed(c.name, args);
+        const std::vector<SVertexPosColourTex> number = FlushedVertices();
+        args[2] = S("12");
+        GR_DrawLog_Reset();
+        CallBuiltinNamed(c.name, args);
+        const std::vector<SVertexPosColourTex> text = FlushedVertices();
+        ASSERT_FALSE(text.empty()) << c.name;
+        ASSERT_EQ(number.size(), text.size()) << c.name;
+        for (size_t i = 0; i < text.size(); ++i) {
+            EXPECT_FLOAT_EQ(number[i].x, text[i].x) << c.name;
+            EXPECT_EQ(number[i].colour, text[i].colour) << c.name;
+        }
+        // The coloured forms draw with their own alpha, the others with the draw alpha.
+        const bool coloured = std::strstr(c.name, "_colo") != nullptr;
+        EXPECT_EQ(text[0].colour >> 24, coloured ? 127u : 255u) << c.name;
+    }
+}
+
+// Empty lines draw nothing but still take their place; the setters' twins
+// keep only alignments 0..2.
+TEST_F(DrawTextBuiltins, AnEmptyFirstLineStillMovesTheNextDown) {
+    auto top = [](const char* text) {
+        GR_DrawLog_Reset();
+        CallBuiltinNamed("draw_text_ext", {R(50), R(200), S(text), R(20), R(-1)});
+        float y = 1e9f;
+        for (const SVertexPosColourTex& v : FlushedVertices()) y = std::min(y, v.y);
+        return y;
+    };
+    EXPECT_FLOAT_EQ(top("\nA") - top("A"), 20.0f);
+    EXPECT_FLOAT_EQ(top("\n\nA") - top("A"), 40.0f);
+
+    struct Case {
+        void (*twin)(int);
+        int value;
+        const char* getter;
+        double expected;
+    };
+    const Case cases[] = {
+        {draw_set_halign_native, 2, "draw_get_halign", 2}, {draw_set_halign_native, 3, "draw_get_halign", 0},
+        {draw_set_valign_native, 1, "draw_get_valign", 1}, {draw_set_valign_native, -4, "draw_get_valign", 0},
+        {draw_set_font_native, 4321, "draw_get_font", -1}, {draw_set_font_native, font, "draw_get_font", font},
+    };
+    for (const Case& c : cases) {
+        c.twin(c.value);
+        EXPECT_EQ(CallReal(c.getter), c.expected) << c.getter << " after " << c.value;
+    }
+}
+
 // ---- sprites and backgrounds -----------------------------------------------------------------
 
 namespace {
@@ -540,6 +610,46 @@ TEST_F(DrawBuiltins, TextureQueriesOfMissingResourcesAreReported) {
         CallBuiltinNamed(c.name, c.args);
         EXPECT_NE(LastErrorText().find(c.message), std::string::npos) << c.name << ": " << LastErrorText();
     }
+}
+
+// The filters and address modes of the eight samplers: the plain setters reach
+// all of them, the _ext setters one, and a sampler outside 0..7 changes nothing.
+TEST_F(DrawBuiltins, SamplerSettersReachTheirSamplers) {
+    // Filter 1 linear, 0 point; address 0 wrap, 1 clamp.
+    auto filters = [] {
+        std::string out;
+        for (int s = 0; s < GPU_STAGES; ++s) out += char('0' + g_GPUState.GetSamplerState(s, SS_MAGFILTER));
+        return out;
+    };
+    auto addresses = [] {
+        std::string out;
+        for (int s = 0; s < GPU_STAGES; ++s) out += char('0' + g_GPUState.GetSamplerState(s, SS_ADDRESSU));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<SValue> args;
+        std::string filters, addresses;
+    };
+    const Case cases[] = {
+        {"texture_set_interpolation", {R(1)}, "11111111", "11111111"},
+        {"texture_set_interpolation_ext", {R(3), R(0)}, "11101111", "11111111"},
+        {"texture_set_interpolation_ext", {R(8), R(0)}, "11101111", "11111111"},
+        {"texture_set_interpolation_ext", {R(-1), R(0)}, "11101111", "11111111"},
+        {"texture_set_interpolation", {R(0.3)}, "00000000", "11111111"},
+        {"texture_set_repeat", {R(1)}, "00000000", "00000000"},
+        {"texture_set_repeat_ext", {R(7), R(0)}, "00000000", "00000001"},
+        {"texture_set_repeat_ext", {R(8), R(0)}, "00000000", "00000001"},
+        {"texture_set_repeat", {R(0)}, "00000000", "11111111"},
+    };
+    CallBuiltinNamed("texture_set_repeat", {R(0)});
+    for (const Case& c : cases) {
+        CallBuiltinNamed(c.name, c.args);
+        EXPECT_EQ(filters(), c.filters) << c.name << " " << c.args[0].real;
+        EXPECT_EQ(addresses(), c.addresses) << c.name << " " << c.args[0].real;
+    }
+    CallBuiltinNamed("texture_set_interpolation", {R(1)});
+    CallBuiltinNamed("texture_set_repeat", {R(0)});
 }
 
 TEST_F(DrawBuiltins, TheGlobalScaleIsAPositivePowerOfTwo) {
