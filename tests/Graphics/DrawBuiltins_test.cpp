@@ -438,6 +438,28 @@ TEST_F(DrawBuiltins, TheSubimageRuleChoosesTheFrame) {
         ASSERT_EQ(q.size(), 1u) << c.name;
         EXPECT_TRUE(q[0]->entry == s.EntryOf(c.frame)) << c.name;
     }
+    // -1 floors the instance's image_index and wraps it into the frames; an
+    // image_index beyond the integers saturates (2147483647 is frame 1).
+    struct Index {
+        float imageIndex;
+        int frame;
+    };
+    const Index indices[] = {{-0.5f, 2}, {-2.5f, 0}, {4.0f, 1}, {1e30f, 1}, {-1e30f, 1}, {NAN, 0}};
+    for (const Index& i : indices) {
+        self->imageIndex = i.imageIndex;
+        for (const char* name : {"draw_sprite", "sprite_get_texture"}) {
+            GR_DrawLog_Reset();
+            const SValue texture = CallBuiltinNamed(name, {R(id), R(-1), R(10), R(10)}, self);
+            if (name[0] == 's') {
+                EXPECT_EQ(texture.ToInt64(), GR_Texture_PageReference(s.EntryOf(i.frame))) << i.imageIndex;
+                continue;
+            }
+            const std::vector<const SGRDrawRecord*> q = Quads();
+            ASSERT_EQ(q.size(), 1u) << i.imageIndex;
+            EXPECT_TRUE(q[0]->entry == s.EntryOf(i.frame)) << i.imageIndex;
+        }
+    }
+    self->imageIndex = 2.7f;
     // draw_sprite_pos takes the subimage as given: -1 is the last frame.
     GR_DrawLog_Reset();
     CallBuiltinNamed("draw_sprite_pos", {R(id), R(-1), R(0), R(0), R(8), R(0), R(8), R(8), R(0), R(8), R(1)}, self);
