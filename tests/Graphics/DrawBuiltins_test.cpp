@@ -386,7 +386,7 @@ TEST_F(DrawTextBuiltins, AnEmptyFirstLineStillMovesTheNextDown) {
     const Case cases[] = {
         {draw_set_halign_native, 2, "draw_get_halign", 2}, {draw_set_halign_native, 3, "draw_get_halign", 0},
         {draw_set_valign_native, 1, "draw_get_valign", 1}, {draw_set_valign_native, -4, "draw_get_valign", 0},
-        {draw_set_font_native, 4321, "draw_get_font", -1}, {draw_set_font_native, font, "draw_get_font", font},
+        {draw_set_font_native, 4321, "draw_get_font", -1}, {draw_set_font_native, font, "draw_get_font", double(font)},
     };
     for (const Case& c : cases) {
         c.twin(c.value);
