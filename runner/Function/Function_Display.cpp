@@ -194,7 +194,9 @@ BUILTIN(screen_save) {
 // Clipped to the window first; nothing is written when nothing is left.
 BUILTIN(screen_save_part) {
     UNUSED_ARGS;
-    int32_t x = KLGI32(args, 1), y = KLGI32(args, 2), w = KLGI32(args, 3), h = KLGI32(args, 4);
+    const char* name = KLGS(args, 0);
+    // In 64 bits: the script's corners may lie anywhere in the 32-bit range.
+    int64_t x = KLGI32(args, 1), y = KLGI32(args, 2), w = KLGI32(args, 3), h = KLGI32(args, 4);
     if (x < 0) {
         w += x;
         x = 0;
@@ -203,9 +205,10 @@ BUILTIN(screen_save_part) {
         h += y;
         y = 0;
     }
-    w = std::min(w, Display_GetWidth() - x);
-    h = std::min(h, Display_GetHeight() - y);
-    SaveWindowRect(KLGS(args, 0), x, y, w, h);
+    w = std::min<int64_t>(w, Display_GetWidth() - x);
+    h = std::min<int64_t>(h, Display_GetHeight() - y);
+    if (w < 1 || h < 1) return;
+    SaveWindowRect(name, int(x), int(y), int(w), int(h));
 }
 
 }  // namespace

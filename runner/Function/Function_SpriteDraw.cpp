@@ -8,6 +8,7 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Devize/Devize_Header.h"
@@ -25,7 +26,7 @@ namespace {
 
 int SubimageFor(CInstance* instance, int subimage) {
     if (subimage >= 0 || !instance) return subimage < 0 ? 0 : subimage;
-    return int(std::floor(instance->GetImageIndex()));
+    return Real_TruncToInt32(std::floor(double(instance->GetImageIndex())));
 }
 
 // The subimage is read before the sprite index; a missing sprite is reported.
@@ -345,7 +346,7 @@ void draw_sprite_native(CInstance* instance, int sprite, int subimage, float x, 
         VM_Error("Unable to render sprite %d\n", sprite);
         return;
     }
-    if (subimage < 0 && instance) subimage = int(instance->GetImageIndex());
+    if (subimage < 0 && instance) subimage = Real_TruncToInt32(instance->GetImageIndex());
     s->DrawSimple(subimage < 0 ? 0 : subimage, x, y);
 }
 
@@ -356,7 +357,7 @@ void draw_sprite_ext_native(CInstance* instance, int sprite, int subimage, float
         VM_Error("Unable to render sprite %d\n", sprite);
         return;
     }
-    if (subimage < 0 && instance) subimage = int(instance->GetImageIndex());
+    if (subimage < 0 && instance) subimage = Real_TruncToInt32(instance->GetImageIndex());
     s->Draw(colour & 0xFFFFFFu, float(subimage < 0 ? 0 : subimage), x, y, xscale, yscale, angle, alpha);
 }
 

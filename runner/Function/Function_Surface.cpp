@@ -25,6 +25,11 @@ namespace {
 
 constexpr int32_t kMaxSurfaceSide = 8192;
 
+// Arguments are read in order, so a type error names the first wrong one.
+void ReadFloats(const SValue* args, int first, int n, float* out) {
+    for (int i = 0; i < n; ++i) out[i] = KLGF(args, first + i);
+}
+
 // The draw, save, pixel and copy members do nothing for a missing surface.
 bool SurfaceThere(int32_t id) {
     if (GR_Surface_Exists(id)) return true;
@@ -159,44 +164,60 @@ BUILTIN(surface_get_depth_disable) {
 BUILTIN(draw_surface) {
     UNUSED_ARGS;
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id)) GR_Surface_Draw(id, KLGF(args, 1), KLGF(args, 2));
+    const float x = KLGF(args, 1), y = KLGF(args, 2);
+    if (SurfaceThere(id)) GR_Surface_Draw(id, x, y);
 }
 BUILTIN(draw_surface_ext) {
     UNUSED_ARGS;
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id))
-        GR_Surface_DrawExt(id, KLGU32(args, 6), KLGF(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4), KLGF(args, 5), KLGF(args, 7));
+    float f[5];
+    ReadFloats(args, 1, 5, f);
+    const uint32_t colour = KLGU32(args, 6);
+    const float alpha = KLGF(args, 7);
+    if (SurfaceThere(id)) GR_Surface_DrawExt(id, colour, f[0], f[1], f[2], f[3], f[4], alpha);
 }
 // The part draws test nothing first: the core draws nothing for a missing surface.
 BUILTIN(draw_surface_part) {
     UNUSED_ARGS;
-    GR_Surface_DrawPart(KLGI32(args, 0), 0xFFFFFF, KLGF(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4), KLGF(args, 5), KLGF(args, 6),
-                        1.0f, 1.0f, GR_GetDrawAlphaF());
+    const int32_t id = KLGI32(args, 0);
+    float f[6];
+    ReadFloats(args, 1, 6, f);
+    GR_Surface_DrawPart(id, 0xFFFFFF, f[0], f[1], f[2], f[3], f[4], f[5], 1.0f, 1.0f, GR_GetDrawAlphaF());
 }
 BUILTIN(draw_surface_part_ext) {
     UNUSED_ARGS;
-    GR_Surface_DrawPart(KLGI32(args, 0), KLGU32(args, 9), KLGF(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4), KLGF(args, 5),
-                        KLGF(args, 6), KLGF(args, 7), KLGF(args, 8), KLGF(args, 10));
+    const int32_t id = KLGI32(args, 0);
+    float f[8];
+    ReadFloats(args, 1, 8, f);
+    const uint32_t colour = KLGU32(args, 9);
+    const float alpha = KLGF(args, 10);
+    GR_Surface_DrawPart(id, colour, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], alpha);
 }
 BUILTIN(draw_surface_general) {
     UNUSED_ARGS;
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id))
-        GR_Surface_DrawGeneral(id, KLGU32(args, 10), KLGU32(args, 11), KLGU32(args, 12), KLGU32(args, 13), KLGF(args, 1), KLGF(args, 2),
-                               KLGF(args, 3), KLGF(args, 4), KLGF(args, 5), KLGF(args, 6), KLGF(args, 7), KLGF(args, 8), KLGF(args, 9),
-                               KLGF(args, 14));
+    float f[9];
+    ReadFloats(args, 1, 9, f);
+    uint32_t c[4];
+    for (int i = 0; i < 4; ++i) c[i] = KLGU32(args, 10 + i);
+    const float alpha = KLGF(args, 14);
+    if (SurfaceThere(id)) GR_Surface_DrawGeneral(id, c[0], c[1], c[2], c[3], f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], alpha);
 }
 BUILTIN(draw_surface_stretched) {
     UNUSED_ARGS;
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id))
-        GR_Surface_DrawStretched(id, 0xFFFFFF, KLGF(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4), GR_GetDrawAlphaF());
+    float f[4];
+    ReadFloats(args, 1, 4, f);
+    if (SurfaceThere(id)) GR_Surface_DrawStretched(id, 0xFFFFFF, f[0], f[1], f[2], f[3], GR_GetDrawAlphaF());
 }
 BUILTIN(draw_surface_stretched_ext) {
     UNUSED_ARGS;
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id))
-        GR_Surface_DrawStretched(id, KLGU32(args, 5), KLGF(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4), KLGF(args, 6));
+    float f[4];
+    ReadFloats(args, 1, 4, f);
+    const uint32_t colour = KLGU32(args, 5);
+    const float alpha = KLGF(args, 6);
+    if (SurfaceThere(id)) GR_Surface_DrawStretched(id, colour, f[0], f[1], f[2], f[3], alpha);
 }
 
 void TiledOverRoom(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float alpha) {
@@ -207,12 +228,17 @@ void TiledOverRoom(int32_t id, uint32_t colour, float x, float y, float xscale, 
 BUILTIN(draw_surface_tiled) {
     UNUSED_ARGS;
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id)) TiledOverRoom(id, 0xFFFFFF, KLGF(args, 1), KLGF(args, 2), 1.0f, 1.0f, GR_GetDrawAlphaF());
+    const float x = KLGF(args, 1), y = KLGF(args, 2);
+    if (SurfaceThere(id)) TiledOverRoom(id, 0xFFFFFF, x, y, 1.0f, 1.0f, GR_GetDrawAlphaF());
 }
 BUILTIN(draw_surface_tiled_ext) {
     UNUSED_ARGS;
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id)) TiledOverRoom(id, KLGU32(args, 5), KLGF(args, 1), KLGF(args, 2), KLGF(args, 3), KLGF(args, 4), KLGF(args, 6));
+    float f[4];
+    ReadFloats(args, 1, 4, f);
+    const uint32_t colour = KLGU32(args, 5);
+    const float alpha = KLGF(args, 6);
+    if (SurfaceThere(id)) TiledOverRoom(id, colour, f[0], f[1], f[2], f[3], alpha);
 }
 
 // ---- pixels, files and copies --------------------------------------------------------------
@@ -230,7 +256,7 @@ void SaveSurface(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, 
     if (!name || !*name || !SurfaceThere(id)) return;
     const SSurface* s = GR_Surface_Get(id);
     // Only the part inside the surface can be read.
-    if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > s->width || y + h > s->height) return;
+    if (x < 0 || y < 0 || w < 1 || h < 1 || int64_t(x) + w > s->width || int64_t(y) + h > s->height) return;
     if (uint32_t* pixels = ReadSurface(id, x, y, w, h)) {
         write_png_file(name, pixels, w, h);
         VN_Free(pixels);
@@ -244,7 +270,10 @@ BUILTIN(surface_save) {
 }
 BUILTIN(surface_save_part) {
     UNUSED_ARGS;
-    SaveSurface(KLGI32(args, 0), KLGS(args, 1), KLGI32(args, 2), KLGI32(args, 3), KLGI32(args, 4), KLGI32(args, 5));
+    const int32_t id = KLGI32(args, 0);
+    const char* name = KLGS(args, 1);
+    const int32_t x = KLGI32(args, 2), y = KLGI32(args, 3), w = KLGI32(args, 4), h = KLGI32(args, 5);
+    SaveSurface(id, name, x, y, w, h);
 }
 
 // The pixel's word, red in the low byte and alpha in the top; 0 outside the surface.
@@ -263,28 +292,29 @@ BUILTIN(surface_getpixel) {
     UNUSED_ARGS;
     result.SetReal(0);
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id)) result.SetReal(PixelWord(id, KLGI32(args, 1), KLGI32(args, 2)) & 0xFFFFFFu);
+    const int32_t x = KLGI32(args, 1), y = KLGI32(args, 2);
+    if (SurfaceThere(id)) result.SetReal(PixelWord(id, x, y) & 0xFFFFFFu);
 }
 BUILTIN(surface_getpixel_ext) {
     UNUSED_ARGS;
     result.SetReal(0);
     const int32_t id = KLGI32(args, 0);
-    if (SurfaceThere(id)) result.SetReal(PixelWord(id, KLGI32(args, 1), KLGI32(args, 2)));
+    const int32_t x = KLGI32(args, 1), y = KLGI32(args, 2);
+    if (SurfaceThere(id)) result.SetReal(PixelWord(id, x, y));
 }
 
 BUILTIN(surface_copy) {
     UNUSED_ARGS;
-    const int32_t destination = KLGI32(args, 0), source = KLGI32(args, 3);
+    const int32_t destination = KLGI32(args, 0), x = KLGI32(args, 1), y = KLGI32(args, 2), source = KLGI32(args, 3);
     if (!SurfaceThere(destination) || !SurfaceThere(source)) return;
-    GR_Surface_CopyPart(destination, KLGI32(args, 1), KLGI32(args, 2), source, 0, 0, GR_Surface_GetWidth(source),
-                        GR_Surface_GetHeight(source));
+    GR_Surface_CopyPart(destination, x, y, source, 0, 0, GR_Surface_GetWidth(source), GR_Surface_GetHeight(source));
 }
 BUILTIN(surface_copy_part) {
     UNUSED_ARGS;
-    const int32_t destination = KLGI32(args, 0), source = KLGI32(args, 3);
-    if (!SurfaceThere(destination) || !SurfaceThere(source)) return;
-    GR_Surface_CopyPart(destination, KLGI32(args, 1), KLGI32(args, 2), source, KLGI32(args, 4), KLGI32(args, 5), KLGI32(args, 6),
-                        KLGI32(args, 7));
+    int32_t v[8];
+    for (int i = 0; i < 8; ++i) v[i] = KLGI32(args, i);
+    if (!SurfaceThere(v[0]) || !SurfaceThere(v[3])) return;
+    GR_Surface_CopyPart(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
@@ -79,7 +80,7 @@ void SetUVs(SValue& result, TPE entry, int n) {
 }
 
 int FrameFor(CInstance* self, int subimage) {
-    if (subimage < 0 && self) return int(std::floor(self->GetImageIndex()));
+    if (subimage < 0 && self) return Real_TruncToInt32(std::floor(double(self->GetImageIndex())));
     return subimage;
 }
 

@@ -38,7 +38,14 @@ int32_t s_inputWidth = 640, s_inputHeight = 480;
 
 constexpr float kDegToRad = 0.017453294f;
 
-int32_t Nearest(float v) { return int32_t(lrintf(v)); }
+// Saturating: room positions from scripts may lie anywhere (or be NaN, which gives 0).
+int32_t ClampToInt32(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return int32_t(v);
+}
+int32_t Nearest(float v) { return ClampToInt32(std::nearbyint(double(v))); }
 
 const SViewPortRecord* Active(int record) {
     if (record < 0 || record >= kViewPortRecords || !s_records[record].active) return nullptr;
@@ -208,8 +215,8 @@ void IO_RoomToDeviceInView(int record, int32_t* x, int32_t* y, float rx, float r
         float m[16];
         camera->GetViewProjMat(m);
         const float w = m[3] * rx + m[7] * ry + m[15];
-        *x = int32_t(((m[0] * rx + m[4] * ry + m[12]) / w * 0.5f + 0.5f) * r->portW + r->portX);
-        *y = int32_t(((m[1] * rx + m[5] * ry + m[13]) / w * 0.5f + 0.5f) * r->portH + r->portY);
+        *x = ClampToInt32(((m[0] * rx + m[4] * ry + m[12]) / w * 0.5f + 0.5f) * r->portW + r->portX);
+        *y = ClampToInt32(((m[1] * rx + m[5] * ry + m[13]) / w * 0.5f + 0.5f) * r->portH + r->portY);
         return;
     }
     const float a = (rx - r->viewX) * r->portW / r->viewW, b = (ry - r->viewY) * r->portH / r->viewH;

@@ -228,7 +228,13 @@ uint32_t* GR_ReadScreen(int, int, int x, int y, int w, int h) {
         return reinterpret_cast<uint32_t*>(block);
     }
     auto* flipped = static_cast<uint8_t*>(VN_AllocClear(row * size_t(h)));
-    GLC_ReadPixels(x, GR_DisplayHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, block);
+    // A rectangle far outside the window (a script's room position) reads nothing.
+    const int64_t glY = int64_t(GR_DisplayHeight) - y - h;
+    if (glY < INT32_MIN || glY > INT32_MAX) {
+        VN_Free(block);
+        return reinterpret_cast<uint32_t*>(flipped);
+    }
+    GLC_ReadPixels(x, int(glY), w, h, GL_RGBA, GL_UNSIGNED_BYTE, block);
     for (int r = 0; r < h; ++r) memcpy(flipped + size_t(r) * row, block + size_t(h - 1 - r) * row, row);
     VN_Free(block);
     return reinterpret_cast<uint32_t*>(flipped);

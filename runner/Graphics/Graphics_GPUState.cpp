@@ -122,6 +122,8 @@ void CGPUState::Pop() {
 }
 
 void CGPUState::Apply() {
+    // Every flush applies: most find nothing changed.
+    if (!m_anyDirty) return;
     for (int i = 0; i < GPU_RENDER_STATES; ++i)
         if (m_renderDirty[i]) {
             GR_ApplyRenderStateGL(i, m_render[i]);

@@ -150,6 +150,9 @@ TEST(DisplayScreenSave, ThePartIsClippedToTheWindowAndSavedOpaque) {
         {"empty.png", 0, 0, 0, 10, 0, 0},
         {"outside.png", kTestDisplayWidth, 0, 10, 10, 0, 0},
         {"", 0, 0, 10, 10, 0, 0},
+        {"far.png", INT32_MIN, INT32_MIN, -1, -1, 0, 0},
+        {"beyond.png", INT32_MAX, 0, INT32_MAX, 10, 0, 0},
+        {"all.png", -10, -20, INT32_MAX, INT32_MAX, kTestDisplayWidth, kTestDisplayHeight},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

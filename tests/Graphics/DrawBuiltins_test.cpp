@@ -19,6 +19,7 @@
 #include "Function/Function_SpriteDraw.h"
 #include "Function/Function_Text.h"
 #include "Function/Function_Texture.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Batch.h"
@@ -32,6 +33,8 @@
 #include "IO/iPad/LoadSave.h"
 #include "Object/Object_Instance.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Lists.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -321,6 +324,76 @@ TEST_F(DrawTextBuiltins, MiddleAlignmentStartsHalfTheLinesUp) {
     EXPECT_FLOAT_EQ(top - middleTop, 30.0f);
 }
 
+// Every draw form takes any value as its text: 12 draws what "12" draws.
+TEST_F(DrawTextBuiltins, EveryDrawFormTakesAnyValue) {
+    struct Case {
+        const char* name;
+        std::vector<SValue> after;  // the arguments after x, y and the text
+    };
+    const Case cases[] = {
+        {"draw_text", {}},
+        {"draw_text_ext", {R(-1), R(-1)}},
+        {"draw_text_transformed", {R(2), R(2), R(30)}},
+        {"draw_text_ext_transformed", {R(-1), R(-1), R(1), R(1), R(0)}},
+        {"draw_text_colour", {R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_color", {R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_ext_colour", {R(-1), R(-1), R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_transformed_colour", {R(1), R(1), R(0), R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_ext_transformed_colour", {R(-1), R(-1), R(1), R(1), R(0), R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+        {"draw_text_ext_transformed_color", {R(-1), R(-1), R(1), R(1), R(0), R(0xFF), R(0xFF00), R(0xFF0000), R(0xFFFFFF), R(0.5)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SValue> args = {R(40), R(40), R(12)};
+        args.insert(args.end(), c.after.begin(), c.after.end());
+        GR_DrawLog_Reset();
+        CallBuiltinNamed(c.name, args);
+        const std::vector<SVertexPosColourTex> number = FlushedVertices();
+        args[2] = S("12");
+        GR_DrawLog_Reset();
+        CallBuiltinNamed(c.name, args);
+        const std::vector<SVertexPosColourTex> text = FlushedVertices();
+        ASSERT_FALSE(text.empty()) << c.name;
+        ASSERT_EQ(number.size(), text.size()) << c.name;
+        for (size_t i = 0; i < text.size(); ++i) {
+            EXPECT_FLOAT_EQ(number[i].x, text[i].x) << c.name;
+            EXPECT_EQ(number[i].colour, text[i].colour) << c.name;
+        }
+        // The coloured forms draw with their own alpha, the others with the draw alpha.
+        const bool coloured = std::strstr(c.name, "_colo") != nullptr;
+        EXPECT_EQ(text[0].colour >> 24, coloured ? 127u : 255u) << c.name;
+    }
+}
+
+// Empty lines draw nothing but still take their place; the setters' twins
+// keep only alignments 0..2.
+TEST_F(DrawTextBuiltins, AnEmptyFirstLineStillMovesTheNextDown) {
+    auto top = [](const char* text) {
+        GR_DrawLog_Reset();
+        CallBuiltinNamed("draw_text_ext", {R(50), R(200), S(text), R(20), R(-1)});
+        float y = 1e9f;
+        for (const SVertexPosColourTex& v : FlushedVertices()) y = std::min(y, v.y);
+        return y;
+    };
+    EXPECT_FLOAT_EQ(top("\nA") - top("A"), 20.0f);
+    EXPECT_FLOAT_EQ(top("\n\nA") - top("A"), 40.0f);
+
+    struct Case {
+        void (*twin)(int);
+        int value;
+        const char* getter;
+        double expected;
+    };
+    const Case cases[] = {
+        {draw_set_halign_native, 2, "draw_get_halign", 2}, {draw_set_halign_native, 3, "draw_get_halign", 0},
+        {draw_set_valign_native, 1, "draw_get_valign", 1}, {draw_set_valign_native, -4, "draw_get_valign", 0},
+        {draw_set_font_native, 4321, "draw_get_font", -1}, {draw_set_font_native, font, "draw_get_font", double(font)},
+    };
+    for (const Case& c : cases) {
+        c.twin(c.value);
+        EXPECT_EQ(CallReal(c.getter), c.expected) << c.getter << " after " << c.value;
+    }
+}
+
 // ---- sprites and backgrounds -----------------------------------------------------------------
 
 namespace {
@@ -365,6 +438,28 @@ TEST_F(DrawBuiltins, TheSubimageRuleChoosesTheFrame) {
         ASSERT_EQ(q.size(), 1u) << c.name;
         EXPECT_TRUE(q[0]->entry == s.EntryOf(c.frame)) << c.name;
     }
+    // -1 floors the instance's image_index and wraps it into the frames; an
+    // image_index beyond the integers saturates (2147483647 is frame 1).
+    struct Index {
+        float imageIndex;
+        int frame;
+    };
+    const Index indices[] = {{-0.5f, 2}, {-2.5f, 0}, {4.0f, 1}, {1e30f, 1}, {-1e30f, 1}, {NAN, 0}};
+    for (const Index& i : indices) {
+        self->imageIndex = i.imageIndex;
+        for (const char* name : {"draw_sprite", "sprite_get_texture"}) {
+            GR_DrawLog_Reset();
+            const SValue texture = CallBuiltinNamed(name, {R(id), R(-1), R(10), R(10)}, self);
+            if (name[0] == 's') {
+                EXPECT_EQ(texture.ToInt64(), GR_Texture_PageReference(s.EntryOf(i.frame))) << i.imageIndex;
+                continue;
+            }
+            const std::vector<const SGRDrawRecord*> q = Quads();
+            ASSERT_EQ(q.size(), 1u) << i.imageIndex;
+            EXPECT_TRUE(q[0]->entry == s.EntryOf(i.frame)) << i.imageIndex;
+        }
+    }
+    self->imageIndex = 2.7f;
     // draw_sprite_pos takes the subimage as given: -1 is the last frame.
     GR_DrawLog_Reset();
     CallBuiltinNamed("draw_sprite_pos", {R(id), R(-1), R(0), R(0), R(8), R(0), R(8), R(8), R(0), R(8), R(1)}, self);
@@ -539,6 +634,46 @@ TEST_F(DrawBuiltins, TextureQueriesOfMissingResourcesAreReported) {
     }
 }
 
+// The filters and address modes of the eight samplers: the plain setters reach
+// all of them, the _ext setters one, and a sampler outside 0..7 changes nothing.
+TEST_F(DrawBuiltins, SamplerSettersReachTheirSamplers) {
+    // Filter 1 linear, 0 point; address 0 wrap, 1 clamp.
+    auto filters = [] {
+        std::string out;
+        for (int s = 0; s < GPU_STAGES; ++s) out += char('0' + g_GPUState.GetSamplerState(s, SS_MAGFILTER));
+        return out;
+    };
+    auto addresses = [] {
+        std::string out;
+        for (int s = 0; s < GPU_STAGES; ++s) out += char('0' + g_GPUState.GetSamplerState(s, SS_ADDRESSU));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<SValue> args;
+        std::string filters, addresses;
+    };
+    const Case cases[] = {
+        {"texture_set_interpolation", {R(1)}, "11111111", "11111111"},
+        {"texture_set_interpolation_ext", {R(3), R(0)}, "11101111", "11111111"},
+        {"texture_set_interpolation_ext", {R(8), R(0)}, "11101111", "11111111"},
+        {"texture_set_interpolation_ext", {R(-1), R(0)}, "11101111", "11111111"},
+        {"texture_set_interpolation", {R(0.3)}, "00000000", "11111111"},
+        {"texture_set_repeat", {R(1)}, "00000000", "00000000"},
+        {"texture_set_repeat_ext", {R(7), R(0)}, "00000000", "00000001"},
+        {"texture_set_repeat_ext", {R(8), R(0)}, "00000000", "00000001"},
+        {"texture_set_repeat", {R(0)}, "00000000", "11111111"},
+    };
+    CallBuiltinNamed("texture_set_repeat", {R(0)});
+    for (const Case& c : cases) {
+        CallBuiltinNamed(c.name, c.args);
+        EXPECT_EQ(filters(), c.filters) << c.name << " " << c.args[0].real;
+        EXPECT_EQ(addresses(), c.addresses) << c.name << " " << c.args[0].real;
+    }
+    CallBuiltinNamed("texture_set_interpolation", {R(1)});
+    CallBuiltinNamed("texture_set_repeat", {R(0)});
+}
+
 TEST_F(DrawBuiltins, TheGlobalScaleIsAPositivePowerOfTwo) {
     g_ErrorHeadless = true;
     struct Case {
@@ -554,7 +689,9 @@ TEST_F(DrawBuiltins, TheGlobalScaleIsAPositivePowerOfTwo) {
                       std::string::npos,
                   c.accepted)
             << c.scale;
-        if (c.accepted) EXPECT_EQ(GR_TextureScale, int(c.scale));
+        if (c.accepted) {
+            EXPECT_EQ(GR_TextureScale, int(c.scale));
+        }
     }
     GR_TextureScale = 1;
 }
@@ -615,6 +752,42 @@ TEST_F(DrawBuiltinPixels, ColourAndAlphaBlendOverTheClear) {
     EXPECT_NEAR(double((half >> 16) & 0xFF), 128, 2);
     EXPECT_EQ(Pixel(200, 200), 0xFFFF0000u);
     EXPECT_EQ(CallReal("draw_getpixel", {R(30), R(30)}), 0x0000FF);
+}
+
+// The room position is mapped to the window through the view being drawn
+// (here view 1 shows the room from (100, 50) at the window's origin); without
+// a mapping it is only rounded. Positions far outside read nothing and never
+// fail.
+TEST_F(DrawBuiltinPixels, GetPixelLooksThroughTheViewBeingDrawn) {
+    CallBuiltinNamed("draw_clear", {R(0xFF0000)});  // blue
+    CallBuiltinNamed("draw_set_colour", {R(0x0000FF)});
+    CallBuiltinNamed("draw_rectangle", {R(20), R(20), R(40), R(40), R(0)});
+    const bool newFormat = Run_NewFormat;
+    const int32_t view = Room_CurrentView;
+    Run_NewFormat = false;  // a legacy view rectangle, no camera
+    IO_SetViewPort(1, -1, -1, 0, 0, kTestDisplayWidth, kTestDisplayHeight, 100, 50, kTestDisplayWidth, kTestDisplayHeight, 0);
+    struct Case {
+        int view;
+        double x, y;
+        const char* name;
+        double expected;
+    } cases[] = {
+        {1, 130, 80, "draw_getpixel", 0x0000FF},           {1, 130, 80, "draw_getpixel_ext", 4278190335.0},
+        {1, 230, 230, "draw_getpixel", 0xFF0000},          {0, 29.6, 30.4, "draw_getpixel", 0x0000FF},
+        {5, 30, 30, "draw_getpixel_ext", 4278190335.0},    {0, 130, 80, "draw_getpixel", 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        Room_CurrentView = c.view;
+        EXPECT_EQ(CallReal(c.name, {R(c.x), R(c.y)}), c.expected) << c.name << " view " << c.view << " at " << c.x << ", " << c.y;
+    }
+    Room_CurrentView = 1;
+    for (double far : {1e30, -1e30, 3e9, -3e9, double(NAN)}) {
+        CallReal("draw_getpixel", {R(far), R(far)});
+        CallReal("draw_getpixel_ext", {R(0), R(far)});
+    }
+    IO_ClearViewPort(1);
+    Room_CurrentView = view;
+    Run_NewFormat = newFormat;
 }
 
 TEST_F(DrawBuiltinPixels, AHealthBarShowsItsAmount) {

@@ -271,6 +271,8 @@ TEST_F(SurfacePixelBuiltins, DrawnSavedAndCopied) {
     CallBuiltinNamed("surface_save_part", {R(s), SValue::String("part.png"), R(8), R(8), R(16), R(16)});
     CallBuiltinNamed("surface_save_part", {R(s), SValue::String("outside.png"), R(20), R(20), R(16), R(16)});
     CallBuiltinNamed("surface_save", {R(s), SValue::String("")});
+    CallBuiltinNamed("surface_save_part", {R(s), SValue::String("far.png"), R(INT32_MAX), R(INT32_MAX), R(16), R(16)});
+    CallBuiltinNamed("surface_save_part", {R(s), SValue::String("wide.png"), R(8), R(0), R(INT32_MAX), R(1)});
     int w = 0, h = 0;
     std::vector<uint32_t> whole = Load("whole.png", &w, &h);
     ASSERT_EQ(whole.size(), 32u * 32u);
@@ -280,7 +282,7 @@ TEST_F(SurfacePixelBuiltins, DrawnSavedAndCopied) {
     ASSERT_EQ(part.size(), 16u * 16u);
     EXPECT_EQ(part[0], 0xFF00FF00u);         // (8, 8) of the surface
     EXPECT_EQ(part[size_t(15 * 16 + 15)], 0xFF0000FFu);
-    EXPECT_TRUE(Load("outside.png", &w, &h).empty());
+    for (const char* name : {"outside.png", "far.png", "wide.png"}) EXPECT_TRUE(Load(name, &w, &h).empty()) << name;
 
     // The green quarter copied to (16, 16) of a blue surface, alpha included.
     const int32_t d = int32_t(CallReal("surface_create", {R(32), R(32)}));
@@ -292,5 +294,9 @@ TEST_F(SurfacePixelBuiltins, DrawnSavedAndCopied) {
     EXPECT_EQ(CallReal("surface_getpixel_ext", {R(d), R(20), R(20)}), double(0xFF00FF00u));
     EXPECT_EQ(CallReal("surface_getpixel_ext", {R(d), R(4), R(4)}), double(0xFFFF0000u));
     CallBuiltinNamed("surface_copy", {R(d), R(0), R(0), R(s)});
+    EXPECT_EQ(CallReal("surface_getpixel_ext", {R(d), R(30), R(30)}), double(0xFF0000FFu));
+    // Corners anywhere in the integers copy nothing visible and leave the target as it was.
+    CallBuiltinNamed("surface_copy_part", {R(d), R(INT32_MIN), R(INT32_MAX), R(s), R(INT32_MAX), R(INT32_MIN), R(INT32_MAX), R(INT32_MAX)});
+    EXPECT_EQ(CallReal("surface_get_target"), -1);
     EXPECT_EQ(CallReal("surface_getpixel_ext", {R(d), R(30), R(30)}), double(0xFF0000FFu));
 }
