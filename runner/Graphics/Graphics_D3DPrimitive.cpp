@@ -29,7 +29,7 @@ struct SPrimitive3D {
 
 uint32_t DrawColour() { return GR_DrawColour & ~1u; }
 uint32_t GivenColour(uint32_t colour, float alpha) {
-    const float a = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
+    const float a = alpha > 1.0f ? 1.0f : alpha > 0.0f ? alpha : 0.0f;  // NaN counts as 0
     return uint32_t(int(a * 255.0f)) << 24 | (colour & 0xFFFFFFu) | 1u;
 }
 

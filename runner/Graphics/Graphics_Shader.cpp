@@ -391,6 +391,7 @@ void ReadReals(int argc, SValue* args, double* out) {
 }
 
 void F_shader_set_uniform_i(SValue&, CInstance*, CInstance*, int argc, SValue* args) {
+    if (argc < 1) return;  // no uniform named: nothing to read
     GR_Batch_Flush();
     ApplyPendingChange();
     double v[4] = {0, 0, 0, 0};
@@ -399,6 +400,7 @@ void F_shader_set_uniform_i(SValue&, CInstance*, CInstance*, int argc, SValue* a
 }
 
 void F_shader_set_uniform_f(SValue&, CInstance*, CInstance*, int argc, SValue* args) {
+    if (argc < 1) return;  // no uniform named: nothing to read
     GR_Batch_Flush();
     ApplyPendingChange();
     double v[4] = {0, 0, 0, 0};

@@ -3,6 +3,7 @@
 // built-ins of the older format. GL is off and logged.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -167,8 +168,12 @@ TEST_F(Models, GivenColoursKeepTheirLowBitAndDrawColoursAreRecoloured) {
     D3D_PrimitiveBegin(GR_PRIM_POINTLIST, -1);
     D3D_VertexColour(0, 0, 0, 0, 2.0f);
     D3D_Vertex(0, 0, 0);
+    D3D_VertexColour(0, 0, 0, 0x102030, std::nanf(""));  // no alpha at all: transparent
+    D3D_VertexColour(0, 0, 0, 0x102030, -1e30f);
     EXPECT_EQ(D3D_PrimitiveVertices()[0].colour, 0xFF000001u);
     EXPECT_EQ(D3D_PrimitiveVertices()[1].colour, 0xFFFFFFFEu);
+    EXPECT_EQ(D3D_PrimitiveVertices()[2].colour, 0x00102031u);
+    EXPECT_EQ(D3D_PrimitiveVertices()[3].colour, 0x00102031u);
     D3D_PrimitiveEnd();
     D3D_PrimitiveEnd();  // the same vertices again
     GR_Batch_Flush();

@@ -240,6 +240,8 @@ TEST_F(ShaderResources, WritersSendWhatTheUniformHolds) {
     StartLog();
     const double native[3] = {1e20, 1, 2};
     shader_set_uniform_f_native(3, native);
+    CallBuiltinNamed("shader_set_uniform_i");  // no uniform at all: nothing read
+    CallBuiltinNamed("shader_set_uniform_f");
     EXPECT_TRUE(Uploads().empty());
     EXPECT_EQ(LastErrorText(), "");
     // More than the uniform holds ends the game and sends nothing.
