@@ -29,7 +29,7 @@ struct SPrimitive3D {
 
 uint32_t DrawColour() { return GR_DrawColour & ~1u; }
 uint32_t GivenColour(uint32_t colour, float alpha) {
-    const float a = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
+    const float a = alpha > 1.0f ? 1.0f : alpha > 0.0f ? alpha : 0.0f;  // NaN counts as 0
     return uint32_t(int(a * 255.0f)) << 24 | (colour & 0xFFFFFFu) | 1u;
 }
 
@@ -91,10 +91,32 @@ struct SShapeScope {
     }
 };
 
-void Part(int kind, int texture) {
+// A script texture argument resolved once: the texture, and the page entry
+// whose region texture coordinates map into when the value named one.
+struct STextureArg {
+    int texture = -1;
+    TPE entry;
+    float pageWidth = 1, pageHeight = 1;
+};
+STextureArg ResolveTexture(int64_t value) {
+    STextureArg t;
+    TPE entry;
+    GR_Texture_ResolveScriptValue(value, &t.texture, &entry);
+    const CTexture* page = entry ? GR_Texture_GetGLObject(t.texture) : nullptr;
+    if (page && page->width > 0 && page->height > 0) {
+        t.entry = entry;
+        t.pageWidth = float(page->width);
+        t.pageHeight = float(page->height);
+    }
+    return t;
+}
+
+void Part(int kind, const STextureArg& texture) {
     s_prim.kind = kind;
-    s_prim.texture = texture;
-    s_prim.entry = TPE{};
+    s_prim.texture = texture.texture;
+    s_prim.entry = texture.entry;
+    s_prim.pageWidth = texture.pageWidth;
+    s_prim.pageHeight = texture.pageHeight;
     s_prim.count = 0;
     s_prim.capacity = kind == GR_PRIM_TRIANGLELIST ? 999 : kind >= 1 && kind <= 6 ? kBuilderVerts : 0;
 }
@@ -114,7 +136,7 @@ void BuildCircle(SCircle& t, int steps) {
     }
 }
 
-void BottomFan(const SCircle& t, int texture, float cx, float cy, float rx, float ry, float z1) {
+void BottomFan(const SCircle& t, const STextureArg& texture, float cx, float cy, float rx, float ry, float z1) {
     Part(GR_PRIM_TRIANGLEFAN, texture);
     ShapeVertex(cx, cy, z1, 0, 0, -1, 0, 0);
     for (int k = t.n; k >= 0; --k) ShapeVertex(cx + t.c[k] * rx, cy + t.s[k] * ry, z1, 0, 0, -1, 0, 0);
@@ -123,18 +145,7 @@ void BottomFan(const SCircle& t, int texture, float cx, float cy, float rx, floa
 
 }  // namespace
 
-void D3D_PrimitiveBegin(int kind, int64_t value) {
-    int texture = -1;
-    TPE entry;
-    GR_Texture_ResolveScriptValue(value, &texture, &entry);
-    Part(kind, texture);
-    const CTexture* page = entry ? GR_Texture_GetGLObject(texture) : nullptr;
-    if (page && page->width > 0 && page->height > 0) {
-        s_prim.entry = entry;
-        s_prim.pageWidth = float(page->width);
-        s_prim.pageHeight = float(page->height);
-    }
-}
+void D3D_PrimitiveBegin(int kind, int64_t value) { Part(kind, ResolveTexture(value)); }
 void D3D_Vertex(float x, float y, float z) { Put(x, y, z, 0, 0, 0, DrawColour(), 0, 0); }
 void D3D_VertexColour(float x, float y, float z, uint32_t colour, float alpha) { Put(x, y, z, 0, 0, 0, GivenColour(colour, alpha), 0, 0); }
 void D3D_VertexTexture(float x, float y, float z, float u, float v) { Put(x, y, z, 0, 0, 0, DrawColour(), u, v); }
@@ -158,7 +169,7 @@ const SVertexPosNormalColourTex* D3D_PrimitiveVertices() { return s_prim.vertice
 
 void D3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float H, float V) {
     SShapeScope scope;
-    Part(GR_PRIM_TRIANGLELIST, GR_Texture_ScriptTextureIndex(texture));
+    Part(GR_PRIM_TRIANGLELIST, ResolveTexture(texture));
     struct SCorner {
         float a, b, u, v;
     };
@@ -180,7 +191,7 @@ void D3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, i
 
 void D3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float H, float V, bool closed, int steps) {
     SShapeScope scope;
-    const int tex = GR_Texture_ScriptTextureIndex(texture);
+    const STextureArg tex = ResolveTexture(texture);
     SCircle t;
     BuildCircle(t, steps);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
@@ -202,7 +213,7 @@ void D3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2
 
 void D3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float H, float V, bool closed, int steps) {
     SShapeScope scope;
-    const int tex = GR_Texture_ScriptTextureIndex(texture);
+    const STextureArg tex = ResolveTexture(texture);
     SCircle t;
     BuildCircle(t, steps);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
@@ -218,7 +229,7 @@ void D3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, in
 
 void D3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float H, float V, int steps) {
     SShapeScope scope;
-    const int tex = GR_Texture_ScriptTextureIndex(texture);
+    const STextureArg tex = ResolveTexture(texture);
     SCircle t;
     BuildCircle(t, steps);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, cz = (z1 + z2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2, rz = (z2 - z1) / 2;
@@ -243,7 +254,7 @@ void D3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, in
     const float length = sqrtf((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
     if (length == 0.0f) return;
     const float nx = (y2 - y1) / length, ny = -(x2 - x1) / length;
-    Part(GR_PRIM_TRIANGLEFAN, GR_Texture_ScriptTextureIndex(texture));
+    Part(GR_PRIM_TRIANGLEFAN, ResolveTexture(texture));
     ShapeVertex(x1, y1, z1, nx, ny, 0, 0, 0);
     ShapeVertex(x2, y2, z1, nx, ny, 0, H, 0);
     ShapeVertex(x2, y2, z2, nx, ny, 0, H, V);
@@ -256,7 +267,7 @@ void D3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, i
     const float length = sqrtf((x2 - x1) * (x2 - x1) + (z2 - z1) * (z2 - z1));
     if (length == 0.0f) return;
     const float nx = -(z2 - z1) / length, nz = (x2 - x1) / length;
-    Part(GR_PRIM_TRIANGLEFAN, GR_Texture_ScriptTextureIndex(texture));
+    Part(GR_PRIM_TRIANGLEFAN, ResolveTexture(texture));
     ShapeVertex(x1, y1, z1, nx, 0, nz, 0, 0);
     ShapeVertex(x1, y2, z1, nx, 0, nz, 0, V);
     ShapeVertex(x2, y2, z2, nx, 0, nz, H, V);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "Code/Code_Array.h"
@@ -426,25 +427,43 @@ constexpr SStateKey kSamplerKeys[] = {
 double StateValue(int32_t v, bool isFloat) { return isFloat ? double(AsFloat(v)) : double(uint32_t(v)); }
 int32_t StateWord(const SValue& v, bool isFloat) { return isFloat ? FloatBits(float(v.ToReal())) : KLGI32(&v, 0); }
 
+constexpr int kStateEntries = int(std::size(kRenderKeys) + std::size(kSamplerKeys) * GPU_STAGES);
+
+// The keys of the whole state in map order, made once and shared by every map
+// gpu_get_state fills: the render keys, then each sampler key followed by the
+// sampler number (as in maxaniso3).
+const SValue* StateKeys() {
+    static const SValue* keys = [] {
+        auto* k = new SValue[kStateEntries];  // kept for the run
+        int n = 0;
+        for (const SStateKey& e : kRenderKeys) k[n++].SetString(e.key);
+        for (const SStateKey& e : kSamplerKeys)
+            for (int stage = 0; stage < GPU_STAGES; ++stage) {
+                char key[32];
+                snprintf(key, sizeof key, "%s%d", e.key, stage);
+                k[n++].SetString(key);
+            }
+        return k;
+    }();
+    return keys;
+}
+
 void F_gpu_get_state(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    const SValue* keys = StateKeys();
     DsMutexLock lock;
     const int32_t id = DsMap_Create();
     CDsMap* map = DsMap_Get(id);
-    char key[32];
-    SValue k, value;
+    SValue value;
+    int n = 0;
     for (const SStateKey& e : kRenderKeys) {
-        k.SetString(e.key);
         value.SetReal(StateValue(g_GPUState.GetRenderState(e.index), e.isFloat));
-        map->Add(k, value);
+        map->Add(keys[n++], value);
     }
     for (const SStateKey& e : kSamplerKeys)
         for (int stage = 0; stage < GPU_STAGES; ++stage) {
-            snprintf(key, sizeof key, "%s%d", e.key, stage);
-            k.SetString(key);
             value.SetReal(StateValue(g_GPUState.GetSamplerState(stage, e.index), e.isFloat));
-            map->Add(k, value);
+            map->Add(keys[n++], value);
         }
-    k.SetUndefined();
     result.SetReal(id);
 }
 

@@ -12,6 +12,7 @@
 #include "Base/LoadSave_File.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Function.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_D3DPrimitive.h"
@@ -198,7 +199,7 @@ int In(const SModelItem& it, int slot) { return it.slots[slot].i; }
 
 void Replay(const SModelItem& it, int64_t t) {
     switch (it.kind) {
-        case 0: D3D_PrimitiveBegin(int(lroundf(Fl(it, 1))), t); break;
+        case 0: D3D_PrimitiveBegin(Real_TruncToInt32(std::round(double(Fl(it, 1)))), t); break;
         case 1: D3D_PrimitiveEnd(); break;
         case 2: D3D_Vertex(Fl(it, 1), Fl(it, 2), Fl(it, 3)); break;
         case 3: D3D_VertexColour(Fl(it, 1), Fl(it, 2), Fl(it, 3), uint32_t(In(it, 4)), Fl(it, 5)); break;
@@ -227,9 +228,11 @@ void Replay(const SModelItem& it, int64_t t) {
 
 bool TakesDrawColour(int kind) { return kind == 2 || kind == 4 || kind == 6 || kind == 8 || (kind >= 10 && kind <= 15); }
 
+// The texture object a draw binds: that of the texture the argument names, a
+// page reference's page included; none for -1 or a value naming nothing.
 CTexture* TextureObjectOf(int64_t t) {
-    if (t < 0 || t > INT32_MAX || !GR_Texture_Exists(int(t))) return nullptr;
-    return GR_Texture_GetGLObject(int(t));
+    const int texture = GR_Texture_ScriptTextureIndex(t);
+    return texture >= 0 ? GR_Texture_GetGLObject(texture) : nullptr;
 }
 
 // The next line: runs of NUL, LF and CR bytes are skipped; false when none is left.
@@ -293,7 +296,7 @@ void Model_AddItem(int index, int kind, const double* slots, int n) {
     it.kind = kind;
     const uint32_t ints = IntegerSlots(kind);
     for (int s = 1; s <= 10 && s <= n; ++s) {
-        if ((ints >> s) & 1) it.slots[s].i = int32_t(int64_t(slots[s - 1]));
+        if ((ints >> s) & 1) it.slots[s].i = Real_TruncToInt32(slots[s - 1]);
         else it.slots[s].f = float(slots[s - 1]);
     }
     m->items.push_back(it);
@@ -355,14 +358,24 @@ bool Model_LoadFromText(int index, const uint8_t* data, size_t size) {
     if (count <= 0) return true;
     m->items.reserve(size_t(count));
     for (long i = 0; i < count && Model_ReadLine(data, size, pos, line); ++i) {
-        int kind = 0;
+        // The kind and up to ten numbers; the line's end leaves the rest 0.
+        const char* cursor = line.c_str();
+        char* end = nullptr;
+        const long kind = strtol(cursor, &end, 10);
+        const bool hasKind = end != cursor;
+        cursor = end;
         float f[10] = {};
-        sscanf(line.c_str(), "%d %f %f %f %f %f %f %f %f %f %f", &kind, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8], &f[9]);
+        for (int n = 0; hasKind && n < 10; ++n) {
+            const float v = strtof(cursor, &end);
+            if (end == cursor) break;
+            f[n] = v;
+            cursor = end;
+        }
         SModelItem it;
-        it.kind = kind;
-        const uint32_t ints = IntegerSlots(kind);
+        it.kind = kind < INT32_MIN ? INT32_MIN : kind > INT32_MAX ? INT32_MAX : int32_t(kind);
+        const uint32_t ints = IntegerSlots(it.kind);
         for (int s = 1; s <= 10; ++s) {
-            if ((ints >> s) & 1) it.slots[s].i = int32_t(f[s - 1]);
+            if ((ints >> s) & 1) it.slots[s].i = Real_TruncToInt32(f[s - 1]);
             else it.slots[s].f = f[s - 1];
         }
         m->items.push_back(it);

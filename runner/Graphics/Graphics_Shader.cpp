@@ -7,6 +7,7 @@
 
 #include "Base/Base_Reader.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Graphics/GL_Calls.h"
@@ -264,7 +265,7 @@ int Shader_SetUniformI(int index, int n, const double* values) {
     n = std::min(n, u->components);
     if (n <= 0) return 0;
     int v[4] = {0, 0, 0, 0};
-    for (int i = 0; i < n; ++i) v[i] = int(values[i]);
+    for (int i = 0; i < n; ++i) v[i] = Real_TruncToInt32(values[i]);
     ShaderManager_UniformIntV(u->location, n, 1, v);
     return 1;
 }
@@ -345,7 +346,7 @@ void shader_set_uniform_f_native(int count, const double* values) {
     if (count < 1) return;
     GR_Batch_Flush();
     ApplyPendingChange();
-    Shader_SetUniformF(int(values[0]), std::min(count - 1, 4), values + 1);
+    Shader_SetUniformF(Real_TruncToInt32(values[0]), std::min(count - 1, 4), values + 1);
 }
 
 namespace {
@@ -390,6 +391,7 @@ void ReadReals(int argc, SValue* args, double* out) {
 }
 
 void F_shader_set_uniform_i(SValue&, CInstance*, CInstance*, int argc, SValue* args) {
+    if (argc < 1) return;  // no uniform named: nothing to read
     GR_Batch_Flush();
     ApplyPendingChange();
     double v[4] = {0, 0, 0, 0};
@@ -398,6 +400,7 @@ void F_shader_set_uniform_i(SValue&, CInstance*, CInstance*, int argc, SValue* a
 }
 
 void F_shader_set_uniform_f(SValue&, CInstance*, CInstance*, int argc, SValue* args) {
+    if (argc < 1) return;  // no uniform named: nothing to read
     GR_Batch_Flush();
     ApplyPendingChange();
     double v[4] = {0, 0, 0, 0};
@@ -470,7 +473,13 @@ void F_shader_is_compiled(SValue& result, CInstance*, CInstance*, int, SValue* a
 void F_shaders_are_supported(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(1); }
 
 void F_texture_set_stage(SValue&, CInstance*, CInstance*, int, SValue* args) {
-    CTexture* texture = TextureArgument(KLGPtrOrInt(args, 1));
+    const int64_t value = KLGPtrOrInt(args, 1);
+    int index = -1;
+    TPE entry;
+    // A value past the texture table is a page reference: when its page is
+    // gone nothing is bound; a smaller value naming no texture binds the default.
+    if (GR_Texture_ResolveScriptValue(value, &index, &entry) == SCRIPT_TEXTURE_INVALID && value >= GR_Texture_Count()) return;
+    CTexture* texture = index >= 0 ? GR_Texture_GetGLObject(index) : nullptr;
     GR_Batch_Flush();
     TexturesM_SetTexture(KLGI32(args, 0), texture);
 }

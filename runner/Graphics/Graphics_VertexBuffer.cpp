@@ -7,6 +7,7 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Graphics/Graphics_Batch.h"
@@ -45,9 +46,19 @@ void ReleaseGPU(SVertexBuffer* b) {
     b->hasGPU = false;
 }
 
+// The whole vertices the buffer holds: its count, but never more than its
+// written bytes cover (the unchecked writers count vertices by element calls,
+// whatever their sizes).
+int HeldVertices(const SVertexBuffer* b, int stride) {
+    if (stride <= 0) return 0;
+    const uint32_t covered = b->written / uint32_t(stride);
+    return b->vertexCount < 0 ? 0 : uint32_t(b->vertexCount) < covered ? b->vertexCount : int(covered);
+}
+
 void Freeze(SVertexBuffer* b) {
     SGLVertexBuffer copy;
-    if (!GR_VertexBuffer_InitGL(&copy, b->contentFormat, b->vertexCount, 0)) return;
+    const CVertexFormat* f = VertexFormat_Get(b->contentFormat);
+    if (!GR_VertexBuffer_InitGL(&copy, b->contentFormat, f ? HeldVertices(b, f->byteSize) : 0, 0)) return;
     if (b->data) GR_VertexBuffer_Upload(&copy, b->data, int(b->written));
     b->gpu = copy;
     b->hasGPU = true;
@@ -116,7 +127,7 @@ void VertexBuffer_Submit(SVertexBuffer* b, int kind, int64_t texture) {
             if (!b->hasGPU) return;
         }
         GR_Batch_Flush();
-        GR_VertexBuffer_Draw(kind, b->vertexCount, b->contentFormat, t, &b->gpu);
+        GR_VertexBuffer_Draw(kind, b->gpu.count, b->contentFormat, t, &b->gpu);
         return;
     }
     const CVertexFormat* f = VertexFormat_Get(b->contentFormat);
@@ -125,11 +136,12 @@ void VertexBuffer_Submit(SVertexBuffer* b, int kind, int64_t texture) {
         return;
     }
     const int stride = f->byteSize;
-    if (stride <= 0 || b->vertexCount <= 0 || !b->data) return;
+    const int held = HeldVertices(b, stride);
+    if (held <= 0 || !b->data) return;
     const int maxBytes = GR_GetMaxBatchBytes(), maxVerts = GR_GetMaxBatchVerts();
-    if (b->vertexCount < maxVerts && int64_t(b->vertexCount) * stride < maxBytes) {
-        void* room = GR_Batch_AllocVerts(kind, t, f->id, b->vertexCount);
-        memcpy(room, b->data, size_t(b->vertexCount) * size_t(stride));
+    if (held < maxVerts && int64_t(held) * stride < maxBytes) {
+        void* room = GR_Batch_AllocVerts(kind, t, f->id, held);
+        memcpy(room, b->data, size_t(held) * size_t(stride));
         return;
     }
     const int unit = kind == GR_PRIM_POINTLIST ? 1 : kind == GR_PRIM_LINELIST ? 2 : kind == GR_PRIM_TRIANGLELIST ? 3 : 0;
@@ -137,7 +149,7 @@ void VertexBuffer_Submit(SVertexBuffer* b, int kind, int64_t texture) {
     int chunk = maxBytes / stride < maxVerts ? maxBytes / stride : maxVerts;
     chunk -= chunk % unit;
     // Whole primitives only: a leftover of a list not a multiple of its unit is dropped.
-    const int total = b->vertexCount - b->vertexCount % unit;
+    const int total = held - held % unit;
     for (int start = 0; chunk > 0 && start < total; start += chunk) {
         const int n = total - start < chunk ? total - start : chunk;
         void* room = GR_Batch_AllocVerts(kind, t, f->id, n);
@@ -167,7 +179,7 @@ constexpr SWriter kWriters[] = {
 void Encode(int writer, const SValue* args, uint8_t* out) {
     switch (writer) {
         case W_COLOUR: {
-            int a = int(KLGF(args, 2) * 255.0f);
+            int a = Real_TruncToInt32(double(KLGF(args, 2) * 255.0f));
             a = a < 0 ? 0 : a > 255 ? 255 : a;
             const uint32_t word = uint32_t(a) << 24 | (KLGU32(args, 1) & 0xFFFFFFu);
             memcpy(out, &word, 4);

@@ -3,6 +3,7 @@
 // built-ins of the older format. GL is off and logged.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -167,8 +168,12 @@ TEST_F(Models, GivenColoursKeepTheirLowBitAndDrawColoursAreRecoloured) {
     D3D_PrimitiveBegin(GR_PRIM_POINTLIST, -1);
     D3D_VertexColour(0, 0, 0, 0, 2.0f);
     D3D_Vertex(0, 0, 0);
+    D3D_VertexColour(0, 0, 0, 0x102030, std::nanf(""));  // no alpha at all: transparent
+    D3D_VertexColour(0, 0, 0, 0x102030, -1e30f);
     EXPECT_EQ(D3D_PrimitiveVertices()[0].colour, 0xFF000001u);
     EXPECT_EQ(D3D_PrimitiveVertices()[1].colour, 0xFFFFFFFEu);
+    EXPECT_EQ(D3D_PrimitiveVertices()[2].colour, 0x00102031u);
+    EXPECT_EQ(D3D_PrimitiveVertices()[3].colour, 0x00102031u);
     D3D_PrimitiveEnd();
     D3D_PrimitiveEnd();  // the same vertices again
     GR_Batch_Flush();
@@ -256,6 +261,44 @@ TEST_F(Models, TheTextFormat) {
     EXPECT_EQ(Model_LastNodeList(2)[0].colour, 0xFF0000FFu);
     ASSERT_TRUE(Model_LoadFromFile(model, path.c_str()));
     EXPECT_EQ(Model_ItemCount(model), 2);
+
+    // Numbers no slot can hold are saturated, not converted blindly: a colour of
+    // 1e30 is the largest integer, a kind past every kind is skipped when drawn.
+    const char* huge = "100\n3\n99999999999 1 2 3\n3 0 0 0 1e30 nan -1e30\nnot a number\n";
+    ASSERT_TRUE(Model_LoadFromText(model, reinterpret_cast<const uint8_t*>(huge), strlen(huge)));
+    EXPECT_EQ(Model_ItemCount(model), 3);
+    Model_Draw(model, -1, 0, 0, 0);
+    ASSERT_TRUE(Model_SaveToFile(model, path.c_str()));
+    std::ifstream saved(path);
+    std::stringstream savedText;
+    savedText << saved.rdbuf();
+    EXPECT_NE(savedText.str().find("\n2147483647     1.0000     2.0000     3.0000"), std::string::npos) << savedText.str();
+    EXPECT_NE(savedText.str().find("\n3     0.0000     0.0000     0.0000 2147483647.0000"), std::string::npos) << savedText.str();
+    EXPECT_NE(savedText.str().find("\n0     0.0000"), std::string::npos) << savedText.str();
+}
+
+// A model drawn with a page reference binds the page's texture and maps its
+// coordinates into the entry's region, as the immediate calls do.
+TEST_F(Models, APageReferenceDrawsWithItsPageAndRegion) {
+    const int page = GR_Texture_CreateEmpty(64, 32);
+    const TPE entry = TPE_CreateOwn(STexturePageEntry{8, 4, 16, 8, 0, 0, 16, 8, 16, 8, int16_t(page)});
+    Add(0, {double(GR_PRIM_POINTLIST)});
+    Add(4, {0, 0, 0, 1, 1});
+    Add(1);
+    GR_DrawLog_Reset();
+    g_GRDrawLogOn = true;
+    Model_Draw(model, GR_Texture_PageReference(entry), 0, 0, 0);
+    g_GRDrawLogOn = false;
+    const SGRDrawRecord* batch = nullptr;
+    for (const SGRDrawRecord& r : g_GRDrawLog)
+        if (strcmp(r.call, "GR_Batch_Flush") == 0 && !r.vertices.empty()) batch = &r;
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->object, GR_Texture_GetGLObject(page));
+    EXPECT_FLOAT_EQ(batch->vertices[0].u, 24.0f / 64);
+    EXPECT_FLOAT_EQ(batch->vertices[0].v, 12.0f / 32);
+    Model_FreeAll();
+    TPE_Free(entry);
+    GR_Texture_Free(page);
 }
 
 TEST_F(Models, BuiltInsOfTheOlderFormat) {

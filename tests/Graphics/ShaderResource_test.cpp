@@ -4,6 +4,7 @@
 // with GL calls logged while they pass through.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Shader.h"
+#include "Graphics/Graphics_TPE.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "GraphicsFixture.h"
 
@@ -214,6 +218,7 @@ TEST_F(ShaderResources, WritersSendWhatTheUniformHolds) {
         {"shader_set_uniform_f", "u_float", {R(1), R(2), R(3), R(4)}, {"glUniform1fv 1"}},
         {"shader_set_uniform_f", "u_float", {}, {}},
         {"shader_set_uniform_i", "u_ivec2", {R(7.9), R(2)}, {"glUniform2iv 1"}},
+        {"shader_set_uniform_i", "u_ivec2", {R(1e20), R(std::nan(""))}, {"glUniform2iv 1"}},  // saturated, not wrapped
         {"shader_set_uniform_f_array", "u_arr", {ArrayOf(6)}, {"glUniform4fv 2"}},
         {"shader_set_uniform_f_array", "u_arr", {ArrayOf(8)}, {"glUniform4fv 2"}},
         {"shader_set_uniform_f_array", "u_arr", {ArrayOf(3)}, {"glUniform4fv 1"}},
@@ -231,6 +236,13 @@ TEST_F(ShaderResources, WritersSendWhatTheUniformHolds) {
         CallBuiltinNamed(c.builtin, args);
         EXPECT_EQ(Uploads(), c.sent) << c.builtin << " " << c.uniform << " with " << c.values.size();
     }
+    // A uniform index no integer holds names no uniform.
+    StartLog();
+    const double native[3] = {1e20, 1, 2};
+    shader_set_uniform_f_native(3, native);
+    CallBuiltinNamed("shader_set_uniform_i");  // no uniform at all: nothing read
+    CallBuiltinNamed("shader_set_uniform_f");
+    EXPECT_TRUE(Uploads().empty());
     EXPECT_EQ(LastErrorText(), "");
     // More than the uniform holds ends the game and sends nothing.
     StartLog();
@@ -279,6 +291,21 @@ TEST_F(ShaderResources, TexelSizesAndStagesOfNoTexture) {
     CallBuiltinNamed("texture_set_stage", {R(12), R(-1)});  // beyond the stages: nothing
     CallBuiltinNamed("texture_set_stage", {R(1), R(-1)});
     EXPECT_EQ(LastErrorText(), "");
+
+    // A page reference names its page; once the entry is gone it binds nothing.
+    const int page = GR_Texture_CreateEmpty(4, 8);
+    const TPE entry = TPE_CreateOwn(STexturePageEntry{0, 0, 4, 8, 0, 0, 4, 8, 4, 8, int16_t(page)});
+    const auto reference = double(GR_Texture_PageReference(entry));
+    EXPECT_EQ(CallBuiltinNamed("texture_get_texel_height", {R(reference)}).real, 0.125);
+    CallBuiltinNamed("texture_set_stage", {R(1), R(reference)});
+    EXPECT_EQ(TexturesM_StageTexture(1), GR_Texture_GetGLObject(page));
+    TPE_Free(entry);
+    CallBuiltinNamed("texture_set_stage", {R(1), R(reference)});
+    EXPECT_EQ(TexturesM_StageTexture(1), GR_Texture_GetGLObject(page));
+    EXPECT_EQ(CallBuiltinNamed("texture_get_texel_height", {R(reference)}).real, 1.0);
+    CallBuiltinNamed("texture_set_stage", {R(1), R(-1)});
+    EXPECT_NE(TexturesM_StageTexture(1), GR_Texture_GetGLObject(page));
+    GR_Texture_Free(page);
 }
 
 TEST_F(ShaderResources, APaletteShaderRecoloursAQuad) {

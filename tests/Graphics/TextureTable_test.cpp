@@ -3,6 +3,7 @@
 // the vertex batch (corners, texture rectangles, clipping, rotation thresholds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -222,6 +223,48 @@ TEST(TextureTable, PrimitivesOnAPageReferenceMapIntoItsRegion) {
     EXPECT_FLOAT_EQ(v[0].v, 4.0f / 32);
     EXPECT_FLOAT_EQ(v[2].u, 24.0f / 64);
     EXPECT_FLOAT_EQ(v[2].v, 12.0f / 32);
+}
+
+// The shapes map their texture coordinates into a page reference's region too:
+// with repeats of 1 every shape spans exactly the entry's rectangle.
+TEST(TextureTable, ShapesOnAPageReferenceMapIntoItsRegion) {
+    Page p;
+    const int64_t ref = GR_Texture_PageReference(p.entry);
+    struct Shape {
+        const char* name;
+        void (*draw)(int64_t);
+    };
+    const Shape shapes[] = {
+        {"block", [](int64_t t) { D3D_DrawBlock(0, 0, 0, 10, 10, 10, t, 1, 1); }},
+        {"cylinder", [](int64_t t) { D3D_DrawCylinder(0, 0, 0, 10, 10, 10, t, 1, 1, true, 8); }},
+        {"cone", [](int64_t t) { D3D_DrawCone(0, 0, 0, 10, 10, 10, t, 1, 1, true, 8); }},
+        {"ellipsoid", [](int64_t t) { D3D_DrawEllipsoid(0, 0, 0, 10, 10, 10, t, 1, 1, 8); }},
+        {"wall", [](int64_t t) { D3D_DrawWall(0, 0, 0, 10, 0, 10, t, 1, 1); }},
+        {"floor", [](int64_t t) { D3D_DrawFloor(0, 0, 0, 10, 10, 10, t, 1, 1); }},
+    };
+    for (const Shape& shape : shapes) {
+        const auto v = Drawn([&] {
+            shape.draw(ref);
+            return 1;
+        });
+        ASSERT_FALSE(v.empty()) << shape.name;
+        float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f;
+        for (const auto& q : v) {
+            minU = std::min(minU, q.u), maxU = std::max(maxU, q.u);
+            minV = std::min(minV, q.v), maxV = std::max(maxV, q.v);
+        }
+        EXPECT_FLOAT_EQ(minU, 8.0f / 64) << shape.name;
+        EXPECT_FLOAT_EQ(maxU, 24.0f / 64) << shape.name;
+        EXPECT_FLOAT_EQ(minV, 4.0f / 32) << shape.name;
+        EXPECT_FLOAT_EQ(maxV, 12.0f / 32) << shape.name;
+    }
+    // A texture index keeps the coordinates as given.
+    const auto plain = Drawn([&] {
+        D3D_DrawWall(0, 0, 0, 10, 0, 10, p.texture, 2, 3);
+        return 1;
+    });
+    ASSERT_FALSE(plain.empty());
+    EXPECT_FLOAT_EQ(MaxU(plain), 2.0f);
 }
 
 // draw_texture_flush drops the GL copies, except of textures marked to keep;

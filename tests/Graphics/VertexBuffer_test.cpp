@@ -3,7 +3,9 @@
 // buffers. GL is off and logged.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -260,8 +262,42 @@ TEST_F(VertexBuffers, UncheckedWritersFollowTheCallsAndStayInside) {
     for (int i = 0; i < 1000; ++i) Call("vertex_float4", {R(b), R(1), R(2), R(3), R(4)});  // 16 bytes into 12-byte vertices
     EXPECT_LE(VertexBuffer_Get(int(b))->written, VertexBuffer_Get(int(b))->capacity);
     EXPECT_EQ(Error(), "");
+
+    // Elements smaller than the format's count vertices faster than they fill
+    // them: a submit or a frozen copy draws only the whole vertices written.
+    const int wide = Format({"vertex_format_add_position_3d", "vertex_format_add_colour"});  // 16 bytes
+    const double small = Call("vertex_create_buffer_ext", {R(256)});
+    Call("vertex_begin", {R(small), R(wide)});
+    for (int i = 0; i < 200; ++i) Call("vertex_float1", {R(small), R(i)});  // 100 "vertices" of 8 bytes
+    Call("vertex_end", {R(small)});
+    EXPECT_EQ(VertexBuffer_Get(int(small))->vertexCount, 100);
+    for (const bool frozen : {false, true}) {
+        if (frozen) Call("vertex_freeze", {R(small)});
+        GLC_ClearLog();
+        Call("vertex_submit", {R(small), R(GR_PRIM_POINTLIST), R(-1)});
+        EXPECT_EQ(Draws(), std::vector<int>{50}) << (frozen ? "frozen" : "in memory");
+    }
     Vertex_RegisterFastFunctions(true);
     ClearError();
     Call("vertex_position", {R(99), R(1), R(2)});
     EXPECT_NE(Error().find("VERTEX BUILDER: Illegal vertex buffer specified."), std::string::npos);
+}
+
+// The alpha of vertex_colour becomes a byte whatever real it is given.
+TEST_F(VertexBuffers, ColourAlphaIsClampedToAByte) {
+    const int f = Format({"vertex_format_add_colour"});
+    const double b = Call("vertex_create_buffer");
+    Call("vertex_begin", {R(b), R(f)});
+    const struct {
+        double alpha;
+        uint32_t byte;
+    } cases[] = {{0.5, 127}, {2, 255}, {-3, 0}, {1e12, 255}, {-1e12, 0}, {std::nan(""), 0}};
+    for (const auto& c : cases) Call("vertex_colour", {R(b), R(0x123456), R(c.alpha)});
+    const SVertexBuffer* vb = VertexBuffer_Get(int(b));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        uint32_t word;
+        memcpy(&word, vb->data + 4 * i, 4);
+        EXPECT_EQ(word, cases[i].byte << 24 | 0x123456u) << cases[i].alpha;
+    }
+    EXPECT_EQ(Error(), "");
 }
