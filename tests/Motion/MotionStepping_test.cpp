@@ -338,6 +338,12 @@ TEST_F(MotionStepping, GridsBlockTheCellsAnInstanceCovers) {
     const double g = Call("mp_grid_create", nullptr, {R(0), R(0), R(4), R(3), R(8), R(8)});
     Call("mp_grid_add_instances", nullptr, {R(g), R(half), R(0)});
     EXPECT_EQ(Call("mp_grid_get_cell", nullptr, {R(g), R(1), R(0)}), 0.0);
+    // A path that does not exist: the error, and the result left undefined.
+    const SValue result = CallBuiltinNamed("mp_grid_path", {R(g), R(path + 1), R(4), R(4), R(20), R(4), R(0)});
+    EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    EXPECT_NE(LastErrorText().find("Trying to assign to a non-existing path."), std::string::npos);
+    EXPECT_EQ(Call("mp_grid_path", nullptr, {R(g), R(path), R(4), R(4), R(20), R(4), R(0)}), 1.0);
+    EXPECT_EQ(PointsOf(path), (Points{{4, 4}, {12, 4}, {20, 4}}));
 }
 
 }  // namespace
