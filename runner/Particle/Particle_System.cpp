@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Debug/Profiler.h"
 #include "Particle/Particle_Layer.h"
 #include "Particle/Particle_Type.h"
 #include "Platform/DebugConsole.h"
@@ -325,6 +326,7 @@ void ParticleSystem_Update(int32_t ps) {
 }
 
 void ParticleSystem_UpdateAll() {
+    const SProfileSection section(PROFILE_RUNNER, ePS_ParticleSystem_UpdateAll);
     for (int32_t i = 0; i < s_systemSlots; ++i) {
         if (s_systems[i] && s_systems[i]->automaticUpdate) ParticleSystem_Update(i);
     }
