@@ -294,4 +294,29 @@ TEST_F(ParticleDraw, WigglesShapeOnlyTheDrawnAngleAndSize) {
     EXPECT_EQ(p->angle, 0.0f);
 }
 
+// Rooms without layers: the systems at a depth within 0.01, in table order,
+// when drawn automatically.
+TEST_F(ParticleDraw, SystemsAtADepthAreDrawnInTableOrder) {
+    const int32_t t = ParticleType_Create();
+    const float depths[] = {100, 0, 100.004f, -50, 100};
+    for (int i = 0; i < 5; ++i) {
+        const int32_t ps = ParticleSystem_Create(-1, true);
+        ParticleSystem_Depth(ps, depths[i]);
+        Particles_Create(ps, t, 1, 10.0f * float(i + 1), 0);
+    }
+    ParticleSystem_AutomaticDraw(4, false);
+    GR_DrawLog_Reset();
+    g_GRDrawLogOn = true;
+    ParticleSystem_DrawAtDepth(100.005f);
+    GR_Batch_Flush();
+    g_GRDrawLogOn = false;
+    std::vector<float> xs;
+    for (const SGRDrawRecord* b : Batches())
+        for (size_t k = 0; k < b->vertices.size(); k += 6) xs.push_back(b->vertices[k].x + 32.0f);
+    EXPECT_EQ(xs, (std::vector<float>{10, 30}));
+    EXPECT_EQ(ParticleSystem_MaxDepth(), 100.004f);
+    EXPECT_EQ(ParticleSystem_NextDepthBelow(100.004f), 100.0f);
+    EXPECT_EQ(ParticleSystem_NextDepthBelow(0), -50.0f);
+}
+
 }  // namespace

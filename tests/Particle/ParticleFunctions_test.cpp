@@ -140,6 +140,9 @@ TEST_F(ParticleBuiltins, TheTimeFactorScalesSpeedsAndLives) {
     Run_Fps = 60;
     // A large explosion at k = 0.5: the burst moves at 3.5 and lives 30 to 40 steps.
     ParticleEffect_Create(false, 0, 2, 0xFFFFFF, 10, 10);
+    // Without layers the effect systems sit far below and far above.
+    EXPECT_EQ(ParticleSystem_Get(0)->depth, 100000.0f);
+    EXPECT_EQ(ParticleSystem_Get(1)->depth, -100000.0f);
     const SParticleSystem* above = ParticleSystem_Get(1);
     ASSERT_EQ(above->count, 21);
     for (int i = 0; i < 20; ++i) {
