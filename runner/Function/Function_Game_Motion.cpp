@@ -198,7 +198,7 @@ void F_mp_grid_add_instances(SValue&, CInstance* self, CInstance* other, int, SV
     const int32_t grid = KLGI32(args, 0), target = KLGI32(args, 1);
     const bool precise = KLGB(args, 2);
     for (CInstanceIterator it(target, self, other); CInstance* i = it.Current(); it.Next())
-        if (i->IsActive()) MotionGrid_AddInstance(grid, i, precise);
+        if (i->IsActive()) MotionGrid_AddInstances(grid, i, precise);
 }
 
 void F_mp_grid_path(SValue& result, CInstance*, CInstance*, int, SValue* args) {

@@ -12,6 +12,8 @@
 #include "Path/Path_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 #include "Support/Support_DsGrid.h"
 
 CMotionGrid::~CMotionGrid() { MemoryManager::Free(cells); }
@@ -24,16 +26,17 @@ int32_t s_gridSlots = 0;
 // The search queue shared by every grid: a ring of cell numbers whose
 // capacity is a power of two, made at the first search and kept.
 struct SQueue {
+    // Unsigned: a grid of more than 2^30 cells needs a capacity of 2^31.
     int32_t* items = nullptr;
-    int32_t capacity = 0, head = 0, tail = 0, count = 0;
+    uint32_t capacity = 0, head = 0, tail = 0, count = 0;
 
     void Reset() { head = tail = count = 0; }
-    bool Push(int32_t cell) {
+    void Push(int32_t cell) {
         if (count == capacity) {
-            const int32_t grown = capacity ? capacity * 2 : 4096;
+            const uint32_t grown = capacity ? capacity * 2 : 4096;
             auto* items2 = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(grown)));
             if (!items2) throw std::bad_alloc();
-            for (int32_t i = 0; i < count; ++i) items2[i] = items[(head + i) & (capacity - 1)];
+            for (uint32_t i = 0; i < count; ++i) items2[i] = items[(head + i) & (capacity - 1)];
             std::free(items);
             items = items2;
             capacity = grown;
@@ -43,7 +46,6 @@ struct SQueue {
         items[tail] = cell;
         tail = (tail + 1) & (capacity - 1);
         ++count;
-        return true;
     }
     int32_t Pop() {
         const int32_t cell = items[head];
@@ -165,9 +167,17 @@ int32_t MotionGrid_GetCell(int32_t id, int32_t h, int32_t v) {
 void MotionGrid_ClearRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { FillRectangle(id, x1, y1, x2, y2, 0); }
 void MotionGrid_AddRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { FillRectangle(id, x1, y1, x2, y2, -1); }
 
-void MotionGrid_AddInstance(int32_t id, CInstance* instance, bool precise) {
+void MotionGrid_AddInstances(int32_t id, CInstance* instance, bool precise) {
     CMotionGrid* g = Grid(id);
     if (!g || !instance) return;
+    // Without precise testing the whole bounding-box block is blocked, but for
+    // an instance drawn by a skeleton sprite (kind 2) that has no mask sprite
+    // of its own: its box says little about where it is, so its cells are
+    // tested as with precise testing.
+    if (!precise) {
+        const CSprite* sprite = instance->maskIndex < 0 ? Sprite_Get(instance->spriteIndex) : nullptr;
+        precise = sprite && sprite->m_kind == SPRITE_SKELETON;
+    }
     const SBoundingBox& b = instance->GetBoundingBox();
     const int32_t h1 = std::max(0, Div(int64_t(b.left) - g->left, g->cellWidth));
     const int32_t h2 = std::min(g->hcells - 1, Div(int64_t(b.right) - g->left, g->cellWidth));
@@ -182,7 +192,8 @@ void MotionGrid_AddInstance(int32_t id, CInstance* instance, bool precise) {
             }
             if (cell == -1) continue;
             const float x1 = float(int64_t(g->left) + int64_t(h) * g->cellWidth), y1 = float(int64_t(g->top) + int64_t(v) * g->cellHeight);
-            const float x2 = x1 + float(g->cellWidth - 1), y2 = y1 + float(g->cellHeight - 1);
+            const float x2 = float(int64_t(g->left) + int64_t(h + 1) * g->cellWidth - 1);
+            const float y2 = float(int64_t(g->top) + int64_t(v + 1) * g->cellHeight - 1);
             if (CInstance::CollisionRectangle(instance, true, x1, y1, x2, y2)) cell = -1;
         }
 }

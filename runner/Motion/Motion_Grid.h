@@ -25,7 +25,9 @@ void MotionGrid_AddCell(int32_t id, int32_t h, int32_t v);
 int32_t MotionGrid_GetCell(int32_t id, int32_t h, int32_t v);
 void MotionGrid_ClearRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void MotionGrid_AddRectangle(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-void MotionGrid_AddInstance(int32_t id, CInstance* instance, bool precise);
+// Blocks the cells the instance covers: with precise testing those its mask
+// meets, else its whole bounding-box block (but see the skeleton rule).
+void MotionGrid_AddInstances(int32_t id, CInstance* instance, bool precise);
 // True when a path was found and written (from the exact start through cell
 // centres to the exact goal); a failed search leaves the path as it was.
 bool MotionGrid_Path(int32_t id, int32_t path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal, bool diagonal);

@@ -36,6 +36,16 @@ static_assert(sizeof(SVertex) == 24);
 
 float Fold(float t) { return t > 2.0f ? 4.0f - t : t; }
 
+// The graphics state's blend mode as far as particles care: normal, additive
+// or another mode (which particles leave alone until the end of the system).
+enum { kBlendOther = -1, kBlendNormal = 0, kBlendAdditive = 1 };
+int CurrentBlend() {
+    const int32_t src = g_GPUState.GetRenderState(RS_SRCBLEND), dest = g_GPUState.GetRenderState(RS_DESTBLEND);
+    if (src == 5 && dest == 6) return kBlendNormal;
+    if (src == 5 && dest == 2) return kBlendAdditive;
+    return kBlendOther;
+}
+
 void DrawShapeQuad(int texture, uint32_t colour, float alpha, float x, float y, float xs, float ys, float angle) {
     auto* v = static_cast<SVertex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, GR_Texture_GetGLObject(texture), 24, 6));
     const float x0 = std::trunc(x), y0 = std::trunc(y);
@@ -64,17 +74,17 @@ void DrawShapeQuad(int texture, uint32_t colour, float alpha, float x, float y, 
 }
 
 // Draws one particle; false when the drawing of the system stops here.
-bool DrawParticle(const SParticleSystem& s, const SParticle& p, bool& additive) {
+bool DrawParticle(const SParticleSystem& s, const SParticle& p, int& blend) {
     if (p.lifetime < 1) return false;
     const SParticleType* t = ParticleType_Get(p.type);
     if (!t) return true;
     CSprite* sprite = Sprite_Exists(t->sprite) ? Sprite_Get(t->sprite) : nullptr;
-    int frame = 0;
+    int64_t frame = 0;  // start image + age can pass the int range
     if (sprite) {
         const int frames = sprite->m_numFrames;
         if (frames <= 0) return false;
-        if (t->animate && t->stretch) frame = p.startImage + int(int64_t(p.age) * frames / p.lifetime);
-        else if (t->animate) frame = p.startImage + p.age;
+        if (t->animate && t->stretch) frame = int64_t(p.startImage) + int64_t(p.age) * frames / p.lifetime;
+        else if (t->animate) frame = int64_t(p.startImage) + p.age;
         else frame = p.startImage;
     } else if (t->shape < 0 || t->shape >= kParticleShapeCount) {
         return false;
@@ -85,9 +95,12 @@ bool DrawParticle(const SParticleSystem& s, const SParticle& p, bool& additive) 
     angle += t->orientationWiggle * (Fold(float((age + 2 * seed) % 16) * 0.25f) - 1.0f);
     const float size = p.size + t->sizeWiggle * (Fold(float((age + seed) % 16) * 0.25f) - 1.0f);
     const float xs = t->xscale * size, ys = t->yscale * size;
-    if (t->additive != additive) {
-        additive = t->additive;
-        GR_SetBlendMode(additive ? 1 : 0);
+    if (t->additive && blend == kBlendNormal) {
+        blend = kBlendAdditive;
+        GR_SetBlendMode(1);
+    } else if (!t->additive && blend == kBlendAdditive) {
+        blend = kBlendNormal;
+        GR_SetBlendMode(0);
     }
     const float x = p.x + s.x, y = p.y + s.y;
     if (sprite) {
@@ -112,9 +125,9 @@ void DrawInOrder(int32_t ps) {
 void ParticleSystem_Draw(int32_t ps, int32_t first, int32_t end, int32_t step) {
     const SParticleSystem* s = ParticleSystem_Get(ps);
     if (!s || (step != 1 && step != -1)) return;
-    bool additive = false;  // the blend mode is normal between systems
+    int blend = CurrentBlend();
     for (int32_t i = first; i != end && i >= 0 && i < s->count; i += step) {
-        if (!DrawParticle(*s, *s->particles[i], additive)) break;
+        if (!DrawParticle(*s, *s->particles[i], blend)) break;
     }
     GR_SetBlendMode(0);
 }

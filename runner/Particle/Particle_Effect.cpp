@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Code/Code_Convert.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 #include "Platform/Random.h"
@@ -66,7 +67,7 @@ void ParticleEffect_Forget() {
 }
 
 float ParticleEffect_TimeFactor() {
-    const int32_t target = g_LayerModel ? int32_t(Run_GameSpeed.timer.GetFPS()) : (Room_Current ? Room_Current->m_speed : 0);
+    const int32_t target = g_LayerModel ? Real_TruncToInt32(Run_GameSpeed.timer.GetFPS()) : (Room_Current ? Room_Current->m_speed : 0);
     const int32_t measured = Run_Fps;
     if (target > 30 && measured > 30) {
         if (float(target) / float(measured) >= 1.2f) return 30.0f / float(measured);

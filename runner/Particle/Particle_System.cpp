@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Debug/Profiler.h"
 #include "Particle/Particle_Layer.h"
 #include "Particle/Particle_Type.h"
 #include "Platform/DebugConsole.h"
@@ -23,7 +24,7 @@ int32_t s_liveEmitters = 0;
 
 // Spawn-chain depth of each particle during one life pass (index = list
 // entry). A particle created by a spawn of this pass is one deeper than its
-// parent; beyond the number of type slots a chain can only be a cycle (A spawns
+// parent; beyond the number of particle types a chain can only be a cycle (A spawns
 // B spawns A ...), so such a particle stops spawning and the pass ends.
 std::vector<int32_t> s_spawnDepth;
 bool s_inLifePass = false;
@@ -135,7 +136,7 @@ void LifePass(int32_t ps, SParticleSystem& s) {
     if (s_spawnDepth.size() < size_t(s.capacity)) s_spawnDepth.resize(size_t(s.capacity));
     std::fill(s_spawnDepth.begin(), s_spawnDepth.begin() + s.count, 0);
     s_inLifePass = true;
-    const int32_t maxDepth = ParticleType_Slots();
+    const int32_t maxDepth = ParticleType_Count();
     for (int32_t i = 0; i < s.count; ++i) {
         SParticle* p = s.particles[i];
         ++p->age;
@@ -178,19 +179,31 @@ void Compact(SParticleSystem& s) {
 }
 
 void MotionAndAppearancePass(SParticleSystem& s) {
+    // The gravity's direction is the type's: its cosine and sine are worked
+    // out once per run of particles of one type.
+    const SParticleType* lastType = nullptr;
+    int32_t lastIndex = -1;
+    float gravityCos = 0.0f, gravitySin = 0.0f;
     for (int32_t i = 0; i < s.count; ++i) {
         SParticle* p = s.particles[i];
-        const SParticleType* t = ParticleType_Get(p->type);
+        const SParticleType* t = p->type == lastIndex ? lastType : ParticleType_Get(p->type);
         if (!t) continue;
+        if (t != lastType) {
+            lastType = t;
+            lastIndex = p->type;
+            const float gd = t->gravityDirection * kDegToRad;
+            gravityCos = std::cos(gd);
+            gravitySin = std::sin(gd);
+        }
         p->xprevious = p->x;
         p->yprevious = p->y;
         p->speed = std::fmax(p->speed + t->speedIncrement, 0.0f);
         p->direction += t->directionIncrement;
         p->angle += t->orientationIncrement;
         if (t->gravityAmount != 0.0f) {
-            const float d = p->direction * kDegToRad, gd = t->gravityDirection * kDegToRad;
-            const float hx = p->speed * std::cos(d) + t->gravityAmount * std::cos(gd);
-            const float vy = -(p->speed * std::sin(d) + t->gravityAmount * std::sin(gd));
+            const float d = p->direction * kDegToRad;
+            const float hx = p->speed * std::cos(d) + t->gravityAmount * gravityCos;
+            const float vy = -(p->speed * std::sin(d) + t->gravityAmount * gravitySin);
             float dir;
             if (hx == 0.0f) {
                 dir = vy <= 0.0f ? 90.0f : 270.0f;
@@ -325,6 +338,7 @@ void ParticleSystem_Update(int32_t ps) {
 }
 
 void ParticleSystem_UpdateAll() {
+    const SProfileSection section(PROFILE_RUNNER, ePS_ParticleSystem_UpdateAll);
     for (int32_t i = 0; i < s_systemSlots; ++i) {
         if (s_systems[i] && s_systems[i]->automaticUpdate) ParticleSystem_Update(i);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Code/Code_Convert.h"
 #include "Function/Function_Colour.h"
 #include "Platform/Random.h"
 
@@ -43,7 +44,9 @@ uint32_t BirthColour(const SParticleType& t) {
     switch (t.colourMode) {
         case 3: {
             const auto channel = [&](int i) {
-                return uint32_t(int64_t(InRange(double(uint32_t(t.colour[i])), double(uint32_t(t.colour[i + 1]))))) & 0xFF;
+                // Through float like every integer range; at most 2^32, so the
+                // 64-bit conversion is exact.
+                return uint32_t(int64_t(InRange(float(uint32_t(t.colour[i])), float(uint32_t(t.colour[i + 1]))))) & 0xFF;
             };
             const uint32_t r = channel(0);
             const uint32_t g = channel(2);
@@ -275,7 +278,8 @@ void Particle_Init(int32_t ind, SParticle* p, float x, float y) {
     p->direction = float(InRange(t->directionMin, t->directionMax));
     p->angle = float(InRange(t->orientationMin, t->orientationMax));
     p->age = 0;
-    p->lifetime = int32_t(InRange(float(t->lifeMin), float(t->lifeMax)));
+    // A life of 2^31 - 1 becomes 2^31 as a float: saturate, never overflow.
+    p->lifetime = Real_TruncToInt32(InRange(float(t->lifeMin), float(t->lifeMax)));
     p->colour = BirthColour(*t);
     p->alpha = t->alpha1;
     p->size = float(InRange(t->sizeMin, t->sizeMax));

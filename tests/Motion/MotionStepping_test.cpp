@@ -20,6 +20,8 @@
 #include "Object/Object_Instance.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -296,6 +298,52 @@ TEST_F(MotionStepping, NonFiniteGoalsNeitherMoveNorLoop) {
     // A direction beyond float steps neither hangs the turn test.
     self->direction = 1e30f;
     Call("mp_potential_step", self, {R(100), R(0), R(4), R(0)});
+}
+
+// mp_grid_add_instances on a grid of 8 x 8 cells: a half-solid sprite (left
+// columns of its mask) at (16, 8) has the box 8 ... 23 x 0 ... 15, cell
+// columns 1 and 2, rows 0 and 1; only column 1 meets the mask.
+TEST_F(MotionStepping, GridsBlockTheCellsAnInstanceCovers) {
+    const int32_t half = CollisionObject(kSprHalf);
+    struct Case {
+        bool precise, skeleton, ownMask;
+        bool column2;  // whether column 2 ends blocked (column 1 always is)
+    } cases[] = {
+        {true, false, false, false},   // precise: the mask decides
+        {false, false, false, true},   // the whole box block
+        {false, true, false, false},   // a skeleton sprite is tested as precise
+        {false, true, true, true},     // ... unless a mask sprite of its own stands in
+        {true, true, true, false},
+    };
+    CSprite* sprite = Sprite_Get(kSprHalf);
+    for (const Case& c : cases) {
+        const double g = Call("mp_grid_create", nullptr, {R(0), R(0), R(4), R(3), R(8), R(8)});
+        CInstance* i = Place(half, 16, 8);
+        sprite->m_kind = c.skeleton ? SPRITE_SKELETON : SPRITE_BITMAP;
+        i->maskIndex = c.ownMask ? kSprHalf : -1;
+        i->flags |= INSTANCE_BBOX_DIRTY;
+        Call("mp_grid_add_instances", nullptr, {R(g), R(half), R(c.precise)});
+        sprite->m_kind = SPRITE_BITMAP;
+        std::vector<double> cells;
+        for (int h = 0; h < 4; ++h)
+            for (int v = 0; v < 3; ++v) cells.push_back(Call("mp_grid_get_cell", nullptr, {R(g), R(h), R(v)}));
+        const double two = c.column2 ? -1 : 0;
+        const std::vector<double> expected = {0, 0, 0, -1, -1, 0, two, two, 0, 0, 0, 0};
+        EXPECT_EQ(cells, expected) << c.precise << c.skeleton << c.ownMask;
+        CInstanceWorld::Destroy(i);
+        CollisionTree_RemoveInstance(i);
+        Call("mp_grid_destroy", nullptr, {R(g)});
+    }
+    // Deleted instances are skipped.
+    const double g = Call("mp_grid_create", nullptr, {R(0), R(0), R(4), R(3), R(8), R(8)});
+    Call("mp_grid_add_instances", nullptr, {R(g), R(half), R(0)});
+    EXPECT_EQ(Call("mp_grid_get_cell", nullptr, {R(g), R(1), R(0)}), 0.0);
+    // A path that does not exist: the error, and the result left undefined.
+    const SValue result = CallBuiltinNamed("mp_grid_path", {R(g), R(path + 1), R(4), R(4), R(20), R(4), R(0)});
+    EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    EXPECT_NE(LastErrorText().find("Trying to assign to a non-existing path."), std::string::npos);
+    EXPECT_EQ(Call("mp_grid_path", nullptr, {R(g), R(path), R(4), R(4), R(20), R(4), R(0)}), 1.0);
+    EXPECT_EQ(PointsOf(path), (Points{{4, 4}, {12, 4}, {20, 4}}));
 }
 
 }  // namespace

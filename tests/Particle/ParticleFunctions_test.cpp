@@ -14,6 +14,11 @@
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 #include "Platform/Random.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Layers.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_State.h"
 
 namespace {
 
@@ -105,6 +110,86 @@ TEST_F(ParticleBuiltins, EffectSizesOtherThanSmallAndLargeAreMedium) {
         ParticleEffect_Clear();
     }
 }
+
+// The time factor: 30 over the measured rate when it lags the target by a
+// fifth or more, else 30 over the target; 1 at 30 frames a second or below.
+TEST_F(ParticleBuiltins, TheTimeFactorScalesSpeedsAndLives) {
+    CRoom room;
+    room.m_speed = 60;
+    room.m_width = 1000;
+    room.m_height = 500;
+    Room_SetCurrent(&room);
+    const struct {
+        bool layers;
+        double timerRate;
+        int32_t roomSpeed, measured;
+        float k;
+    } cases[] = {
+        {true, 60, 0, 60, 0.5f},  {true, 60, 0, 40, 0.75f}, {true, 60, 0, 25, 1.0f}, {true, 1e300, 0, 60, 0.5f},
+        {false, 0, 60, 60, 0.5f}, {false, 0, 60, 50, 0.6f}, {false, 0, 60, 55, 0.5f}, {false, 0, 30, 60, 1.0f},
+    };
+    for (const auto& c : cases) {
+        g_LayerModel = c.layers;
+        Run_GameSpeed.timer.targetRate = c.timerRate;
+        room.m_speed = c.roomSpeed;
+        Run_Fps = c.measured;
+        EXPECT_FLOAT_EQ(ParticleEffect_TimeFactor(), c.k) << c.timerRate << " " << c.roomSpeed << " " << c.measured;
+    }
+    g_LayerModel = false;
+    room.m_speed = 60;
+    Run_Fps = 60;
+    // A large explosion at k = 0.5: the burst moves at 3.5 and lives 30 to 40 steps.
+    ParticleEffect_Create(false, 0, 2, 0xFFFFFF, 10, 10);
+    // Without layers the effect systems sit far below and far above.
+    EXPECT_EQ(ParticleSystem_Get(0)->depth, 100000.0f);
+    EXPECT_EQ(ParticleSystem_Get(1)->depth, -100000.0f);
+    const SParticleSystem* above = ParticleSystem_Get(1);
+    ASSERT_EQ(above->count, 21);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FLOAT_EQ(above->particles[i]->speed, 3.5f);
+        EXPECT_GE(above->particles[i]->lifetime, 30);
+        EXPECT_LE(above->particles[i]->lifetime, 40);
+    }
+    ParticleEffect_Clear();
+    // Rain ignores the position: drops across 1.2 room widths, above the room,
+    // living 0.2 room heights over k.
+    Run_Fps = 0;
+    for (int n = 0; n < 20; ++n) ParticleEffect_Create(true, 10, 2, 0xFFFFFF, 5000, 5000);
+    const SParticleSystem* below = ParticleSystem_Get(0);
+    ASSERT_EQ(below->count, 180);
+    for (int i = 0; i < below->count; ++i) {
+        const SParticle& p = *below->particles[i];
+        EXPECT_GE(p.x, 0.0f);
+        EXPECT_LT(p.x, 1200.0f);
+        EXPECT_GE(p.y, -30.0f);
+        EXPECT_LT(p.y, -10.0f);
+        EXPECT_EQ(p.lifetime, 100);
+    }
+    // A kind outside 0 ... 11 makes nothing more.
+    ParticleEffect_Clear();
+    ParticleEffect_Create(true, 12, 1, 0, 0, 0);
+    ParticleEffect_Create(true, -1, 1, 0, 0, 0);
+    EXPECT_EQ(Particles_Count(0), 0);
+    Room_SetCurrent(nullptr);
+    Run_GameSpeed.timer.targetRate = 0;
+}
+
+// Lives are integers taken through float: the largest int stays the largest
+// int rather than wrapping.
+TEST_F(ParticleBuiltins, TheLongestLivesSaturate) {
+    const int32_t t = ParticleType_Create();
+    const int32_t ps = ParticleSystem_Create(-1, true);
+    const struct {
+        int32_t min, max, lifetime;
+    } cases[] = {{2147483647, 2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1}, {20, 10, 20}};
+    for (const auto& c : cases) {
+        ParticleType_Life(t, c.min, c.max);
+        Particles_Clear(ps);
+        Particles_Create(ps, t, 1, 0, 0);
+        EXPECT_EQ(ParticleSystem_Get(ps)->particles[0]->lifetime, c.lifetime) << c.min;
+    }
+}
+
 
 TEST(ParticleDepths, TheDepthQueriesWalkTheAutomaticallyDrawnSystems) {
     Particles_Init();

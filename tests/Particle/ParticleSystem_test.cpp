@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
+#include <unistd.h>
+
+#include "Debug/Profiler.h"
 #include "ErrorCapture.h"
 #include "Particle/Particle_Draw.h"
 #include "Particle/Particle_System.h"
 #include "Particle/Particle_Type.h"
 #include "Platform/Random.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -94,14 +100,24 @@ TEST_F(ParticleSystems, BurstsStayInsideTheirShapes) {
         for (int i = 0; i < 500; ++i) {
             const float u = (At(i).x - 100) / 100, v = (At(i).y - 50) / 200;
             ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1) << c.shape << "/" << c.distribution;
-            if (c.shape == 1) EXPECT_LE((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f), 0.25f + 1e-5f);
-            if (c.shape == 2) EXPECT_LE(std::fabs(u - 0.5f) + std::fabs(v - 0.5f), 0.5f + 1e-5f);
-            if (c.shape == 3) EXPECT_NEAR(u, v, 1e-5f);
+            if (c.shape == 1) {
+                EXPECT_LE((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f), 0.25f + 1e-5f);
+            }
+            if (c.shape == 2) {
+                EXPECT_LE(std::fabs(u - 0.5f) + std::fabs(v - 0.5f), 0.5f + 1e-5f);
+            }
+            if (c.shape == 3) {
+                EXPECT_NEAR(u, v, 1e-5f);
+            }
             ends += (u < 0.25f || u > 0.75f) ? 1 : 0;
         }
         // The inverse gaussian line crowds at both ends, the linear one does not.
-        if (c.shape == 3 && c.distribution == 2) EXPECT_GT(ends, 350);
-        if (c.shape == 3 && c.distribution == 0) EXPECT_LT(ends, 300);
+        if (c.shape == 3 && c.distribution == 2) {
+            EXPECT_GT(ends, 350);
+        }
+        if (c.shape == 3 && c.distribution == 0) {
+            EXPECT_LT(ends, 300);
+        }
     }
 }
 
@@ -227,6 +243,21 @@ TEST_F(ParticleSystems, TheParticlePhaseUpdatesOnlyAutomaticSystems) {
     ParticleSystem_UpdateAll();
     EXPECT_EQ(At(0).age, 1);
     EXPECT_EQ(ParticleSystem_Get(other)->particles[0]->age, 0);
+    // While the profiler runs, the phase is a runner section of its own.
+    const std::string report = (std::filesystem::temp_directory_path() / ("particles_" + std::to_string(getpid()) + ".txt")).string();
+    Timing_SetVirtual(true);
+    g_Profiler.Init(report.c_str(), 0);
+    g_Profiler.StartFrame();
+    g_Profiler.BeginStep();
+    ParticleSystem_UpdateAll();
+    g_Profiler.EndStep();
+    g_Profiler.EndFrame();
+    bool timed = false;
+    for (const auto& node : g_Profiler.Nodes()) timed |= Profiler_SectionName(node.key) == "[ParticleSystem_UpdateAll]";
+    EXPECT_TRUE(timed);
+    g_Profiler.Shutdown();
+    Timing_SetVirtual(false);
+    std::filesystem::remove(report);
 }
 
 }  // namespace
