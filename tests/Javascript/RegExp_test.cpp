@@ -174,9 +174,15 @@ TEST_F(JSWorld, ReplaceExpandsDollarPatterns) {
 }
 
 TEST_F(JSWorld, PlainReplaceGrowsPastAnyFixedBuffer) {
-    // 40,000 bytes before the occurrence, written twice by the replacement.
-    const std::string subject = std::string(40000, 'a') + "!";
-    const SValue result = StringMethod("replace", subject.c_str(), {Str("!"), Str("$`$`")});
+    // 40,000 bytes before the occurrence, written twice by the replacement. The
+    // this is an object whose toString gives the text (a String object would
+    // define a property per character).
+    static const std::string subject = std::string(40000, 'a') + "!";
+    CScriptObject* self = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
+    self->AddObjectProperty("toString", JS_NewFunction([](SValue& r, CInstance*, CInstance*, int, SValue*) {
+        r.SetString(subject.c_str());
+    }, 0), 6);
+    const SValue result = CallMethod(g_JSStringPrototype, "replace", self, {Str("!"), Str("$`$`")});
     EXPECT_EQ(Text(result), std::string(120000, 'a'));
 }
 
