@@ -112,6 +112,11 @@ bool Exec(const CRegExpPattern& pattern, const char* subject, size_t length, int
         return false;
     }
     match->count = rc == 0 ? groups : rc;  // 0: the vector was too small (it never is)
+    // \K inside a lookaround can report a start before the search's start or
+    // after the match's end: keep the match within [start, end] so the pieces
+    // between matches never run backwards.
+    if (vector[0] < start) vector[0] = start;
+    if (vector[0] > vector[1]) vector[0] = vector[1];
     match->offsets.assign(vector.begin(), vector.begin() + 2 * groups);
     return true;
 }

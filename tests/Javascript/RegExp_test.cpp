@@ -252,3 +252,12 @@ TEST_F(JSWorld, SearchesThatPcreStopsEndWithTheirLine) {
     EXPECT_EQ(log.Count("unknown error"), 1);
     EXPECT_EQ(Elements(StringMethod("split", subject.c_str(), {regexp})), (std::vector<std::string>{subject}));
 }
+
+TEST_F(JSWorld, MatchesStayWithinTheSearchedText) {
+    // \K in a lookbehind reports, for the second match, a start before where
+    // the search began (inside the first match).
+    EXPECT_EQ(Text(StringMethod("replace", "aaa", {NewRegExp("(?<=\\Ka)a", "g"), Str("$&")})), "aaa");
+    EXPECT_EQ(Text(StringMethod("replace", "aaa", {NewRegExp("(?<=\\Ka)a", "g"), Str("<$&>")})), "<aa><a>");
+    EXPECT_EQ(Elements(StringMethod("split", "aaa", {NewRegExp("(?<=\\Ka)a")})),
+              (std::vector<std::string>{"", "", ""}));
+}

@@ -54,7 +54,7 @@ void CloseWorld() {
 }
 
 // The text of a value as the runtime converts it ("" when it does not).
-std::string TextOf(const SValue& v) {
+std::string RuntimeText(const SValue& v) {
     SValue s = SValue::Unset();
     if (F_JS_ToString(&s, v) != JS_DONE) return std::string();
     return JS_TextOf(s);
@@ -99,7 +99,7 @@ void Run(const std::string& pattern, const std::string& flags, const std::string
 
     // The plain-string form never needs the pattern to compile.
     Call(JS_String_replace, self, {patternText, replaceText});
-    const std::string same = TextOf(Call(JS_String_replace, self, {patternText, JS_MakeString("$&")}));
+    const std::string same = RuntimeText(Call(JS_String_replace, self, {patternText, JS_MakeString("$&")}));
     Check(same == subject, "plain replace by $&", subject, same);
     Call(JS_String_split, self, {patternText, SValue::Real(static_cast<double>(replacement.size() % 5))});
 
@@ -115,7 +115,7 @@ void Run(const std::string& pattern, const std::string& flags, const std::string
     Call(JS_RegExp_test, r, {subjectValue});
     Call(JS_RegExp_toString, r, {});
     Call(JS_String_replace, self, {regexp, replaceText});
-    const std::string itself = TextOf(Call(JS_String_replace, self, {regexp, JS_MakeString("$&")}));
+    const std::string itself = RuntimeText(Call(JS_String_replace, self, {regexp, JS_MakeString("$&")}));
     Check(itself == subject, "pattern replace by $&", subject, itself);
     Call(JS_String_replace, self, {regexp, ObjectValue(JS_NewFunction(CountArguments, 0))});
     Call(JS_String_match, self, {regexp});
