@@ -25,5 +25,5 @@ void JS_RegExp_test(SValue& result, CInstance* self, CInstance* other, int argc,
 void JS_String_match(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
 void JS_String_replace(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
 void JS_String_search(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args);
-// String split with a RegExp separator; a limit of 0 is the caller's (the empty Array).
+// String split with a RegExp separator (a limit of 0 gives the empty Array).
 void JS_RegExp_Split(SValue* result, const char* subject, CScriptObject* regexp, uint32_t limit);
