@@ -13,6 +13,7 @@
 #include "Javascript/JS_Error.h"
 #include "Javascript/JS_Function.h"
 #include "Javascript/JS_Object.h"
+#include "Javascript/JS_String.h"
 
 namespace {
 
@@ -341,24 +342,6 @@ void JS_Number_Construct(SValue& result, CInstance*, CInstance*, int argc, SValu
     MakeNumberObject(&result, d);
 }
 
-// The UTF-16 copy of a String object's text, released with the object.
-class CUTF16String : public IValueOwned {
-public:
-    explicit CUTF16String(const char* text) {
-        const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-        for (uint32_t c = DecodeUtf8(p); c != 0; c = DecodeUtf8(p)) {
-            if (c >= 0x10000) {
-                c -= 0x10000;
-                units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-                units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-            } else {
-                units.push_back(static_cast<char16_t>(c));
-            }
-        }
-    }
-    std::u16string units;
-};
-
 void JS_String_Construct(SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
     SValue text = JS_MakeString("");
     if (argc > 0) {
@@ -382,7 +365,7 @@ void JS_String_Construct(SValue& result, CInstance*, CInstance*, int argc, SValu
     owned.SetPointer(utf16, true);
     object->AddValueProperty("[[PrimitiveValue_UTF16]]", owned, VALUE_FLAG_OWNED);
     owned.kind = VALUE_UNDEFINED;  // the cell owns it now
-    const size_t length = utf16->units.size();
+    const size_t length = utf16->Length();
     for (size_t i = 0; i < length; ++i) {
         char name[24];
         snprintf(name, sizeof name, "%zu", i);
@@ -390,34 +373,6 @@ void JS_String_Construct(SValue& result, CInstance*, CInstance*, int argc, SValu
     }
     object->AddRealProperty("length", static_cast<double>(length), 0);
     result = made;
-}
-
-void JS_String_GetOwnProperty(CScriptObject* object, SValue* out, const char* name) {
-    JS_DefaultGetOwnProperty(object, out, name);
-    if (out->Kind() == VALUE_UNSET || !name || !*name) return;
-    for (const char* p = name; *p; ++p)
-        if (*p < '0' || *p > '9') return;
-    SValue* cell = object->FindPropertyByName("[[PrimitiveValue_UTF16]]");
-    if (!cell || cell->Kind() != VALUE_PTR || !cell->ptr) return;
-    const auto* utf16 = static_cast<const CUTF16String*>(static_cast<IValueOwned*>(cell->ptr));
-    const unsigned long index = strtoul(name, nullptr, 10);
-    if (index >= utf16->units.size()) return;
-    // One UTF-16 unit as UTF-8 text.
-    const uint32_t c = utf16->units[index];
-    char text[4] = {0, 0, 0, 0};
-    if (c < 0x80) {
-        text[0] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        text[0] = static_cast<char>(0xC0 | (c >> 6));
-        text[1] = static_cast<char>(0x80 | (c & 63));
-    } else {
-        text[0] = static_cast<char>(0xE0 | (c >> 12));
-        text[1] = static_cast<char>(0x80 | ((c >> 6) & 63));
-        text[2] = static_cast<char>(0x80 | (c & 63));
-    }
-    const uint32_t flags = out->flags;
-    out->SetString(text);
-    out->flags = flags;
 }
 
 // ---- comparison ------------------------------------------------------------------------------

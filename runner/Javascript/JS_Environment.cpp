@@ -19,6 +19,9 @@
 #include "Javascript/JS_Error.h"
 #include "Javascript/JS_Function.h"
 #include "Javascript/JS_Object.h"
+#include "Javascript/JS_ObjectFunctions.h"
+#include "Javascript/JS_RegExp.h"
+#include "Javascript/JS_String.h"
 #include "Object/Object_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
@@ -160,21 +163,27 @@ void JS_InitObject() {
     CScriptObject* prototype = JS_NewPlainObjectWith(nullptr, "[[Object]]");
     g_JSObjectPrototype = prototype;
     g_JSFunctionPrototype->prototype = prototype;
-    CScriptFunction* constructor = AddConstructor("Object", JS_Unimplemented, JS_Unimplemented, 1, prototype, 6, 6);
+    CScriptFunction* constructor = AddConstructor("Object", JS_Object_Call, JS_Object_Construct, 1, prototype, 6, 6);
     static const SMethod kMethods[] = {
-        {"toString", JS_Unimplemented, 0},       {"toLocaleString", JS_Unimplemented, 0},
-        {"valueOf", JS_Unimplemented, 0},        {"hasOwnProperty", JS_Unimplemented, 0},
-        {"isPrototypeOf", JS_Unimplemented, 0},  {"propertyIsEnumerable", JS_Unimplemented, 0},
+        {"toString", JS_Object_toString, 0},           {"toLocaleString", JS_Object_toLocaleString, 0},
+        {"valueOf", JS_Object_valueOf, 0},             {"hasOwnProperty", JS_Object_hasOwnProperty, 0},
+        {"isPrototypeOf", JS_Object_isPrototypeOf, 0}, {"propertyIsEnumerable", JS_Object_propertyIsEnumerable, 0},
     };
     AddMethods(prototype, kMethods, COUNT(kMethods), 6);
     static const SMethod kStatics[] = {
-        {"getPrototypeOf", JS_Unimplemented, 1}, {"getOwnPropertyDescriptor", JS_Unimplemented, 2},
-        {"getOwnPropertyNames", JS_Unimplemented, 1}, {"create", JS_Unimplemented, 2},
-        {"defineProperty", JS_Unimplemented, 3}, {"defineProperties", JS_Unimplemented, 2},
-        {"seal", JS_Unimplemented, 1},           {"freeze", JS_Unimplemented, 1},
-        {"preventExtensions", JS_Unimplemented, 1}, {"isSealed", JS_Unimplemented, 1},
-        {"isFrozen", JS_Unimplemented, 1},       {"isExtensible", JS_Unimplemented, 1},
-        {"keys", JS_Unimplemented, 1},
+        {"getPrototypeOf", JS_Object_getPrototypeOf, 1},
+        {"getOwnPropertyDescriptor", JS_Object_getOwnPropertyDescriptor, 2},
+        {"getOwnPropertyNames", JS_Object_getOwnPropertyNames, 1},
+        {"create", JS_Object_create, 2},
+        {"defineProperty", JS_Object_defineProperty, 3},
+        {"defineProperties", JS_Object_defineProperties, 2},
+        {"seal", JS_Object_seal, 1},
+        {"freeze", JS_Object_freeze, 1},
+        {"preventExtensions", JS_Object_preventExtensions, 1},
+        {"isSealed", JS_Object_isSealed, 1},
+        {"isFrozen", JS_Object_isFrozen, 1},
+        {"isExtensible", JS_Object_isExtensible, 1},
+        {"keys", JS_Object_keys, 1},
     };
     AddMethods(constructor, kStatics, COUNT(kStatics), 6);
 }
@@ -201,20 +210,19 @@ void JS_InitString() {
     g_JSStringPrototype = prototype;
     prototype->AddRealProperty("length", 0, 0);
     prototype->AddStringProperty("[[PrimitiveValue]]", "", 0);
-    CScriptFunction* constructor =
-        AddConstructor("String", JS_Unimplemented, JS_String_Construct, 1, prototype, 0, 0);
-    AddMethod(constructor, "fromCharCode", JS_Unimplemented, 1, 0);
+    CScriptFunction* constructor = AddConstructor("String", JS_String_Call, JS_String_Construct, 1, prototype, 0, 0);
+    AddMethod(constructor, "fromCharCode", JS_String_fromCharCode, 1, 0);
     static const SMethod kMethods[] = {
-        {"toString", JS_Unimplemented, 0},     {"valueOf", JS_Unimplemented, 0},
-        {"charAt", JS_Unimplemented, 1},       {"charCodeAt", JS_Unimplemented, 1},
-        {"concat", JS_Unimplemented, 1},       {"indexOf", JS_Unimplemented, 1},
-        {"lastIndexOf", JS_Unimplemented, 1},  {"localeCompare", JS_Unimplemented, 1},
-        {"match", JS_Unimplemented, 1},        {"replace", JS_Unimplemented, 2},
-        {"search", JS_Unimplemented, 1},       {"slice", JS_Unimplemented, 2},
-        {"split", JS_Unimplemented, 2},        {"substring", JS_Unimplemented, 2},
-        {"toLowerCase", JS_Unimplemented, 0},  {"toLocaleLowerCase", JS_Unimplemented, 0},
-        {"toUpperCase", JS_Unimplemented, 0},  {"toLocaleUpperCase", JS_Unimplemented, 0},
-        {"trim", JS_Unimplemented, 0},
+        {"toString", JS_String_toString, 0},         {"valueOf", JS_String_toString, 0},
+        {"charAt", JS_String_charAt, 1},             {"charCodeAt", JS_String_charCodeAt, 1},
+        {"concat", JS_String_concat, 1},             {"indexOf", JS_String_indexOf, 1},
+        {"lastIndexOf", JS_String_lastIndexOf, 1},   {"localeCompare", JS_String_localeCompare, 1},
+        {"match", JS_String_match, 1},               {"replace", JS_String_replace, 2},
+        {"search", JS_String_search, 1},             {"slice", JS_String_slice, 2},
+        {"split", JS_String_split, 2},               {"substring", JS_String_substring, 2},
+        {"toLowerCase", JS_String_toLowerCase, 0},   {"toLocaleLowerCase", JS_Unimplemented, 0},
+        {"toUpperCase", JS_String_toUpperCase, 0},   {"toLocaleUpperCase", JS_Unimplemented, 0},
+        {"trim", JS_String_trim, 0},
     };
     AddMethods(prototype, kMethods, COUNT(kMethods), 6);
 }
@@ -306,10 +314,11 @@ void JS_InitDate() {
 
 void JS_InitRegExp() {
     CScriptObject* prototype = NewPrototype("RegExp");
+    g_JSRegExpPrototype = prototype;
     static const SMethod kMethods[] = {
-        {"toString", JS_Unimplemented, 0}, {"exec", JS_Unimplemented, 1}, {"test", JS_Unimplemented, 1}};
+        {"toString", JS_RegExp_toString, 0}, {"exec", JS_RegExp_exec, 1}, {"test", JS_RegExp_test, 1}};
     AddMethods(prototype, kMethods, COUNT(kMethods), 6);
-    AddConstructor("RegExp", JS_Unimplemented, JS_Unimplemented, 2, prototype, 6, 0);
+    AddConstructor("RegExp", JS_RegExp_Construct, JS_RegExp_Construct, 2, prototype, 6, 0);
 }
 
 void JS_InitJSON() {
@@ -362,6 +371,7 @@ void JS_FreeEnvironment() {
     g_JSStringPrototype = g_JSBooleanPrototype = g_JSNumberPrototype = nullptr;
     g_JSErrorPrototype = g_JSEvalErrorPrototype = g_JSRangeErrorPrototype = g_JSReferenceErrorPrototype = nullptr;
     g_JSSyntaxErrorPrototype = g_JSTypeErrorPrototype = g_JSURIErrorPrototype = nullptr;
+    g_JSRegExpPrototype = nullptr;
     g_JSVnObject = nullptr;
 }
 

@@ -1,8 +1,6 @@
 // Number text and the string-to-number reading of the object runtime. The
 // digits come from std::to_chars, which yields the shortest round-trip digits
 // or a given number of correctly rounded ones; only the layout is ours.
-#include <unicode/uchar.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -11,6 +9,7 @@
 
 #include "Code/Code_Convert.h"
 #include "Javascript/JS_Convert.h"
+#include "Javascript/JS_Unicode.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -65,15 +64,15 @@ char* CopyText(char* buffer, int size, const char* text) {
 bool IsNumberSpace(uint32_t c) {
     if ((c >= 9 && c <= 13) || c == 32 || c == 160 || c == 8232) return true;
     if (c < 161) return false;
-    switch (u_charType(static_cast<UChar32>(c))) {
-        case U_SPACE_SEPARATOR:
-        case U_LINE_SEPARATOR:
-        case U_PARAGRAPH_SEPARATOR:
-        case U_CONTROL_CHAR:
-        case U_FORMAT_CHAR:
-        case U_SURROGATE:
-        case U_PRIVATE_USE_CHAR:
-        case U_COMBINING_SPACING_MARK:
+    switch (JS_Unicode_Category(c)) {
+        case UC_Zs:
+        case UC_Zl:
+        case UC_Zp:
+        case UC_Cc:
+        case UC_Cf:
+        case UC_Cs:
+        case UC_Co:
+        case UC_Mc:
             return true;
         default:
             return false;
