@@ -102,12 +102,13 @@ void JS_JSON_parse(SValue& result, CInstance*, CInstance*, int argc, SValue* arg
     }
     const char* source = JS_TextOf(text);
     const size_t length = strlen(source);
-    json_tokener* tokener = length <= static_cast<size_t>(INT_MAX) ? json_tokener_new() : nullptr;
+    json_tokener* tokener = length < static_cast<size_t>(INT_MAX) ? json_tokener_new() : nullptr;
     if (!tokener) {
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");
         return;
     }
-    JsonPtr parsed(json_tokener_parse_ex(tokener, source, static_cast<int>(length)));
+    // The terminator goes in too: it ends a number at the end of the text.
+    JsonPtr parsed(json_tokener_parse_ex(tokener, source, static_cast<int>(length) + 1));
     const size_t end = json_tokener_get_parse_end(tokener);
     const json_tokener_error error = json_tokener_get_error(tokener);
     json_tokener_free(tokener);
