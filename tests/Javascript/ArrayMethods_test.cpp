@@ -349,3 +349,30 @@ TEST_F(ArrayMethods, ToLocaleStringCallsEachElementsOwnMethod) {
     EXPECT_EQ(Text(Call(Proto(), "toLocaleString", a.pObj)), "1.5,,2");
     EXPECT_EQ(Thrown(), "");
 }
+
+TEST_F(ArrayMethods, ElementsThatCannotBecomeTextAreTypeErrors) {
+    // An object without toString or valueOf anywhere on its chain.
+    SValue bare = Obj(JS_NewPlainObjectWith(nullptr, "Object"));
+    struct Case {
+        const char* method;
+        std::vector<SValue> elements;
+        std::vector<SValue> args;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"join", {R(1), bare}, {}, "TypeError: Array.join : toString on element caused exception"},
+        {"join", {R(1)}, {bare}, "TypeError: Array.join : toString on seperator caused exception"},
+        {"concat", {R(1)}, {bare}, "TypeError: Array.concat : toString on element caused exception"},
+        {"sort", {R(1), bare, R(0)}, {},
+         "TypeError: Could not convert array entry to string in call to Array.prototype.sort."},
+    };
+    for (const Case& c : cases) {
+        SValue array;
+        JS_Array_Create(&array, 8);
+        CScriptObject* store = JS_ElementStore(array.pObj);
+        for (size_t i = 0; i < c.elements.size(); ++i) store->slots[i] = c.elements[i];
+        store->variableCount = static_cast<int32_t>(c.elements.size());
+        EXPECT_EQ(Call(Proto(), c.method, array.pObj, c.args).Kind(), VALUE_UNDEFINED) << c.method;
+        EXPECT_EQ(Thrown(), c.error) << c.method;
+    }
+}
