@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "JSLibrary.h"
+#include "JSCallWorld.h"
 
 namespace {
 
-using ArrayMethods = JSLibrary;
+using ArrayMethods = JSCallWorld;
 
 SValue U() { return SValue(); }
 SValue Hole() { return SValue::Unset(); }

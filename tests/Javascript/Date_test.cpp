@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "JSLibrary.h"
+#include "JSCallWorld.h"
 #include "Javascript/JS_Date.h"
 
 namespace {
 
-using DateTest = JSLibrary;
+using DateTest = JSCallWorld;
 
 SValue R(double d) { return SValue::Real(d); }
 
-CScriptObject* DateConstructor() { return JSLibrary::GlobalObject("Date"); }
-CScriptObject* DatePrototype() { return JSLibrary::GetObject(DateConstructor(), "prototype"); }
+CScriptObject* DateConstructor() { return JSCallWorld::GlobalObject("Date"); }
+CScriptObject* DatePrototype() { return JSCallWorld::GetObject(DateConstructor(), "prototype"); }
 
 SValue Construct(std::vector<SValue> args) {
     auto* constructor = static_cast<CScriptFunction*>(DateConstructor());
@@ -34,17 +34,17 @@ double TimeOf(const SValue& date) {
 
 std::string Iso(double time) {
     SValue date = Construct({R(time)});
-    return JSWorld::Text(JSLibrary::Call(DatePrototype(), "toISOString", date.pObj));
+    return JSWorld::Text(JSCallWorld::Call(DatePrototype(), "toISOString", date.pObj));
 }
 
 double Utc(std::vector<double> parts) {
     std::vector<SValue> args;
     for (double d : parts) args.push_back(R(d));
-    return JS_NumberOf(JSLibrary::Call(DateConstructor(), "UTC", nullptr, args));
+    return JS_NumberOf(JSCallWorld::Call(DateConstructor(), "UTC", nullptr, args));
 }
 
 double Parse(const char* text) {
-    return JS_NumberOf(JSLibrary::Call(DateConstructor(), "parse", nullptr, {JSWorld::Str(text)}));
+    return JS_NumberOf(JSCallWorld::Call(DateConstructor(), "parse", nullptr, {JSWorld::Str(text)}));
 }
 
 }  // namespace

@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "Code/Code_Array.h"
-#include "JSLibrary.h"
+#include "JSCallWorld.h"
 #include "Javascript/JS_Json.h"
 #include "Support/Support_Json.h"
 
 namespace {
 
-using JsonTest = JSLibrary;
+using JsonTest = JSCallWorld;
 
 SValue R(double d) { return SValue::Real(d); }
 
-CScriptObject* JSON() { return JSLibrary::GlobalObject("JSON"); }
+CScriptObject* JSON() { return JSCallWorld::GlobalObject("JSON"); }
 
-SValue Parse(const SValue& text) { return JSLibrary::Call(JSON(), "parse", nullptr, {text}); }
+SValue Parse(const SValue& text) { return JSCallWorld::Call(JSON(), "parse", nullptr, {text}); }
 SValue Parse(const char* text) { return Parse(JSWorld::Str(text)); }
-std::string Stringify(const SValue& value) { return JSWorld::Text(JSLibrary::Call(JSON(), "stringify", nullptr, {value})); }
+std::string Stringify(const SValue& value) { return JSWorld::Text(JSCallWorld::Call(JSON(), "stringify", nullptr, {value})); }
 
 CScriptObject* NewObject() { return JS_NewPlainObjectWith(g_JSObjectPrototype, "Object"); }
 

@@ -6,24 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "JSLibrary.h"
+#include "JSCallWorld.h"
 #include "Javascript/JS_NumberMath.h"
 #include "Platform/Random.h"
 
 namespace {
 
-using NumberMath = JSLibrary;
+using NumberMath = JSCallWorld;
 
 SValue R(double d) { return SValue::Real(d); }
 
 // Calls a function held by a global object with no this ("Math", "abs").
 SValue CallStatic(const char* holder, const char* name, std::vector<SValue> args) {
-    return JSLibrary::Call(JSLibrary::GlobalObject(holder), name, nullptr, std::move(args));
+    return JSCallWorld::Call(JSCallWorld::GlobalObject(holder), name, nullptr, std::move(args));
 }
 
 // Calls a global constructor as a function ("Number", "Boolean").
 SValue CallConstructor(const char* name, std::vector<SValue> args) {
-    CScriptObject* constructor = JSLibrary::GlobalObject(name);
+    CScriptObject* constructor = JSCallWorld::GlobalObject(name);
     SValue result;
     JSWorld::ClearThrown();
     JS_CallFunction(nullptr, &result, static_cast<CScriptFunction*>(constructor), static_cast<int>(args.size()),
@@ -32,7 +32,7 @@ SValue CallConstructor(const char* name, std::vector<SValue> args) {
 }
 
 SValue NumberMethod(double value, const char* method, std::vector<SValue> args) {
-    return JSLibrary::Call(g_JSNumberPrototype, method, JSLibrary::Wrap(R(value)), std::move(args));
+    return JSCallWorld::Call(g_JSNumberPrototype, method, JSCallWorld::Wrap(R(value)), std::move(args));
 }
 
 }  // namespace

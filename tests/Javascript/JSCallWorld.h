@@ -11,7 +11,7 @@
 
 #include "JSWorld.h"
 
-struct JSLibrary : JSWorld {
+struct JSCallWorld : JSWorld {
     struct SActivation {
         int context = 0;
         int32_t resumePosition = -1;
