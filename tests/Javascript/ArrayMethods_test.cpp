@@ -10,7 +10,7 @@
 
 namespace {
 
-using ArrayMethods = JSCallWorld;
+using JSArrayMethods = JSCallWorld;
 
 SValue U() { return SValue(); }
 SValue Hole() { return SValue::Unset(); }
@@ -112,7 +112,7 @@ SValue Fn(TScriptRoutine routine, double length = 1) {
 
 }  // namespace
 
-TEST_F(ArrayMethods, JoinAndToStringWithHolesUndefinedAndSeparators) {
+TEST_F(JSArrayMethods, JoinAndToStringWithHolesUndefinedAndSeparators) {
     struct Case {
         std::vector<SValue> elements;
         std::vector<SValue> args;
@@ -141,14 +141,14 @@ TEST_F(ArrayMethods, JoinAndToStringWithHolesUndefinedAndSeparators) {
     }
 }
 
-TEST_F(ArrayMethods, ConcatAppendsElementsOfArraysAndTextOfTheRest) {
+TEST_F(JSArrayMethods, ConcatAppendsElementsOfArraysAndTextOfTheRest) {
     SValue a = Literal({R(1)});
     SValue b = Literal({R(2), Hole(), R(3)});
     EXPECT_EQ(Dump(Call(Proto(), "concat", a.pObj, {R(2)})), "1 '2'");
     EXPECT_EQ(Dump(Call(Proto(), "concat", a.pObj, {b, Str("x"), Null()})), "1 2 3 'x' 'null'") << "holes close up";
 }
 
-TEST_F(ArrayMethods, PushPopShiftAndUnshift) {
+TEST_F(JSArrayMethods, PushPopShiftAndUnshift) {
     SValue a = Literal({R(1), R(2), R(3)});
     EXPECT_EQ(Number(Call(Proto(), "push", a.pObj, {R(4)})), 4);
     EXPECT_EQ(Number(Call(Proto(), "push", a.pObj, {R(5), R(6)})), 6) << "two values go the generic way";
@@ -180,7 +180,7 @@ TEST_F(ArrayMethods, PushPopShiftAndUnshift) {
     EXPECT_EQ(Text(Call(Proto(), "join", like, {Str("+")})), "a+b");
 }
 
-TEST_F(ArrayMethods, ReverseSliceAndSplice) {
+TEST_F(JSArrayMethods, ReverseSliceAndSplice) {
     SValue a = Literal({R(1), Hole(), R(3), R(4)});
     EXPECT_EQ(Call(Proto(), "reverse", a.pObj).pObj, a.pObj);
     EXPECT_EQ(Text(a), "4,3,,1");
@@ -215,7 +215,7 @@ TEST_F(ArrayMethods, ReverseSliceAndSplice) {
     }
 }
 
-TEST_F(ArrayMethods, IndexOfAndLastIndexOfAreStrictAndTakeAStart) {
+TEST_F(JSArrayMethods, IndexOfAndLastIndexOfAreStrictAndTakeAStart) {
     SValue a = Literal({R(1), R(2), R(3), R(2)});
     struct Case {
         const char* method;
@@ -236,7 +236,7 @@ TEST_F(ArrayMethods, IndexOfAndLastIndexOfAreStrictAndTakeAStart) {
     EXPECT_EQ(Number(Call(Proto(), "indexOf", withTrue.pObj, {R(1)})), 1) << "true strictly equals 1 here";
 }
 
-TEST_F(ArrayMethods, CallbackMethodsSkipHolesAndSeeTheArray) {
+TEST_F(JSArrayMethods, CallbackMethodsSkipHolesAndSeeTheArray) {
     SValue a = Literal({R(1), Hole(), R(2), R(4)});
     CScriptObject* thisArg = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
 
@@ -268,7 +268,7 @@ TEST_F(ArrayMethods, CallbackMethodsSkipHolesAndSeeTheArray) {
     }
 }
 
-TEST_F(ArrayMethods, ReduceAndReduceRight) {
+TEST_F(JSArrayMethods, ReduceAndReduceRight) {
     SValue a = Literal({R(1), R(2), R(3)});
     EXPECT_EQ(Number(Call(Proto(), "reduce", a.pObj, {Fn(Sum)})), 6);
     EXPECT_EQ(Number(Call(Proto(), "reduce", a.pObj, {Fn(Sum), R(10)})), 16);
@@ -281,7 +281,7 @@ TEST_F(ArrayMethods, ReduceAndReduceRight) {
     EXPECT_EQ(Number(Call(Proto(), "reduce", empty.pObj, {Fn(Sum), R(7)})), 7);
 }
 
-TEST_F(ArrayMethods, SortWithoutComparatorComparesTextAndPutsUndefinedLast) {
+TEST_F(JSArrayMethods, SortWithoutComparatorComparesTextAndPutsUndefinedLast) {
     SValue a = Literal({R(10), U(), R(9), Str("b"), R(1), U(), Str("B")});
     EXPECT_EQ(Call(Proto(), "sort", a.pObj).pObj, a.pObj);
     EXPECT_EQ(Dump(a), "1 10 9 'B' 'b' u u");
@@ -290,7 +290,7 @@ TEST_F(ArrayMethods, SortWithoutComparatorComparesTextAndPutsUndefinedLast) {
     EXPECT_EQ(Dump(numbers), "-1 2.5 3 20");
 }
 
-TEST_F(ArrayMethods, SortFollowsItsQuicksortExactly) {
+TEST_F(JSArrayMethods, SortFollowsItsQuicksortExactly) {
     // Every pair equal: the middle element swapped to the front of each range
     // is all that moves. 0.5 truncates to 0, so it orders like 0.
     for (TScriptRoutine comparator : {AlwaysZero, AlwaysHalf}) {
@@ -300,7 +300,7 @@ TEST_F(ArrayMethods, SortFollowsItsQuicksortExactly) {
     }
 }
 
-TEST_F(ArrayMethods, SortRejectsAComparatorThatIsNotAFunction) {
+TEST_F(JSArrayMethods, SortRejectsAComparatorThatIsNotAFunction) {
     SValue a = Literal({R(2), R(1)});
     for (SValue bad : {U(), R(1), Str("f"), Null()}) {
         Call(Proto(), "sort", a.pObj, {bad});
@@ -309,7 +309,7 @@ TEST_F(ArrayMethods, SortRejectsAComparatorThatIsNotAFunction) {
     EXPECT_EQ(Dump(a), "2 1");
 }
 
-TEST_F(ArrayMethods, AThrowingComparatorEndsTheSortAtOnce) {
+TEST_F(JSArrayMethods, AThrowingComparatorEndsTheSortAtOnce) {
     SValue a = Literal({R(3), R(1), R(2), R(5), R(4)});
     s_log = {};
     Call(Proto(), "sort", a.pObj, {Fn(Throws, 2)});
@@ -317,7 +317,7 @@ TEST_F(ArrayMethods, AThrowingComparatorEndsTheSortAtOnce) {
     EXPECT_EQ(Thrown(), "TypeError: from the comparator");
 }
 
-TEST_F(ArrayMethods, AComparatorThatChangesTheArrayNeverMakesTheSortLeaveTheStore) {
+TEST_F(JSArrayMethods, AComparatorThatChangesTheArrayNeverMakesTheSortLeaveTheStore) {
     // 1: grows the store (its cells move); 2: empties it; 3: replaces it.
     for (int change : {1, 2, 3}) {
         s_sorted = Literal({R(9), R(8), R(7), R(6), R(5), R(4), R(3), R(2), R(1), R(0)});
@@ -333,7 +333,7 @@ TEST_F(ArrayMethods, AComparatorThatChangesTheArrayNeverMakesTheSortLeaveTheStor
     }
 }
 
-TEST_F(ArrayMethods, StoreMethodsNeedAnArray) {
+TEST_F(JSArrayMethods, StoreMethodsNeedAnArray) {
     CScriptObject* plain = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
     plain->AddRealProperty("length", 2, 7);
     for (const char* method : {"sort", "unshift", "indexOf", "lastIndexOf"}) {
@@ -344,13 +344,13 @@ TEST_F(ArrayMethods, StoreMethodsNeedAnArray) {
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
 }
 
-TEST_F(ArrayMethods, ToLocaleStringCallsEachElementsOwnMethod) {
+TEST_F(JSArrayMethods, ToLocaleStringCallsEachElementsOwnMethod) {
     SValue a = Literal({R(1.5), Null(), Hole(), R(2)});
     EXPECT_EQ(Text(Call(Proto(), "toLocaleString", a.pObj)), "1.5,,2");
     EXPECT_EQ(Thrown(), "");
 }
 
-TEST_F(ArrayMethods, ElementsThatCannotBecomeTextAreTypeErrors) {
+TEST_F(JSArrayMethods, ElementsThatCannotBecomeTextAreTypeErrors) {
     // An object without toString or valueOf anywhere on its chain.
     SValue bare = Obj(JS_NewPlainObjectWith(nullptr, "Object"));
     struct Case {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using DateTest = JSCallWorld;
+using JSDate = JSCallWorld;
 
 SValue R(double d) { return SValue::Real(d); }
 
@@ -49,7 +49,7 @@ double Parse(const char* text) {
 
 }  // namespace
 
-TEST_F(DateTest, IsoTextsOfTimeValues) {
+TEST_F(JSDate, IsoTextsOfTimeValues) {
     struct Case {
         double time;
         const char* text;
@@ -71,7 +71,7 @@ TEST_F(DateTest, IsoTextsOfTimeValues) {
     }
 }
 
-TEST_F(DateTest, IsoTextNeedsATimeValue) {
+TEST_F(JSDate, IsoTextNeedsATimeValue) {
     for (double bad : {double(NAN), double(INFINITY), -1e300}) {
         Iso(bad);
         EXPECT_EQ(Thrown(), "RangeError: NoMessage") << bad;
@@ -81,7 +81,7 @@ TEST_F(DateTest, IsoTextNeedsATimeValue) {
     EXPECT_EQ(Thrown(), "RangeError: NoMessage");
 }
 
-TEST_F(DateTest, UtcAndTheConstructorForms) {
+TEST_F(JSDate, UtcAndTheConstructorForms) {
     EXPECT_EQ(Utc({2000, 1, 29}), 951782400000);
     EXPECT_EQ(Utc({99, 0}), Utc({1999, 0, 1}));
     EXPECT_EQ(Utc({2000, 12}), Utc({2001, 0, 1}));
@@ -106,7 +106,7 @@ TEST_F(DateTest, UtcAndTheConstructorForms) {
     EXPECT_GT(now, 1.5e12);
 }
 
-TEST_F(DateTest, ParseReadsTheFixedWidthForm) {
+TEST_F(JSDate, ParseReadsTheFixedWidthForm) {
     struct Case {
         const char* text;
         double expected;
@@ -129,7 +129,7 @@ TEST_F(DateTest, ParseReadsTheFixedWidthForm) {
     for (const Case& c : cases) EXPECT_EQ(Parse(c.text), c.expected) << c.text;
 }
 
-TEST_F(DateTest, EveryOtherMethodIsUnimplemented) {
+TEST_F(JSDate, EveryOtherMethodIsUnimplemented) {
     SValue date = Construct({R(0)});
     for (const char* method : {"getTime", "toString", "valueOf", "getUTCFullYear", "setTime", "toJSON"}) {
         Call(DatePrototype(), method, date.pObj);

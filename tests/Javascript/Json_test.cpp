@@ -15,7 +15,7 @@
 
 namespace {
 
-using JsonTest = JSCallWorld;
+using JSJson = JSCallWorld;
 
 SValue R(double d) { return SValue::Real(d); }
 
@@ -31,7 +31,7 @@ void Set(CScriptObject* object, const char* name, const SValue& value) { JS_Put(
 
 }  // namespace
 
-TEST_F(JsonTest, ParseMakesArraysObjectsAndScalars) {
+TEST_F(JSJson, ParseMakesArraysObjectsAndScalars) {
     SValue list = Parse("[1,2,3]");
     ASSERT_EQ(list.Kind(), VALUE_OBJECT);
     EXPECT_STREQ(list.pObj->className, "Array");
@@ -60,7 +60,7 @@ TEST_F(JsonTest, ParseMakesArraysObjectsAndScalars) {
     EXPECT_EQ(Thrown(), "");
 }
 
-TEST_F(JsonTest, ParseErrors) {
+TEST_F(JSJson, ParseErrors) {
     struct Case {
         const char* text;
         const char* error;
@@ -87,7 +87,7 @@ TEST_F(JsonTest, ParseErrors) {
     EXPECT_EQ(Thrown(), "TypeError: Could not convert JSON.parse argument to string before parsing");
 }
 
-TEST_F(JsonTest, StringifyWritesOwnEnumerablePropertiesOnly) {
+TEST_F(JSJson, StringifyWritesOwnEnumerablePropertiesOnly) {
     CScriptObject* o = NewObject();
     Set(o, "a", R(1));
     Set(o, "s", Str("x\"y"));
@@ -118,7 +118,7 @@ TEST_F(JsonTest, StringifyWritesOwnEnumerablePropertiesOnly) {
     EXPECT_EQ(Stringify(SValue()), "null");
 }
 
-TEST_F(JsonTest, StringifyOfArraysAndAccessors) {
+TEST_F(JSJson, StringifyOfArraysAndAccessors) {
     // A literal's elements are enumerable; an element stored later is not.
     SValue list = Literal({R(1), Str("b")});
     Set(list.pObj, "2", R(3));
@@ -152,7 +152,7 @@ TEST_F(JsonTest, StringifyOfArraysAndAccessors) {
         << "parsed elements are not enumerable, like any element stored later";
 }
 
-TEST_F(JsonTest, AnObjectThatContainsItselfIsATypeError) {
+TEST_F(JSJson, AnObjectThatContainsItselfIsATypeError) {
     const std::string error = "TypeError: JSON.stringify : the object contains itself or is nested too deeply";
     CScriptObject* direct = NewObject();
     Set(direct, "me", Obj(direct));
@@ -188,7 +188,7 @@ TEST_F(JsonTest, AnObjectThatContainsItselfIsATypeError) {
     EXPECT_EQ(Thrown(), error);
 }
 
-TEST_F(JsonTest, TheEncoderConvertsScriptObjectsForEveryCaller) {
+TEST_F(JSJson, TheEncoderConvertsScriptObjectsForEveryCaller) {
     CScriptObject* o = NewObject();
     Set(o, "a", Str("b"));
     JsonPtr json(Json_FromValue(Obj(o)));

@@ -12,7 +12,7 @@
 
 namespace {
 
-using NumberMath = JSCallWorld;
+using JSNumberMath = JSCallWorld;
 
 SValue R(double d) { return SValue::Real(d); }
 
@@ -37,7 +37,7 @@ SValue NumberMethod(double value, const char* method, std::vector<SValue> args) 
 
 }  // namespace
 
-TEST_F(NumberMath, BooleanCalledAndItsMethods) {
+TEST_F(JSNumberMath, BooleanCalledAndItsMethods) {
     struct Case {
         std::vector<SValue> args;
         bool expected;
@@ -62,7 +62,7 @@ TEST_F(NumberMath, BooleanCalledAndItsMethods) {
     EXPECT_EQ(Thrown(), "TypeError: Boolean.valueOf : object is not a Boolean");
 }
 
-TEST_F(NumberMath, NumberCalledConvertsItsArgument) {
+TEST_F(JSNumberMath, NumberCalledConvertsItsArgument) {
     EXPECT_EQ(Number(CallConstructor("Number", {})), 0);
     EXPECT_EQ(Number(CallConstructor("Number", {Str(" 12 ")})), 12);
     EXPECT_TRUE(std::isnan(Number(CallConstructor("Number", {Str("12px")}))));
@@ -73,7 +73,7 @@ TEST_F(NumberMath, NumberCalledConvertsItsArgument) {
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
 }
 
-TEST_F(NumberMath, ToStringWithARadix) {
+TEST_F(JSNumberMath, ToStringWithARadix) {
     struct Case {
         double value;
         std::vector<SValue> args;
@@ -112,7 +112,7 @@ TEST_F(NumberMath, ToStringWithARadix) {
     EXPECT_EQ(Thrown(), "TypeError: Cannot use Number.prototype.toString on an object which is not of type Number.");
 }
 
-TEST_F(NumberMath, FixedExponentialAndPrecisionTexts) {
+TEST_F(JSNumberMath, FixedExponentialAndPrecisionTexts) {
     struct Case {
         double value;
         const char* method;
@@ -169,7 +169,7 @@ TEST_F(NumberMath, FixedExponentialAndPrecisionTexts) {
     EXPECT_EQ(Text(NumberMethod(1, "toPrecision", {R(1)})), "1");
 }
 
-TEST_F(NumberMath, TextMethodsOnAThisWithoutAPrimitiveValueThrow) {
+TEST_F(JSNumberMath, TextMethodsOnAThisWithoutAPrimitiveValueThrow) {
     CScriptObject* plain = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
     for (const char* method : {"toFixed", "toExponential", "toPrecision"}) {
         Call(g_JSNumberPrototype, method, plain, {R(2)});
@@ -181,7 +181,7 @@ TEST_F(NumberMath, TextMethodsOnAThisWithoutAPrimitiveValueThrow) {
     EXPECT_EQ(Text(Call(g_JSNumberPrototype, "toFixed", Wrap(SValue::Bool(true)), {R(1)})), "1.0");
 }
 
-TEST_F(NumberMath, MathFunctions) {
+TEST_F(JSNumberMath, MathFunctions) {
     struct Case {
         const char* name;
         std::vector<double> args;
@@ -223,7 +223,7 @@ TEST_F(NumberMath, MathFunctions) {
     }
 }
 
-TEST_F(NumberMath, MathConvertsArgumentsInItsOrder) {
+TEST_F(JSNumberMath, MathConvertsArgumentsInItsOrder) {
     // An object whose valueOf records the order of the conversions.
     static std::string order;
     struct Named {
