@@ -15,9 +15,13 @@
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Shader.h"
 #include "Javascript/JS_Array.h"
+#include "Javascript/JS_ArrayMethods.h"
 #include "Javascript/JS_Convert.h"
+#include "Javascript/JS_Date.h"
 #include "Javascript/JS_Error.h"
 #include "Javascript/JS_Function.h"
+#include "Javascript/JS_Json.h"
+#include "Javascript/JS_NumberMath.h"
 #include "Javascript/JS_Object.h"
 #include "Javascript/JS_ObjectFunctions.h"
 #include "Javascript/JS_RegExp.h"
@@ -194,13 +198,17 @@ void JS_InitArray() {
     CScriptFunction* constructor = AddConstructor("Array", JS_Array_Construct, JS_Array_Construct, 0, prototype, 0, 0);
     AddMethod(constructor, "isArray", JS_Array_isArray, 0, 0);
     static const SMethod kMethods[] = {
-        {"toString", JS_Unimplemented, 0}, {"toLocaleString", JS_Unimplemented, 0}, {"concat", JS_Unimplemented, 1},
-        {"join", JS_Unimplemented, 0},     {"pop", JS_Unimplemented, 0},            {"push", JS_Unimplemented, 1},
-        {"reverse", JS_Unimplemented, 0},  {"shift", JS_Unimplemented, 0},          {"slice", JS_Unimplemented, 2},
-        {"sort", JS_Unimplemented, 1},     {"splice", JS_Unimplemented, 2},         {"unshift", JS_Unimplemented, 1},
-        {"indexOf", JS_Unimplemented, 1},  {"lastIndexOf", JS_Unimplemented, 1},    {"every", JS_Unimplemented, 1},
-        {"some", JS_Unimplemented, 1},     {"forEach", JS_Unimplemented, 1},        {"map", JS_Unimplemented, 1},
-        {"filter", JS_Unimplemented, 1},   {"reduce", JS_Unimplemented, 1},         {"reduceRight", JS_Unimplemented, 1},
+        {"toString", JS_Array_toString, 0}, {"toLocaleString", JS_Array_toLocaleString, 0},
+        {"concat", JS_Array_concat, 1},     {"join", JS_Array_join, 0},
+        {"pop", JS_Array_pop, 0},           {"push", JS_Array_push, 1},
+        {"reverse", JS_Array_reverse, 0},   {"shift", JS_Array_shift, 0},
+        {"slice", JS_Array_slice, 2},       {"sort", JS_Array_sort, 1},
+        {"splice", JS_Array_splice, 2},     {"unshift", JS_Array_unshift, 1},
+        {"indexOf", JS_Array_indexOf, 1},   {"lastIndexOf", JS_Array_lastIndexOf, 1},
+        {"every", JS_Array_every, 1},       {"some", JS_Array_some, 1},
+        {"forEach", JS_Array_forEach, 1},   {"map", JS_Array_map, 1},
+        {"filter", JS_Array_filter, 1},     {"reduce", JS_Array_reduce, 1},
+        {"reduceRight", JS_Array_reduceRight, 1},
     };
     AddMethods(prototype, kMethods, COUNT(kMethods), 6);
 }
@@ -238,9 +246,15 @@ void JS_InitMath() {
         {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951},
     };
     for (const auto& c : kConstants) math->AddRealProperty(c.name, c.value, 0);
-    static const char* const kFunctions[] = {"abs", "acos", "asin", "atan", "atan2", "ceil", "cos", "exp", "floor",
-                                             "log", "max", "min", "pow", "random", "round", "sin", "sqrt", "tan"};
-    for (const char* name : kFunctions) AddMethod(math, name, JS_Unimplemented, 0, 0);
+    static const SMethod kFunctions[] = {
+        {"abs", JS_Math_abs, 0},     {"acos", JS_Math_acos, 0},   {"asin", JS_Math_asin, 0},
+        {"atan", JS_Math_atan, 0},   {"atan2", JS_Math_atan2, 0}, {"ceil", JS_Math_ceil, 0},
+        {"cos", JS_Math_cos, 0},     {"exp", JS_Math_exp, 0},     {"floor", JS_Math_floor, 0},
+        {"log", JS_Math_log, 0},     {"max", JS_Math_max, 0},     {"min", JS_Math_min, 0},
+        {"pow", JS_Math_pow, 0},     {"random", JS_Math_random, 0}, {"round", JS_Math_round, 0},
+        {"sin", JS_Math_sin, 0},     {"sqrt", JS_Math_sqrt, 0},   {"tan", JS_Math_tan, 0},
+    };
+    AddMethods(math, kFunctions, COUNT(kFunctions), 0);
     Global()->AddObjectProperty("Math", math, 0);
 }
 
@@ -248,9 +262,9 @@ void JS_InitBoolean() {
     CScriptObject* prototype = NewPrototype("Boolean");
     g_JSBooleanPrototype = prototype;
     prototype->AddBoolProperty("[[PrimitiveValue]]", false, 0);
-    AddMethod(prototype, "toString", JS_Unimplemented, 0, 0);
-    AddMethod(prototype, "valueOf", JS_Unimplemented, 0, 0);
-    AddConstructor("Boolean", JS_Unimplemented, JS_Boolean_Construct, 0, prototype, 6, 0);
+    AddMethod(prototype, "toString", JS_Boolean_toString, 0, 0);
+    AddMethod(prototype, "valueOf", JS_Boolean_valueOf, 0, 0);
+    AddConstructor("Boolean", JS_Boolean_Call, JS_Boolean_Construct, 0, prototype, 6, 0);
 }
 
 void JS_InitErrors() {
@@ -279,11 +293,12 @@ void JS_InitNumber() {
     g_JSNumberPrototype = prototype;
     prototype->AddRealProperty("[[PrimitiveValue]]", 0, 0);
     static const SMethod kMethods[] = {
-        {"toString", JS_Unimplemented, 0}, {"toLocaleString", JS_Unimplemented, 0}, {"valueOf", JS_Unimplemented, 0},
-        {"toFixed", JS_Unimplemented, 1},  {"toExponential", JS_Unimplemented, 1},  {"toPrecision", JS_Unimplemented, 1},
+        {"toString", JS_Number_toString, 0}, {"toLocaleString", JS_Number_toLocaleString, 0},
+        {"valueOf", JS_Number_valueOf, 0},   {"toFixed", JS_Number_toFixed, 1},
+        {"toExponential", JS_Number_toExponential, 1}, {"toPrecision", JS_Number_toPrecision, 1},
     };
     AddMethods(prototype, kMethods, COUNT(kMethods), 6);
-    CScriptFunction* constructor = AddConstructor("Number", JS_Unimplemented, JS_Number_Construct, 0, prototype, 6, 0);
+    CScriptFunction* constructor = AddConstructor("Number", JS_Number_Call, JS_Number_Construct, 0, prototype, 6, 0);
     constructor->prototype = g_JSObjectPrototype;
     constructor->AddRealProperty("MAX_VALUE", 1.7976931348623157e308, 0);
     constructor->AddRealProperty("MIN_VALUE", 5e-324, 0);
@@ -293,7 +308,9 @@ void JS_InitNumber() {
 }
 
 void JS_InitDate() {
+    g_JSDateNaN = NAN;
     CScriptObject* prototype = NewPrototype("Date");
+    g_JSDatePrototype = prototype;
     static const char* const kMethods[] = {
         "toString",           "toDateString",       "toTimeString",     "toLocaleString",  "toLocaleDateString",
         "toLocaleTimeString", "valueOf",            "getTime",          "getFullYear",     "getUTCFullYear",
@@ -305,11 +322,12 @@ void JS_InitDate() {
         "setUTCDate",         "setMonth",           "setUTCMonth",      "setFullYear",     "setUTCFullYear",
         "toUTCString",        "toISOString",        "toJSON",
     };
-    for (const char* name : kMethods) AddMethod(prototype, name, JS_Unimplemented, 0, 6);
-    CScriptFunction* constructor = AddConstructor("Date", JS_Unimplemented, JS_Unimplemented, 7, prototype, 6, 0);
-    AddMethod(constructor, "now", JS_Unimplemented, 0, 0);
-    AddMethod(constructor, "UTC", JS_Unimplemented, 7, 0);
-    AddMethod(constructor, "parse", JS_Unimplemented, 0, 0);
+    for (const char* name : kMethods)
+        AddMethod(prototype, name, strcmp(name, "toISOString") == 0 ? JS_Date_toISOString : JS_Unimplemented, 0, 6);
+    CScriptFunction* constructor = AddConstructor("Date", JS_Date_Call, JS_Date_Construct, 7, prototype, 6, 0);
+    AddMethod(constructor, "now", JS_Date_now, 0, 0);
+    AddMethod(constructor, "UTC", JS_Date_UTC, 7, 0);
+    AddMethod(constructor, "parse", JS_Date_parse, 0, 0);
 }
 
 void JS_InitRegExp() {
@@ -323,8 +341,8 @@ void JS_InitRegExp() {
 
 void JS_InitJSON() {
     CScriptObject* json = NewPrototype("JSON");
-    AddMethod(json, "parse", JS_Unimplemented, 0, 6);
-    AddMethod(json, "stringify", JS_Unimplemented, 0, 6);
+    AddMethod(json, "parse", JS_JSON_parse, 0, 6);
+    AddMethod(json, "stringify", JS_JSON_stringify, 0, 6);
     Global()->AddObjectProperty("JSON", json, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Code/Code_Array.h"
+#include "Javascript/JS_Json.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsList.h"
@@ -66,9 +67,11 @@ json_object* FromValueAt(const SValue& value, int depth) {
         return json_object_new_int64(value.v64);
     case VALUE_BOOL:
         return json_object_new_boolean(value.v64 != 0);
+    case VALUE_OBJECT:
+        // Script objects convert their own enumerable properties.
+        return JS_ObjectToJson(value, depth);
     default:
-        // Undefined, and kinds without a JSON form here (object runtime
-        // values included), write as null.
+        // Undefined, and kinds without a JSON form here, write as null.
         return nullptr;
     }
 }
@@ -234,6 +237,8 @@ json_object* Json_FromValue(const SValue& value) {
     DsMutexLock lock;
     return FromValueAt(value, 0);
 }
+
+json_object* Json_FromValueAt(const SValue& value, int depth) { return FromValueAt(value, depth); }
 
 json_object* Json_FromMap(const CDsMap& map) {
     DsMutexLock lock;

@@ -24,6 +24,9 @@ constexpr int kJsonMaxDepth = 64;
 // A new JSON value for the runner value (null for undefined and kinds without a
 // JSON form). Takes "DsMutex".
 json_object* Json_FromValue(const SValue& value);
+// The same inside an encoding under way (the caller holds "DsMutex"): depth is
+// the value's nesting, which the object branch passes on to its members.
+json_object* Json_FromValueAt(const SValue& value, int depth);
 // A new JSON object with every entry of the map, in the map's order.
 json_object* Json_FromMap(const CDsMap& map);
 // Scalars only: booleans and numbers become reals, strings strings, null
