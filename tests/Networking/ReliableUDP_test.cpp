@@ -16,7 +16,7 @@ protected:
         Timing_SetVirtual(true);
     }
     int32_t ReliableSocket() {
-        const int32_t id = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(FreePort())}));
+        const int32_t id = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(0)}));
         Call("network_set_config", {R(2), R(id)});
         return id;
     }

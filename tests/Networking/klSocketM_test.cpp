@@ -42,7 +42,7 @@ TEST_F(Addresses, HostTextsResolveInTheNetworksFamily) {
 TEST_F(Addresses, BlockingConnectsFailOrTimeOutAndLeaveNoDescriptor) {
     LogLines log;
     const int32_t id = int32_t(Call("network_create_socket", {R(SOCKET_TCP)}));
-    EXPECT_EQ(Call("network_connect_raw", {R(id), S("127.0.0.1"), R(FreePort())}), -1) << "refused is a failure";
+    EXPECT_EQ(Call("network_connect_raw", {R(id), S("127.0.0.1"), R(ClosedPort())}), -1) << "refused is a failure";
     EXPECT_EQ(log.Count("socket error connecting"), 1) << log.All();
     EXPECT_EQ(Network_Slot(id)->socket->descriptor, -1);
 
@@ -60,7 +60,7 @@ TEST_F(Addresses, BlockingConnectsFailOrTimeOutAndLeaveNoDescriptor) {
 TEST_F(Addresses, DatagramsGoOutWithOrWithoutTheHeaderAndComeInFromTheirSender) {
     int peerPort = 0;
     const int peer = Keep(Udp(&peerPort));
-    const int32_t id = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(FreePort())}));
+    const int32_t id = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(0)}));
     ASSERT_GE(id, 0);
     const int32_t buffer = BufferOf(B("datagram"));
     EXPECT_EQ(Call("network_send_udp", {R(id), S("127.0.0.1"), R(peerPort), R(buffer), R(8)}), 20);
@@ -97,8 +97,8 @@ TEST_F(Addresses, BroadcastsReachTheLocalNetworkOnOneKeptDescriptor) {
 TEST_F(Addresses, AnIPv6NetworkServesItsClientsOverTheLoopback) {
     if (!MachineHasIPv6()) GTEST_SKIP() << "no IPv6 on this machine";
     UseFamily(true);
-    const int port = FreePort();
-    const int32_t server = int32_t(Call("network_create_server", {R(SOCKET_TCP), R(port), R(4)}));
+    const int32_t server = int32_t(Call("network_create_server", {R(SOCKET_TCP), R(0), R(4)}));
+    const int port = ServerPort(server);
     ASSERT_GE(server, 0);
     for (const char* host : {"::1", "localhost"}) {
         NetEvents().clear();
@@ -115,7 +115,7 @@ TEST_F(Addresses, AnIPv6NetworkServesItsClientsOverTheLoopback) {
         ASSERT_TRUE(StepUntil([] { return !OfType(NETWORK_EVENT_DISCONNECT).empty(); })) << host;
     }
     // Datagrams too.
-    const int32_t a = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(FreePort())}));
+    const int32_t a = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(0)}));
     const int32_t b = int32_t(Call("network_create_socket", {R(SOCKET_UDP)}));
     const int aPort = PortOf(Network_Slot(a)->socket->descriptor);
     NetEvents().clear();
