@@ -1,6 +1,8 @@
 // Servers and the connect handshakes over loopback: the login exchange between
 // two ends of this runner, synchronous and step-driven, refusals at the limit,
 // failed logins and upgrades, disconnections and destroying a server.
+#include <fcntl.h>
+
 #include <thread>
 
 #include "NetworkFixture.h"
@@ -259,6 +261,26 @@ TEST_F(Servers, DestroyingAServerLeavesItsClientsUsable) {
     const int32_t buffer = BufferOf(B("back"));
     EXPECT_EQ(Call("network_send_raw", {R(accepted), R(buffer), R(4)}), 4);
     EXPECT_EQ(RecvUpTo(peer, 4), B("back"));
+}
+
+TEST_F(Servers, APeerThatStopsReadingCannotHoldASendOfTheServer) {
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(SOCKET_TCP), R(0), R(4)}));
+    const int peer = Keep(TcpConnect(ServerPort(server)));
+    ASSERT_TRUE(StepUntilEvents(1));
+    const int32_t accepted = int32_t(NetEvents()[0].Get("socket"));
+    ASSERT_NE(fcntl(Network_Slot(accepted)->socket->descriptor, F_GETFL) & O_NONBLOCK, 0)
+        << "the accepted descriptor must not block";
+    // Far more than the peer's and our queues hold: the send gives up after
+    // the write time-out with what went out.
+    Call("network_set_timeout", {R(accepted), R(120), R(50)});
+    const Bytes big(32 << 20, 0x5A);
+    const int32_t buffer = BufferOf(big);
+    const int64_t start = Timing_Time();
+    const double sent = Call("network_send_raw", {R(accepted), R(buffer), R(double(big.size()))});
+    EXPECT_LT(Timing_Time() - start, 5000000);
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, double(big.size()));
+    (void)peer;
 }
 
 // A handler that destroys the socket whose data it handles, and the server.
