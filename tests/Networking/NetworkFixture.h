@@ -216,6 +216,9 @@ protected:
         InitDSFunctions();
         InitNetworkFunctions();
         UseFamily(false);
+        // Broadcasts and multicasts of every test stay on this machine.
+        Net_Config().broadcastAddress = "127.255.255.255";
+        Net_Config().interfaceName = "lo";
         EventRecorder_Install();
         EventRecorder_SetRoutine(1, RecordNetEvent);
         object = world.AddObject("listener");
@@ -234,6 +237,7 @@ protected:
         Timing_SetVirtual(false);
         std::error_code ignored;
         std::filesystem::remove(m_resolver, ignored);
+        Net_Config() = SNetConfig{};
     }
     // The resolver file names an IPv4 or an IPv6 name server.
     void UseFamily(bool ipv6) {

@@ -2,6 +2,8 @@
 // file, "localhost", numeric-only lookups on IPv6, blocking connects that fail
 // or time out, datagrams with and without header, broadcasts kept on the
 // loopback network, and the same exchange over ::1 where the machine has it.
+#include <net/if.h>
+
 #include "NetworkFixture.h"
 
 namespace {
@@ -92,6 +94,33 @@ TEST_F(Addresses, BroadcastsReachTheLocalNetworkOnOneKeptDescriptor) {
     EXPECT_EQ(Call("network_send_broadcast", {R(id), R(port), R(buffer), R(2)}), 2);
     EXPECT_EQ(RecvDatagram(listener), B("to"));
     EXPECT_EQ(Network_Slot(id)->socket->broadcastDescriptor, descriptor);
+}
+
+TEST_F(Addresses, AnIPv6BroadcastIsAMulticastOnTheConfiguredInterface) {
+    if (!MachineHasIPv6()) GTEST_SKIP() << "no IPv6 on this machine";
+    UseFamily(true);
+    int port = 0;
+    Keep(Udp(&port));
+    const int32_t id = int32_t(Call("network_create_socket", {R(SOCKET_UDP)}));
+    const int32_t buffer = BufferOf(B("all nodes"));
+    LogLines log;
+    // The loopback interface of most machines takes no multicast: the send
+    // then fails as a send, and nothing goes anywhere else.
+    const double first = Call("network_send_broadcast", {R(id), R(port), R(buffer), R(9)});
+    EXPECT_TRUE(first == 9 || first == -2) << first;
+    const int descriptor = Network_Slot(id)->socket->broadcastDescriptor;
+    ASSERT_GE(descriptor, 0);
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length);
+    EXPECT_EQ(local.ss_family, AF_INET6);
+    unsigned interfaceIndex = 0;
+    socklen_t indexLength = sizeof interfaceIndex;
+    getsockopt(descriptor, IPPROTO_IPV6, IPV6_MULTICAST_IF, &interfaceIndex, &indexLength);
+    EXPECT_EQ(interfaceIndex, if_nametoindex("lo"));
+    EXPECT_EQ(Call("network_send_broadcast", {R(id), R(port), R(buffer), R(3)}), first == 9 ? 3 : -2);
+    EXPECT_EQ(Network_Slot(id)->socket->broadcastDescriptor, descriptor) << "one descriptor for every broadcast";
+    EXPECT_EQ(log.Count("Error setting IPV6_MULTICAST_IF"), 0) << log.All();
 }
 
 TEST_F(Addresses, AnIPv6NetworkServesItsClientsOverTheLoopback) {
