@@ -14,6 +14,7 @@
 #include "Code/Code_Function.h"
 #include "Function/Function_Data_Structures.h"
 #include "Networking/Network_Functions.h"
+#include "Networking/klServer.h"
 #include "Networking/klSocket.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -36,17 +37,6 @@ double Call(BuiltinRoutine routine, std::vector<SValue> args) {
     return result.real;
 }
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 }  // namespace
 
 static void BM_NetworkSendPacket100k(benchmark::State& state) {
@@ -56,8 +46,9 @@ static void BM_NetworkSendPacket100k(benchmark::State& state) {
     InitBufferFunctions();
     InitDSFunctions();
     InitNetworkFunctions();
-    const int port = FreePort();
-    const double server = Call(Routine("network_create_server_raw"), {SValue::Real(0), SValue::Real(port), SValue::Real(4)});
+    // Port 0: the system picks a free one, which the server keeps as its port.
+    const double server = Call(Routine("network_create_server_raw"), {SValue::Real(0), SValue::Real(0), SValue::Real(4)});
+    const int port = server >= 0 ? Network_Slot(int32_t(server))->server->listening->port : 0;
     const double client = Call(Routine("network_create_socket"), {SValue::Real(0)});
     Call(Routine("network_connect_raw"), {SValue::Real(client), SValue::String("127.0.0.1"), SValue::Real(port)});
     klSocket* accepted = nullptr;

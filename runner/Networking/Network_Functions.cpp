@@ -90,7 +90,8 @@ int32_t CreateSocketExt(int32_t type, int32_t port) {
     const int32_t id = CreateSocket(type);
     if (id < 0) return -1;
     klSocket* socket = s_slots[id].socket;
-    if (socket->MakeDescriptor(type == SOCKET_UDP) < 0) {
+    // Type 1 is a datagram socket, every other type a stream.
+    if (socket->MakeDescriptor(type != SOCKET_UDP) < 0) {
         Network_DestroySocket(id);
         return -1;
     }

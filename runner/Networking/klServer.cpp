@@ -183,7 +183,8 @@ int klServer::Open(int32_t socketType, int32_t serverPort, int32_t maximum, bool
         g_pDebugConsole->Output("cannot listen on selected port\n");
         return r;
     }
-    listening->port = serverPort;
+    // Port 0 asks the system for a free one: the socket's port is the one it chose.
+    listening->port = serverPort != 0 ? serverPort : Net_BoundPort(listening->descriptor);
     clients.assign(1, listening);
     receive.assign(SOCKET_RECEIVE_SIZE, 0);
     return 0;

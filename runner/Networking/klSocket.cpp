@@ -193,7 +193,10 @@ int klSocket::Listen(int backlog) {
 int klSocket::Accept() {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    return accept(descriptor, reinterpret_cast<sockaddr*>(&peer), &length);
+    // Accepted descriptors do not take the listening socket's non-blocking
+    // mode here: without it a peer that stops reading would hold a send, and
+    // the frame, for ever.
+    return accept4(descriptor, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK);
 }
 
 int klSocket::Send(const void* bytes, int length) {

@@ -144,6 +144,14 @@ std::string Net_AddressText(const SNetAddress& address) {
     return text;
 }
 
+int32_t Net_BoundPort(int descriptor) {
+    SNetAddress local;
+    local.length = sizeof local.storage;
+    if (descriptor < 0 || getsockname(descriptor, reinterpret_cast<sockaddr*>(&local.storage), &local.length) != 0) return 0;
+    // sin_port and sin6_port share their place.
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&local.storage)->sin_port);
+}
+
 unsigned Net_InterfaceIndex() {
     const std::string& name = Net_Config().interfaceName;
     if (!name.empty()) return if_nametoindex(name.c_str());

@@ -30,6 +30,8 @@ int Net_LastResolverError();
 void Net_SetPort(SNetAddress* address, int32_t port);
 // Dotted or colon text of the address.
 std::string Net_AddressText(const SNetAddress& address);
+// The local port a descriptor is bound to, 0 when it is bound to none.
+int32_t Net_BoundPort(int descriptor);
 // The index of the configured interface, 0 when there is none.
 unsigned Net_InterfaceIndex();
 // network_resolve: the address text of a host, empty when it does not resolve.

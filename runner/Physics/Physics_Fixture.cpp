@@ -239,6 +239,8 @@ bool PhysicsFixture_Delete(int32_t id) {
 void PhysicsFixture_DeleteAll() {
     for (auto& entry : s_fixtures) delete entry.second;
     s_fixtures.clear();
+    // Nothing holds an id any more: the next start counts from 1 again.
+    s_lastFixtureId = 0;
 }
 
 CPhysicsFixture* PhysicsFixture_FromObject(const SPhysicsFixtureDef& source) {

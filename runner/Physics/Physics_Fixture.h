@@ -54,6 +54,6 @@ private:
 CPhysicsFixture* PhysicsFixture_Create();
 CPhysicsFixture* PhysicsFixture_Find(int32_t id);
 bool PhysicsFixture_Delete(int32_t id);
-void PhysicsFixture_DeleteAll();  // program exit
+void PhysicsFixture_DeleteAll();  // program exit; ids count from 1 again
 // A definition outside the table from an object's physics block (the caller deletes it).
 CPhysicsFixture* PhysicsFixture_FromObject(const SPhysicsFixtureDef& source);

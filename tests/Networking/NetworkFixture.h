@@ -31,6 +31,7 @@
 #include "Devize/Devize_Services.h"
 #include "Function/Function_Data_Structures.h"
 #include "Networking/Network_Functions.h"
+#include "Networking/klServer.h"
 #include "Networking/klSocket.h"
 #include "Networking/klSocketM.h"
 #include "Object/Object_Class.h"
@@ -131,17 +132,6 @@ inline int Udp(int* port) {
     return fd;
 }
 
-// A port nobody listens on now.
-inline int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    const int port = PortOf(fd);
-    close(fd);
-    return port;
-}
 
 inline int TcpConnect(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -226,6 +216,9 @@ protected:
         InitDSFunctions();
         InitNetworkFunctions();
         UseFamily(false);
+        // Broadcasts and multicasts of every test stay on this machine.
+        Net_Config().broadcastAddress = "127.255.255.255";
+        Net_Config().interfaceName = "lo";
         EventRecorder_Install();
         EventRecorder_SetRoutine(1, RecordNetEvent);
         object = world.AddObject("listener");
@@ -244,6 +237,7 @@ protected:
         Timing_SetVirtual(false);
         std::error_code ignored;
         std::filesystem::remove(m_resolver, ignored);
+        Net_Config() = SNetConfig{};
     }
     // The resolver file names an IPv4 or an IPv6 name server.
     void UseFamily(bool ipv6) {
@@ -285,6 +279,25 @@ protected:
     int Keep(int fd) {
         m_fds.push_back(fd);
         return fd;
+    }
+    // A loopback port that refuses connections: bound for the test's length,
+    // never listening, so no parallel test can take it meanwhile.
+    int ClosedPort() {
+        const int fd = Keep(socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return PortOf(fd);
+    }
+    // The port the system chose for a server or socket made with port 0.
+    static int ServerPort(int32_t id) {
+        const SSocketSlot* slot = Network_Slot(id);
+        return slot && slot->server && slot->server->listening ? PortOf(slot->server->listening->descriptor) : -1;
+    }
+    static int SocketPort(int32_t id) {
+        const SSocketSlot* slot = Network_Slot(id);
+        return slot && slot->socket ? PortOf(slot->socket->descriptor) : -1;
     }
     static int32_t BufferOf(const Bytes& bytes) {
         const int32_t id = Buffer_Create(int(bytes.size()), BUFFER_KIND_GROW, 1);

@@ -11,7 +11,7 @@ TEST_F(NetworkBuiltins, SocketsServersAndClientsShareSixtyFourSlots) {
     EXPECT_EQ(Call("network_create_socket", {R(SOCKET_TCP)}), -1);
     EXPECT_NE(LastErrorText().find("Cannot allocate any more sockets"), std::string::npos) << LastErrorText();
     ResetErrorRoad();
-    EXPECT_EQ(Call("network_create_server", {R(SOCKET_TCP), R(FreePort()), R(4)}), -1);
+    EXPECT_EQ(Call("network_create_server", {R(SOCKET_TCP), R(0), R(4)}), -1);
     EXPECT_NE(LastErrorText().find("Cannot allocate anymore sockets"), std::string::npos) << LastErrorText();
     // A freed id is taken again at once.
     Call("network_destroy", {R(17)});
@@ -26,12 +26,12 @@ TEST_F(NetworkBuiltins, CreatorsCheckTheirArguments) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"network_create_server", {R(SOCKET_TCP), R(FreePort()), R(1014)}, -2, nullptr},
-        {"network_create_server", {R(SOCKET_TCP), R(FreePort()), R(1015)}, -1,
+        {"network_create_server", {R(SOCKET_TCP), R(0), R(1014)}, -2, nullptr},
+        {"network_create_server", {R(SOCKET_TCP), R(0), R(1015)}, -1,
          "Maximum number of clients for server must be less than 1014 on this platform"},
-        {"network_create_server_raw", {R(SOCKET_TCP), R(FreePort()), R(0)}, -1,
+        {"network_create_server_raw", {R(SOCKET_TCP), R(0), R(0)}, -1,
          "Maximum number of clients for server cannot be less than 1"},
-        {"network_create_server", {R(SOCKET_BLUETOOTH), R(FreePort()), R(4)}, -1, "Error: Bluetooth not yet implemented"},
+        {"network_create_server", {R(SOCKET_BLUETOOTH), R(0), R(4)}, -1, "Error: Bluetooth not yet implemented"},
         {"network_create_socket", {R(SOCKET_BLUETOOTH)}, -1, "Error: Bluetooth not yet implemented"},
         {"network_set_config", {R(9), R(1)}, -1, "network_set_config : unknown parameter"},
         {"network_connect", {R(40), S("127.0.0.1"), R(1)}, 0, "Illegal socket index"},
@@ -98,6 +98,36 @@ TEST_F(NetworkBuiltins, ConfigKeysSetTheTimeOutModeReliabilityAndLinger) {
     Network_DestroyAll();
     EXPECT_EQ(Network_ConnectTimeout(), 50000);
     EXPECT_FALSE(Network_NonBlocking());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetworkBuiltins, ASocketMadeWithAPortIsBoundToItWithItsTypesKind) {
+    struct Case {
+        int32_t type;
+        int kind;
+    };
+    const Case cases[] = {{SOCKET_TCP, SOCK_STREAM}, {SOCKET_UDP, SOCK_DGRAM}, {SOCKET_WEBSOCKET, SOCK_STREAM}};
+    for (const Case& c : cases) {
+        const int32_t id = int32_t(Call("network_create_socket_ext", {R(c.type), R(0)}));
+        ASSERT_GE(id, 0) << c.type;
+        int kind = 0;
+        socklen_t length = sizeof kind;
+        getsockopt(Network_Slot(id)->socket->descriptor, SOL_SOCKET, SO_TYPE, &kind, &length);
+        EXPECT_EQ(kind, c.kind) << c.type;
+        EXPECT_GT(SocketPort(id), 0) << c.type;
+    }
+    // The stream socket connects from its own port.
+    const int32_t tcp = int32_t(Call("network_create_socket_ext", {R(SOCKET_TCP), R(0)}));
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(SOCKET_TCP), R(0), R(4)}));
+    ASSERT_GE(server, 0);
+    ASSERT_EQ(Call("network_connect_raw", {R(tcp), S("127.0.0.1"), R(ServerPort(server))}), 0);
+    ASSERT_TRUE(StepUntil([] { return !OfType(NETWORK_EVENT_CONNECT).empty(); }));
+    const SNetEvent connect = OfType(NETWORK_EVENT_CONNECT)[0];
+    EXPECT_EQ(connect.Get("other_port"), SocketPort(tcp));
+    EXPECT_EQ(connect.Get("port"), ServerPort(server)) << "a server asked for port 0 reports the port it got";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ protected:
         Timing_SetVirtual(true);
     }
     int32_t ReliableSocket() {
-        const int32_t id = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(FreePort())}));
+        const int32_t id = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(0)}));
         Call("network_set_config", {R(2), R(id)});
         return id;
     }
@@ -28,10 +28,10 @@ protected:
 };
 
 Bytes Datagram(uint32_t type, uint32_t sequence, const Bytes& payload) {
-    Bytes d(12);
+    Bytes d(12 + payload.size());
     Net_WriteU32(d.data() + 4, type);
     Net_WriteU32(d.data() + 8, sequence);
-    d.insert(d.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), d.begin() + 12);
     Net_WriteU32(d.data(), CRC32_Calc(d.data() + 4, int(d.size()) - 4));
     return d;
 }

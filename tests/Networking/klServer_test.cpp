@@ -1,6 +1,8 @@
 // Servers and the connect handshakes over loopback: the login exchange between
 // two ends of this runner, synchronous and step-driven, refusals at the limit,
 // failed logins and upgrades, disconnections and destroying a server.
+#include <fcntl.h>
+
 #include <thread>
 
 #include "NetworkFixture.h"
@@ -22,8 +24,8 @@ TEST_F(Servers, TwoEndsOfThisRunnerLogInAndExchangePackets) {
     for (bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "step-driven" : "synchronous");
         NetEvents().clear();
-        const int port = FreePort();
-        const int32_t server = int32_t(Call("network_create_server", {R(SOCKET_TCP), R(port), R(8)}));
+        const int32_t server = int32_t(Call("network_create_server", {R(SOCKET_TCP), R(0), R(8)}));
+        const int port = ServerPort(server);
         const int32_t client = int32_t(Call("network_create_socket", {R(SOCKET_TCP)}));
         ASSERT_GE(server, 0);
         Call("network_set_config", {R(1), R(nonBlocking)});
@@ -114,7 +116,7 @@ TEST_F(Servers, ASynchronousHandshakeWithAnotherProgramFails) {
 TEST_F(Servers, ANonBlockingConnectToAClosedPortReportsOneFailure) {
     Call("network_set_config", {R(1), R(1)});
     const int32_t client = int32_t(Call("network_create_socket", {R(SOCKET_TCP)}));
-    const double r = Call("network_connect_raw", {R(client), S("127.0.0.1"), R(FreePort())});
+    const double r = Call("network_connect_raw", {R(client), S("127.0.0.1"), R(ClosedPort())});
     if (r != 0) GTEST_SKIP() << "the refusal came at once";
     ASSERT_TRUE(StepUntil([] { return !OfType(NETWORK_EVENT_CONNECT_RESULT).empty(); }));
     for (int i = 0; i < 10; ++i) Network_Process();
@@ -124,8 +126,8 @@ TEST_F(Servers, ANonBlockingConnectToAClosedPortReportsOneFailure) {
 }
 
 TEST_F(Servers, TheLimitRefusesWithByeUntilAClientLeaves) {
-    const int port = FreePort();
-    const int32_t server = int32_t(Call("network_create_server_raw", {R(SOCKET_TCP), R(port), R(2)}));
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(SOCKET_TCP), R(0), R(2)}));
+    const int port = ServerPort(server);
     ASSERT_GE(server, 0);
     const int first = TcpConnect(port), second = Keep(TcpConnect(port));
     ASSERT_TRUE(StepUntilEvents(2));
@@ -146,8 +148,9 @@ TEST_F(Servers, TheLimitRefusesWithByeUntilAClientLeaves) {
 }
 
 TEST_F(Servers, AFullSocketTableRefusesTheClient) {
-    const int port = FreePort();
-    ASSERT_GE(Call("network_create_server_raw", {R(SOCKET_TCP), R(port), R(10)}), 0);
+    const int32_t made = int32_t(Call("network_create_server_raw", {R(SOCKET_TCP), R(0), R(10)}));
+    ASSERT_GE(made, 0);
+    const int port = ServerPort(made);
     while (Call("network_create_socket", {R(SOCKET_TCP)}) >= 0) {
     }
     ResetErrorRoad();
@@ -164,8 +167,9 @@ TEST_F(Servers, WrongOrShortLoginAnswersDropTheClientSilently) {
         {"short answer", [] { Bytes a = LoginAnswer(); a.resize(8); return a; }()},
         {"other words", B("GET / HTTP/1.1\r\n\r\n")},
     };
-    const int port = FreePort();
-    ASSERT_GE(Call("network_create_server", {R(SOCKET_TCP), R(port), R(8)}), 0);
+    const int32_t made = int32_t(Call("network_create_server", {R(SOCKET_TCP), R(0), R(8)}));
+    ASSERT_GE(made, 0);
+    const int port = ServerPort(made);
     for (const auto& [name, answer] : answers) {
         LogLines log;
         const int client = Keep(TcpConnect(port));
@@ -190,8 +194,9 @@ TEST_F(Servers, WrongOrShortLoginAnswersDropTheClientSilently) {
 }
 
 TEST_F(Servers, AFailedUpgradeDropsTheClientAndALeavingOneStillGetsItsDisconnect) {
-    const int port = FreePort();
-    ASSERT_GE(Call("network_create_server", {R(SOCKET_WEBSOCKET), R(port), R(8)}), 0);
+    const int32_t made = int32_t(Call("network_create_server", {R(SOCKET_WEBSOCKET), R(0), R(8)}));
+    ASSERT_GE(made, 0);
+    const int port = ServerPort(made);
     LogLines log;
     const int bad = Keep(TcpConnect(port));
     SendAll(bad, B("GET / HTTP/1.1\r\nUpgrade: websocket\r\nSec-WebSocket-Key: x\r\n\r\n"));
@@ -211,8 +216,8 @@ TEST_F(Servers, AWebSocketClientOfThisRunnerLogsInThroughTheUpgrade) {
     for (bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "step-driven" : "synchronous");
         NetEvents().clear();
-        const int port = FreePort();
-        const int32_t server = int32_t(Call("network_create_server", {R(SOCKET_WEBSOCKET), R(port), R(8)}));
+        const int32_t server = int32_t(Call("network_create_server", {R(SOCKET_WEBSOCKET), R(0), R(8)}));
+        const int port = ServerPort(server);
         const int32_t client = int32_t(Call("network_create_socket", {R(SOCKET_WEBSOCKET)}));
         Call("network_set_config", {R(1), R(nonBlocking)});
         ASSERT_EQ(Call("network_connect", {R(client), S("127.0.0.1"), R(port)}), 0);
@@ -239,8 +244,8 @@ TEST_F(Servers, AWebSocketClientOfThisRunnerLogsInThroughTheUpgrade) {
 }
 
 TEST_F(Servers, DestroyingAServerLeavesItsClientsUsable) {
-    const int port = FreePort();
-    const int32_t server = int32_t(Call("network_create_server_raw", {R(SOCKET_TCP), R(port), R(4)}));
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(SOCKET_TCP), R(0), R(4)}));
+    const int port = ServerPort(server);
     const int peer = Keep(TcpConnect(port));
     ASSERT_TRUE(StepUntilEvents(1));
     const int32_t accepted = int32_t(NetEvents()[0].Get("socket"));
@@ -258,6 +263,26 @@ TEST_F(Servers, DestroyingAServerLeavesItsClientsUsable) {
     EXPECT_EQ(RecvUpTo(peer, 4), B("back"));
 }
 
+TEST_F(Servers, APeerThatStopsReadingCannotHoldASendOfTheServer) {
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(SOCKET_TCP), R(0), R(4)}));
+    const int peer = Keep(TcpConnect(ServerPort(server)));
+    ASSERT_TRUE(StepUntilEvents(1));
+    const int32_t accepted = int32_t(NetEvents()[0].Get("socket"));
+    ASSERT_NE(fcntl(Network_Slot(accepted)->socket->descriptor, F_GETFL) & O_NONBLOCK, 0)
+        << "the accepted descriptor must not block";
+    // Far more than the peer's and our queues hold: the send gives up after
+    // the write time-out with what went out.
+    Call("network_set_timeout", {R(accepted), R(120), R(50)});
+    const Bytes big(32 << 20, 0x5A);
+    const int32_t buffer = BufferOf(big);
+    const int64_t start = Timing_Time();
+    const double sent = Call("network_send_raw", {R(accepted), R(buffer), R(double(big.size()))});
+    EXPECT_LT(Timing_Time() - start, 5000000);
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, double(big.size()));
+    (void)peer;
+}
+
 // A handler that destroys the socket whose data it handles, and the server.
 void DestroyEverything(CInstance* self, CInstance* other) {
     RecordNetEvent(self, other);
@@ -266,8 +291,9 @@ void DestroyEverything(CInstance* self, CInstance* other) {
 
 TEST_F(Servers, AHandlerMayDestroyTheSocketAndServerItIsHandling) {
     EventRecorder_SetRoutine(1, DestroyEverything);
-    const int port = FreePort();
-    ASSERT_GE(Call("network_create_server", {R(SOCKET_TCP), R(port), R(4)}), 0);
+    const int32_t made = int32_t(Call("network_create_server", {R(SOCKET_TCP), R(0), R(4)}));
+    ASSERT_GE(made, 0);
+    const int port = ServerPort(made);
     const int client = Keep(TcpConnect(port));
     StepRecv(client, 18);
     // The login answer and two packets in one read: the first event destroys all.

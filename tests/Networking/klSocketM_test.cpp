@@ -2,6 +2,8 @@
 // file, "localhost", numeric-only lookups on IPv6, blocking connects that fail
 // or time out, datagrams with and without header, broadcasts kept on the
 // loopback network, and the same exchange over ::1 where the machine has it.
+#include <net/if.h>
+
 #include "NetworkFixture.h"
 
 namespace {
@@ -42,7 +44,7 @@ TEST_F(Addresses, HostTextsResolveInTheNetworksFamily) {
 TEST_F(Addresses, BlockingConnectsFailOrTimeOutAndLeaveNoDescriptor) {
     LogLines log;
     const int32_t id = int32_t(Call("network_create_socket", {R(SOCKET_TCP)}));
-    EXPECT_EQ(Call("network_connect_raw", {R(id), S("127.0.0.1"), R(FreePort())}), -1) << "refused is a failure";
+    EXPECT_EQ(Call("network_connect_raw", {R(id), S("127.0.0.1"), R(ClosedPort())}), -1) << "refused is a failure";
     EXPECT_EQ(log.Count("socket error connecting"), 1) << log.All();
     EXPECT_EQ(Network_Slot(id)->socket->descriptor, -1);
 
@@ -60,7 +62,7 @@ TEST_F(Addresses, BlockingConnectsFailOrTimeOutAndLeaveNoDescriptor) {
 TEST_F(Addresses, DatagramsGoOutWithOrWithoutTheHeaderAndComeInFromTheirSender) {
     int peerPort = 0;
     const int peer = Keep(Udp(&peerPort));
-    const int32_t id = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(FreePort())}));
+    const int32_t id = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(0)}));
     ASSERT_GE(id, 0);
     const int32_t buffer = BufferOf(B("datagram"));
     EXPECT_EQ(Call("network_send_udp", {R(id), S("127.0.0.1"), R(peerPort), R(buffer), R(8)}), 20);
@@ -94,11 +96,38 @@ TEST_F(Addresses, BroadcastsReachTheLocalNetworkOnOneKeptDescriptor) {
     EXPECT_EQ(Network_Slot(id)->socket->broadcastDescriptor, descriptor);
 }
 
+TEST_F(Addresses, AnIPv6BroadcastIsAMulticastOnTheConfiguredInterface) {
+    if (!MachineHasIPv6()) GTEST_SKIP() << "no IPv6 on this machine";
+    UseFamily(true);
+    int port = 0;
+    Keep(Udp(&port));
+    const int32_t id = int32_t(Call("network_create_socket", {R(SOCKET_UDP)}));
+    const int32_t buffer = BufferOf(B("all nodes"));
+    LogLines log;
+    // The loopback interface of most machines takes no multicast: the send
+    // then fails as a send, and nothing goes anywhere else.
+    const double first = Call("network_send_broadcast", {R(id), R(port), R(buffer), R(9)});
+    EXPECT_TRUE(first == 9 || first == -2) << first;
+    const int descriptor = Network_Slot(id)->socket->broadcastDescriptor;
+    ASSERT_GE(descriptor, 0);
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length);
+    EXPECT_EQ(local.ss_family, AF_INET6);
+    unsigned interfaceIndex = 0;
+    socklen_t indexLength = sizeof interfaceIndex;
+    getsockopt(descriptor, IPPROTO_IPV6, IPV6_MULTICAST_IF, &interfaceIndex, &indexLength);
+    EXPECT_EQ(interfaceIndex, if_nametoindex("lo"));
+    EXPECT_EQ(Call("network_send_broadcast", {R(id), R(port), R(buffer), R(3)}), first == 9 ? 3 : -2);
+    EXPECT_EQ(Network_Slot(id)->socket->broadcastDescriptor, descriptor) << "one descriptor for every broadcast";
+    EXPECT_EQ(log.Count("Error setting IPV6_MULTICAST_IF"), 0) << log.All();
+}
+
 TEST_F(Addresses, AnIPv6NetworkServesItsClientsOverTheLoopback) {
     if (!MachineHasIPv6()) GTEST_SKIP() << "no IPv6 on this machine";
     UseFamily(true);
-    const int port = FreePort();
-    const int32_t server = int32_t(Call("network_create_server", {R(SOCKET_TCP), R(port), R(4)}));
+    const int32_t server = int32_t(Call("network_create_server", {R(SOCKET_TCP), R(0), R(4)}));
+    const int port = ServerPort(server);
     ASSERT_GE(server, 0);
     for (const char* host : {"::1", "localhost"}) {
         NetEvents().clear();
@@ -115,7 +144,7 @@ TEST_F(Addresses, AnIPv6NetworkServesItsClientsOverTheLoopback) {
         ASSERT_TRUE(StepUntil([] { return !OfType(NETWORK_EVENT_DISCONNECT).empty(); })) << host;
     }
     // Datagrams too.
-    const int32_t a = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(FreePort())}));
+    const int32_t a = int32_t(Call("network_create_socket_ext", {R(SOCKET_UDP), R(0)}));
     const int32_t b = int32_t(Call("network_create_socket", {R(SOCKET_UDP)}));
     const int aPort = PortOf(Network_Slot(a)->socket->descriptor);
     NetEvents().clear();

@@ -131,9 +131,9 @@ class WebSocketServer : public Framing {
 protected:
     // A raw WebSocket server and an upgraded client of the test's own.
     void Upgrade() {
-        const int port = FreePort();
-        server = int32_t(Call("network_create_server_raw", {R(SOCKET_WEBSOCKET), R(port), R(4)}));
+        server = int32_t(Call("network_create_server_raw", {R(SOCKET_WEBSOCKET), R(0), R(4)}));
         ASSERT_GE(server, 0);
+        const int port = ServerPort(server);
         peer = Keep(TcpConnect(port));
         ASSERT_GE(peer, 0);
         SendAll(peer, B("GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"

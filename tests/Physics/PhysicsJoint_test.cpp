@@ -50,6 +50,8 @@ TEST_F(PhysicsJoints, TheValueTableReadsPixelsDegreesAndRecordedSprings) {
     const double wheel = Create("physics_joint_wheel_create", {250, 100, 0, 1, 1, 7, 3, 2, 0.25, 0}, b, c);
     const double friction = Create("physics_joint_friction_create", {250, 100, 6, 8, 0}, b, c);
     const double prismatic = Create("physics_joint_prismatic_create", {250, 100, 1, 0, -10, 10, 1, 9, 4, 1, 0}, b, c);
+    // Ropes from ground points above each body; local anchors in body units.
+    const double pulley = Create("physics_joint_pulley_create", {200, 0, 300, 40, 0, 0, 0, 0, 1, 0}, b, c);
     struct Case {
         double joint;
         int value;
@@ -63,7 +65,8 @@ TEST_F(PhysicsJoints, TheValueTableReadsPixelsDegreesAndRecordedSprings) {
         {weld, 8, -30 * kDegToRad}, {weld, 17, 0.5}, {weld, 18, 4},        {wheel, 7, 3},
         {wheel, 10, 7},      {wheel, 17, 0.25},    {wheel, 18, 2},         {friction, 23, 6},
         {friction, 24, 8},   {prismatic, 7, 4},    {prismatic, 14, 9},     {prismatic, 11, 0},
-        {prismatic, 99, 0},
+        {prismatic, 99, 0},  {pulley, 15, 100},    {pulley, 16, 60},       {pulley, 7, 0},
+        {pulley, 0, 200},    {pulley, 3, 100},
     };
     for (const Case& k : cases) EXPECT_NEAR(Get(k.joint, k.value), k.expected, 1e-4) << k.joint << " value " << k.value;
 
