@@ -250,6 +250,35 @@ TEST_F(FileBuiltins, TextErrorsAndTheirTexts) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
+TEST_F(FileBuiltins, NamesPastThePathLimitOpenNothing) {
+    const std::string tooLong(3000, 'n');
+    const SValue name = S(tooLong.c_str());
+    struct Case {
+        const char* builtin;
+        std::vector<SValue> args;
+        double expected;
+    } cases[] = {
+        {"file_bin_open", {name, R(0)}, -1},         {"file_bin_open", {name, R(1)}, -1},
+        {"file_bin_open", {name, R(2)}, -1},         {"file_text_open_read", {name}, -1},
+        {"file_text_open_write", {name}, -1},        {"file_text_open_append", {name}, -1},
+        {"file_copy", {S("none"), name}, -1},        {"file_delete", {name}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CallBuiltinNamed(c.builtin, c.args).ToReal(), c.expected) << c.builtin;
+    // The implicit file stays closed.
+    Call("file_open_write", {name});
+    Call("file_open_read", {name});
+    ResetErrorRoad();
+    g_ErrorDialogsOn = false;
+    Call("file_writeln", {});
+    EXPECT_TRUE(Reported("File not opened for writing."));
+    ResetErrorRoad();
+    g_ErrorDialogsOn = false;
+    // Every slot is still free.
+    EXPECT_EQ(Real("file_text_open_write", {S("short.txt")}), 1);
+    EXPECT_EQ(Real("file_bin_open", {S("short.bin"), R(1)}), 1);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 TEST_F(FileBuiltins, AppendStartsFromTheBundleCopyAndLeavesTheBundleAlone) {
     Put(BundleFile("log.txt"), "old\r\n");
     const double id = Real("file_text_open_append", {S("log.txt")});
