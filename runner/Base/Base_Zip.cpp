@@ -63,7 +63,10 @@ int Command_Unzip(const char* archivePath, const char* destination, int nameSlot
     }
     const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
     if (count <= 0) return 0;
+    // No target folder (its name did not resolve): nothing is written, least of
+    // all beside the file system's root, but the entries still count.
     const char* folder = destination ? destination : "";
+    const bool writable = *folder != 0;
     std::vector<uint8_t> bytes;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -89,7 +92,7 @@ int Command_Unzip(const char* archivePath, const char* destination, int nameSlot
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive.handle, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || stat.size == 0) continue;
-        if (stat.size > static_cast<zip_uint64_t>(Inflate_OutputLimit())) {
+        if (!writable || stat.size > static_cast<zip_uint64_t>(Inflate_OutputLimit())) {
             g_pDebugConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             continue;
         }

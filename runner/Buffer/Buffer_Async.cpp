@@ -65,13 +65,14 @@ void Process(HTTP_REQ_CONTEXT* job, void* data) {
     if (job->state == HTTP_STATE_COMPLETE) return;
     auto* work = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(data);
     if (work->save) {
-        const std::string folder = LoadSave_SavePath(work->group.c_str());
         for (const SFileEntry& entry : work->entries) {
             static const uint8_t nothing = 0;
-            const std::string path = FilePath(folder, entry.name);
-            const bool written = !folder.empty() && path.size() < kLoadSavePathMax &&
-                                 LoadSave_WriteFile(path.c_str(), entry.data.empty() ? &nothing : entry.data.data(),
-                                                    entry.data.size());
+            // Group and file name resolve together, so a name whose ".." parts
+            // climb out of the group's folder still cannot leave the save area.
+            const std::string path = LoadSave_SavePath(FilePath(work->group, entry.name).c_str());
+            const bool written = !path.empty() && LoadSave_WriteFile(path.c_str(),
+                                                                     entry.data.empty() ? &nothing : entry.data.data(),
+                                                                     entry.data.size());
             if (!written) work->status = 0;
         }
     } else {

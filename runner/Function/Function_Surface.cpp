@@ -320,6 +320,7 @@ BUILTIN(surface_copy_part) {
 }  // namespace
 
 void InitSurfaceFunctions() {
+    GR_Surface_InstallBufferAccess();
 #define REG(name, count) Code_RegisterBuiltin(#name, F_##name, count)
     REG(surface_create, 2);
     REG(surface_create_special, 3);

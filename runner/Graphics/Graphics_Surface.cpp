@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Batch.h"
@@ -343,3 +344,41 @@ TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, in
 }
 
 int32_t Surface_CountLive() { return int32_t(s_surfaces.size()); }
+
+// ---- buffer transfers -----------------------------------------------------------------------
+
+namespace {
+
+int BufferSurfaceWidth(int surface) { return GR_Surface_GetWidth(surface); }
+int BufferSurfaceHeight(int surface) { return GR_Surface_GetHeight(surface); }
+bool BufferSurfaceExists(int surface) { return GR_Surface_Exists(surface); }
+
+// The surface's width x height pixels, rows packed, as the buffer asks for them.
+bool BufferSurfaceRead(int surface, uint8_t* pixels) {
+    const SSurface* s = GR_Surface_Get(surface);
+    if (!GR_GLDeviceUp || !s || s->width <= 0 || s->height <= 0) return false;
+    GR_Batch_Flush();
+    CTexture* t = TextureOf(s);
+    uint32_t* read = t ? Graphics_ReadSurfacePixels(t, 0, 0, s->width, s->height) : nullptr;
+    if (!read) return false;
+    memcpy(pixels, read, size_t(s->width) * size_t(s->height) * 4);
+    VN_Free(read);
+    return true;
+}
+
+void BufferSurfaceWrite(int surface, const uint8_t* pixels) {
+    const SSurface* s = GR_Surface_Get(surface);
+    CTexture* t = TextureOf(s);
+    if (!t || s->width <= 0 || s->height <= 0) return;
+    // The buffer's bytes may lie at any offset: copied into whole words first.
+    std::vector<uint32_t> words(size_t(s->width) * size_t(s->height));
+    memcpy(words.data(), pixels, words.size() * 4);
+    GR_Texture_UpdateRegion(words.data(), t, 0, 0, s->width, s->height);
+}
+
+const SBufferSurfaceAccess kBufferSurfaces = {BufferSurfaceExists, BufferSurfaceWidth, BufferSurfaceHeight,
+                                              BufferSurfaceRead, BufferSurfaceWrite};
+
+}  // namespace
+
+void GR_Surface_InstallBufferAccess() { Buffer_SetSurfaceAccess(&kBufferSurfaces); }

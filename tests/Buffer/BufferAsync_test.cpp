@@ -112,6 +112,36 @@ TEST_F(BufferAsync, SaveRangesOutsideTheBufferAreClipped) {
     }
 }
 
+TEST_F(BufferAsync, SaveNamesStayInsideTheSaveArea) {
+    // The save area one level down in a folder of the test's own, so a write
+    // that escapes it lands where the test can see it.
+    TempFolder outer;
+    const std::string area = outer.path + "/save";
+    LoadSave_SetDirectories(area.c_str(), bundle.path.c_str());
+    const int buffer = Hello();
+    struct Case {
+        const char* name;
+        double status;
+        const char* where;  // relative to the outer folder; null: written nowhere
+    } cases[] = {
+        {"../../escape.sav", 0, nullptr},
+        {"../../../escape.sav", 0, nullptr},
+        {"../beside.sav", 1, "save/beside.sav"},
+        {"sub/./in.sav", 1, "save/default/sub/in.sav"},
+    };
+    for (const Case& c : cases) {
+        s_events.clear();
+        Num("buffer_save_async", {R(buffer), S(c.name), R(0), R(-1)});
+        Async_DeliverResults();
+        ASSERT_EQ(s_events.size(), 1u) << c.name;
+        EXPECT_EQ(s_events[0].status, c.status) << c.name;
+        if (c.where) EXPECT_TRUE(std::filesystem::exists(outer.path + "/" + c.where)) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outer.path + "/escape.sav"));
+    EXPECT_FALSE(std::filesystem::exists("/escape.sav"));
+    LoadSave_SetDirectories(save.path.c_str(), bundle.path.c_str());
+}
+
 TEST_F(BufferAsync, AGroupOfSavesIsOneJobInTheGroupsFolder) {
     const int buffer = Hello();
     Call("buffer_async_group_begin", {S("chapter")});

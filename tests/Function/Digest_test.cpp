@@ -77,6 +77,16 @@ TEST_F(DigestBuiltins, FileDigestsLookInTheSaveAreaThenTheBundle) {
     EXPECT_EQ(Text("sha1_file", {S("long.bin")}), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
     EXPECT_EQ(Text("md5_file", {S("missing.txt")}), "");
     EXPECT_EQ(Text("sha1_file", {S("missing.txt")}), "");
+    // A save-area path past a thousand characters is still found and read.
+    std::string deep;
+    for (int i = 0; i < 6; ++i) deep += std::string(200, char('a' + i)) + "/";
+    std::filesystem::create_directories(save.path + "/" + deep);
+    deep += "deep.txt";
+    WriteFile(save.path + "/" + deep, "abc");
+    EXPECT_EQ(Text("md5_file", {S(deep.c_str())}), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Text("sha1_file", {S(deep.c_str())}), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    // Past the path limit there is no file to digest.
+    EXPECT_EQ(Text("md5_file", {S(std::string(2100, 'x').c_str())}), "");
     EXPECT_EQ(LastErrorText(), "");
 }
 

@@ -65,6 +65,35 @@ TEST_F(FileBuiltins, BinaryWritesLandInTheContentAndReachTheFileOnClose) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
+TEST_F(FileBuiltins, BinaryWritesToABundleFileLandInTheSaveArea) {
+    struct Case {
+        int mode;
+        std::string saved;  // the save area's copy after one byte 9 at position 0
+    } cases[] = {
+        {2, std::string("\x09\2\3", 3)},
+        {1, std::string("\x09", 1)},
+    };
+    for (const Case& c : cases) {
+        Put(BundleFile("shipped.bin"), std::string("\1\2\3", 3));
+        std::filesystem::remove(SaveFile("shipped.bin"));
+        const double id = Real("file_bin_open", {S("shipped.bin"), R(c.mode)});
+        ASSERT_EQ(id, 1) << c.mode;
+        Call("file_bin_write_byte", {R(id), R(9)});
+        Call("file_bin_close", {R(id)});
+        EXPECT_EQ(Get(BundleFile("shipped.bin")), std::string("\1\2\3", 3)) << "the bundle is never written, mode " << c.mode;
+        EXPECT_EQ(Get(SaveFile("shipped.bin")), c.saved) << c.mode;
+    }
+    // Rewriting a handle opened on the bundle's file also saves into the save area.
+    std::filesystem::remove(SaveFile("shipped.bin"));
+    const double id = Real("file_bin_open", {S("shipped.bin"), R(0)});
+    Call("file_bin_rewrite", {R(id)});
+    Call("file_bin_write_byte", {R(id), R('r')});
+    Call("file_bin_close", {R(id)});
+    EXPECT_EQ(Get(BundleFile("shipped.bin")), std::string("\1\2\3", 3));
+    EXPECT_EQ(Get(SaveFile("shipped.bin")), "r");
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 TEST_F(FileBuiltins, BinaryErrorsAndTheirTexts) {
     Put(SaveFile("r.bin"), "x");
     const double reader = Real("file_bin_open", {S("r.bin"), R(0)});
@@ -192,7 +221,11 @@ TEST_F(FileBuiltins, TextErrorsAndTheirTexts) {
         {"file_text_close", {R(32)}, "Trying to close text file that has not been opened."},
         {"file_text_close", {R(12)}, nullptr},
         {"file_read_string", {}, "File not opened for reading."},
+        {"file_read_real", {}, "File not opened for reading."},
+        {"file_readln", {}, "File not opened for reading."},
         {"file_eof", {}, "File is not opened for reading."},
+        {"file_write_string", {S("x")}, "File not opened for writing."},
+        {"file_write_real", {R(1)}, "File not opened for writing."},
         {"file_writeln", {}, "File not opened for writing."},
     };
     for (const Case& c : cases) {
@@ -214,6 +247,35 @@ TEST_F(FileBuiltins, TextErrorsAndTheirTexts) {
     EXPECT_EQ(log.Count("ERROR!!! :: wrong type for filename"), 1);
     EXPECT_EQ(Real("file_bin_open", {S("missing.bin"), R(0)}), -1);
     EXPECT_EQ(log.Count("Error opening binary file missing.bin"), 1);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(FileBuiltins, NamesPastThePathLimitOpenNothing) {
+    const std::string tooLong(3000, 'n');
+    const SValue name = S(tooLong.c_str());
+    struct Case {
+        const char* builtin;
+        std::vector<SValue> args;
+        double expected;
+    } cases[] = {
+        {"file_bin_open", {name, R(0)}, -1},         {"file_bin_open", {name, R(1)}, -1},
+        {"file_bin_open", {name, R(2)}, -1},         {"file_text_open_read", {name}, -1},
+        {"file_text_open_write", {name}, -1},        {"file_text_open_append", {name}, -1},
+        {"file_copy", {S("none"), name}, -1},        {"file_delete", {name}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CallBuiltinNamed(c.builtin, c.args).ToReal(), c.expected) << c.builtin;
+    // The implicit file stays closed.
+    Call("file_open_write", {name});
+    Call("file_open_read", {name});
+    ResetErrorRoad();
+    g_ErrorDialogsOn = false;
+    Call("file_writeln", {});
+    EXPECT_TRUE(Reported("File not opened for writing."));
+    ResetErrorRoad();
+    g_ErrorDialogsOn = false;
+    // Every slot is still free.
+    EXPECT_EQ(Real("file_text_open_write", {S("short.txt")}), 1);
+    EXPECT_EQ(Real("file_bin_open", {S("short.bin"), R(1)}), 1);
     EXPECT_EQ(LastErrorText(), "");
 }
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <string>
 
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
 #include "Debug/Debug_Link.h"
 #include "ErrorCapture.h"
 #include "Function/Function_Graphics.h"
@@ -246,6 +248,38 @@ TEST_F(SurfacePixelBuiltins, ClearedReadBackAndOutsideReadsZero) {
         {"surface_getpixel_ext", -1, 0, 0},    {"surface_getpixel", 0, 16, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(CallReal(c.name, {R(s), R(c.x), R(c.y)}), c.want) << c.name << " " << c.x << "," << c.y;
+}
+
+// The buffer built-ins reach a surface's pixels once the surface group is
+// registered: read into a buffer at an offset, written back from another.
+TEST_F(SurfacePixelBuiltins, BuffersReadAndWriteTheSurfacesPixels) {
+    static const bool buffers = (InitBufferFunctions(), true);
+    (void)buffers;
+    const int32_t s = int32_t(CallReal("surface_create", {R(4), R(2)}));
+    ASSERT_EQ(CallReal("surface_set_target", {R(s)}), 1);
+    GR_Draw_Clear(0xFF0000FFu);
+    ASSERT_EQ(CallReal("surface_reset_target"), 1);
+
+    const int into = Buffer_Create(40, BUFFER_KIND_FIXED, 1);
+    CallBuiltinNamed("buffer_get_surface", {R(into), R(s), R(0), R(4), R(0)});
+    const uint8_t* bytes = Buffer_Get(into)->Data();
+    for (int i = 0; i < 40; ++i) {
+        const int inPixel = (i - 4) % 4;
+        const int expected = i < 4 || i >= 36 ? 0 : inPixel == 0 || inPixel == 3 ? 0xFF : 0;
+        EXPECT_EQ(bytes[i], expected) << i;
+    }
+
+    // Green, one byte into its buffer.
+    const int from = Buffer_Create(33, BUFFER_KIND_FIXED, 1);
+    uint8_t green[33] = {0};
+    for (int p = 0; p < 8; ++p) green[1 + 4 * p + 1] = green[1 + 4 * p + 3] = 0xFF;
+    ASSERT_TRUE(Buffer_Get(from)->WriteBytes(green, sizeof green));
+    CallBuiltinNamed("buffer_set_surface", {R(from), R(s), R(0), R(1), R(0)});
+    EXPECT_EQ(CallReal("surface_getpixel_ext", {R(s), R(0), R(0)}), 4278255360.0);
+    EXPECT_EQ(CallReal("surface_getpixel_ext", {R(s), R(3), R(1)}), 4278255360.0);
+    EXPECT_EQ(LastErrorText(), "");
+    Buffer_Free(into);
+    Buffer_Free(from);
 }
 
 // A surface drawn into (red, a green top-left quarter), drawn back onto the

@@ -1,7 +1,9 @@
 // load_csv and zip_unzip through the built-in table, as compiled code calls them.
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -122,4 +124,25 @@ TEST_F(CsvBuiltins, UnzipsIntoTheSaveArea) {
     std::stringstream text2;
     text2 << in2.rdbuf();
     EXPECT_EQ(text2.str(), "second");
+}
+
+TEST_F(CsvBuiltins, AnUnzipTargetThatDoesNotResolveWritesNothing) {
+    // The entry's name is this test's own, so a write beside the file
+    // system's root (the target path left empty) would be found there.
+    const std::string entry = "vn_unzip_target_" + std::to_string(getpid()) + ".txt";
+    const std::string path = save.path + "/pack.zip";
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    const std::string body = "body";
+    zip_file_add(archive, entry.c_str(), zip_source_buffer(archive, body.data(), body.size(), 0), ZIP_FL_ENC_UTF_8);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    // Above the save area, and past the path limit: the entry still counts.
+    for (const std::string& target : {std::string("../.."), std::string(3000, 't')}) {
+        EXPECT_EQ(Real("zip_unzip", {S("pack.zip"), S(target.c_str())}), 1) << target.size();
+        EXPECT_FALSE(std::filesystem::exists("/" + entry)) << target.size();
+    }
+    EXPECT_EQ(Real("zip_unzip", {S("pack.zip"), S("fine")}), 1);
+    EXPECT_TRUE(std::filesystem::exists(save.path + "/fine/" + entry));
 }

@@ -224,6 +224,11 @@ std::string LoadSave_BundlePath(const char* name) {
     return ok && path.size() <= kPathLimit ? path : std::string();
 }
 
+std::string LoadSave_SaveAreaPath(const char* path) {
+    if (path && StartsWith(path, s_saveDirectory)) return strlen(path) <= kPathLimit ? std::string(path) : std::string();
+    return LoadSave_SavePath(path);
+}
+
 bool LoadSave_SaveFileExists(const char* name) {
     char path[kLoadSavePathMax];
     return LoadSave_MakeSavePath(path, sizeof path, name) == 0 && Opens(path);

@@ -36,6 +36,11 @@ int LoadSave_MakeBundlePath(char* out, size_t size, const char* name);
 std::string LoadSave_SavePath(const char* name);
 std::string LoadSave_BundlePath(const char* name);
 
+// Where a write of an already resolved path goes: a path in the save area
+// stays as it is, any other takes the save rule (so a bundle file's path in the
+// working directory moves into the save area). Empty where the rule fails.
+std::string LoadSave_SaveAreaPath(const char* path);
+
 // 1 when the save (bundle) path of the name opens for reading.
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name, int flags = 0);

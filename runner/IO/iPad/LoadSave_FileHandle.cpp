@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Base/LoadSave_File.h"
+#include "IO/iPad/LoadSave.h"
 
 namespace {
 
@@ -134,8 +135,12 @@ bool LoadSave_FClose(SFileHandle* handle) {
     bool saved = true;
     if (handle->writeBack && !handle->writeBackPath.empty()) {
         static const uint8_t nothing = 0;
-        saved = LoadSave_WriteFile(handle->writeBackPath.c_str(),
-                                   handle->content.empty() ? &nothing : handle->content.data(), handle->content.size());
+        // Like every write, into the save area: a handle opened on a file of the
+        // bundle (a path inside the working directory) saves to the save area's
+        // copy and leaves the bundle as it was.
+        const std::string target = LoadSave_SaveAreaPath(handle->writeBackPath.c_str());
+        saved = !target.empty() && LoadSave_WriteFile(target.c_str(), handle->content.empty() ? &nothing : handle->content.data(),
+                                                      handle->content.size());
     }
     delete handle;
     return saved;

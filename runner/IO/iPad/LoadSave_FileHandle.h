@@ -45,6 +45,7 @@ constexpr int64_t kFileHandleMaxSize = int64_t(256) << 20;
 // write handle (empty when nothing was read; "a" starts at the end). Null when
 // nothing was read and the mode does not write.
 SFileHandle* LoadSave_FOpen(const char* path, const char* mode);
-// Saves a write handle's content to its path and frees the handle; false when
-// the save failed.
+// Saves a write handle's content to the save path of its path (a bundle file's
+// content goes to the save area's copy) and frees the handle; false when the
+// save failed.
 bool LoadSave_FClose(SFileHandle* handle);
