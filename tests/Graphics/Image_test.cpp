@@ -175,6 +175,21 @@ TEST(ImageJPEG, CutOrDamagedDataFailsWithoutEndingTheProcess) {
     Bytes damaged = good;
     for (size_t i = 2; i < 40; ++i) damaged[i] = 0xFF;  // markers made nonsense
     bad.push_back(damaged);
+    // A frame header claiming 4096 x 16384 pixels, its scan cut after a few
+    // bytes: the decode stops where the data does instead of making up rows.
+    Bytes claim = good;
+    for (size_t i = 0; i + 8 < claim.size(); ++i)
+        if (claim[i] == 0xFF && claim[i + 1] == 0xC0) {
+            claim[i + 5] = 0x40, claim[i + 6] = 0x00;  // height
+            claim[i + 7] = 0x10, claim[i + 8] = 0x00;  // width
+            break;
+        }
+    for (size_t i = 0; i + 1 < claim.size(); ++i)
+        if (claim[i] == 0xFF && claim[i + 1] == 0xDA) {
+            claim.resize(i + 20);
+            break;
+        }
+    bad.push_back(claim);
     for (size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(i);
         int w = 0, h = 0;
