@@ -116,8 +116,10 @@ void CSprite::DrawInstance(CInstance* inst) const {
 void CSprite::DrawSimple(int frame, float x, float y) const {
     if (m_numFrames <= 0) return;
     if (m_kind != SPRITE_SKELETON && !GR_ProjectionState.customOrtho && Culled(x, y, float(m_radius))) return;
-    // Unlike the bitmap forms below, a vector frame ignores the draw colour and alpha.
+    // Unlike the bitmap forms below, vector frames and skeletons ignore the
+    // draw colour and alpha.
     if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(frame, 0xFFFFFF, m_xOrigin, m_yOrigin, x, y, 1, 1, 0, 1);
+    if (m_kind == SPRITE_SKELETON) return Draw(0xFFFFFF, float(frame), x, y, 1, 1, 0, 1);
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(frame);
     const float left = x - float(m_xOrigin), top = y - float(m_yOrigin);
@@ -127,6 +129,15 @@ void CSprite::DrawSimple(int frame, float x, float y) const {
 
 void CSprite::DrawInstanceSimple(CInstance* inst) const {
     if (!inst) return;
+    if (m_kind == SPRITE_SKELETON) {
+        // The instance's own animation, at its image index within that animation.
+        if (m_numFrames <= 0) return;
+        CInstance* previous = g_CurrentSkeletonInstance;
+        g_CurrentSkeletonInstance = inst;
+        Draw(0xFFFFFF, inst->GetImageIndex(), inst->x, inst->y, 1, 1, 0, 1);
+        g_CurrentSkeletonInstance = previous;
+        return;
+    }
     DrawSimple(FrameFromTruncation(inst->GetImageIndex()), inst->x, inst->y);
 }
 
