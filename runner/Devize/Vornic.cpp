@@ -448,6 +448,10 @@ void Runner_FreeAll() {
     Sound_Quit();
     g_Profiler.Shutdown();
     GR_Shutdown();
+    if (Graphics_WindowHandle) {
+        Graphics_DestroyWindow(Graphics_WindowHandle);
+        Graphics_WindowHandle = nullptr;
+    }
     Window_FreeTexture();
     VM_Shutdown();
     Buffer_FreeAll();

@@ -24,8 +24,6 @@ namespace {
 #define BUILTIN(name) void F_##name(SValue& result, CInstance*, CInstance*, int argc, SValue* args)
 #define UNUSED_ARGS (void)result, (void)argc, (void)args
 
-int32_t s_windowLimits[4] = {-1, -1, -1, -1};  // kept; nothing reads them
-
 // Reads the window rectangle (top row first), makes it opaque and writes it as
 // a PNG in the save area. An empty name or rectangle writes nothing.
 void SaveWindowRect(const char* name, int x, int y, int w, int h) {
@@ -136,15 +134,15 @@ BUILTIN(window_get_caption) {
     result.SetString(caption ? caption : "");
 }
 
-#define WINDOW_LIMIT(name, slot) \
-    BUILTIN(name) {              \
-        UNUSED_ARGS;             \
-        s_windowLimits[slot] = KLGI32(args, 0); \
+#define WINDOW_LIMIT(name, core)            \
+    BUILTIN(name) {                         \
+        UNUSED_ARGS;                        \
+        core(KLGI32(args, 0));              \
     }
-WINDOW_LIMIT(window_set_min_width, 0)
-WINDOW_LIMIT(window_set_max_width, 1)
-WINDOW_LIMIT(window_set_min_height, 2)
-WINDOW_LIMIT(window_set_max_height, 3)
+WINDOW_LIMIT(window_set_min_width, Window_SetMinWidth)
+WINDOW_LIMIT(window_set_max_width, Window_SetMaxWidth)
+WINDOW_LIMIT(window_set_min_height, Window_SetMinHeight)
+WINDOW_LIMIT(window_set_max_height, Window_SetMaxHeight)
 
 BUILTIN(window_set_cursor) {
     UNUSED_ARGS;
@@ -160,7 +158,10 @@ ANSWER(window_get_colour, Window_GetColour())
 
 NOTHING(window_set_position)
 NOTHING(window_set_size)
-NOTHING(window_set_rectangle)
+BUILTIN(window_set_rectangle) {
+    UNUSED_ARGS;
+    Window_SetRectangle(KLGI32(args, 0), KLGI32(args, 1), KLGI32(args, 2), KLGI32(args, 3));
+}
 NOTHING(window_center)
 NOTHING(window_default)
 ANSWER(window_get_x, 0)

@@ -286,3 +286,16 @@ uint32_t Window_GetColour() { return s_windowColour & 0xFFFFFFu; }
 
 int32_t Window_Cursor = 0;
 void Window_SetCursor(int32_t cursor) { Window_Cursor = cursor; }
+
+namespace {
+int32_t s_windowLimits[4] = {-1, -1, -1, -1};
+}  // namespace
+
+void Window_SetMinWidth(int32_t width) { s_windowLimits[0] = width; }
+void Window_SetMaxWidth(int32_t width) { s_windowLimits[1] = width; }
+void Window_SetMinHeight(int32_t height) { s_windowLimits[2] = height; }
+void Window_SetMaxHeight(int32_t height) { s_windowLimits[3] = height; }
+int32_t Window_GetLimit(int which) { return which >= 0 && which < 4 ? s_windowLimits[which] : -1; }
+void Window_SetRectangle(int32_t, int32_t, int32_t, int32_t) {}
+
+bool GR_ShadersSupported() { return true; }

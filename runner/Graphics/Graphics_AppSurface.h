@@ -61,3 +61,16 @@ uint32_t Window_GetColour();
 // The cursor id (0 the default cursor, -1 none); the platform has no cursor to change.
 void Window_SetCursor(int32_t cursor);
 extern int32_t Window_Cursor;
+// Size limits a script asks of the window: kept (-1 until set), though the
+// platform's window cannot be resized; the rectangle is not applied either.
+void Window_SetMinWidth(int32_t width);
+void Window_SetMaxWidth(int32_t width);
+void Window_SetMinHeight(int32_t height);
+void Window_SetMaxHeight(int32_t height);
+int32_t Window_GetLimit(int which);  // 0 min width, 1 max width, 2 min height, 3 max height
+void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height);
+// The device's back buffer, as the window was created.
+int32_t Graphics_GetFramebufferWidth();
+int32_t Graphics_GetFramebufferHeight();
+// Every program this runner draws with is a shader program.
+bool GR_ShadersSupported();

@@ -100,6 +100,9 @@ bool JpegDecodeInto(jpeg_decompress_struct* cinfo, SJpegSource* source, uint8_t*
     if (header != JPEG_HEADER_OK) return false;
     if (cinfo->image_width > unsigned(kPNGMaxSide) || cinfo->image_height > unsigned(kPNGMaxSide)) return false;
     if (!jpeg_start_decompress(cinfo)) return false;
+    // A multi-scan image has read all its data by now; one whose data ran out
+    // fails here, before its pixels are allocated.
+    if (source->truncated) return false;
     const int w = int(cinfo->output_width), h = int(cinfo->output_height), components = cinfo->output_components;
     if (w < 1 || h < 1) return false;
     *row = static_cast<uint8_t*>(VN_Alloc(size_t(w) * size_t(components)));
@@ -107,7 +110,9 @@ bool JpegDecodeInto(jpeg_decompress_struct* cinfo, SJpegSource* source, uint8_t*
     memset(*out, 0, size_t(w) * size_t(h) * 4);
     for (int y = 0; cinfo->output_scanline < cinfo->output_height; ++y) {
         JSAMPROW rows[1] = {*row};
-        if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
+        // Data that ran out fails at once: the rows left would only be made up,
+        // and a short file claiming a large image would cost seconds of them.
+        if (jpeg_read_scanlines(cinfo, rows, 1) != 1 || source->truncated) return false;
         uint8_t* dst = reinterpret_cast<uint8_t*>(*out + size_t(y) * w);
         const uint8_t* s = *row;
         for (int x = 0; x < w; ++x, dst += 4) {

@@ -61,6 +61,11 @@ bool DecodeInto(png_structp png, png_infop info, SDecodeState* s, int* width, in
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, s, ReadBytes);
     png_set_user_limits(png, kPNGMaxSide, kPNGMaxSide);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC-32 already covers the compressed bytes; the stream's own
+    // second checksum costs a tenth of a large page's decode for nothing more.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);

@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -470,7 +471,7 @@ void F_shader_is_compiled(SValue& result, CInstance*, CInstance*, int, SValue* a
     result.SetReal(s_shaders[size_t(index)]->errorText ? 0 : 1);
 }
 
-void F_shaders_are_supported(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(1); }
+void F_shaders_are_supported(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(GR_ShadersSupported() ? 1 : 0); }
 
 void F_texture_set_stage(SValue&, CInstance*, CInstance*, int, SValue* args) {
     const int64_t value = KLGPtrOrInt(args, 1);

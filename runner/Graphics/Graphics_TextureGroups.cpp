@@ -1,8 +1,12 @@
 #include "Graphics/Graphics_TextureGroups.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "Animation/Animation_SpriteData.h"
 #include "Base/Base_Reader.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace {
 std::vector<SEmbeddedImage> s_images;
@@ -84,8 +88,16 @@ bool TextureGroups_Load(const SChunk& chunk) {
         g.pageCount = int32_t(pages.count);
         g.textures.reserve(pages.count);
         for (uint32_t k = 0; k < pages.count; ++k) g.textures.push_back(int32_t(TextureGroup_Item(pages, k)));
-        // Skeleton sprites would add their atlas pages here; this runner has no
-        // skeleton data, so they add none.
+        // Each skeleton sprite of the group (read with the sprites, before this
+        // chunk) adds the textures of its atlas pages, already table indices.
+        for (uint32_t k = 0; k < g.skeletons.count; ++k) {
+            const uint32_t index = TextureGroup_Item(g.skeletons, k);
+            const CSprite* sprite = index <= uint32_t(INT32_MAX) ? Sprite_Get(int(index)) : nullptr;
+            const CSkeletonSpriteData* data = sprite ? sprite->m_skeleton : nullptr;
+            if (!data) continue;
+            const int pages = data->GetPageCount();
+            for (int p = 0; p < pages; ++p) g.textures.push_back(int32_t(data->GetPageTexture(p)));
+        }
     }
     if (r.Failed()) {
         r.Report();

@@ -6,6 +6,7 @@
 
 #include "Function/Function_Resource.h"
 #include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_GPUState.h"
@@ -689,9 +690,18 @@ void GL_BindFramebufferCheckedAt(uint32_t name, const char* file, int line) {
 
 void* Graphics_WindowHandle = nullptr;
 
+namespace {
+int32_t s_framebufferWidth = 0, s_framebufferHeight = 0;
+}  // namespace
+
 void Graphics_CreateWindow(int width, int height) {
     GR_SetWindowSize(width, height);
+    s_framebufferWidth = width;
+    s_framebufferHeight = height;
     Graphics_WindowHandle = nullptr;
 }
+
+int32_t Graphics_GetFramebufferWidth() { return s_framebufferWidth; }
+int32_t Graphics_GetFramebufferHeight() { return s_framebufferHeight; }
 
 void Graphics_DestroyWindow(void*) {}

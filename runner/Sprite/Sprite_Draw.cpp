@@ -116,7 +116,10 @@ void CSprite::DrawInstance(CInstance* inst) const {
 void CSprite::DrawSimple(int frame, float x, float y) const {
     if (m_numFrames <= 0) return;
     if (m_kind != SPRITE_SKELETON && !GR_ProjectionState.customOrtho && Culled(x, y, float(m_radius))) return;
-    if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(frame, GR_GetDrawColour() & 0xFFFFFFu, m_xOrigin, m_yOrigin, x, y, 1, 1, 0, GR_GetDrawAlphaF());
+    // Unlike the bitmap forms below, vector frames and skeletons ignore the
+    // draw colour and alpha.
+    if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(frame, 0xFFFFFF, m_xOrigin, m_yOrigin, x, y, 1, 1, 0, 1);
+    if (m_kind == SPRITE_SKELETON) return Draw(0xFFFFFF, float(frame), x, y, 1, 1, 0, 1);
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(frame);
     const float left = x - float(m_xOrigin), top = y - float(m_yOrigin);
@@ -126,14 +129,24 @@ void CSprite::DrawSimple(int frame, float x, float y) const {
 
 void CSprite::DrawInstanceSimple(CInstance* inst) const {
     if (!inst) return;
+    if (m_kind == SPRITE_SKELETON) {
+        // The instance's own animation, at its image index within that animation.
+        if (m_numFrames <= 0) return;
+        CInstance* previous = g_CurrentSkeletonInstance;
+        g_CurrentSkeletonInstance = inst;
+        Draw(0xFFFFFF, inst->GetImageIndex(), inst->x, inst->y, 1, 1, 0, 1);
+        g_CurrentSkeletonInstance = previous;
+        return;
+    }
     DrawSimple(FrameFromTruncation(inst->GetImageIndex()), inst->x, inst->y);
 }
 
 void CSprite::DrawStretched(int frame, uint32_t colour, float x, float y, float width, float height, float alpha) const {
     if (m_numFrames <= 0 || !(width > 0) || !(height > 0) || m_width < 1 || m_height < 1) return;
+    const float xs = width / float(m_width), ys = height / float(m_height);
+    if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(frame, colour, 0, 0, x, y, xs, ys, 0, alpha);
     if (m_kind != SPRITE_BITMAP) return;
     const TextureRef t = GetTexture(frame);
-    const float xs = width / float(m_width), ys = height / float(m_height);
     const int ok = t.IsEntry() ? GR_TPE_Draw(t.entry, colour, 0, 0, x, y, xs, ys, 0, alpha) : GR_Texture_Draw(t.texture, colour, 0, 0, x, y, xs, ys, 0, alpha);
     if (!ok) ReportFailure(this);
 }

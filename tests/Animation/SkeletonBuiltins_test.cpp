@@ -238,6 +238,19 @@ TEST_F(SkeletonBuiltins, AnInstanceDrawPosesItsOwnStateAndItsCollisionShapeFollo
     EXPECT_EQ(self->bbox.bottom, 110);
 }
 
+// The simple form poses the instance's own state at its image index too, at
+// scale 1 whatever the instance's scale.
+TEST_F(SkeletonBuiltins, TheSimpleInstanceFormPosesItsOwnStateAtItsOwnSize) {
+    self->imageIndex = 75;
+    self->imageXScale = 3;
+    Sprite_Get(0)->DrawInstanceSimple(self);
+    CSkeletonAnimation* s = self->pSkeletonAnimation;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(g_CurrentSkeletonInstance, nullptr);
+    EXPECT_EQ(s->m_skeleton->x, 100);
+    EXPECT_EQ(s->m_skeleton->scaleX, 1);
+}
+
 TEST_F(SkeletonBuiltins, TheBlendModeSwitch) {
     EXPECT_EQ(Call("draw_get_enable_skeleton_blendmodes", {}).ToReal(), 0);
     EXPECT_EQ(Call("draw_enable_skeleton_blendmodes", {R(1)}).ToReal(), -1);

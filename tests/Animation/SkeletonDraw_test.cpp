@@ -8,9 +8,11 @@
 #include "Animation/Animation_State.h"
 #include "GraphicsFixture.h"
 #include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "SkeletonFixture.h"
+#include "Sprite/Sprite_Class.h"
 #include "Support/Support_DsList.h"
 
 extern bool g_SkeletonBlendModesEnabled;
@@ -54,6 +56,25 @@ TEST_F(SkeletonDraw, ColoursMultiplyAndAlphaReachesOnlyTheAlphaByte) {
     }
     EXPECT_NEAR(v[2].u, 20.0f / 64, 1e-6);
     EXPECT_NEAR(v[0].v, 20.0f / 64, 1e-6);
+}
+
+// The simple sprite form draws a skeleton at its own size in white, opaque,
+// whatever the draw colour and alpha (the bitmap form takes both).
+TEST_F(SkeletonDraw, TheSimpleSpriteFormDrawsWhiteAndOpaque) {
+    CSprite sprite;
+    sprite.m_kind = SPRITE_SKELETON;
+    sprite.m_numFrames = 1;
+    sprite.m_skeleton = &data;
+    draw_set_colour_native(0xFF0000);
+    GR_SetDrawAlpha(0.5f);
+    sprite.DrawSimple(0, 100, 100);
+    GR_Colour_Reset();
+    sprite.m_skeleton = nullptr;  // the fixture's
+    const std::vector<SVertexPosColourTex> v = DrawnTriangles();
+    ASSERT_EQ(v.size(), 12u);
+    for (const SVertexPosColourTex& p : v) EXPECT_EQ(p.colour, 0xFFFFFFFFu);
+    EXPECT_NEAR(v[0].x, 90, 1e-3);
+    EXPECT_NEAR(v[1].y, 80, 1e-3);
 }
 
 TEST_F(SkeletonDraw, SlotBlendModesOnlyWithTheSwitchAndTheStatesComeBack) {

@@ -86,6 +86,14 @@ TEST_F(DisplayBuiltins, KeptValuesAnswerThroughTheirGetters) {
         EXPECT_FLOAT_EQ(CallReal("draw_get_swf_aa_level"), l.got) << l.set;
     }
 
+    // The size limits are kept in their order of built-ins, nothing else changes.
+    const char* limits[4] = {"window_set_min_width", "window_set_max_width", "window_set_min_height", "window_set_max_height"};
+    for (int i = 0; i < 4; ++i) CallBuiltinNamed(limits[i], {R(100 + i)});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Window_GetLimit(i), 100 + i) << limits[i];
+    CallBuiltinNamed("window_set_rectangle", {R(5), R(5), R(50), R(50)});
+    EXPECT_EQ(CallReal("window_get_x"), 0);
+    EXPECT_EQ(CallReal("window_get_width"), kTestDisplayWidth);
+
     const SValue rects = CallBuiltinNamed("window_get_visible_rects", {R(0), R(0), R(100), R(100)});
     ASSERT_EQ(rects.Kind(), VALUE_ARRAY);
     EXPECT_EQ(rects.pArray ? rects.pArray->rowCount : -1, 0);

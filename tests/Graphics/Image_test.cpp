@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <jpeglib.h>
 // clang-format on
-#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "Graphics/Graphics_Image.h"
 #include "IO/iPad/LoadSave.h"
 #include "ImageFixture.h"
+#include "ImageWriter.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -47,56 +47,8 @@ Bytes EncodeSimplePNG(int w, int h, uint32_t format, const void* pixels, const v
     return out;
 }
 
-Bytes EncodeJPEG(int w, int h, int components, const std::vector<uint8_t>& samples) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(samples.data()) + size_t(c.next_scanline) * size_t(w) * size_t(components);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(mem, mem + size);
-    free(mem);
-    return out;
-}
-
-int GifWrite(GifFileType* gif, const GifByteType* data, int count) {
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + count);
-    return count;
-}
-
-// A w x h GIF of palette indices over a four-colour table; control is the
-// graphic control block's first byte (bit 0: transparency), transparent index 1.
-Bytes EncodeGIF(int w, int h, const std::vector<uint8_t>& indices, int control) {
-    Bytes out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, GifWrite, &error);
-    const GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, w, h, 2, 0, map);
-    const GifByteType gce[4] = {GifByteType(control), 0, 0, 1};
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
-    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
-    for (int y = 0; y < h; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(indices.data() + size_t(y) * w), w);
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return out;
-}
+using vntools::EncodeGIF;
+using vntools::EncodeJPEG;
 
 struct ScaleReset {
     ~ScaleReset() { GR_TextureScale = 1; }
@@ -223,6 +175,21 @@ TEST(ImageJPEG, CutOrDamagedDataFailsWithoutEndingTheProcess) {
     Bytes damaged = good;
     for (size_t i = 2; i < 40; ++i) damaged[i] = 0xFF;  // markers made nonsense
     bad.push_back(damaged);
+    // A frame header claiming 4096 x 16384 pixels, its scan cut after a few
+    // bytes: the decode stops where the data does instead of making up rows.
+    Bytes claim = good;
+    for (size_t i = 0; i + 8 < claim.size(); ++i)
+        if (claim[i] == 0xFF && claim[i + 1] == 0xC0) {
+            claim[i + 5] = 0x40, claim[i + 6] = 0x00;  // height
+            claim[i + 7] = 0x10, claim[i + 8] = 0x00;  // width
+            break;
+        }
+    for (size_t i = 0; i + 1 < claim.size(); ++i)
+        if (claim[i] == 0xFF && claim[i + 1] == 0xDA) {
+            claim.resize(i + 20);
+            break;
+        }
+    bad.push_back(claim);
     for (size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(i);
         int w = 0, h = 0;

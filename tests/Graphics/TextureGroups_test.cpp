@@ -4,10 +4,13 @@
 
 #include <vector>
 
+#include "../Animation/SkeletonFixture.h"
 #include "ArchiveFixture.h"
 #include "ArchiveWriter.h"
 #include "Graphics/Graphics_TextureGroups.h"
 #include "Graphics/Graphics_TPE.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 
 using namespace vntools;
 
@@ -74,4 +77,50 @@ TEST(TextureGroupsChunk, PagesBecomeTextureIndices) {
     EXPECT_FALSE(TextureGroups_Load(a.Chunk("TGIN")));
     EXPECT_EQ(TextureGroups_Count(), 0);
     TextureGroups_Free();
+}
+
+// A group naming a skeleton sprite holds its atlas-page textures after its own
+// pages; those are texture indices already and are left alone by the remap.
+TEST(TextureGroupsChunk, SkeletonSpritesAddTheirAtlasPages) {
+    ArchiveWriter w;
+    SpriteDef plain;
+    plain.name = "plain";
+    w.AddSprite(plain);
+    SpriteDef hero;
+    hero.name = "hero";
+    hero.kind = 2;
+    hero.payload = HeroBlock();
+    w.AddSprite(hero);
+    w.AddString("grpHero");
+    w.AddRawChunk("TGIN", std::vector<uint8_t>(72, 0));
+    FixtureArchive a(w);
+    Sprite_Init();
+    ASSERT_TRUE(Sprite_Load(a.Chunk("SPRT")));
+    const CSkeletonSpriteData* data = Sprite_Get(1)->m_skeleton;
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetPageCount(), 1);
+    const int32_t atlas = data->GetPageTexture(0);
+    ASSERT_GE(atlas, 0);
+    EXPECT_EQ(data->GetPageTexture(3), atlas) << "a page past the end answers the first page";
+
+    const uint32_t c = w.ChunkDataOffset("TGIN");
+    const uint32_t words[18] = {1, 1, c + 12, w.StringOffset("grpHero"), c + 36, c + 44, c + 48, c + 60, c + 64,
+                                1, 0,        // pages: archive page 0
+                                0,           // sprites
+                                2, 0, 1,     // skeletons: the plain sprite adds nothing, the hero its page
+                                0, 0, 0};    // fonts, tilesets
+    for (uint32_t i = 0; i < 18; ++i) a.Put32(c + 4 * i, words[i]);
+    ASSERT_TRUE(TextureGroups_Load(a.Chunk("TGIN")));
+    // Every number up to the atlas texture names a page, so a remap of the
+    // appended entry would show.
+    std::vector<int32_t> pages(size_t(atlas) + 1);
+    for (size_t i = 0; i < pages.size(); ++i) pages[i] = int32_t(500 + i);
+    TextureGroups_RemapPages(pages.data(), int(pages.size()));
+    const STextureGroup* g = TextureGroup_Find("grpHero");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->pageCount, 1);
+    EXPECT_EQ(g->textures, (std::vector<int32_t>{500, atlas}));
+    EXPECT_EQ(TextureGroup_FindByTexture(atlas), g);
+    TextureGroups_Free();
+    Sprite_Free();
 }

@@ -283,6 +283,29 @@ TEST_F(VectorPixels, FramesDrawAtTheirOriginScaleAndColour) {
     EXPECT_TRUE(Near(GraphicsGL_Pixel(85, 85), 0xFF000000u));
 }
 
+// The stretched form scales the frame to the box from its top-left corner,
+// origin aside; the simple form draws in white whatever the draw colour.
+TEST_F(VectorPixels, StretchedAndSimpleForms) {
+    std::unique_ptr<CSprite> s = Parsed(TwoSquares(), 10, 10);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->m_width, 20);
+    s->DrawStretched(0, 0xFFFFFF, 50, 50, 40, 40, 1);
+    GR_Batch_Flush();
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(55, 55), kRed));
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(70, 70), kGreen));
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(45, 45), 0xFF000000u));
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(93, 70), 0xFF000000u));
+
+    GR_Clear(0xFF000000u, 7, 1.0f);
+    draw_set_colour_native(0xFF0000);
+    GR_SetDrawAlpha(0.0f);
+    s->DrawSimple(0, 100, 100);
+    GR_Batch_Flush();
+    GR_Colour_Reset();
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(92, 92), kRed)) << "neither the blue draw colour nor alpha 0 reach the frame";
+    EXPECT_TRUE(Near(GraphicsGL_Pixel(100, 100), kGreen));
+}
+
 TEST_F(VectorPixels, AClipItemLimitsTheItemsUpToItsClipDepth) {
     // A 10 x 10 clip square at (5, 5) over depth 2 .. 3; a red 20 x 20 square
     // at depth 2 shows only inside it; a blue strip at depth 4 draws everywhere.
