@@ -12,6 +12,7 @@
 #include "Code/Code_String.h"
 #include "Code/Code_VM.h"
 #include "Debug/Debug_Link.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Object/Object_Main.h"
 #include "Platform/Mutex.h"
 #include "Room/Room_Main.h"
@@ -263,7 +264,7 @@ void Code_Error_Report(const char* message, bool fatal) {
 void Code_Error_Show(const char* text, bool fatal) {
     MutexLock lock(Code_RuntimeLock());
     if (g_ErrorAborting) return;
-    if (!text) text = "";
+    text = text ? MessageText_Hook(text) : "";
     fatal = fatal || g_ErrorsAllFatal;
 
     if (!g_ErrorHeadless && g_ErrorDialogsOn) {

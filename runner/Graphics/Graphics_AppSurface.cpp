@@ -299,3 +299,4 @@ int32_t Window_GetLimit(int which) { return which >= 0 && which < 4 ? s_windowLi
 void Window_SetRectangle(int32_t, int32_t, int32_t, int32_t) {}
 
 bool GR_ShadersSupported() { return true; }
+const char* MessageText_Hook(const char* text) { return text; }

@@ -74,3 +74,6 @@ int32_t Graphics_GetFramebufferWidth();
 int32_t Graphics_GetFramebufferHeight();
 // Every program this runner draws with is a shader program.
 bool GR_ShadersSupported();
+// Every error and dialog text passes here before it is shown; this platform shows
+// texts as they are.
+const char* MessageText_Hook(const char* text);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Graphics/Graphics_AppSurface.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_DsMap.h"
 #include "Support/Support_HttpJobs.h"
@@ -75,8 +76,8 @@ int32_t Add(EInputQueryKind kind, const char* caption, const char* text, const c
         Http_CreateJob(nullptr, 0, Completed, nullptr, reinterpret_cast<void*>(intptr_t(kind)), false);
     job->flags = 1;
     const bool wasEmpty = s_queue.empty();
-    s_queue.push_back(
-        SInputQueryRequest{job->id, kind, caption ? caption : "", text ? text : "", defaultText ? defaultText : ""});
+    s_queue.push_back(SInputQueryRequest{job->id, kind, caption ? caption : "", text ? MessageText_Hook(text) : "",
+                                         defaultText ? defaultText : ""});
     if (wasEmpty) ShowNext();
     return job->id;
 }
