@@ -127,9 +127,8 @@ bool PageSpace(const CSprite& sprite, int page, CTexture** texture, SVectorMatri
 }
 
 // With a shader current, solid colours are drawn textured from the sprite's
-// first page at the corner of its first entry, so that one texture serves
-// every fill (gradients and bitmaps live on that page too) and the batch is
-// not broken at each change between textured and untextured fills.
+// first page at the corner of its first entry: one texture serves every fill,
+// and the shader always has a texture to sample.
 struct SSolidTexel {
     CTexture* texture = nullptr;  // none: solid colours draw untextured
     float u = 0, v = 0;
@@ -270,34 +269,34 @@ void DrawShapeMeshes(const CSprite& sprite, const SVectorData& data, const SVect
         }
 }
 
-// A point of the 2-D drawing plane (at the current depth) through world,
-// view and projection, in pixels of the current viewport measured from its
-// centre; false when it projects to no point.
-bool ToViewportPixels(const float* wvp, float x, float y, float& px, float& py) {
+// The on-screen length, in pixels of the current viewport, of the step
+// (vx, vy) from the point (x, y) of the drawing plane (at the current depth)
+// through world, view and projection. Worked out from the derivative of the
+// projection rather than from two projected points, so that a step of a
+// twentieth of a pixel far from the origin keeps its precision; 0 when the
+// point projects to no point.
+float ScreenLength(const float* wvp, float x, float y, float vx, float vy) {
     const float z = GR_Depth;
     const float cx = x * wvp[0] + y * wvp[4] + z * wvp[8] + wvp[12];
     const float cy = x * wvp[1] + y * wvp[5] + z * wvp[9] + wvp[13];
     const float cw = x * wvp[3] + y * wvp[7] + z * wvp[11] + wvp[15];
-    if (cw == 0.0f) return false;
-    px = cx / cw * float(GR_GLViewPort.w) * 0.5f;
-    py = cy / cw * float(GR_GLViewPort.h) * 0.5f;
-    return true;
+    if (cw == 0.0f) return 0.0f;
+    const float dx = vx * wvp[0] + vy * wvp[4], dy = vx * wvp[1] + vy * wvp[5], dw = vx * wvp[3] + vy * wvp[7];
+    const float sx = (dx * cw - cx * dw) / (cw * cw) * float(GR_GLViewPort.w) * 0.5f;
+    const float sy = (dy * cw - cy * dw) / (cw * cw) * float(GR_GLViewPort.h) * 0.5f;
+    return hypotf(sx, sy);
 }
 
 // The larger on-screen length, in pixels, of the shape's x and y unit
 // vectors placed by m; 0 when it cannot be measured.
 float ScreenUnitLength(const SVectorMatrix& m) {
     const float* wvp = GR_MatrixStore[MATRIX_WORLD_VIEW_PROJECTION];
-    float ox, oy, xx, xy, yx, yy;
-    if (!ToViewportPixels(wvp, m.c, m.f, ox, oy) || !ToViewportPixels(wvp, m.c + m.a, m.f + m.d, xx, xy) ||
-        !ToViewportPixels(wvp, m.c + m.b, m.f + m.e, yx, yy))
-        return 0.0f;
-    const float len = std::max(hypotf(xx - ox, xy - oy), hypotf(yx - ox, yy - oy));
+    const float len = std::max(ScreenLength(wvp, m.c, m.f, m.a, m.d), ScreenLength(wvp, m.c, m.f, m.b, m.e));
     return std::isfinite(len) ? len : 0.0f;
 }
 
-// The width of the anti-aliasing fringe in shape units: the level, in pixels
-// on screen on each side, whatever the item, world, view and viewport scales.
+// The width of the anti-aliasing fringe in shape units: twice the level in
+// screen pixels, whatever the item, world, view and viewport scales.
 float FringeWidth(const SVectorMatrix& m) {
     const float len = ScreenUnitLength(m);
     return len > 0 ? GR_VectorAntialiasLevel * 2.0f / len : GR_VectorAntialiasLevel;

@@ -431,34 +431,35 @@ TEST_F(VectorDrawLog, FringesKeepTheirWidthOnScreenThroughWorldViewAndViewport) 
     ASSERT_NE(s, nullptr);
     const struct {
         const char* name;
-        float viewW, viewH, worldScale;
+        float viewX, viewW, viewH, worldScale;
         int portW, portH;
         float fringeY;  // the fringe's outer edge in the drawing plane
     } cases[] = {
-        {"one pixel per unit", 320, 568, 1, 320, 568, 98},
-        {"a view of half the size: twice the pixels", 160, 284, 1, 320, 568, 99},
-        {"a world scaled by 4", 320, 568, 4, 320, 568, 99.5f},
-        {"a viewport of half the view", 320, 568, 1, 160, 284, 96},
-        {"no viewport: the level in shape units", 320, 568, 1, 0, 0, 100 - 0.05f},
+        {"one pixel per unit", 0, 320, 568, 1, 320, 568, 98},
+        {"a view of half the size: twice the pixels", 0, 160, 284, 1, 320, 568, 99},
+        {"a world scaled by 4", 0, 320, 568, 4, 320, 568, 99.5f},
+        {"a viewport of half the view", 0, 320, 568, 1, 160, 284, 96},
+        {"no viewport: the level in shape units", 0, 320, 568, 1, 0, 0, 100 - 0.05f},
+        {"a view a million pixels along", 1e6f, 320, 568, 1, 320, 568, 98},
     };
     GR_VectorAntialias = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GR_DrawLog_Reset();
-        GR_SetViewTransform(0, 0, c.viewW, c.viewH, 0);
+        GR_SetViewTransform(c.viewX, 0, c.viewW, c.viewH, 0);
         float world[16];
         Matrix_Identity(world);
         world[0] = world[5] = c.worldScale;
         GR_SetMatrix(MATRIX_WORLD, world);
         GR_GLViewPort = SViewPort{0, 0, c.portW, c.portH};
-        s->DrawVectorFrame(0, 0xFFFFFF, 0, 0, 100, 100, 1, 1, 0, 1);
+        s->DrawVectorFrame(0, 0xFFFFFF, 0, 0, c.viewX + 100, 100, 1, 1, 0, 1);
         const std::vector<SVertexPosColourTex> v = Drawn();
         ASSERT_GE(v.size(), 6u);
         // Inner a, inner b, fringe a; fringe a, inner b, fringe b.
         EXPECT_NEAR(v[0].y, 100, 1e-3);
-        EXPECT_NEAR(v[2].x, 100, 1e-3);
+        EXPECT_NEAR(v[2].x, c.viewX + 100, 1e-3);
         EXPECT_NEAR(v[2].y, c.fringeY, 1e-3);
-        EXPECT_NEAR(v[5].x, 120, 1e-3);
+        EXPECT_NEAR(v[5].x, c.viewX + 120, 1e-3);
         EXPECT_NEAR(v[5].y, c.fringeY, 1e-3);
         EXPECT_EQ(v[2].colour >> 24, 0u);  // the fringe fades out
     }
