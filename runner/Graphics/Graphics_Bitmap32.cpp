@@ -63,8 +63,15 @@ uint32_t Mix(uint32_t c1, uint32_t c2, double f) {
 void RemoveBackground(CBitmap32* b, bool smooth) {
     if (!b->valid) return;
     const uint32_t key = b->pixels[size_t(b->height - 1) * size_t(b->width)] & 0x00FFFFFFu;
-    for (uint32_t& p : b->pixels)
-        if ((p & 0x00FFFFFFu) == key) p = key;
+    // Eight pixels at a time and without a branch, which compilers turn into
+    // vector instructions.
+    uint32_t* p = b->pixels.data();
+    const size_t n = b->pixels.size();
+    auto keyed = [key](uint32_t c) { return (c & 0x00FFFFFFu) == key ? key : c; };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (size_t j = 0; j < 8; ++j) p[i + j] = keyed(p[i + j]);
+    for (; i < n; ++i) p[i] = keyed(p[i]);
     GR_Bitmap32_SpreadEdgeColours(b);
     if (smooth) GR_Bitmap32_SmoothEdges(b);
 }
@@ -279,16 +286,27 @@ CBitmap32* GR_Bitmap32_CreateGradient(int width, int height, uint32_t colour1, u
 CBitmap32* GR_Bitmap32_CreateFromRegion(const CBitmap32* bitmap, int x, int y, int width, int height) {
     if (!bitmap || !bitmap->valid || x < 0 || y < 0 || width <= 0 || height <= 0 || width > bitmap->width - x || height > bitmap->height - y)
         return GR_Bitmap32_Create(0, 0);
-    CBitmap32* b = GR_Bitmap32_Create(width, height);
-    for (int r = 0; r < height; ++r)
-        memcpy(&b->pixels[size_t(r) * width], &bitmap->pixels[size_t(y + r) * bitmap->width + x], size_t(width) * 4);
+    auto* b = new CBitmap32;
+    b->valid = true;
+    b->width = width;
+    b->height = height;
+    // Filled row by row, without clearing it first.
+    b->pixels.reserve(size_t(width) * size_t(height));
+    for (int r = 0; r < height; ++r) {
+        const uint32_t* row = &bitmap->pixels[size_t(y + r) * size_t(bitmap->width) + size_t(x)];
+        b->pixels.insert(b->pixels.end(), row, row + width);
+    }
     return b;
 }
 
 CBitmap32* GR_Bitmap32_FromPixels(const uint32_t* pixels, int width, int height, bool removeBack, bool smooth) {
-    CBitmap32* b = GR_Bitmap32_Create(width, height);
-    if (!pixels || !b->valid) return b;
-    memcpy(b->pixels.data(), pixels, b->pixels.size() * 4);
+    if (!pixels || width < 1 || height < 1) return GR_Bitmap32_Create(width, height);
+    auto* b = new CBitmap32;
+    b->valid = true;
+    b->width = width;
+    b->height = height;
+    b->pixels.reserve(size_t(width) * size_t(height));
+    b->pixels.insert(b->pixels.end(), pixels, pixels + size_t(width) * size_t(height));
     if (removeBack) RemoveBackground(b, smooth);
     return b;
 }
@@ -342,21 +360,23 @@ TBitmap* GR_Bitmap32_ToBitmap(const CBitmap32* bitmap) {
 void GR_Bitmap32_SpreadEdgeColours(CBitmap32* b) {
     if (!b || !b->valid) return;
     const int w = b->width, h = b->height;
-    auto at = [b, w](int x, int y) -> uint32_t& { return b->pixels[size_t(y) * size_t(w) + size_t(x)]; };
-    for (int y = 0; y < h; ++y)
+    // Only transparent pixels change and they stay transparent, so the
+    // neighbours already visited read as they were: the order does not matter.
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = b->pixels.data() + size_t(y) * size_t(w);
+        const uint32_t* above = y > 0 ? row - w : nullptr;
+        const uint32_t* below = y + 1 < h ? row + w : nullptr;
         for (int x = 0; x < w; ++x) {
-            uint32_t& p = at(x, y);
-            if (p >> 24) continue;
-            const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
-            for (int i = 0; i < 4; ++i) {
-                if (nx[i] < 0 || nx[i] >= w || ny[i] < 0 || ny[i] >= h) continue;
-                const uint32_t n = at(nx[i], ny[i]);
-                if (n >> 24) {
-                    p = n & 0x00FFFFFFu;
-                    break;
-                }
-            }
+            if (row[x] >> 24) continue;
+            // Left, right, above, below: the first opaque one gives its colour.
+            uint32_t n = 0;
+            if (x > 0 && (row[x - 1] >> 24)) n = row[x - 1];
+            else if (x + 1 < w && (row[x + 1] >> 24)) n = row[x + 1];
+            else if (above && (above[x] >> 24)) n = above[x];
+            else if (below && (below[x] >> 24)) n = below[x];
+            if (n) row[x] = n & 0x00FFFFFFu;
         }
+    }
 }
 
 void GR_Bitmap32_SmoothEdges(CBitmap32* b) {
@@ -401,17 +421,35 @@ void GR_Bitmap32_Resize(CBitmap32* b, int width, int height) {
 bool GR_Bitmap32_FindBounds(const CBitmap32* bitmap, SRect& bounds) {
     bounds = SRect{0, 0, 0, 0};
     if (!bitmap || !bitmap->valid) return false;
-    int l = bitmap->width - 1, t = bitmap->height - 1, r = 0, btm = 0;
-    bool any = false;
-    for (int y = 0; y < bitmap->height; ++y)
-        for (int x = 0; x < bitmap->width; ++x)
-            if (bitmap->pixels[size_t(y) * bitmap->width + x] >> 24) {
-                any = true;
-                l = std::min(l, x);
-                r = std::max(r, x);
-                t = std::min(t, y);
-                btm = std::max(btm, y);
+    const int w = bitmap->width, h = bitmap->height;
+    auto row = [&](int y) { return bitmap->pixels.data() + size_t(y) * size_t(w); };
+    // The first row with an opaque pixel gives the top and a first left and
+    // right; the last one the bottom. The rows between are searched only
+    // outside the columns found so far, which for most images ends at once
+    // (left starts at the last column and right at the first, so an opaque
+    // pixel there needs no search).
+    int t = 0;
+    while (t < h && !std::any_of(row(t), row(t) + w, [](uint32_t p) { return (p >> 24) != 0; })) ++t;
+    if (t == h) {
+        bounds = SRect{w - 1, h - 1, 0, 0};
+        return false;
+    }
+    int btm = h - 1;
+    while (btm > t && !std::any_of(row(btm), row(btm) + w, [](uint32_t p) { return (p >> 24) != 0; })) --btm;
+    int l = w - 1, r = 0;
+    for (int y = t; y <= btm; ++y) {
+        const uint32_t* p = row(y);
+        for (int x = 0; x < l; ++x)
+            if (p[x] >> 24) {
+                l = x;
+                break;
             }
+        for (int x = w - 1; x > r; --x)
+            if (p[x] >> 24) {
+                r = x;
+                break;
+            }
+    }
     bounds = SRect{l, t, r, btm};
-    return any;
+    return true;
 }

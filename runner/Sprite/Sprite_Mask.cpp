@@ -51,8 +51,12 @@ void CSprite::BuildPreciseMasks() {
         m.bytes.assign(size_t(m_width) * size_t(m_height), 0);
         const CBitmap32* b = size_t(f) < m_bitmaps.size() ? m_bitmaps[size_t(f)] : nullptr;
         if (!b) continue;
-        for (int y = 0; y < m_height && y < b->height; ++y)
-            for (int x = 0; x < m_width && x < b->width; ++x) m.bytes[size_t(y) * m_width + x] = (b->pixels[size_t(y) * b->width + x] >> 24) != 0;
+        const int rows = std::min(m_height, b->height), columns = std::min(m_width, b->width);
+        for (int y = 0; y < rows; ++y) {
+            const uint32_t* src = b->pixels.data() + size_t(y) * size_t(b->width);
+            uint8_t* dst = m.bytes.data() + size_t(y) * size_t(m_width);
+            for (int x = 0; x < columns; ++x) dst[x] = uint8_t(src[x] >> 24 != 0);
+        }
     }
     m_masksBuilt = true;
 }

@@ -11,7 +11,10 @@
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Shader.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_View.h"
 #include "Platform/Angle.h"
 #include "Platform/DebugConsole.h"
 #include "Sprite/Sprite_Class.h"
@@ -123,10 +126,41 @@ bool PageSpace(const CSprite& sprite, int page, CTexture** texture, SVectorMatri
     return true;
 }
 
-SFill FillOf(const CSprite& sprite, const SVectorData& data, const SVectorFillStyle& style) {
+// With a shader current, solid colours are drawn textured from the sprite's
+// first page at the corner of its first entry: one texture serves every fill,
+// and the shader always has a texture to sample.
+struct SSolidTexel {
+    CTexture* texture = nullptr;  // none: solid colours draw untextured
+    float u = 0, v = 0;
+};
+
+SSolidTexel SolidTexelOf(const CSprite& sprite) {
+    SSolidTexel texel;
+    if (sprite.m_frames.empty() || !Shader_Requested()) return texel;
+    const STexturePageEntry* e = TPE_Get(sprite.m_frames[0]);
+    const STextureEntry* page = e ? GR_Texture_Get(e->tp) : nullptr;
+    if (!page || !page->texture || page->width <= 0 || page->height <= 0) return texel;
+    texel.texture = page->texture;
+    texel.u = float(e->x) / float(page->width);
+    texel.v = float(e->y) / float(page->height);
+    return texel;
+}
+
+SFill SolidFill(const uint32_t* colour, const SSolidTexel& texel) {
+    SFill f;
+    f.solid = colour;
+    if (texel.texture) {
+        f.textured = true;
+        f.texture = texel.texture;
+        f.uv = SVectorMatrix{0, 0, texel.u, 0, 0, texel.v};
+    }
+    return f;
+}
+
+SFill FillOf(const CSprite& sprite, const SVectorData& data, const SVectorFillStyle& style, const SSolidTexel& texel) {
     SFill f;
     if (style.kind == VECTOR_FILL_SOLID) {
-        f.solid = &style.colour;
+        f = SolidFill(&style.colour, texel);
     } else if (style.kind == VECTOR_FILL_GRADIENT) {
         // Gradient space: the gradient square of 32768 units onto 0..1.
         const SVectorMatrix square{1.0f / 32768.0f, 0, 0.5f, 0, 1.0f / 32768.0f, 0.5f};
@@ -210,6 +244,7 @@ void DrawPart(const std::vector<float>& points, const std::vector<uint16_t>& tri
 void DrawShapeMeshes(const CSprite& sprite, const SVectorData& data, const SVectorShape& shape, const SVectorMatrix& m, const SColourRule& rule,
                      bool aa, float d) {
     if (shape.kind != VECTOR_SHAPE) return;
+    const SSolidTexel texel = SolidTexelOf(sprite);
     for (const SVectorSubshape& sub : shape.subshapes)
         for (const SVectorMesh& mesh : sub.meshes) {
             if (mesh.fillStyle >= 0 && !mesh.fillTris.empty()) {
@@ -222,24 +257,48 @@ void DrawShapeMeshes(const CSprite& sprite, const SVectorData& data, const SVect
                     continue;
                 }
                 if (size_t(mesh.fillStyle) < sub.fills.size()) {
-                    const SFill fill = FillOf(sprite, data, sub.fills[size_t(mesh.fillStyle)]);
+                    const SFill fill = FillOf(sprite, data, sub.fills[size_t(mesh.fillStyle)], texel);
                     if (!fill.skip) DrawPart(mesh.fillVerts, mesh.fillTris, mesh.fillFringeEdges, mesh.fillFringeOffsets, m, fill, rule, aa, d);
                 }
             }
             if (mesh.lineColour >= 0 && size_t(mesh.lineColour) < sub.lineColours.size() && !mesh.lineTris.empty() &&
                 mesh.lineVerts.size() / 2 <= kMaxMeshVerts && mesh.lineFringeOffsets.size() / 2 <= kMaxMeshVerts) {
-                SFill line;
-                line.solid = &sub.lineColours[size_t(mesh.lineColour)];
+                const SFill line = SolidFill(&sub.lineColours[size_t(mesh.lineColour)], texel);
                 DrawPart(mesh.lineVerts, mesh.lineTris, mesh.lineFringeEdges, mesh.lineFringeOffsets, m, line, rule, aa, d);
             }
         }
 }
 
-// The width of the anti-aliasing fringe in shape units: the level in pixels
-// over the larger on-screen length of the shape's unit vectors.
+// The on-screen length, in pixels of the current viewport, of the step
+// (vx, vy) from the point (x, y) of the drawing plane (at the current depth)
+// through world, view and projection. Worked out from the derivative of the
+// projection rather than from two projected points, so that a step of a
+// twentieth of a pixel far from the origin keeps its precision; 0 when the
+// point projects to no point.
+float ScreenLength(const float* wvp, float x, float y, float vx, float vy) {
+    const float z = GR_Depth;
+    const float cx = x * wvp[0] + y * wvp[4] + z * wvp[8] + wvp[12];
+    const float cy = x * wvp[1] + y * wvp[5] + z * wvp[9] + wvp[13];
+    const float cw = x * wvp[3] + y * wvp[7] + z * wvp[11] + wvp[15];
+    if (cw == 0.0f) return 0.0f;
+    const float dx = vx * wvp[0] + vy * wvp[4], dy = vx * wvp[1] + vy * wvp[5], dw = vx * wvp[3] + vy * wvp[7];
+    const float sx = (dx * cw - cx * dw) / (cw * cw) * float(GR_GLViewPort.w) * 0.5f;
+    const float sy = (dy * cw - cy * dw) / (cw * cw) * float(GR_GLViewPort.h) * 0.5f;
+    return hypotf(sx, sy);
+}
+
+// The larger on-screen length, in pixels, of the shape's x and y unit
+// vectors placed by m; 0 when it cannot be measured.
+float ScreenUnitLength(const SVectorMatrix& m) {
+    const float* wvp = GR_MatrixStore[MATRIX_WORLD_VIEW_PROJECTION];
+    const float len = std::max(ScreenLength(wvp, m.c, m.f, m.a, m.d), ScreenLength(wvp, m.c, m.f, m.b, m.e));
+    return std::isfinite(len) ? len : 0.0f;
+}
+
+// The width of the anti-aliasing fringe in shape units: twice the level in
+// screen pixels, whatever the item, world, view and viewport scales.
 float FringeWidth(const SVectorMatrix& m) {
-    const float lx = hypotf(m.a, m.d), ly = hypotf(m.b, m.e);
-    const float len = std::max(lx, ly);
+    const float len = ScreenUnitLength(m);
     return len > 0 ? GR_VectorAntialiasLevel * 2.0f / len : GR_VectorAntialiasLevel;
 }
 

@@ -71,6 +71,16 @@ TEST(Bitmap32, BackgroundRemovalSpreadsNeighbourColoursAndSmoothingSoftensEdges)
     EXPECT_EQ(b->pixels[2], 0x0000FF00u);  // left neighbour green
     EXPECT_EQ(b->pixels[4], 0x0000FF00u);  // above is green
     EXPECT_EQ(b->pixels[3], 0x00FF00FFu);  // no opaque neighbour: keeps its own colour
+    // Left before right before above before below.
+    const uint32_t R = 0xFF0000FFu, B = 0xFFFF0000u;
+    const std::vector<uint32_t> cross = {M, M, R, G, M, B, M, M, M, M, M, M};
+    auto c = Own(GR_Bitmap32_FromPixels(cross.data(), 3, 4, true, false));
+    EXPECT_EQ(c->pixels[0], 0x0000FF00u);   // below: green
+    EXPECT_EQ(c->pixels[1], 0x000000FFu);   // right: red
+    EXPECT_EQ(c->pixels[4], 0x0000FF00u);   // left: green, before right and above
+    EXPECT_EQ(c->pixels[7], 0x00FFFFFFu & M);  // nothing opaque around it
+    EXPECT_EQ(c->pixels[8], 0x00FF0000u);   // above: blue
+    EXPECT_EQ(c->pixels[6], 0x0000FF00u);   // above: green
     // With smoothing the green pixel loses 32 for each transparent pixel around it (five).
     auto s = Own(GR_Bitmap32_FromPixels(px.data(), 3, 2, true, true));
     EXPECT_EQ(s->pixels[1] >> 24, 255u - 5 * 32);
@@ -101,6 +111,10 @@ TEST(Bitmap32, RegionsResizeAndBounds) {
         {std::vector<uint32_t>(100, 0x00FFFFFFu), 10, false, {9, 9, 0, 0}},
         {{0, 0, 0, 0x01000000u, 0, 0}, 3, true, {0, 1, 0, 1}},
         {{0, 0xFF000000u, 0xFF000000u, 0, 0, 0}, 3, true, {1, 0, 2, 0}},
+        // The extremes on different rows, with empty rows above and below.
+        {{0, 0, 0, 0, 0, 0, 0x80000000u, 0, 0, 0, 0, 0, 0x80000000u, 0, 0x80000000u, 0, 0, 0, 0, 0}, 5, true, {1, 1, 4, 2}},
+        {{0, 0, 0, 0x80000000u, 0, 0, 0, 0, 0, 0x80000000u, 0, 0, 0}, 3, true, {0, 1, 0, 3}},  // the first column only
+        {{0, 0, 0x80000000u, 0, 0, 0x80000000u, 0, 0, 0}, 3, true, {2, 0, 2, 1}},             // the last column only
     };
     for (const Bounds& c : bounds) {
         auto img = FromRows(c.w, c.pixels);

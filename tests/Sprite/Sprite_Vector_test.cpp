@@ -14,7 +14,11 @@
 #include "GraphicsFixture.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Shader.h"
+#include "Graphics/Graphics_TPE.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Primitives.h"
@@ -391,4 +395,151 @@ TEST_F(VectorPixels, MeshesOfTooManyVerticesAreSkippedWithAMessage) {
     EXPECT_EQ(log.Count("SWF subshape has too many verts!!"), 1);
     EXPECT_TRUE(Near(GraphicsGL_Pixel(102, 102), 0xFF000000u));  // the big mesh is not drawn
     EXPECT_TRUE(Near(GraphicsGL_Pixel(110, 110), kGreen));       // the rest is
+}
+
+namespace {
+
+// Drawing read through the draw log: the vertices every batch received, in
+// the drawing plane before world, view and projection (the matrix store
+// needs the device, hence the headless context). Leaves the matrices, the
+// viewport and the shader as the display has them.
+class VectorDrawLog : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+        savedPort = GR_GLViewPort;
+        GR_Batch_Flush();
+        GR_DrawLog_Reset();
+        g_GRDrawLogOn = true;
+    }
+    void TearDown() override {
+        if (!GraphicsGL_Open()) return;
+        GR_Batch_Flush();
+        g_GRDrawLogOn = false;
+        GR_VectorAntialias = false;
+        Shader_Request(nullptr);
+        GR_GLViewPort = savedPort;
+        float identity[16];
+        Matrix_Identity(identity);
+        GR_SetMatrix(MATRIX_WORLD, identity);
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+    }
+    // The triangle vertices drawn since the log was reset, in order, and the
+    // textures of the batches that took them.
+    static std::vector<SVertexPosColourTex> Drawn(std::vector<const CTexture*>* textures = nullptr) {
+        GR_Batch_Flush();
+        std::vector<SVertexPosColourTex> out;
+        for (const SGRDrawRecord& r : g_GRDrawLog)
+            if (r.call && std::string(r.call) == "GR_Batch_Flush" && r.primitive == GR_PRIM_TRIANGLELIST) {
+                out.insert(out.end(), r.vertices.begin(), r.vertices.end());
+                if (textures) textures->push_back(r.object);
+            }
+        return out;
+    }
+    SViewPort savedPort;
+};
+
+}  // namespace
+
+TEST_F(VectorDrawLog, FringesKeepTheirWidthOnScreenThroughWorldViewAndViewport) {
+    // The red square's top edge (y 100 once placed) has fringe offsets of one
+    // unit upwards; at level 1 the fringe is 2 pixels on screen, whatever
+    // scales the world, the view and the viewport add.
+    VectorDef d = TwoSquares();
+    d.version = 6;
+    VectorMesh& m = d.shapes[0].subshapes[0].meshes[0];
+    m.fillFringeEdges = {0, 1};
+    m.fillFringeOffsets = {0, -1, 0, -1, 0, 0, 0, 0};
+    std::unique_ptr<CSprite> s = Parsed(d);
+    ASSERT_NE(s, nullptr);
+    const struct {
+        const char* name;
+        float viewX, viewW, viewH, worldScale;
+        int portW, portH;
+        float fringeY;  // the fringe's outer edge in the drawing plane
+    } cases[] = {
+        {"one pixel per unit", 0, 320, 568, 1, 320, 568, 98},
+        {"a view of half the size: twice the pixels", 0, 160, 284, 1, 320, 568, 99},
+        {"a world scaled by 4", 0, 320, 568, 4, 320, 568, 99.5f},
+        {"a viewport of half the view", 0, 320, 568, 1, 160, 284, 96},
+        {"no viewport: the level in shape units", 0, 320, 568, 1, 0, 0, 100 - 0.05f},
+        {"a view a million pixels along", 1e6f, 320, 568, 1, 320, 568, 98},
+    };
+    GR_VectorAntialias = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GR_DrawLog_Reset();
+        GR_SetViewTransform(c.viewX, 0, c.viewW, c.viewH, 0);
+        float world[16];
+        Matrix_Identity(world);
+        world[0] = world[5] = c.worldScale;
+        GR_SetMatrix(MATRIX_WORLD, world);
+        GR_GLViewPort = SViewPort{0, 0, c.portW, c.portH};
+        s->DrawVectorFrame(0, 0xFFFFFF, 0, 0, c.viewX + 100, 100, 1, 1, 0, 1);
+        const std::vector<SVertexPosColourTex> v = Drawn();
+        ASSERT_GE(v.size(), 6u);
+        // Inner a, inner b, fringe a; fringe a, inner b, fringe b.
+        EXPECT_NEAR(v[0].y, 100, 1e-3);
+        EXPECT_NEAR(v[2].x, c.viewX + 100, 1e-3);
+        EXPECT_NEAR(v[2].y, c.fringeY, 1e-3);
+        EXPECT_NEAR(v[5].x, c.viewX + 120, 1e-3);
+        EXPECT_NEAR(v[5].y, c.fringeY, 1e-3);
+        EXPECT_EQ(v[2].colour >> 24, 0u);  // the fringe fades out
+    }
+}
+
+TEST_F(VectorDrawLog, WithAShaderSolidColoursReadOneTexelOfTheFirstPage) {
+    // The red square also has a blue outline strip, drawn from its line part.
+    VectorDef d = TwoSquares();
+    VectorSubshape& sub = d.shapes[0].subshapes[0];
+    sub.lineColours = {kBlue};
+    sub.meshes[0].lineColour = 0;
+    sub.meshes[0].lineVerts = {0, 0, 400, 0, 400, 20, 0, 20};
+    sub.meshes[0].lineTris = {0, 1, 2, 0, 2, 3};
+    CShader shader;  // program -1: drawn through the built-in programs
+    const struct {
+        const char* name;
+        bool shader, entries, pageAlive, textured;
+    } cases[] = {
+        {"a shader and a page", true, true, true, true},
+        {"no shader", false, true, true, false},
+        {"no page entries", true, false, true, false},
+        {"the page texture freed", true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSprite> s = Parsed(d);
+        ASSERT_NE(s, nullptr);
+        std::unique_ptr<CBitmap32> sheet(GR_Bitmap32_CreateFilled(64, 32, 0xFFFFFF));
+        const int page = GR_Texture_CreateFromBitmap(sheet.get());
+        const STextureEntry* pageEntry = GR_Texture_Get(page);
+        ASSERT_NE(pageEntry, nullptr);
+        const CTexture* pageTexture = pageEntry->texture;
+        if (c.entries) {
+            // The first entry's source corner is (16, 8) on the 64 x 32 page.
+            s->m_frames.push_back(TPE_CreateOwn(STexturePageEntry{16, 8, 16, 16, 0, 0, 16, 16, 16, 16, int16_t(page)}));
+            s->m_frames.push_back(TPE_CreateOwn(STexturePageEntry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(page)}));
+            s->m_ownEntries = true;
+        }
+        if (!c.pageAlive) GR_Texture_Free(page);
+        Shader_Request(c.shader ? &shader : nullptr);
+        GR_DrawLog_Reset();
+        s->DrawVectorFrame(0, 0xFFFFFF, 0, 0, 100, 100, 1, 1, 0, 1);
+        std::vector<const CTexture*> textures;
+        const std::vector<SVertexPosColourTex> v = Drawn(&textures);
+        Shader_Request(nullptr);
+        // The fill, the line and the second square all take the page, or none does.
+        ASSERT_FALSE(textures.empty());
+        for (const CTexture* t : textures) EXPECT_EQ(t, c.textured ? pageTexture : nullptr);
+        ASSERT_EQ(v.size(), 18u);
+        for (const SVertexPosColourTex& p : v) {
+            EXPECT_FLOAT_EQ(p.u, c.textured ? 16.0f / 64 : 0.0f);
+            EXPECT_FLOAT_EQ(p.v, c.textured ? 8.0f / 32 : 0.0f);
+        }
+        // The colours are those of the untextured draw.
+        EXPECT_TRUE(Near(v[0].colour, kRed));
+        EXPECT_TRUE(Near(v[6].colour, kBlue));
+        EXPECT_TRUE(Near(v[12].colour, kGreen));
+        if (c.pageAlive) GR_Texture_Free(page);
+    }
 }
