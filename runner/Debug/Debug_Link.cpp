@@ -18,6 +18,7 @@
 #include "Debug/Debug_Data.h"
 #include "Debug/Debug_Output.h"
 #include "Debug/Debug_Packet.h"
+#include "Debug/Debug_Watch.h"
 #include "Debug/Profiler.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
@@ -72,8 +73,6 @@ klServer* s_server = nullptr;
 bool s_connected = false;
 bool s_quitRequested = false;
 bool s_rearm = false;
-int32_t s_stepKind = -1, s_stepLine = -1, s_stepDepth = 0;
-const char* s_stepCode = nullptr;
 SBreakpoint s_breakpoints[DEBUG_BREAKPOINT_SLOTS];
 bool s_breakpointsIn = false;
 std::vector<SCodeRange> s_codeRanges;
@@ -88,12 +87,8 @@ std::vector<uint8_t> s_reply;  // the debugger socket's reply buffer
 
 bool VersionAbove1() { return g_GameHeader.majorVersion > 1; }
 
-void ClearStep() {
-    s_stepKind = -1;
-    s_stepLine = -1;
-    s_stepDepth = 0;
-    s_stepCode = nullptr;
-}
+// The step the interpreter runs (g_VMStep) is the link's step state.
+void ClearStep() { g_VMStep = SVMStep{}; }
 
 // Bytes the allocator holds for the game: its total less the link's own buffers.
 uint32_t MemoryInUse() {
@@ -287,34 +282,22 @@ void WriteScriptObjects(SDebugWriter& w, SDebugReader& r) {
 }
 
 void WriteWatches(SDebugWriter& w, SDebugReader& r) {
-    // Watches arrive as byte code; compiled games have no interpreter to run it.
     const uint32_t n = std::min<uint64_t>(r.U32(), r.Room(8));
     if (!r.ok) return;
     const size_t countAt = w.Placeholder();
     uint32_t answered = 0;
-    std::vector<char> text;
+    SDebugWatch watch;
     for (uint32_t i = 0; i < n && r.ok; ++i) {
-        const uint32_t id = r.U32();
-        if (!r.Text(text)) break;
-        const uint32_t size = r.U32();
-        if (!r.Skip(size)) break;
-        for (int group = 0; group < 2 && r.ok; ++group) {
-            const uint32_t groups = r.U32();
-            for (uint32_t g = 0; g < groups && r.ok; ++g) {
-                if (!r.Text(text)) break;
-                const uint32_t m = r.U32();
-                r.Skip(size_t(m) * (group == 0 ? 8 : 4));
-            }
+        if (!Debug_ReadWatch(r, true, &watch)) break;
+        w.U32(watch.id);
+        SValue value;
+        if (Debug_EvaluateWatch(watch, &value)) {
+            Debug_WriteValue(value, w);
+        } else {
+            SValue unable;
+            unable.InitString("Unable to evaluate");
+            Debug_WriteValue(unable, w);
         }
-        const uint32_t strings = r.U32();
-        for (uint32_t s = 0; s < strings && r.ok; ++s) r.Text(text);
-        const uint32_t marks = r.U32();
-        r.Skip(size_t(marks) * 4);
-        if (!r.ok) break;
-        w.U32(id);
-        SValue unable;
-        unable.InitString("Unable to evaluate");
-        Debug_WriteValue(unable, w);
         ++answered;
     }
     w.Patch(countAt, answered);
@@ -617,11 +600,17 @@ void ProcessDebugPacket(klSocket* socket, std::vector<uint8_t>& reply, const uin
         case 6: {
             const uint32_t kind = r.U32();
             if (!r.ok) break;
-            s_stepKind = int32_t(kind);
-            // Compiled code has no paused script frame to take a line from.
-            s_stepLine = -1;
-            s_stepCode = nullptr;
-            s_stepDepth = 0;
+            SVMStep step;
+            step.mode = int32_t(kind);
+            // From a paused script: its line, its source and the depth of
+            // the whole frame chain, so the step knows when it has left them.
+            if (const SVMFrame* f = g_pCurrentVMFrame) {
+                step.line = VMLineTable_LineNumber(VMLineTable_Find(f->lines, f->lineBytes, f->instructionOffset),
+                                                   f->source, nullptr);
+                step.source = f->source;
+                for (const SVMFrame* outer = f; outer; outer = outer->outer) step.depth += outer->callDepth + 1;
+            }
+            g_VMStep = step;
             Debug_SetPaused(false);
             break;
         }
@@ -690,6 +679,7 @@ void Debug_StopServer() {
     }
     s_connected = false;
     Net_DebuggerHooks = SNetDebuggerHooks{};
+    Debug_FreeWatchInstance();
 }
 
 bool Debug_ServerRunning() { return s_server != nullptr; }
@@ -757,7 +747,7 @@ int32_t Debug_WaitWhilePaused() {
     while (Run_DebugPaused && s_server) {
         Timing_Time();
         s_server->Poll();
-        if (s_stepKind >= 0) return 1;
+        if (g_VMStep.mode >= 0) return 1;
         // Nothing arrived: give the debugger a moment instead of spinning.
         if (Run_DebugPaused) Timing_Sleep(1000);
     }
@@ -776,7 +766,7 @@ void Debug_SetConnected(bool connected) {
 bool Debug_IsConnected() { return s_connected; }
 bool Debug_IsPaused() { return Run_DebugPaused; }
 bool Debug_QuitRequested() { return s_quitRequested; }
-int32_t Debug_StepKind() { return s_stepKind; }
+int32_t Debug_StepKind() { return g_VMStep.mode; }
 void Debug_InitRemoteInterface() {}
 
 // ---- messages ------------------------------------------------------------------------------
@@ -870,6 +860,19 @@ void VM_RemoveBreakpoint(uint8_t* codeWord) {
         slot = SBreakpoint{};
         return;
     }
+}
+
+const uint8_t* Debug_BreakpointCondition(const uint8_t* codeWord, uint32_t* length) {
+    *length = 0;
+    const int64_t address = int64_t(reinterpret_cast<uintptr_t>(codeWord));
+    for (int32_t b = 0; b < DEBUG_BREAKPOINT_SLOTS - 1; ++b) {
+        const SBreakpoint& slot = s_breakpoints[b];
+        if (slot.address != address) continue;
+        if (slot.condition.empty()) return nullptr;
+        *length = uint32_t(slot.condition.size());
+        return slot.condition.data();
+    }
+    return nullptr;
 }
 
 std::vector<uint64_t> Debug_BreakpointAddresses() {

@@ -74,5 +74,10 @@ void VM_AddBreakpoint(uint8_t* codeWord, uint32_t conditionLength, const uint8_t
 // Frees the slot of the word's breakpoint, putting its saved word back if the
 // markers are in.
 void VM_RemoveBreakpoint(uint8_t* codeWord);
+// The condition code of the breakpoint on the code word (the layout of a
+// compiled watch without its id); null with length 0 when the word has no
+// breakpoint or its breakpoint no condition. The bytes stay valid until the
+// breakpoints change.
+const uint8_t* Debug_BreakpointCondition(const uint8_t* codeWord, uint32_t* length);
 // The address of every breakpoint set (tests, diagnostics).
 std::vector<uint64_t> Debug_BreakpointAddresses();
