@@ -13,6 +13,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_VM.h"
 #include "Debug/Debug_Data.h"
@@ -25,13 +26,18 @@
 #include "Networking/Network_Functions.h"
 #include "Networking/klServer.h"
 #include "Networking/klSocket.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Class.h"
+#include "TimeLine/TimeLine_Main.h"
+#include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Score.h"
@@ -143,10 +149,10 @@ void WriteCodeSection(SDebugWriter& w) {
     g_pDebugConsole->Output("%d code buffers added (%d)\n", int(n), int(w.Size()));
 }
 
-// The names section: the built-in functions in table order, then the named
-// instance and global variable slots. Local names per code unit are not
-// listed (count 0); archives of major version 1 also get an empty list of
-// built-in variable names.
+// The names section: the built-in functions in table order, the built-in
+// variables (archives of major version 1 or below), the named instance and
+// global variable slots, the local names of each code unit, and (major
+// version 1 or below) the string table.
 void WriteNamesSection(SDebugWriter& w) {
     w.U32(uint32_t(std::max(g_FunctionCount, 0)));
     for (int32_t i = 0; i < g_FunctionCount; ++i) {
@@ -156,7 +162,17 @@ void WriteNamesSection(SDebugWriter& w) {
         Function_GetInfo(i, &name, &routine, &argumentCount);
         w.Text(name);
     }
-    if (!VersionAbove1()) w.U32(0);
+    if (!VersionAbove1()) {
+        const size_t countAt = w.Placeholder();
+        uint32_t n = 0;
+        for (int32_t i = 0; i < Variable_BuiltIn_Count(); ++i) {
+            const SBuiltinVariable* entry = Variable_BuiltIn_Entry(i);
+            if (!entry || !entry->name || !*entry->name) continue;
+            w.Text(entry->name);
+            ++n;
+        }
+        w.Patch(countAt, n);
+    }
     static const char* const kUnknown = Code_Variable_NameOf(nullptr, VARIABLE_SCOPE_INSTANCE, -1);
     for (const int32_t scope : {VARIABLE_SCOPE_INSTANCE, VARIABLE_SCOPE_GLOBAL}) {
         const size_t countAt = w.Placeholder();
@@ -177,7 +193,116 @@ void WriteNamesSection(SDebugWriter& w) {
         }
         w.Patch(countAt, n);
     }
-    w.U32(0);
+    const size_t unitsAt = w.Placeholder();
+    uint32_t units = 0;
+    for (int32_t list = 0; list < Code_Variable_LocalListCount(); ++list) {
+        int32_t names = 0;
+        const char* unit = Code_Variable_LocalList(list, &names);
+        if (names <= 0) continue;
+        w.Text(unit);
+        w.U32(uint32_t(names));
+        for (int32_t i = 0; i < names; ++i) {
+            w.I32(i + 200000);
+            w.Text(Code_Variable_LocalName(list, i));
+        }
+        ++units;
+    }
+    w.Patch(unitsAt, units);
+    if (!VersionAbove1()) {
+        const uint32_t strings = Code_StringCount();
+        w.U64(AddressOf(Code_StringOffsets()));
+        w.U32(strings);
+        for (uint32_t i = 0; i < strings; ++i) w.Text(Code_StringAt(i));
+    }
+}
+
+// The address of a unit's bytecode, 0 for a unit without (compiled games).
+uint64_t CodeAddress(const CCode* unit) {
+    return unit && unit->m_pBuffer && unit->m_pBuffer->m_code ? AddressOf(unit->m_pBuffer->m_code) : 0;
+}
+
+// The object section: every object in the object table's order, then per
+// event type 0 to 14 the events of its event map (own and inherited).
+void WriteObjectSection(SDebugWriter& w) {
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    Object_Map.ForEach([&](int32_t index, const CObject* object) {
+        if (!object) return;
+        w.U32(uint32_t(index));
+        w.U32(object->flags);
+        w.U32(uint32_t(object->spriteIndex));
+        w.U32(uint32_t(object->maskIndex));
+        w.U32(uint32_t(object->depth));
+        w.U32(uint32_t(object->parentIndex));
+        w.Text(object->name);
+        for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
+            const size_t eventsAt = w.Placeholder();
+            uint32_t events = 0;
+            for (int32_t i = 0; i < object->events.Capacity(); ++i) {
+                const CEventMap::Slot& slot = object->events.SlotAt(i);
+                if (slot.hash == 0 || !slot.value || int32_t(slot.key >> 32) != type) continue;
+                const CCode* unit = slot.value->pCode;
+                w.U32(uint32_t(slot.key & 0xFFFFFFFFu));
+                w.U32(unit ? uint32_t(unit->m_index) : 0xFFFFFFFFu);
+                w.U64(CodeAddress(unit));
+                w.Text(unit ? unit->m_pName : nullptr);
+                ++events;
+            }
+            w.Patch(eventsAt, events);
+        }
+        ++n;
+    });
+    w.Patch(countAt, n);
+}
+
+// The room-code section: each room's creation code, then its placed
+// instances that have creation code.
+void WriteRoomCodeSection(SDebugWriter& w) {
+    const int32_t rooms = std::max(Room_Number(), 0);
+    w.U32(uint32_t(rooms));
+    for (int32_t r = 0; r < rooms; ++r) {
+        const CRoom* room = Room_Get(r);
+        w.Text(room ? room->m_pName : nullptr);
+        const CCode* creation = room ? room->m_pCreationCode : nullptr;
+        if (creation) {
+            w.U32(uint32_t(creation->m_index));
+            w.U64(CodeAddress(creation));
+        } else {
+            w.U32(0xFFFFFFFFu);
+        }
+        const size_t countAt = w.Placeholder();
+        uint32_t n = 0;
+        for (int32_t i = 0; room && i < room->InstanceRecordCount(); ++i) {
+            const SRoomInstanceRecord* record = room->InstanceRecord(i);
+            const CCode* unit = record ? Code_Get(record->creationCode) : nullptr;
+            if (!unit) continue;
+            w.U32(uint32_t(unit->m_index));
+            w.U64(CodeAddress(unit));
+            w.Text(unit->m_pName);
+            w.U32(uint32_t(record->id));
+            ++n;
+        }
+        w.Patch(countAt, n);
+    }
+}
+
+// The timeline section: each timeline's name and moments with their code
+// (index -1 and address 0 for a moment that runs a script or nothing).
+void WriteTimelineSection(SDebugWriter& w) {
+    const int32_t timelines = std::max(TimeLine_Number(), 0);
+    w.U32(uint32_t(timelines));
+    for (int32_t t = 0; t < timelines; ++t) {
+        const CTimeLine* timeline = TimeLine_Get(t);
+        w.Text(timeline ? TimeLine_GetName(t) : nullptr);
+        const int32_t moments = timeline ? timeline->GetCount() : 0;
+        w.U32(uint32_t(moments));
+        for (int32_t m = 0; m < moments; ++m) {
+            const CCode* unit = timeline->GetCode(m);
+            w.U32(uint32_t(timeline->GetTime(m)));
+            w.U32(unit ? uint32_t(unit->m_index) : 0xFFFFFFFFu);
+            w.U64(CodeAddress(unit));
+        }
+    }
 }
 
 // The script section: code index (-1 without code), the unit's code address
@@ -490,6 +615,14 @@ void SetBreakpoints(SDebugReader& r) {
 }
 
 void SendStructure(klSocket* socket, std::vector<uint8_t>& reply) {
+    Debug_WriteGameStructure(reply);
+    g_pDebugConsole->Output("Debug_SendGameStructure: packet size %d\n", int(reply.size()));
+    Send(socket, reply);
+}
+
+}  // namespace
+
+void Debug_WriteGameStructure(std::vector<uint8_t>& reply) {
     Debug_ResetFirstSends();
     SDebugWriter w = BeginReply(reply, 2);
     w.U32(0x5645525F);
@@ -497,24 +630,21 @@ void SendStructure(klSocket* socket, std::vector<uint8_t>& reply) {
     w.U32(3);
     w.U32(0x434F4445);
     WriteCodeSection(w);
-    // Objects: their event code is not listed yet.
     w.U32(0x4F424A5F);
-    w.U32(0);
+    WriteObjectSection(w);
     w.U32(0x53435254);
     WriteScriptSection(w);
     w.U32(0x46554E43);
     WriteNamesSection(w);
-    if (!VersionAbove1()) {
-        w.U64(0);
-        w.U32(0);
-    }
     w.U32(0x43434F44);
-    w.U32(0);
+    WriteRoomCodeSection(w);
     w.U32(0x544D4C4E);
-    w.U32(0);
-    g_pDebugConsole->Output("Debug_SendGameStructure: packet size %d\n", int(reply.size()));
-    Send(socket, reply);
+    WriteTimelineSection(w);
+    const uint32_t length = uint32_t(reply.size());
+    memcpy(reply.data() + 4, &length, 4);
 }
+
+namespace {
 
 void SendSideFile(klSocket* socket, std::vector<uint8_t>& reply) {
     reply.clear();

@@ -29,6 +29,11 @@ bool Debug_ServerRunning();
 // Runs one request: the whole received packet, header included.
 void ProcessDebugPacket(klSocket* socket, std::vector<uint8_t>& reply, const uint8_t* request, int length);
 
+// The game-structure packet (the reply to command 2), its length patched:
+// code units, objects and their events, scripts, names, room creation code
+// and timelines. Resets the marks of Debug_IsFirstSend.
+void Debug_WriteGameStructure(std::vector<uint8_t>& reply);
+
 // Once per frame (frame loop): answers requests, announces, records frame times.
 void Debug_NetworkTick();
 // Writes breakpoints back into code when a restart asked for it.
