@@ -29,6 +29,11 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -453,6 +458,17 @@ void WriteInstanceList(SDebugWriter& w, int32_t flags) {
     w.Patch(countAt, n);
 }
 
+// u32 38, the 35 render states 1 to 35, the draw colour, the draw alpha (0 to
+// 255) and the 3-D mode flag; u32 0 when not wanted.
+void WriteRenderStates(SDebugWriter& w, bool wanted) {
+    if (!wanted) return w.U32(0);
+    w.U32(GPU_RENDER_STATES - 1 + 3);
+    for (int state = 1; state < GPU_RENDER_STATES; ++state) w.I32(g_GPUState.GetRenderState(state));
+    w.U32(GR_DrawColour & 0xFFFFFFu);
+    w.U32(GR_DrawColour >> 24);
+    w.U32(D3D_Mode ? 1 : 0);
+}
+
 void WriteGameState(SDebugWriter& w, SDebugReader& r) {
     const int32_t flags = r.I32();
     if (!r.ok) return;
@@ -466,8 +482,8 @@ void WriteGameState(SDebugWriter& w, SDebugReader& r) {
         Debug_ClearOutput();
         WriteDsCounts(w);
         WriteInstanceList(w, flags);
-        w.U32(0);  // render states not sent
-        w.U32(0);  // texture information not sent
+        WriteRenderStates(w, (flags & 2) != 0);
+        Debug_WriteTextureInfo(w, (flags & 4) != 0);
         w.Text(g_pDebuggerErrorText ? g_pDebuggerErrorText : "");
         g_pDebuggerErrorText = nullptr;
     } else {
@@ -679,6 +695,19 @@ void OnPacket(klSocket* socket, const uint8_t* bytes, int length) {
 }
 
 }  // namespace
+
+void Debug_WriteTextureInfo(SDebugWriter& w, bool wanted) {
+    if (!wanted) return w.U32(0);
+    const int32_t textures = GR_Texture_Count();
+    w.I32(textures);
+    if (textures <= 0) return;
+    w.I32(GR_ApplicationSurface);
+    const int32_t live = Surface_CountLive();
+    std::vector<int32_t> ids(size_t(std::max(live, 0)));
+    const int32_t n = ids.empty() ? 0 : Surface_ListIds(ids.data(), live);
+    w.U32(uint32_t(n));
+    for (int32_t i = 0; i < n; ++i) w.U32(uint32_t(ids[size_t(i)]));
+}
 
 // ---- commands -----------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class klSocket;
+struct SDebugWriter;
 
 constexpr uint32_t DEBUG_MAGIC = 0xBE11C0DE;
 constexpr uint32_t DEBUG_BREAK_WORD = 0xFFFF0000u;
@@ -33,6 +34,11 @@ void ProcessDebugPacket(klSocket* socket, std::vector<uint8_t>& reply, const uin
 // code units, objects and their events, scripts, names, room creation code
 // and timelines. Resets the marks of Debug_IsFirstSend.
 void Debug_WriteGameStructure(std::vector<uint8_t>& reply);
+
+// The texture part of the paused state: u32 0 when not wanted; else i32 the
+// number of textures and, when above 0, i32 the application surface's id, a
+// u32 count and the ids of all surfaces in table order.
+void Debug_WriteTextureInfo(SDebugWriter& packet, bool wanted);
 
 // Once per frame (frame loop): answers requests, announces, records frame times.
 void Debug_NetworkTick();

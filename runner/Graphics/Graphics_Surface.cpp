@@ -343,3 +343,12 @@ TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, in
 }
 
 int32_t Surface_CountLive() { return int32_t(s_surfaces.size()); }
+
+int32_t Surface_ListIds(int32_t* ids, int32_t max) {
+    int32_t n = 0;
+    for (const auto& [id, surface] : s_surfaces) {
+        if (n >= max) break;
+        ids[n++] = id;
+    }
+    return n;
+}

@@ -49,3 +49,5 @@ bool GR_Surface_CopyPart(int32_t destination, int32_t x, int32_t y, int32_t sour
                          int32_t height);
 TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);  // null on failure
 int32_t Surface_CountLive();  // surfaces that exist (debug_event "ResourceCounts")
+// The ids of the surfaces in table order (ascending), at most max; answers how many.
+int32_t Surface_ListIds(int32_t* ids, int32_t max);

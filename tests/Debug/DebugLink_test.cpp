@@ -25,6 +25,11 @@
 #include "Debug/Debug_Output.h"
 #include "Debug/Debug_Packet.h"
 #include "Devize/Devize_Header.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Networking/klServer.h"
 #include "Networking/klSocket.h"
 #include "Platform/MemoryManager.h"
@@ -647,4 +652,65 @@ TEST_F(DebugLink, RunningGameStateWithoutARoom) {
     EXPECT_EQ(U32(r, 16), 0u);
     EXPECT_GE(U32(r, 20), uint32_t(list) + 1);
     EXPECT_EQ(U32(r, 44), 0u);
+}
+
+TEST_F(DebugLink, PausedGameStateCarriesRenderStatesAndTextures) {
+    Pair();
+    Run_DebugPaused = true;
+    const uint32_t colour = GR_DrawColour;
+    const bool mode = D3D_Mode;
+    const int32_t blend = g_GPUState.GetRenderState(RS_SRCBLEND);
+    GR_DrawColour = 0x80123456u;
+    D3D_Mode = true;
+    g_GPUState.SetRenderState(RS_SRCBLEND, 5);
+    const int32_t surface = GR_Surface_Create(8, 8, -1);
+    struct Case {
+        uint32_t flags;
+        bool states, textures;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{2, true, false}, Case{4, false, true}, Case{6, true, true}}) {
+        const Bytes r = Ask(Request(11, Words({c.flags})));
+        SDebugReader in{r.data(), r.size(), 8};
+        EXPECT_EQ(in.U32(), 11u);
+        EXPECT_EQ(in.U32(), 1u) << "paused";
+        in.U32();  // memory in use
+        EXPECT_EQ(in.U64(), 0u);
+        EXPECT_EQ(in.U64(), ~0ull) << "no script runs";
+        EXPECT_EQ(in.U32(), 0u) << "globals not asked for";
+        EXPECT_EQ(in.U32(), 1u) << "empty console output";
+        in.Skip(1);
+        in.Skip(6 * 4);  // container counts
+        EXPECT_EQ(in.U32(), 0u) << "instance list not asked for";
+        if (c.states) {
+            ASSERT_EQ(in.U32(), 38u);
+            for (int state = 1; state < GPU_RENDER_STATES; ++state)
+                EXPECT_EQ(in.I32(), g_GPUState.GetRenderState(state)) << state;
+            EXPECT_EQ(in.U32(), 0x123456u);
+            EXPECT_EQ(in.U32(), 0x80u);
+            EXPECT_EQ(in.U32(), 1u) << "3-D mode";
+        } else {
+            EXPECT_EQ(in.U32(), 0u);
+        }
+        if (c.textures) {
+            EXPECT_EQ(in.I32(), GR_Texture_Count());
+            if (GR_Texture_Count() > 0) {
+                EXPECT_EQ(in.I32(), GR_ApplicationSurface);
+                std::vector<uint32_t> ids(in.U32());
+                for (uint32_t& id : ids) id = in.U32();
+                if (surface >= 0) EXPECT_NE(std::find(ids.begin(), ids.end(), uint32_t(surface)), ids.end());
+                EXPECT_EQ(ids.size(), size_t(Surface_CountLive()));
+            }
+        } else {
+            EXPECT_EQ(in.U32(), 0u);
+        }
+        EXPECT_EQ(in.U32(), 1u) << "no pending text";
+        in.Skip(1);
+        EXPECT_TRUE(in.ok);
+        EXPECT_EQ(in.at, r.size()) << c.flags;
+    }
+    if (surface >= 0) GR_Surface_Free(surface, true);
+    g_GPUState.SetRenderState(RS_SRCBLEND, blend);
+    D3D_Mode = mode;
+    GR_DrawColour = colour;
+    Run_DebugPaused = false;
 }
