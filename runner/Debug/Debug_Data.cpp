@@ -2,9 +2,11 @@
 #include "Debug/Debug_Data.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_Slot.h"
@@ -12,6 +14,8 @@
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Packet.h"
 #include "Devize/Devize_Header.h"
+#include "Javascript/JS_Array.h"
+#include "Javascript/JS_Object.h"
 #include "Object/Object_Instance.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -334,6 +338,47 @@ void Debug_WriteGlobals(SDebugWriter& w, bool wanted) {
 }
 
 const char* Debug_CallStackText() { return ""; }
+
+CScriptObject* Debug_FindScriptObject(uint64_t address) {
+    if (address == 0) return nullptr;
+    for (int32_t i = 0; i < GC_ObjectTableCapacity(); ++i) {
+        CScriptObject* object = GC_ObjectTableEntry(i);
+        if (object && uint64_t(reinterpret_cast<uintptr_t>(object)) == address) return object;
+    }
+    return nullptr;
+}
+
+void Debug_WriteObjectProperties(CScriptObject* object, SDebugWriter& w) {
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    // Named properties in slot-map order, then the elements: the order a
+    // for-in loop walks them. Internal properties stay hidden.
+    if (const CSlotMap* map = object ? object->slotMap : nullptr) {
+        for (int32_t b = 0; b < map->capacity; ++b) {
+            const SSlotBucket& bucket = map->buckets[b];
+            if (bucket.hash == 0 || !bucket.cell || bucket.cell->Kind() == VALUE_UNSET) continue;
+            const char* name = JS_SlotName(bucket.key);
+            if (!name) name = "";
+            if (name[0] == '[' && name[1] == '[') continue;
+            w.Text(name);
+            Debug_WriteValue(*bucket.cell, w);
+            ++n;
+        }
+    }
+    const CScriptObject* store = object ? JS_ElementStore(object) : nullptr;
+    if (store && store->slots) {
+        const int32_t count = std::min(store->variableCount, store->slotCapacity);
+        for (int32_t i = 0; i < count; ++i) {
+            if (store->slots[i].Kind() == VALUE_UNSET) continue;
+            char name[16];
+            snprintf(name, sizeof name, "%d", i);
+            w.Text(name);
+            Debug_WriteValue(store->slots[i], w);
+            ++n;
+        }
+    }
+    w.Patch(countAt, n);
+}
 
 void Debug_WriteLocals(const CScriptObject* locals, SDebugWriter& w, bool wanted) {
     const size_t countAt = w.Placeholder();

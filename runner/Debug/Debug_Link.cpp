@@ -401,13 +401,20 @@ void WriteInstances(SDebugWriter& w, SDebugReader& r) {
 }
 
 void WriteScriptObjects(SDebugWriter& w, SDebugReader& r) {
-    // The object model is off in this game: no address names a script object.
     const uint32_t n = std::min<uint64_t>(r.U32(), r.Room(8));
     if (!r.ok) return;
     w.U32(n);
     for (uint32_t i = 0; i < n; ++i) {
-        w.U64(r.U64());
-        w.U32(0);
+        const uint64_t address = r.U64();
+        w.U64(address);
+        // Only an object of the object table is read; any other address is not found.
+        CScriptObject* object = Debug_FindScriptObject(address);
+        if (!object) {
+            w.U32(0);
+            continue;
+        }
+        w.U32(1);
+        Debug_WriteObjectProperties(object, w);
     }
 }
 
