@@ -24,6 +24,7 @@
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Output.h"
 #include "Debug/Debug_Packet.h"
+#include "Debug/Debug_Watch.h"
 #include "Devize/Devize_Header.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Colour.h"
@@ -713,4 +714,41 @@ TEST_F(DebugLink, PausedGameStateCarriesRenderStatesAndTextures) {
     D3D_Mode = mode;
     GR_DrawColour = colour;
     Run_DebugPaused = false;
+}
+
+TEST_F(DebugLink, LoopbackWatchesAnswerValuesOrUnable) {
+    const int32_t port = StartServer();
+    ASSERT_GT(port, 0);
+    Login(port);
+    // Two watches: push.i 5 (a number), and a call of a function nobody has.
+    Bytes data = Words({2});
+    SDebugWriter w{data};
+    w.U32(7);
+    w.Text("5");
+    w.U32(4);
+    w.U32(0x04020005u);  // push.i 5
+    for (int i = 0; i < 4; ++i) w.U32(0);
+    w.U32(8);
+    w.Text("nothing()");
+    w.U32(8);
+    w.U32(0x59020000u);  // call, its operand patched by name
+    w.U32(0);
+    w.U32(0);
+    w.U32(1);
+    w.Text("no_function_of_this_name");
+    w.U32(1);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    peer.Send(Request(10, data));
+    Bytes expected = Words({DEBUG_MAGIC, 0, 10, 2, 7, VALUE_REAL});
+    SDebugWriter e{expected};
+    e.F64(5.0);
+    e.U32(8);
+    e.U32(VALUE_STRING);
+    e.Text("Unable to evaluate");
+    const uint32_t length = uint32_t(expected.size());
+    memcpy(expected.data() + 4, &length, 4);
+    EXPECT_EQ(ReadReply(peer, Debug_NetworkTick), expected);
+    Debug_FreeWatchInstance();
 }

@@ -327,3 +327,49 @@ TEST_F(DebugWatch, ConditionsAnswerANumberOrRaiseTheErrorFlag) {
     EXPECT_TRUE(g_VMErrorRaised) << "no condition to read";
     g_VMErrorRaised = false;
 }
+
+namespace {
+SVMStep s_stepTaken;
+void DbgStep(SValue&, CInstance*, CInstance*, int, SValue*) {
+    Bytes request;
+    SDebugWriter w{request};
+    for (uint32_t v : {DEBUG_MAGIC, 44u, 20u, 6u, 1u}) w.U32(v);
+    ProcessDebugPacket(nullptr, s_pausedReply, request.data(), int(request.size()));
+    s_stepTaken = g_VMStep;
+    g_VMStep = SVMStep{};  // the step itself is the interpreter's to run
+}
+}  // namespace
+
+TEST_F(DebugWatch, AStepStartsFromThePausedScriptsLineAndDepth) {
+    Code_RegisterBuiltin("dbg_step", DbgStep, 0);
+    int function = -1;
+    ASSERT_TRUE(Function_Find("dbg_step", &function));
+    VMProgram main;
+    main.PushReal(1).PopNull(VM_REAL);  // line 1: 16 bytes
+    main.Call(function, 0).PopNull(VM_VARIABLE);  // line 2, from offset 16
+    const Bytes bytes = main.Bytes();
+    static const char kSource[] = "x = 1;\nstep();";
+    static const SVMLineEntry kLines[] = {{0, 0}, {16, 7}};
+    CCode unit(-1, false);
+    unit.m_pName = "dbg_stepping";
+    unit.m_pSource = kSource;
+    unit.m_pLines = kLines;
+    unit.m_lineBytes = int32_t(sizeof kLines);
+    unit.m_pBuffer = new VMBuffer(bytes.data(), int32_t(bytes.size()), 0, 0);
+    s_stepTaken = SVMStep{};
+    SValue result;
+    VM_ExecuteCode(&unit, nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_EQ(LastErrorText(), "");
+    EXPECT_EQ(s_stepTaken.mode, 1);
+    EXPECT_EQ(s_stepTaken.line, 2);
+    EXPECT_EQ(s_stepTaken.depth, 1) << "one frame at call depth 0";
+    EXPECT_NE(s_stepTaken.source, nullptr);
+    EXPECT_EQ(Debug_StepKind(), -1);
+
+    // Without a running script: no line, no source, depth 0.
+    DbgStep(result, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(s_stepTaken.mode, 1);
+    EXPECT_EQ(s_stepTaken.line, -1);
+    EXPECT_EQ(s_stepTaken.source, nullptr);
+    EXPECT_EQ(s_stepTaken.depth, 0);
+}
