@@ -17,11 +17,13 @@
 #include "Javascript/JS_Array.h"
 #include "Javascript/JS_Object.h"
 #include "Object/Object_Instance.h"
+#include "Physics/Physics_Object.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
@@ -217,6 +219,48 @@ int32_t Debug_SetDs(uint32_t kind, int32_t id, int32_t position, int32_t second,
     }
 }
 
+namespace {
+constexpr float kDegreesPerRadian = 57.2957763671875f;
+
+// A physics built-in variable of the instance as f32; 0 when its read fails.
+float PhysicsVariable(CInstance* instance, const char* name) {
+    const SBuiltinVariable* entry = Variable_BuiltIn_Entry(Variable_BuiltIn_Find(name));
+    SValue value;
+    if (!entry || !entry->getter || !entry->getter(instance, ARRAY_INDEX_NONE, &value)) return 0.0f;
+    switch (value.Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL: return float(value.real);
+        case VALUE_INT32: return float(value.v32);
+        case VALUE_INT64: return float(value.v64);
+        default: return 0.0f;
+    }
+}
+
+// The 18 physics fields; zeros without a body.
+void WritePhysics(CInstance* i, SDebugWriter& w) {
+    const CPhysicsObject* body = i->pPhysicsObject;
+    if (!body) {
+        for (int k = 0; k < 18; ++k) w.U32(0);
+        return;
+    }
+    w.U32(body->IsActive() ? 1 : 0);
+    w.U32(body->IsFixedRotation() ? 1 : 0);
+    w.F32(body->GetAngularVelocity() * kDegreesPerRadian);
+    for (const char* name : {"phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y",
+                             "phy_position_x", "phy_position_y"})
+        w.F32(PhysicsVariable(i, name));
+    w.F32(body->GetAngle() * kDegreesPerRadian);
+    w.U32(body->IsBullet() ? 1 : 0);
+    w.F32(PhysicsVariable(i, "phy_com_x"));
+    w.F32(PhysicsVariable(i, "phy_com_y"));
+    w.U32(body->GetType() == 2 ? 1 : 0);
+    w.U32(body->GetType() == 1 ? 1 : 0);
+    w.F32(body->GetInertia());  // about the body origin
+    w.F32(body->GetMass());
+    w.U32(body->IsAwake() ? 0 : 1);
+}
+}  // namespace
+
 void Debug_WriteInstance(CInstance* i, SDebugWriter& w) {
     w.U32(uint32_t(i->id));
     w.U32(uint32_t(i->objectIndex));
@@ -263,9 +307,7 @@ void Debug_WriteInstance(CInstance* i, SDebugWriter& w) {
     } else {
         for (int k = 0; k < 4; ++k) w.F32(0.0f);
     }
-    // Physics: the body's fields are not read here; an instance without a body
-    // sends zeros, as the format asks.
-    for (int k = 0; k < 18; ++k) w.U32(0);
+    WritePhysics(i, w);
     const bool timeline = pt && pt->timelineIndex >= 0;
     w.U32(timeline ? uint32_t(pt->timelineIndex) : 0xFFFFFFFFu);
     w.U32((i->flags & INSTANCE_TIMELINE_RUNNING) ? 1 : 0);
