@@ -819,6 +819,8 @@ int Debug_StartServer(int32_t port, const char* announceAddress, int32_t announc
         return r == 0 ? -1 : r;
     }
     s_server = server;
+    // A quit asked of an earlier server must not end this one.
+    s_quitRequested = false;
     s_reply.reserve(DEBUG_REPLY_BUFFER);
     Net_DebuggerHooks.connected = OnConnected;
     Net_DebuggerHooks.disconnected = OnDisconnected;
