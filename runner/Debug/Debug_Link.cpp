@@ -30,6 +30,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Surface.h"
@@ -566,6 +567,24 @@ void WriteSetValue(SDebugWriter& w, SDebugReader& r) {
     w.U32(uint32_t(Debug_SetDs(kind, int32_t(id), int32_t(position), int32_t(second), value)));
 }
 
+// One image: i32 texture id, i32 surface id (-1 for a texture), width,
+// height, the byte count and the RGBA pixels; i32 -1 when it cannot be read.
+void WriteImage(SDebugWriter& w, int32_t textureId, int32_t surfaceId, int32_t width, int32_t height,
+                const uint8_t* pixels) {
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+    w.I32(textureId);
+    w.I32(surfaceId);
+    w.U32(uint32_t(width));
+    w.U32(uint32_t(height));
+    w.U32(uint32_t(bytes));
+    w.Raw(pixels, size_t(bytes));
+}
+
+// Sizes an image read may have: its byte count must fit the reply's u32.
+bool ReadableSize(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) * 4 <= 0x7FFFFFFFu;
+}
+
 void WriteImages(SDebugWriter& w, SDebugReader& r) {
     const int32_t count = r.I32();
     const uint32_t n = count < 0 ? 0 : uint32_t(std::min<uint64_t>(uint32_t(count), r.Room(8)));
@@ -576,24 +595,39 @@ void WriteImages(SDebugWriter& w, SDebugReader& r) {
     for (uint32_t i = 0; i < n; ++i) {
         const int32_t id = r.I32();
         const uint32_t texture = r.U32();
-        // Surfaces are read back through the graphics area; textures keep no
-        // readable copy here.
+        if (texture == 1) {
+            const STextureEntry* entry = GR_Texture_Exists(id) ? GR_Texture_Get(id) : nullptr;
+            if (!entry || !ReadableSize(entry->width, entry->height)) {
+                w.I32(-1);
+                continue;
+            }
+            // Drawing still waiting in the batch lands first.
+            GR_Batch_Flush();
+            uint32_t* read = GR_Texture_ReadPixels(id, 0, 0, entry->width, entry->height);
+            if (!read) {
+                w.I32(-1);
+                continue;
+            }
+            WriteImage(w, id, -1, entry->width, entry->height, reinterpret_cast<const uint8_t*>(read));
+            MemoryManager::Free(read);
+            continue;
+        }
         if (texture != 0 || !surfaces || !surfaces->exists(id)) {
             w.I32(-1);
             continue;
         }
         const int32_t width = surfaces->width(id), height = surfaces->height(id);
-        pixels.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4, 0);
-        if (pixels.empty() || !surfaces->readPixels(id, pixels.data())) {
+        if (!ReadableSize(width, height)) {
             w.I32(-1);
             continue;
         }
-        w.I32(-1);
-        w.I32(id);
-        w.U32(uint32_t(width));
-        w.U32(uint32_t(height));
-        w.U32(uint32_t(pixels.size()));
-        w.Raw(pixels.data(), pixels.size());
+        GR_Batch_Flush();
+        pixels.assign(size_t(width) * size_t(height) * 4, 0);
+        if (!surfaces->readPixels(id, pixels.data())) {
+            w.I32(-1);
+            continue;
+        }
+        WriteImage(w, GR_Surface_GetTexture(id), id, width, height, pixels.data());
     }
 }
 

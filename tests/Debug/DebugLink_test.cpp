@@ -752,3 +752,26 @@ TEST_F(DebugLink, LoopbackWatchesAnswerValuesOrUnable) {
     EXPECT_EQ(ReadReply(peer, Debug_NetworkTick), expected);
     Debug_FreeWatchInstance();
 }
+
+TEST_F(DebugLink, ImagesAnswerTexturePixelsOrMinusOne) {
+    Pair();
+    const uint8_t pixels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const int texture = GR_Texture_Create(2, 2, pixels, sizeof pixels);
+    ASSERT_GE(texture, 0);
+    Bytes data = Words({4});
+    SDebugWriter w{data};
+    for (const auto& [id, isTexture] : {std::pair<int32_t, uint32_t>{texture, 1}, {9999, 1}, {-5, 0}, {texture, 7}}) {
+        w.I32(id);
+        w.U32(isTexture);
+    }
+    Bytes expected = Words({DEBUG_MAGIC, 0, 18, 4, uint32_t(texture), 0xFFFFFFFF, 2, 2, 16});
+    expected.insert(expected.end(), pixels, pixels + 16);
+    for (int missing = 0; missing < 3; ++missing) {
+        const Bytes none = Words({0xFFFFFFFF});
+        expected.insert(expected.end(), none.begin(), none.end());
+    }
+    const uint32_t length = uint32_t(expected.size());
+    memcpy(expected.data() + 4, &length, 4);
+    EXPECT_EQ(Ask(Request(18, data)), expected);
+    GR_Texture_Free(texture);
+}
