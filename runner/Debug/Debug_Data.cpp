@@ -491,8 +491,19 @@ void Debug_WriteFrameState(SDebugWriter& w, int32_t flags) {
     }
     w.U64(uint64_t(reinterpret_cast<uintptr_t>(f->code)));
     w.U32(uint32_t(f->instructionOffset));
-    w.U32(IdOf(f->self));
-    w.U32(IdOf(f->other));
+    if (g_ObjectModel) {
+        // With the object model self and other are objects, sent as values.
+        for (CInstance* instance : {f->self, f->other}) {
+            SValue object;
+            object.pObj = instance;
+            object.kind = VALUE_OBJECT;
+            Debug_WriteValue(object, w);
+            object.kind = VALUE_UNDEFINED;  // not owned: nothing to release
+        }
+    } else {
+        w.U32(IdOf(f->self));
+        w.U32(IdOf(f->other));
+    }
     Debug_WriteLocals(f->locals, w, (flags & 16) != 0);
     // The global instance serves as self outside instance code; it has no record.
     if ((flags & 32) && f->self && f->self != g_pGlobal) {
