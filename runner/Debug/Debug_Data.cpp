@@ -2,9 +2,11 @@
 #include "Debug/Debug_Data.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_Slot.h"
@@ -12,12 +14,16 @@
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Packet.h"
 #include "Devize/Devize_Header.h"
+#include "Javascript/JS_Array.h"
+#include "Javascript/JS_Object.h"
 #include "Object/Object_Instance.h"
+#include "Physics/Physics_Object.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
@@ -213,6 +219,48 @@ int32_t Debug_SetDs(uint32_t kind, int32_t id, int32_t position, int32_t second,
     }
 }
 
+namespace {
+constexpr float kDegreesPerRadian = 57.2957763671875f;
+
+// A physics built-in variable of the instance as f32; 0 when its read fails.
+float PhysicsVariable(CInstance* instance, const char* name) {
+    const SBuiltinVariable* entry = Variable_BuiltIn_Entry(Variable_BuiltIn_Find(name));
+    SValue value;
+    if (!entry || !entry->getter || !entry->getter(instance, ARRAY_INDEX_NONE, &value)) return 0.0f;
+    switch (value.Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL: return float(value.real);
+        case VALUE_INT32: return float(value.v32);
+        case VALUE_INT64: return float(value.v64);
+        default: return 0.0f;
+    }
+}
+
+// The 18 physics fields; zeros without a body.
+void WritePhysics(CInstance* i, SDebugWriter& w) {
+    const CPhysicsObject* body = i->pPhysicsObject;
+    if (!body) {
+        for (int k = 0; k < 18; ++k) w.U32(0);
+        return;
+    }
+    w.U32(body->IsActive() ? 1 : 0);
+    w.U32(body->IsFixedRotation() ? 1 : 0);
+    w.F32(body->GetAngularVelocity() * kDegreesPerRadian);
+    for (const char* name : {"phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y",
+                             "phy_position_x", "phy_position_y"})
+        w.F32(PhysicsVariable(i, name));
+    w.F32(body->GetAngle() * kDegreesPerRadian);
+    w.U32(body->IsBullet() ? 1 : 0);
+    w.F32(PhysicsVariable(i, "phy_com_x"));
+    w.F32(PhysicsVariable(i, "phy_com_y"));
+    w.U32(body->GetType() == 2 ? 1 : 0);
+    w.U32(body->GetType() == 1 ? 1 : 0);
+    w.F32(body->GetInertia());  // about the body origin
+    w.F32(body->GetMass());
+    w.U32(body->IsAwake() ? 0 : 1);
+}
+}  // namespace
+
 void Debug_WriteInstance(CInstance* i, SDebugWriter& w) {
     w.U32(uint32_t(i->id));
     w.U32(uint32_t(i->objectIndex));
@@ -259,9 +307,7 @@ void Debug_WriteInstance(CInstance* i, SDebugWriter& w) {
     } else {
         for (int k = 0; k < 4; ++k) w.F32(0.0f);
     }
-    // Physics: the body's fields are not read here; an instance without a body
-    // sends zeros, as the format asks.
-    for (int k = 0; k < 18; ++k) w.U32(0);
+    WritePhysics(i, w);
     const bool timeline = pt && pt->timelineIndex >= 0;
     w.U32(timeline ? uint32_t(pt->timelineIndex) : 0xFFFFFFFFu);
     w.U32((i->flags & INSTANCE_TIMELINE_RUNNING) ? 1 : 0);
@@ -335,6 +381,47 @@ void Debug_WriteGlobals(SDebugWriter& w, bool wanted) {
 
 const char* Debug_CallStackText() { return ""; }
 
+CScriptObject* Debug_FindScriptObject(uint64_t address) {
+    if (address == 0) return nullptr;
+    for (int32_t i = 0; i < GC_ObjectTableCapacity(); ++i) {
+        CScriptObject* object = GC_ObjectTableEntry(i);
+        if (object && uint64_t(reinterpret_cast<uintptr_t>(object)) == address) return object;
+    }
+    return nullptr;
+}
+
+void Debug_WriteObjectProperties(CScriptObject* object, SDebugWriter& w) {
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    // Named properties in slot-map order, then the elements: the order a
+    // for-in loop walks them. Internal properties stay hidden.
+    if (const CSlotMap* map = object ? object->slotMap : nullptr) {
+        for (int32_t b = 0; b < map->capacity; ++b) {
+            const SSlotBucket& bucket = map->buckets[b];
+            if (bucket.hash == 0 || !bucket.cell || bucket.cell->Kind() == VALUE_UNSET) continue;
+            const char* name = JS_SlotName(bucket.key);
+            if (!name) name = "";
+            if (name[0] == '[' && name[1] == '[') continue;
+            w.Text(name);
+            Debug_WriteValue(*bucket.cell, w);
+            ++n;
+        }
+    }
+    const CScriptObject* store = object ? JS_ElementStore(object) : nullptr;
+    if (store && store->slots) {
+        const int32_t count = std::min(store->variableCount, store->slotCapacity);
+        for (int32_t i = 0; i < count; ++i) {
+            if (store->slots[i].Kind() == VALUE_UNSET) continue;
+            char name[16];
+            snprintf(name, sizeof name, "%d", i);
+            w.Text(name);
+            Debug_WriteValue(store->slots[i], w);
+            ++n;
+        }
+    }
+    w.Patch(countAt, n);
+}
+
 void Debug_WriteLocals(const CScriptObject* locals, SDebugWriter& w, bool wanted) {
     const size_t countAt = w.Placeholder();
     const CSlotMap* map = wanted && locals ? locals->slotMap : nullptr;
@@ -404,8 +491,19 @@ void Debug_WriteFrameState(SDebugWriter& w, int32_t flags) {
     }
     w.U64(uint64_t(reinterpret_cast<uintptr_t>(f->code)));
     w.U32(uint32_t(f->instructionOffset));
-    w.U32(IdOf(f->self));
-    w.U32(IdOf(f->other));
+    if (g_ObjectModel) {
+        // With the object model self and other are objects, sent as values.
+        for (CInstance* instance : {f->self, f->other}) {
+            SValue object;
+            object.pObj = instance;
+            object.kind = VALUE_OBJECT;
+            Debug_WriteValue(object, w);
+            object.kind = VALUE_UNDEFINED;  // not owned: nothing to release
+        }
+    } else {
+        w.U32(IdOf(f->self));
+        w.U32(IdOf(f->other));
+    }
     Debug_WriteLocals(f->locals, w, (flags & 16) != 0);
     // The global instance serves as self outside instance code; it has no record.
     if ((flags & 32) && f->self && f->self != g_pGlobal) {

@@ -77,5 +77,12 @@ int32_t Debug_SetDsQueue(int32_t id, int32_t position, const SValue& value);
 int32_t Debug_SetDsPriority(int32_t id, int32_t position, const SValue& value);
 int32_t Debug_SetDsGrid(int32_t id, int32_t x, int32_t y, const SValue& value);
 
+// The script object at the address when the object table holds one, else
+// null: the debugger's addresses are never dereferenced unchecked.
+CScriptObject* Debug_FindScriptObject(uint64_t address);
+// An object's own properties in enumeration order (named ones in slot-map
+// order, then the elements): u32 count, then per property its name and value.
+void Debug_WriteObjectProperties(CScriptObject* object, SDebugWriter& packet);
+
 // The call-stack text of error objects: always empty here.
 const char* Debug_CallStackText();

@@ -13,24 +13,37 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_VM.h"
 #include "Debug/Debug_Data.h"
 #include "Debug/Debug_Output.h"
 #include "Debug/Debug_Packet.h"
+#include "Debug/Debug_Watch.h"
 #include "Debug/Profiler.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Networking/Network_Functions.h"
 #include "Networking/klServer.h"
 #include "Networking/klSocket.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Class.h"
+#include "TimeLine/TimeLine_Main.h"
+#include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Score.h"
@@ -72,8 +85,6 @@ klServer* s_server = nullptr;
 bool s_connected = false;
 bool s_quitRequested = false;
 bool s_rearm = false;
-int32_t s_stepKind = -1, s_stepLine = -1, s_stepDepth = 0;
-const char* s_stepCode = nullptr;
 SBreakpoint s_breakpoints[DEBUG_BREAKPOINT_SLOTS];
 bool s_breakpointsIn = false;
 std::vector<SCodeRange> s_codeRanges;
@@ -88,12 +99,8 @@ std::vector<uint8_t> s_reply;  // the debugger socket's reply buffer
 
 bool VersionAbove1() { return g_GameHeader.majorVersion > 1; }
 
-void ClearStep() {
-    s_stepKind = -1;
-    s_stepLine = -1;
-    s_stepDepth = 0;
-    s_stepCode = nullptr;
-}
+// The step the interpreter runs (g_VMStep) is the link's step state.
+void ClearStep() { g_VMStep = SVMStep{}; }
 
 // Bytes the allocator holds for the game: its total less the link's own buffers.
 uint32_t MemoryInUse() {
@@ -148,10 +155,10 @@ void WriteCodeSection(SDebugWriter& w) {
     g_pDebugConsole->Output("%d code buffers added (%d)\n", int(n), int(w.Size()));
 }
 
-// The names section: the built-in functions in table order, then the named
-// instance and global variable slots. Local names per code unit are not
-// listed (count 0); archives of major version 1 also get an empty list of
-// built-in variable names.
+// The names section: the built-in functions in table order, the built-in
+// variables (archives of major version 1 or below), the named instance and
+// global variable slots, the local names of each code unit, and (major
+// version 1 or below) the string table.
 void WriteNamesSection(SDebugWriter& w) {
     w.U32(uint32_t(std::max(g_FunctionCount, 0)));
     for (int32_t i = 0; i < g_FunctionCount; ++i) {
@@ -161,7 +168,17 @@ void WriteNamesSection(SDebugWriter& w) {
         Function_GetInfo(i, &name, &routine, &argumentCount);
         w.Text(name);
     }
-    if (!VersionAbove1()) w.U32(0);
+    if (!VersionAbove1()) {
+        const size_t countAt = w.Placeholder();
+        uint32_t n = 0;
+        for (int32_t i = 0; i < Variable_BuiltIn_Count(); ++i) {
+            const SBuiltinVariable* entry = Variable_BuiltIn_Entry(i);
+            if (!entry || !entry->name || !*entry->name) continue;
+            w.Text(entry->name);
+            ++n;
+        }
+        w.Patch(countAt, n);
+    }
     static const char* const kUnknown = Code_Variable_NameOf(nullptr, VARIABLE_SCOPE_INSTANCE, -1);
     for (const int32_t scope : {VARIABLE_SCOPE_INSTANCE, VARIABLE_SCOPE_GLOBAL}) {
         const size_t countAt = w.Placeholder();
@@ -182,7 +199,116 @@ void WriteNamesSection(SDebugWriter& w) {
         }
         w.Patch(countAt, n);
     }
-    w.U32(0);
+    const size_t unitsAt = w.Placeholder();
+    uint32_t units = 0;
+    for (int32_t list = 0; list < Code_Variable_LocalListCount(); ++list) {
+        int32_t names = 0;
+        const char* unit = Code_Variable_LocalList(list, &names);
+        if (names <= 0) continue;
+        w.Text(unit);
+        w.U32(uint32_t(names));
+        for (int32_t i = 0; i < names; ++i) {
+            w.I32(i + 200000);
+            w.Text(Code_Variable_LocalName(list, i));
+        }
+        ++units;
+    }
+    w.Patch(unitsAt, units);
+    if (!VersionAbove1()) {
+        const uint32_t strings = Code_StringCount();
+        w.U64(AddressOf(Code_StringOffsets()));
+        w.U32(strings);
+        for (uint32_t i = 0; i < strings; ++i) w.Text(Code_StringAt(i));
+    }
+}
+
+// The address of a unit's bytecode, 0 for a unit without (compiled games).
+uint64_t CodeAddress(const CCode* unit) {
+    return unit && unit->m_pBuffer && unit->m_pBuffer->m_code ? AddressOf(unit->m_pBuffer->m_code) : 0;
+}
+
+// The object section: every object in the object table's order, then per
+// event type 0 to 14 the events of its event map (own and inherited).
+void WriteObjectSection(SDebugWriter& w) {
+    const size_t countAt = w.Placeholder();
+    uint32_t n = 0;
+    Object_Map.ForEach([&](int32_t index, const CObject* object) {
+        if (!object) return;
+        w.U32(uint32_t(index));
+        w.U32(object->flags);
+        w.U32(uint32_t(object->spriteIndex));
+        w.U32(uint32_t(object->maskIndex));
+        w.U32(uint32_t(object->depth));
+        w.U32(uint32_t(object->parentIndex));
+        w.Text(object->name);
+        for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) {
+            const size_t eventsAt = w.Placeholder();
+            uint32_t events = 0;
+            for (int32_t i = 0; i < object->events.Capacity(); ++i) {
+                const CEventMap::Slot& slot = object->events.SlotAt(i);
+                if (slot.hash == 0 || !slot.value || int32_t(slot.key >> 32) != type) continue;
+                const CCode* unit = slot.value->pCode;
+                w.U32(uint32_t(slot.key & 0xFFFFFFFFu));
+                w.U32(unit ? uint32_t(unit->m_index) : 0xFFFFFFFFu);
+                w.U64(CodeAddress(unit));
+                w.Text(unit ? unit->m_pName : nullptr);
+                ++events;
+            }
+            w.Patch(eventsAt, events);
+        }
+        ++n;
+    });
+    w.Patch(countAt, n);
+}
+
+// The room-code section: each room's creation code, then its placed
+// instances that have creation code.
+void WriteRoomCodeSection(SDebugWriter& w) {
+    const int32_t rooms = std::max(Room_Number(), 0);
+    w.U32(uint32_t(rooms));
+    for (int32_t r = 0; r < rooms; ++r) {
+        const CRoom* room = Room_Get(r);
+        w.Text(room ? room->m_pName : nullptr);
+        const CCode* creation = room ? room->m_pCreationCode : nullptr;
+        if (creation) {
+            w.U32(uint32_t(creation->m_index));
+            w.U64(CodeAddress(creation));
+        } else {
+            w.U32(0xFFFFFFFFu);
+        }
+        const size_t countAt = w.Placeholder();
+        uint32_t n = 0;
+        for (int32_t i = 0; room && i < room->InstanceRecordCount(); ++i) {
+            const SRoomInstanceRecord* record = room->InstanceRecord(i);
+            const CCode* unit = record ? Code_Get(record->creationCode) : nullptr;
+            if (!unit) continue;
+            w.U32(uint32_t(unit->m_index));
+            w.U64(CodeAddress(unit));
+            w.Text(unit->m_pName);
+            w.U32(uint32_t(record->id));
+            ++n;
+        }
+        w.Patch(countAt, n);
+    }
+}
+
+// The timeline section: each timeline's name and moments with their code
+// (index -1 and address 0 for a moment that runs a script or nothing).
+void WriteTimelineSection(SDebugWriter& w) {
+    const int32_t timelines = std::max(TimeLine_Number(), 0);
+    w.U32(uint32_t(timelines));
+    for (int32_t t = 0; t < timelines; ++t) {
+        const CTimeLine* timeline = TimeLine_Get(t);
+        w.Text(timeline ? TimeLine_GetName(t) : nullptr);
+        const int32_t moments = timeline ? timeline->GetCount() : 0;
+        w.U32(uint32_t(moments));
+        for (int32_t m = 0; m < moments; ++m) {
+            const CCode* unit = timeline->GetCode(m);
+            w.U32(uint32_t(timeline->GetTime(m)));
+            w.U32(unit ? uint32_t(unit->m_index) : 0xFFFFFFFFu);
+            w.U64(CodeAddress(unit));
+        }
+    }
 }
 
 // The script section: code index (-1 without code), the unit's code address
@@ -276,45 +402,40 @@ void WriteInstances(SDebugWriter& w, SDebugReader& r) {
 }
 
 void WriteScriptObjects(SDebugWriter& w, SDebugReader& r) {
-    // The object model is off in this game: no address names a script object.
     const uint32_t n = std::min<uint64_t>(r.U32(), r.Room(8));
     if (!r.ok) return;
     w.U32(n);
     for (uint32_t i = 0; i < n; ++i) {
-        w.U64(r.U64());
-        w.U32(0);
+        const uint64_t address = r.U64();
+        w.U64(address);
+        // Only an object of the object table is read; any other address is not found.
+        CScriptObject* object = Debug_FindScriptObject(address);
+        if (!object) {
+            w.U32(0);
+            continue;
+        }
+        w.U32(1);
+        Debug_WriteObjectProperties(object, w);
     }
 }
 
 void WriteWatches(SDebugWriter& w, SDebugReader& r) {
-    // Watches arrive as byte code; compiled games have no interpreter to run it.
     const uint32_t n = std::min<uint64_t>(r.U32(), r.Room(8));
     if (!r.ok) return;
     const size_t countAt = w.Placeholder();
     uint32_t answered = 0;
-    std::vector<char> text;
+    SDebugWatch watch;
     for (uint32_t i = 0; i < n && r.ok; ++i) {
-        const uint32_t id = r.U32();
-        if (!r.Text(text)) break;
-        const uint32_t size = r.U32();
-        if (!r.Skip(size)) break;
-        for (int group = 0; group < 2 && r.ok; ++group) {
-            const uint32_t groups = r.U32();
-            for (uint32_t g = 0; g < groups && r.ok; ++g) {
-                if (!r.Text(text)) break;
-                const uint32_t m = r.U32();
-                r.Skip(size_t(m) * (group == 0 ? 8 : 4));
-            }
+        if (!Debug_ReadWatch(r, true, &watch)) break;
+        w.U32(watch.id);
+        SValue value;
+        if (Debug_EvaluateWatch(watch, &value)) {
+            Debug_WriteValue(value, w);
+        } else {
+            SValue unable;
+            unable.InitString("Unable to evaluate");
+            Debug_WriteValue(unable, w);
         }
-        const uint32_t strings = r.U32();
-        for (uint32_t s = 0; s < strings && r.ok; ++s) r.Text(text);
-        const uint32_t marks = r.U32();
-        r.Skip(size_t(marks) * 4);
-        if (!r.ok) break;
-        w.U32(id);
-        SValue unable;
-        unable.InitString("Unable to evaluate");
-        Debug_WriteValue(unable, w);
         ++answered;
     }
     w.Patch(countAt, answered);
@@ -345,6 +466,17 @@ void WriteInstanceList(SDebugWriter& w, int32_t flags) {
     w.Patch(countAt, n);
 }
 
+// u32 38, the 35 render states 1 to 35, the draw colour, the draw alpha (0 to
+// 255) and the 3-D mode flag; u32 0 when not wanted.
+void WriteRenderStates(SDebugWriter& w, bool wanted) {
+    if (!wanted) return w.U32(0);
+    w.U32(GPU_RENDER_STATES - 1 + 3);
+    for (int state = 1; state < GPU_RENDER_STATES; ++state) w.I32(g_GPUState.GetRenderState(state));
+    w.U32(GR_DrawColour & 0xFFFFFFu);
+    w.U32(GR_DrawColour >> 24);
+    w.U32(D3D_Mode ? 1 : 0);
+}
+
 void WriteGameState(SDebugWriter& w, SDebugReader& r) {
     const int32_t flags = r.I32();
     if (!r.ok) return;
@@ -358,8 +490,8 @@ void WriteGameState(SDebugWriter& w, SDebugReader& r) {
         Debug_ClearOutput();
         WriteDsCounts(w);
         WriteInstanceList(w, flags);
-        w.U32(0);  // render states not sent
-        w.U32(0);  // texture information not sent
+        WriteRenderStates(w, (flags & 2) != 0);
+        Debug_WriteTextureInfo(w, (flags & 4) != 0);
         w.Text(g_pDebuggerErrorText ? g_pDebuggerErrorText : "");
         g_pDebuggerErrorText = nullptr;
     } else {
@@ -435,6 +567,24 @@ void WriteSetValue(SDebugWriter& w, SDebugReader& r) {
     w.U32(uint32_t(Debug_SetDs(kind, int32_t(id), int32_t(position), int32_t(second), value)));
 }
 
+// One image: i32 texture id, i32 surface id (-1 for a texture), width,
+// height, the byte count and the RGBA pixels; i32 -1 when it cannot be read.
+void WriteImage(SDebugWriter& w, int32_t textureId, int32_t surfaceId, int32_t width, int32_t height,
+                const uint8_t* pixels) {
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+    w.I32(textureId);
+    w.I32(surfaceId);
+    w.U32(uint32_t(width));
+    w.U32(uint32_t(height));
+    w.U32(uint32_t(bytes));
+    w.Raw(pixels, size_t(bytes));
+}
+
+// Sizes an image read may have: its byte count must fit the reply's u32.
+bool ReadableSize(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) * 4 <= 0x7FFFFFFFu;
+}
+
 void WriteImages(SDebugWriter& w, SDebugReader& r) {
     const int32_t count = r.I32();
     const uint32_t n = count < 0 ? 0 : uint32_t(std::min<uint64_t>(uint32_t(count), r.Room(8)));
@@ -445,24 +595,39 @@ void WriteImages(SDebugWriter& w, SDebugReader& r) {
     for (uint32_t i = 0; i < n; ++i) {
         const int32_t id = r.I32();
         const uint32_t texture = r.U32();
-        // Surfaces are read back through the graphics area; textures keep no
-        // readable copy here.
+        if (texture == 1) {
+            const STextureEntry* entry = GR_Texture_Exists(id) ? GR_Texture_Get(id) : nullptr;
+            if (!entry || !ReadableSize(entry->width, entry->height)) {
+                w.I32(-1);
+                continue;
+            }
+            // Drawing still waiting in the batch lands first.
+            GR_Batch_Flush();
+            uint32_t* read = GR_Texture_ReadPixels(id, 0, 0, entry->width, entry->height);
+            if (!read) {
+                w.I32(-1);
+                continue;
+            }
+            WriteImage(w, id, -1, entry->width, entry->height, reinterpret_cast<const uint8_t*>(read));
+            MemoryManager::Free(read);
+            continue;
+        }
         if (texture != 0 || !surfaces || !surfaces->exists(id)) {
             w.I32(-1);
             continue;
         }
         const int32_t width = surfaces->width(id), height = surfaces->height(id);
-        pixels.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4, 0);
-        if (pixels.empty() || !surfaces->readPixels(id, pixels.data())) {
+        if (!ReadableSize(width, height)) {
             w.I32(-1);
             continue;
         }
-        w.I32(-1);
-        w.I32(id);
-        w.U32(uint32_t(width));
-        w.U32(uint32_t(height));
-        w.U32(uint32_t(pixels.size()));
-        w.Raw(pixels.data(), pixels.size());
+        GR_Batch_Flush();
+        pixels.assign(size_t(width) * size_t(height) * 4, 0);
+        if (!surfaces->readPixels(id, pixels.data())) {
+            w.I32(-1);
+            continue;
+        }
+        WriteImage(w, GR_Surface_GetTexture(id), id, width, height, pixels.data());
     }
 }
 
@@ -507,6 +672,14 @@ void SetBreakpoints(SDebugReader& r) {
 }
 
 void SendStructure(klSocket* socket, std::vector<uint8_t>& reply) {
+    Debug_WriteGameStructure(reply);
+    g_pDebugConsole->Output("Debug_SendGameStructure: packet size %d\n", int(reply.size()));
+    Send(socket, reply);
+}
+
+}  // namespace
+
+void Debug_WriteGameStructure(std::vector<uint8_t>& reply) {
     Debug_ResetFirstSends();
     SDebugWriter w = BeginReply(reply, 2);
     w.U32(0x5645525F);
@@ -514,24 +687,21 @@ void SendStructure(klSocket* socket, std::vector<uint8_t>& reply) {
     w.U32(3);
     w.U32(0x434F4445);
     WriteCodeSection(w);
-    // Objects: their event code is not listed yet.
     w.U32(0x4F424A5F);
-    w.U32(0);
+    WriteObjectSection(w);
     w.U32(0x53435254);
     WriteScriptSection(w);
     w.U32(0x46554E43);
     WriteNamesSection(w);
-    if (!VersionAbove1()) {
-        w.U64(0);
-        w.U32(0);
-    }
     w.U32(0x43434F44);
-    w.U32(0);
+    WriteRoomCodeSection(w);
     w.U32(0x544D4C4E);
-    w.U32(0);
-    g_pDebugConsole->Output("Debug_SendGameStructure: packet size %d\n", int(reply.size()));
-    Send(socket, reply);
+    WriteTimelineSection(w);
+    const uint32_t length = uint32_t(reply.size());
+    memcpy(reply.data() + 4, &length, 4);
 }
+
+namespace {
 
 void SendSideFile(klSocket* socket, std::vector<uint8_t>& reply) {
     reply.clear();
@@ -566,6 +736,19 @@ void OnPacket(klSocket* socket, const uint8_t* bytes, int length) {
 }
 
 }  // namespace
+
+void Debug_WriteTextureInfo(SDebugWriter& w, bool wanted) {
+    if (!wanted) return w.U32(0);
+    const int32_t textures = GR_Texture_Count();
+    w.I32(textures);
+    if (textures <= 0) return;
+    w.I32(GR_ApplicationSurface);
+    const int32_t live = Surface_CountLive();
+    std::vector<int32_t> ids(size_t(std::max(live, 0)));
+    const int32_t n = ids.empty() ? 0 : Surface_ListIds(ids.data(), live);
+    w.U32(uint32_t(n));
+    for (int32_t i = 0; i < n; ++i) w.U32(uint32_t(ids[size_t(i)]));
+}
 
 // ---- commands -----------------------------------------------------------------------------
 
@@ -617,11 +800,17 @@ void ProcessDebugPacket(klSocket* socket, std::vector<uint8_t>& reply, const uin
         case 6: {
             const uint32_t kind = r.U32();
             if (!r.ok) break;
-            s_stepKind = int32_t(kind);
-            // Compiled code has no paused script frame to take a line from.
-            s_stepLine = -1;
-            s_stepCode = nullptr;
-            s_stepDepth = 0;
+            SVMStep step;
+            step.mode = int32_t(kind);
+            // From a paused script: its line, its source and the depth of
+            // the whole frame chain, so the step knows when it has left them.
+            if (const SVMFrame* f = g_pCurrentVMFrame) {
+                step.line = VMLineTable_LineNumber(VMLineTable_Find(f->lines, f->lineBytes, f->instructionOffset),
+                                                   f->source, nullptr);
+                step.source = f->source;
+                for (const SVMFrame* outer = f; outer; outer = outer->outer) step.depth += outer->callDepth + 1;
+            }
+            g_VMStep = step;
             Debug_SetPaused(false);
             break;
         }
@@ -664,6 +853,8 @@ int Debug_StartServer(int32_t port, const char* announceAddress, int32_t announc
         return r == 0 ? -1 : r;
     }
     s_server = server;
+    // A quit asked of an earlier server must not end this one.
+    s_quitRequested = false;
     s_reply.reserve(DEBUG_REPLY_BUFFER);
     Net_DebuggerHooks.connected = OnConnected;
     Net_DebuggerHooks.disconnected = OnDisconnected;
@@ -690,6 +881,7 @@ void Debug_StopServer() {
     }
     s_connected = false;
     Net_DebuggerHooks = SNetDebuggerHooks{};
+    Debug_FreeWatchInstance();
 }
 
 bool Debug_ServerRunning() { return s_server != nullptr; }
@@ -757,7 +949,7 @@ int32_t Debug_WaitWhilePaused() {
     while (Run_DebugPaused && s_server) {
         Timing_Time();
         s_server->Poll();
-        if (s_stepKind >= 0) return 1;
+        if (g_VMStep.mode >= 0) return 1;
         // Nothing arrived: give the debugger a moment instead of spinning.
         if (Run_DebugPaused) Timing_Sleep(1000);
     }
@@ -776,7 +968,7 @@ void Debug_SetConnected(bool connected) {
 bool Debug_IsConnected() { return s_connected; }
 bool Debug_IsPaused() { return Run_DebugPaused; }
 bool Debug_QuitRequested() { return s_quitRequested; }
-int32_t Debug_StepKind() { return s_stepKind; }
+int32_t Debug_StepKind() { return g_VMStep.mode; }
 void Debug_InitRemoteInterface() {}
 
 // ---- messages ------------------------------------------------------------------------------
@@ -870,6 +1062,19 @@ void VM_RemoveBreakpoint(uint8_t* codeWord) {
         slot = SBreakpoint{};
         return;
     }
+}
+
+const uint8_t* Debug_BreakpointCondition(const uint8_t* codeWord, uint32_t* length) {
+    *length = 0;
+    const int64_t address = int64_t(reinterpret_cast<uintptr_t>(codeWord));
+    for (int32_t b = 0; b < DEBUG_BREAKPOINT_SLOTS - 1; ++b) {
+        const SBreakpoint& slot = s_breakpoints[b];
+        if (slot.address != address) continue;
+        if (slot.condition.empty()) return nullptr;
+        *length = uint32_t(slot.condition.size());
+        return slot.condition.data();
+    }
+    return nullptr;
 }
 
 std::vector<uint64_t> Debug_BreakpointAddresses() {

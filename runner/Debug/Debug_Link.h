@@ -9,6 +9,7 @@
 #include <vector>
 
 class klSocket;
+struct SDebugWriter;
 
 constexpr uint32_t DEBUG_MAGIC = 0xBE11C0DE;
 constexpr uint32_t DEBUG_BREAK_WORD = 0xFFFF0000u;
@@ -28,6 +29,16 @@ bool Debug_ServerRunning();
 
 // Runs one request: the whole received packet, header included.
 void ProcessDebugPacket(klSocket* socket, std::vector<uint8_t>& reply, const uint8_t* request, int length);
+
+// The game-structure packet (the reply to command 2), its length patched:
+// code units, objects and their events, scripts, names, room creation code
+// and timelines. Resets the marks of Debug_IsFirstSend.
+void Debug_WriteGameStructure(std::vector<uint8_t>& reply);
+
+// The texture part of the paused state: u32 0 when not wanted; else i32 the
+// number of textures and, when above 0, i32 the application surface's id, a
+// u32 count and the ids of all surfaces in table order.
+void Debug_WriteTextureInfo(SDebugWriter& packet, bool wanted);
 
 // Once per frame (frame loop): answers requests, announces, records frame times.
 void Debug_NetworkTick();
@@ -74,5 +85,10 @@ void VM_AddBreakpoint(uint8_t* codeWord, uint32_t conditionLength, const uint8_t
 // Frees the slot of the word's breakpoint, putting its saved word back if the
 // markers are in.
 void VM_RemoveBreakpoint(uint8_t* codeWord);
+// The condition code of the breakpoint on the code word (the layout of a
+// compiled watch without its id); null with length 0 when the word has no
+// breakpoint or its breakpoint no condition. The bytes stay valid until the
+// breakpoints change.
+const uint8_t* Debug_BreakpointCondition(const uint8_t* codeWord, uint32_t* length);
 // The address of every breakpoint set (tests, diagnostics).
 std::vector<uint64_t> Debug_BreakpointAddresses();

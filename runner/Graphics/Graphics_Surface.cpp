@@ -382,3 +382,12 @@ const SBufferSurfaceAccess kBufferSurfaces = {BufferSurfaceExists, BufferSurface
 }  // namespace
 
 void GR_Surface_InstallBufferAccess() { Buffer_SetSurfaceAccess(&kBufferSurfaces); }
+
+int32_t Surface_ListIds(int32_t* ids, int32_t max) {
+    int32_t n = 0;
+    for (const auto& [id, surface] : s_surfaces) {
+        if (n >= max) break;
+        ids[n++] = id;
+    }
+    return n;
+}

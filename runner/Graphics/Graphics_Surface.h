@@ -51,3 +51,5 @@ TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, in
 int32_t Surface_CountLive();  // surfaces that exist (debug_event "ResourceCounts")
 // Lets buffer_get_surface and buffer_set_surface reach the surfaces' pixels.
 void GR_Surface_InstallBufferAccess();
+// The ids of the surfaces in table order (ascending), at most max; answers how many.
+int32_t Surface_ListIds(int32_t* ids, int32_t max);

@@ -9,6 +9,7 @@
 #include "Background/Background_Main.h"
 #include "Base/Base_Reader.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Platform/MemoryManager.h"
@@ -422,7 +423,9 @@ bool CRoom::LoadFromChunk(Base_Reader& r, uint32_t entryOffset) {
 }
 
 void CRoom::FinishLoad() {
-    if (Code_IsCompiled()) {
+    // Compiled or bytecode: the room's creation code is a unit like the
+    // placed instances' (Code_Add binds those under the same rule).
+    if (Code_IsCompiled() || Code_CodeEntryCount() > 0) {
         SetText(m_pCode, "");
         m_pCreationCode = m_creationCodeIndex == -1 ? nullptr : new CCode(m_creationCodeIndex, false);
     }

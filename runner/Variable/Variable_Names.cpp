@@ -381,6 +381,22 @@ bool Code_Variable_LoadLocals(const uint8_t* data, size_t length, const uint8_t*
 
 void Code_Variable_End() {}
 
+int32_t Code_Variable_LocalListCount() { return int32_t(Tables().locals.size()); }
+
+const char* Code_Variable_LocalList(int32_t list, int32_t* nameCount) {
+    const std::vector<SLocalNames>& locals = Tables().locals;
+    if (list < 0 || size_t(list) >= locals.size()) return nullptr;
+    if (nameCount) *nameCount = int32_t(locals[size_t(list)].names.size());
+    return locals[size_t(list)].codeName;
+}
+
+const char* Code_Variable_LocalName(int32_t list, int32_t i) {
+    const std::vector<SLocalNames>& locals = Tables().locals;
+    if (list < 0 || size_t(list) >= locals.size() || i < 0 || size_t(i) >= locals[size_t(list)].names.size())
+        return nullptr;
+    return locals[size_t(list)].names[size_t(i)];
+}
+
 // ---- ids by name ----------------------------------------------------------------------
 
 int32_t Code_Variable_FindByName(const char* name, int32_t scope) {

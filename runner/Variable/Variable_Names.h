@@ -92,6 +92,12 @@ const char* Code_Variable_NameOf(const char* codeName, int32_t scope, int32_t id
 // given by their offsets; every offset and count is checked against the data.
 bool Code_Variable_LoadLocals(const uint8_t* data, size_t length, const uint8_t* archive, size_t archiveSize);
 void Code_Variable_End();
+// The per-code-unit local name lists as loaded, for the debugger: how many,
+// and list n's code unit name with its number of names (null outside).
+int32_t Code_Variable_LocalListCount();
+const char* Code_Variable_LocalList(int32_t list, int32_t* nameCount);
+// Name i of local list n, null outside.
+const char* Code_Variable_LocalName(int32_t list, int32_t i);
 
 // Id of a name for the debugger: built-in, then instance (scope 1 or 3), global
 // (0 or 3), local of the running code unit (2 or 3); -1 when none.

@@ -10,6 +10,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_VM.h"
 #include "Debug/Debug_Data.h"
@@ -268,3 +269,24 @@ TEST(DebugCallStackIdle, WithoutBytecodeRunning) {
 }
 
 }  // namespace
+
+TEST_F(DebugCallStack, WithTheObjectModelSelfAndOtherAreObjectValues) {
+    VMProgram main;
+    main.Call(m_capture, 0).PopNull(VM_VARIABLE);
+    CCode* unit = Unit(main);
+    SValue result;
+    g_ObjectModel = true;
+    VM_ExecuteCode(unit, self, self, &result, nullptr, 0, nullptr, 0, nullptr);
+    g_ObjectModel = false;
+    ASSERT_EQ(LastErrorText(), "");
+    SDebugReader f{s_frame.data(), s_frame.size()};
+    EXPECT_EQ(f.U64(), Address(unit));
+    f.U32();
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(f.U32(), uint32_t(VALUE_OBJECT));
+        EXPECT_EQ(f.U64(), uint64_t(reinterpret_cast<uintptr_t>(static_cast<CScriptObject*>(self))));
+    }
+    EXPECT_EQ(f.U32(), 0u);  // locals
+    EXPECT_EQ(f.U32(), 0u);  // no instance record asked for
+    EXPECT_TRUE(f.ok);
+}

@@ -24,7 +24,13 @@
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Output.h"
 #include "Debug/Debug_Packet.h"
+#include "Debug/Debug_Watch.h"
 #include "Devize/Devize_Header.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Networking/klServer.h"
 #include "Networking/klSocket.h"
 #include "Platform/MemoryManager.h"
@@ -647,4 +653,125 @@ TEST_F(DebugLink, RunningGameStateWithoutARoom) {
     EXPECT_EQ(U32(r, 16), 0u);
     EXPECT_GE(U32(r, 20), uint32_t(list) + 1);
     EXPECT_EQ(U32(r, 44), 0u);
+}
+
+TEST_F(DebugLink, PausedGameStateCarriesRenderStatesAndTextures) {
+    Pair();
+    Run_DebugPaused = true;
+    const uint32_t colour = GR_DrawColour;
+    const bool mode = D3D_Mode;
+    const int32_t blend = g_GPUState.GetRenderState(RS_SRCBLEND);
+    GR_DrawColour = 0x80123456u;
+    D3D_Mode = true;
+    g_GPUState.SetRenderState(RS_SRCBLEND, 5);
+    const int32_t surface = GR_Surface_Create(8, 8, -1);
+    struct Case {
+        uint32_t flags;
+        bool states, textures;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{2, true, false}, Case{4, false, true}, Case{6, true, true}}) {
+        const Bytes r = Ask(Request(11, Words({c.flags})));
+        SDebugReader in{r.data(), r.size(), 8};
+        EXPECT_EQ(in.U32(), 11u);
+        EXPECT_EQ(in.U32(), 1u) << "paused";
+        in.U32();  // memory in use
+        EXPECT_EQ(in.U64(), 0u);
+        EXPECT_EQ(in.U64(), ~0ull) << "no script runs";
+        EXPECT_EQ(in.U32(), 0u) << "globals not asked for";
+        EXPECT_EQ(in.U32(), 1u) << "empty console output";
+        in.Skip(1);
+        in.Skip(6 * 4);  // container counts
+        EXPECT_EQ(in.U32(), 0u) << "instance list not asked for";
+        if (c.states) {
+            ASSERT_EQ(in.U32(), 38u);
+            for (int state = 1; state < GPU_RENDER_STATES; ++state)
+                EXPECT_EQ(in.I32(), g_GPUState.GetRenderState(state)) << state;
+            EXPECT_EQ(in.U32(), 0x123456u);
+            EXPECT_EQ(in.U32(), 0x80u);
+            EXPECT_EQ(in.U32(), 1u) << "3-D mode";
+        } else {
+            EXPECT_EQ(in.U32(), 0u);
+        }
+        if (c.textures) {
+            EXPECT_EQ(in.I32(), GR_Texture_Count());
+            if (GR_Texture_Count() > 0) {
+                EXPECT_EQ(in.I32(), GR_ApplicationSurface);
+                std::vector<uint32_t> ids(in.U32());
+                for (uint32_t& id : ids) id = in.U32();
+                if (surface >= 0) EXPECT_NE(std::find(ids.begin(), ids.end(), uint32_t(surface)), ids.end());
+                EXPECT_EQ(ids.size(), size_t(Surface_CountLive()));
+            }
+        } else {
+            EXPECT_EQ(in.U32(), 0u);
+        }
+        EXPECT_EQ(in.U32(), 1u) << "no pending text";
+        in.Skip(1);
+        EXPECT_TRUE(in.ok);
+        EXPECT_EQ(in.at, r.size()) << c.flags;
+    }
+    if (surface >= 0) GR_Surface_Free(surface, true);
+    g_GPUState.SetRenderState(RS_SRCBLEND, blend);
+    D3D_Mode = mode;
+    GR_DrawColour = colour;
+    Run_DebugPaused = false;
+}
+
+TEST_F(DebugLink, LoopbackWatchesAnswerValuesOrUnable) {
+    const int32_t port = StartServer();
+    ASSERT_GT(port, 0);
+    Login(port);
+    // Two watches: push.i 5 (a number), and a call of a function nobody has.
+    Bytes data = Words({2});
+    SDebugWriter w{data};
+    w.U32(7);
+    w.Text("5");
+    w.U32(4);
+    w.U32(0x04020005u);  // push.i 5
+    for (int i = 0; i < 4; ++i) w.U32(0);
+    w.U32(8);
+    w.Text("nothing()");
+    w.U32(8);
+    w.U32(0x59020000u);  // call, its operand patched by name
+    w.U32(0);
+    w.U32(0);
+    w.U32(1);
+    w.Text("no_function_of_this_name");
+    w.U32(1);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    peer.Send(Request(10, data));
+    Bytes expected = Words({DEBUG_MAGIC, 0, 10, 2, 7, VALUE_REAL});
+    SDebugWriter e{expected};
+    e.F64(5.0);
+    e.U32(8);
+    e.U32(VALUE_STRING);
+    e.Text("Unable to evaluate");
+    const uint32_t length = uint32_t(expected.size());
+    memcpy(expected.data() + 4, &length, 4);
+    EXPECT_EQ(ReadReply(peer, Debug_NetworkTick), expected);
+    Debug_FreeWatchInstance();
+}
+
+TEST_F(DebugLink, ImagesAnswerTexturePixelsOrMinusOne) {
+    Pair();
+    const uint8_t pixels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const int texture = GR_Texture_Create(2, 2, pixels, sizeof pixels);
+    ASSERT_GE(texture, 0);
+    Bytes data = Words({4});
+    SDebugWriter w{data};
+    for (const auto& [id, isTexture] : {std::pair<int32_t, uint32_t>{texture, 1}, {9999, 1}, {-5, 0}, {texture, 7}}) {
+        w.I32(id);
+        w.U32(isTexture);
+    }
+    Bytes expected = Words({DEBUG_MAGIC, 0, 18, 4, uint32_t(texture), 0xFFFFFFFF, 2, 2, 16});
+    expected.insert(expected.end(), pixels, pixels + 16);
+    for (int missing = 0; missing < 3; ++missing) {
+        const Bytes none = Words({0xFFFFFFFF});
+        expected.insert(expected.end(), none.begin(), none.end());
+    }
+    const uint32_t length = uint32_t(expected.size());
+    memcpy(expected.data() + 4, &length, 4);
+    EXPECT_EQ(Ask(Request(18, data)), expected);
+    GR_Texture_Free(texture);
 }

@@ -16,6 +16,8 @@
 #include "Support/Support_Ds.h"
 #include "Support/Support_DsGrid.h"
 #include "Support/Support_DsList.h"
+#include "Variable/Variable_Main.h"
+#include "Variable/Variable_Names.h"
 
 using namespace vnfuzz;
 
@@ -54,13 +56,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (WriteSeedsIfAsked({Seed(15, {}), Seed(19, {2, 15, 16, 1, 0, 0}), Seed(16, {1, 0, 5}),
                            Seed(13, {2, 0, 0, 0xFFFFFFFF, 5, 0, 3}), Seed(17, {5, 0, 1, 1, 1, 2, 'a'}),
                            Seed(9, {1, 0, 0, 1, 0}), Seed(10, {1, 1, 1, 0, 0, 0, 0, 0, 0}), Seed(1, {7, 3}),
-                           Seed(7, {2, 1, 100001}), Seed(12, {1, 0, 0, 8}), Seed(18, {1, 0, 0})}))
+                           Seed(7, {2, 1, 100001}), Seed(12, {1, 0, 0, 8}), Seed(18, {1, 0, 0}),
+                           // watch-like: a count, an id, a text, a code word, names, an end mark
+                           Seed(10, {1, 9, 1, 0, 4, 0x04020005u, 1, 1, 0, 1, 1, 0, 0, 0, 1, 4}),
+                           Seed(2, {}), Seed(8, {1, 0, 0})}))
         exit(0);
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) abort();
     g_link = std::make_unique<klSocket>(fds[0], SOCKET_TCP, true);
     g_peer = fds[1];
     Debug_AddCodeRange(g_code, sizeof g_code);
+    // Names and the global instance, so watch code has a world to read.
+    Code_Variable_Init(4, 4);
+    Variable_BuiltIn_Init();
+    Variable_CreateGlobalInstance(4, 4);
     const int32_t list = DsList_Create();
     for (int i = 0; i < 60; ++i) DsList_Find(list)->Add(SValue::Real(i));
     DsGrid_Create(21, 20);
