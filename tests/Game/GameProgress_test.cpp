@@ -4,6 +4,7 @@
 // play styles, the unlock goals, the records with their texts and
 // leaderboard posts, and the trophy screen and notifier. Files are written
 // into the test's own save area; platform answers come from fakes.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -734,4 +735,152 @@ TEST_F(Progress, TrophyIdentifiersAndReportsWithoutEffect) {
         EXPECT_EQ(RunScript(code::vnx_Script_steamAchGet, m_controller, {SValue::Real(n)}).ToReal(), 0);
     EXPECT_EQ(GlobalReal(var::totalGems), 5);
     EXPECT_FALSE(std::filesystem::exists(Save()));
+}
+
+namespace {
+
+// What a Draw asked to draw: sprites with their frame and texts.
+std::vector<std::string> g_drawn;
+void LogSprite(SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
+    g_drawn.push_back("sprite " + std::to_string(int(args[0].ToReal())) + " " + std::to_string(int(args[1].ToReal())) +
+                      (argc > 6 ? " angle " + std::to_string(int(args[6].ToReal())) : ""));
+    result.SetReal(0);
+}
+void LogText(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    g_drawn.push_back("text " + TextOf(args[2]));
+    result.SetReal(0);
+}
+bool Drawn(const std::string& line) { return std::find(g_drawn.begin(), g_drawn.end(), line) != g_drawn.end(); }
+std::string SpriteLine(int32_t sprite, int frame) { return "sprite " + std::to_string(sprite) + " " + std::to_string(frame); }
+
+}  // namespace
+
+TEST_F(Progress, TheTrophyScreenCountsStepsAroundAndGoesBack) {
+    Boot();
+    SetGlobal(var::isPaused, 1);
+    SetGlobal(var::pauseInput, 0);
+    const struct {
+        int64_t mask;
+        const char* count;
+        double first;
+    } masks[] = {{0, "(0/23)", 0}, {(int64_t(1) << 23) - 1, "(23/23)", 1}, {(int64_t(1) << 22) - 1, "(22/23)", 0}, {1, "(1/23)", 0}};
+    for (const auto& m : masks) {
+        SetGlobal(var::g_trophyUnlocked, SValue::Int64(m.mask));
+        CInstance* screen = Make(object::TrophyMenu);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(Text(Var(screen, var::trophyCountString)), m.count);
+        EXPECT_EQ(VarReal(screen, var::trophyUnlocked, 0), m.first) << m.count;
+        CallBuiltinNamed("instance_destroy", {SValue::Real(screen->id)});
+    }
+    // Left from the first shows the last; right from the last the first.
+    SetGlobal(var::g_trophyUnlocked, 0);
+    CInstance* screen = Make(object::TrophyMenu);
+    const struct {
+        int32_t flag;
+        double shown;
+    } steps[] = {{var::dLeftPressed, 22}, {var::dRightPressed, 0}, {var::dRightPressed, 1}, {var::dLeftPressed, 0}};
+    for (const auto& s : steps) {
+        for (int32_t f : {var::dLeftPressed, var::dRightPressed, var::dUp, var::padCancel}) SetGlobal(f, f == s.flag ? 1 : 0);
+        RunEvent(code::vnx_Object_TrophyMenu_Step_1, screen);
+        EXPECT_EQ(VarReal(screen, var::displayedTrophy), s.shown);
+    }
+    EXPECT_NEAR(VarReal(screen, var::powan), 1.2, 1e-9);  // 0.4 a step until it reaches 1
+    EXPECT_EQ(VarReal(screen, var::wholePowan), 0);
+    // A locked trophy: red texts and the lock; an unlocked one: its picture.
+    Function_Replace("draw_sprite", LogSprite);
+    Function_Replace("draw_sprite_ext", LogSprite);
+    Function_Replace("draw_text", LogText);
+    RunEvent(code::vnx_Object_TrophyMenu_Draw_0, screen);
+    EXPECT_TRUE(Drawn(SpriteLine(sprite::sprLocked, 0)));
+    EXPECT_FALSE(Drawn(SpriteLine(sprite::sprTrophies, 0)));
+    SetVar(screen, var::trophyUnlocked, 1, 0);
+    g_drawn.clear();
+    RunEvent(code::vnx_Object_TrophyMenu_Draw_0, screen);
+    EXPECT_TRUE(Drawn(SpriteLine(sprite::sprTrophies, 0)));
+    EXPECT_FALSE(Drawn(SpriteLine(sprite::sprLocked, 0)));
+    // Back: a fresh records screen on its first item, and this one gone.
+    for (int32_t f : {var::dLeftPressed, var::dRightPressed, var::dUp}) SetGlobal(f, 0);
+    SetGlobal(var::padCancel, 1);
+    RunEvent(code::vnx_Object_TrophyMenu_Step_1, screen);
+    CInstance* records = FirstOf(object::RecordMenu);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(VarReal(records, var::cursorAt), 0);
+    EXPECT_EQ(GlobalReal(var::padCancel), 0);
+    EXPECT_FALSE(Exists(screen));
+    // The end of the pause closes it.
+    CInstance* again = Make(object::TrophyMenu);
+    SetGlobal(var::isPaused, 0);
+    RunEvent(code::vnx_Object_TrophyMenu_Step_1, again);
+    EXPECT_FALSE(Exists(again));
+}
+
+TEST_F(Progress, TheNotifierAnnouncesEachNewTrophyInTurnAndSavesOnRequest) {
+    Boot();
+    Frames(2);  // into the menu room first: the boot room's instances are not the test's
+    SetGlobal(var::g_trophyUnlocked, SValue::Int64((1 << 5) | (1 << 3)));
+    SetGlobal(var::g_trophyNotified, SValue::Int64(0));
+    CInstance* notifier = Make(object::objTrophy);
+    ASSERT_NE(notifier, nullptr);
+    EXPECT_EQ(VarReal(notifier, var::m_showingTrophy), -1);
+    std::vector<double> ys;
+    int firstStart = -1, secondStart = -1;
+    for (int frame = 0; frame < 260 && secondStart < 0; ++frame) {
+        Frames(1);
+        const double showing = VarReal(notifier, var::m_showingTrophy);
+        if (showing == 3 && firstStart < 0) firstStart = frame;
+        if (showing == 5) secondStart = frame;
+        if (firstStart >= 0 && secondStart < 0) ys.push_back(VarReal(notifier, var::m_notificationY));
+    }
+    ASSERT_GE(firstStart, 0);
+    EXPECT_EQ(secondStart - firstStart, 221);
+    ASSERT_GT(ys.size(), 200u);
+    EXPECT_EQ(ys[0], -20);
+    EXPECT_EQ(ys[10], 0);   // up by 2 for ten steps
+    EXPECT_EQ(ys[18], 23);  // then by 3,
+    EXPECT_EQ(ys[19], 24);  // held at 24 from the 19th step on
+    EXPECT_EQ(ys[180], 22); // the alarm turns it back
+    EXPECT_EQ(ys[191], -20);
+    EXPECT_EQ(Global(var::g_trophyNotified).ToInt64(), (1 << 5) | (1 << 3));
+    // A save during play: the mask and the best combo, once.
+    SetGlobal(var::recordMaxCombo, 42);
+    SetGlobal(var::g_saveDuringGameplayThisFrame, 1);
+    Frames(1);
+    EXPECT_EQ(GlobalReal(var::g_saveDuringGameplayThisFrame), 0);
+    EXPECT_EQ(Stored("trophy", "trophyFlag"), "40.000000");
+    EXPECT_EQ(Stored("stats", "recordMaxCombo"), "42.000000");
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Progress, TheNoticeShowsTheHiddenPictureThenTheTrophyWithAFlash) {
+    Boot();
+    CInstance* notifier = Make(object::objTrophy);
+    SetVar(notifier, var::m_showingTrophy, 4);
+    SetVar(notifier, var::m_notificationY, 24);
+    SetGlobal(var::disp4x3, 1);
+    Function_Replace("draw_sprite", LogSprite);
+    Function_Replace("draw_sprite_ext", LogSprite);
+    const struct {
+        double alarm;
+        int frame;
+        int flash;
+    } cases[] = {{150, 23, -1}, {125, 23, 24}, {120, 23, 29}, {119, 4, 29}, {114, 4, 24}, {60, 4, -1}};
+    for (const auto& c : cases) {
+        SetBuiltin(notifier, "alarm", c.alarm, 0);
+        g_drawn.clear();
+        RunScript(code::vnx_Script_scrDrawTrophyNotification, m_controller);
+        EXPECT_TRUE(Drawn(SpriteLine(sprite::sprTrophiesBorder, 0))) << c.alarm;
+        EXPECT_TRUE(Drawn(SpriteLine(sprite::sprTrophies, c.frame))) << c.alarm;
+        int flashes = 0;
+        for (int f = 24; f <= 29; ++f)
+            for (const std::string& line : g_drawn) flashes += line.rfind(SpriteLine(sprite::sprTrophies, f) + " angle", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(flashes, c.flash < 0 ? 0 : 1) << c.alarm;
+        if (c.flash >= 0) {
+            EXPECT_TRUE(Drawn(SpriteLine(sprite::sprTrophies, c.flash) + " angle " + (c.alarm >= 120 ? "90" : "0"))) << c.alarm;
+        }
+    }
+    // Nothing while no trophy is announced.
+    SetVar(notifier, var::m_showingTrophy, -1);
+    g_drawn.clear();
+    RunScript(code::vnx_Script_scrDrawTrophyNotification, m_controller);
+    EXPECT_TRUE(g_drawn.empty());
 }
