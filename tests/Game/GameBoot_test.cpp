@@ -5,6 +5,7 @@
 // whose calls the stub hook records in the same log.
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -318,7 +319,8 @@ TEST_F(GameBoot, DisplayGeometryFollowsThePlatform) {
         EXPECT_EQ(GlobalReal(game::var::windowWidth), 380 * c.scale);
         EXPECT_EQ(GlobalReal(game::var::windowHeight), c.cameraHeight * c.scale);
         EXPECT_EQ(GlobalReal(game::var::isAndroidTablet), c.osType == 4 ? 1 : 0);
-        EXPECT_EQ(GlobalReal(game::var::touchButtonShow), c.osType == 0 ? -1 : 1);
+        // The save file's default; the desktop shows no touch buttons at all.
+        EXPECT_EQ(GlobalReal(game::var::touchButtonShow), c.osType == 0 ? 0 : 1);
         if (c.osType == 3) {
             EXPECT_EQ(IndexOf("window_set_size(160," + std::to_string(int(c.cameraHeight)) + ")") >= 0, true);
             // Unlocked first, then locked for every known phone and tablet.
@@ -327,7 +329,8 @@ TEST_F(GameBoot, DisplayGeometryFollowsThePlatform) {
             EXPECT_EQ(Count("os_lock_orientation(1)"), std::string(c.model) == "iPhone8,1" ? 0 : 1);
         } else {
             EXPECT_EQ(Count("os_lock_orientation"), 0);
-            EXPECT_EQ(Count("window_set_size"), 0);
+            // Only the desktop's window follows the stored layout.
+            EXPECT_EQ(Count("window_set_size"), c.osType == 0 ? 1 : 0);
         }
         // Five work surfaces of the camera's height.
         EXPECT_EQ(Count("surface_create(160," + std::to_string(int(c.cameraHeight)) + ")"), 5);
@@ -355,7 +358,7 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     struct Default {
         int32_t slot;
         double value;
-    } const defaults[] = {{game::var::masterGain, 0.5}, {game::var::voidWind, -1},  {game::var::achNoShot, 1},
+    } const defaults[] = {{game::var::masterGain, 0.6}, {game::var::voidWind, -1},  {game::var::achNoShot, 1},
                           {game::var::ugtgx, 32},       {game::var::hardMode, -1},  {game::var::showTimer, -1},
                           {game::var::spikeDmg, 1},     {game::var::noBgm, -1},     {game::var::glitchMode, -1},
                           {game::var::highCombo, 0},    {game::var::lowSpec, -1},   {game::var::tabletButtonAdjustx, 20},
@@ -374,10 +377,9 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     std::vector<std::string> order;
     for (const std::string& line : g_log)
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
-    // (the input, run-state, touch-button scripts and the level curve are written; they leave no stub record)
-    const std::vector<std::string> expected = {"steamAchInit", "scrPlayerRecord", "scrLoadSave",     "scrShaderListInit",
-                                               "unlockInit",   "scrUpgrades",     "soundInitialize", "langString",
-                                               "bStatInitialize"};
+    // (the input, run-state, touch-button, save-file, palette, unlock and text scripts and the level curve
+    // are written; they leave no stub record)
+    const std::vector<std::string> expected = {"scrUpgrades", "soundInitialize", "bStatInitialize"};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(GlobalReal(game::var::nextLevel, 16), 10000);  // the level curve is written, no stub
     EXPECT_LT(IndexOf("stub vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
@@ -416,8 +418,12 @@ TEST_F(GameBoot, TheLanguageComesFromTheDeviceUntilTheSaveFileHoldsOne) {
         IOS_ForgetLocale();
         Boot();
         SetGlobal(game::var::initTimes, SValue::Real(0));
-        SetGlobal(game::var::globalLanguage, SValue::String(c.saved));
-        SetGlobal(game::var::languageJp, SValue::Real(100));
+        // The language comes from the save file; "none" is what a file without one reads as.
+        std::filesystem::remove(m_folder / "save.ini");
+        if (std::string(c.saved) != "none") {
+            std::ofstream save(m_folder / "save.ini", std::ios::binary);
+            save << "[option]\r\nglobalLanguage=\"" << c.saved << "\"\r\n";
+        }
         RunScript(game::code::vnx_Script_scrInitialize, m_controller);
         EXPECT_EQ(TextOf(Global(game::var::globalLanguage)), c.language);
         EXPECT_EQ(GlobalReal(game::var::languageJp), c.japanese);

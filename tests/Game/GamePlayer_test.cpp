@@ -269,11 +269,15 @@ TEST_F(GamePlayer, ASurfaceRoomStartsThePlayerAsleepWithTheStyleApplied) {
     Frames(1);
     ASSERT_EQ(Room_CurrentIndex, g::room::rmGroundRuin);
     m_controller = Find(g::object::objControlerN);
-    g_stubCalls.clear();
+    SetGlob(g::var::playStyle, 2);
     CInstance* p = Player(100, 100);
     EXPECT_EQ(Num(p, g::var::napping), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_styleUpdate"), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_styleSet"), 1);
+    // Style 2: its statistics (six hit points) and its own animations.
+    EXPECT_EQ(Num(p, g::var::selectedNum), 2);
+    EXPECT_EQ(Glob(g::var::playerHpMax), 6);
+    EXPECT_EQ(Num(p, g::var::spriteIdle), g::sprite::sprPlayerIdleBoulder);
+    EXPECT_EQ(Num(p, g::var::spriteRun), g::sprite::sprPlayerRunSpin);
+    EXPECT_EQ(Num(p, g::var::imgsprun), 0.25);
 }
 
 // ---- level cue -----------------------------------------------------------------------------------
@@ -897,6 +901,8 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
         CInstance* p = Player(200, 392);
         Frames(2);
         g_stubCalls.clear();
+        SetGlob(g::var::gameGem, 7);
+        SetGlob(g::var::totalGems, 100);
         SetGlob(g::var::playerHp, 0);
         Frames(1);
         EXPECT_EQ(Glob(g::var::death), 1);
@@ -921,7 +927,8 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
         Touch(1, 140, 250);
         Frames(2);
         EXPECT_EQ(Count(g::object::DeathMenu), 1) << c.skips;
-        EXPECT_EQ(StubCalls("vnx_Script_saveStats"), 1);
+        // The run's end was saved once: its gems joined the total once.
+        EXPECT_EQ(Glob(g::var::totalGems), 107);
         EXPECT_EQ(Builtin(p, "sprite_index"), g::sprite::sprPlDead);
         End();
     }

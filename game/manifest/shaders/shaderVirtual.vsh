@@ -1,0 +1,9 @@
+attribute vec3 in_Position;
+attribute vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+uniform mat4 vn_Matrices[5];
+varying vec2 v_vTexcoord;
+void main() {
+    gl_Position = vn_Matrices[4] * vec4(in_Position, 1.0);
+    v_vTexcoord = in_TextureCoord;
+}

@@ -1,0 +1,76 @@
+// The end of a run (a death or the clear): the run's gems join the total, the
+// records rise, everything is stored; a clear keeps the faster time of its
+// mode and unlocks hard mode (in the file only: the global follows at the
+// next load). The records, not this run's values, then go to the game
+// service's leaderboards when it is there.
+#include "SaveFile.h"
+
+using namespace gc;
+using namespace game;
+
+GAME_SCRIPT(checkAreaLevel);
+GAME_SCRIPT(stringGameTimeConvert);
+GAME_SCRIPT(stringGameTimeConvertHard);
+
+namespace {
+
+struct Boards {
+    const char *gems, *combo, *time, *timeHard;
+};
+constexpr Boards kIosBoards = {"gemsSingleRun", "longestCombo", "fastestClearTime", "fastestClearTimeHard"};
+// An Android build's own identifiers, issued by its game service.
+constexpr Boards kAndroidBoards = {"boardAndroidGems00", "boardAndroidCombo0", "boardAndroidTime00", "boardAndroidHard00"};
+
+void PostRecords(CInstance* self, CInstance* other) {
+    const SValue osType = BuiltinGet(self, builtin::os_type);
+    const Boards* boards = Equal(osType, R(3)) ? &kIosBoards : Equal(osType, R(4)) ? &kAndroidBoards : nullptr;
+    if (!boards) return;  // no leaderboards elsewhere
+    I(self, var::lbidGem)->SetString(boards->gems);
+    I(self, var::lbidCombo)->SetString(boards->combo);
+    I(self, var::lbidTime)->SetString(boards->time);
+    I(self, var::lbidTimeHard)->SetString(boards->timeHard);
+    Call(self, other, func::achievement_post_score, {*I(self, var::lbidGem), *G(var::recordMaxGemsSingleRun)});
+    Call(self, other, func::achievement_post_score, {*I(self, var::lbidCombo), *G(var::recordMaxCombo)});
+    if (Real(*G(var::recordFastestGame)) >= 0) {
+        Run(vnx_Script_stringGameTimeConvert, self, other);
+        Call(self, other, func::achievement_post_score, {*I(self, var::lbidTime), *I(self, var::timeDecimalSeconds)});
+    }
+    if (Real(*G(var::recordFastestGameHard)) >= 0) {
+        Run(vnx_Script_stringGameTimeConvertHard, self, other);
+        Call(self, other, func::achievement_post_score, {*I(self, var::lbidTimeHard), *I(self, var::timeDecimalSeconds)});
+    }
+}
+
+}  // namespace
+
+GAME_SCRIPT(saveStats) {
+    (void)argc, (void)argv;
+    Trace trace("vnx_Script_saveStats");
+    result.SetReal(0);
+    const SValue runGems = *G(var::gameGem);
+    if (Greater(Real(runGems), Real(*G(var::recordMaxGemsSingleRun)))) *G(var::recordMaxGemsSingleRun) = runGems;
+    SValue* total = G(var::totalGems);
+    *total = *total + runGems;
+    Run(vnx_Script_checkAreaLevel, self, other);
+
+    trace.Line(4);
+    IniOpen(self, other, "save.ini");
+    IniWriteReal(self, other, "stats", "gems", *total);
+    IniWriteReal(self, other, "stats", "recordRunGem", *G(var::recordMaxGemsSingleRun));
+    IniWriteReal(self, other, "stats", "recordFurthestReached", *G(var::recordFurthestReached));
+    if (Equal(*G(var::bossDead), R(2))) {
+        const bool hard = Truth(*G(var::hardMode));
+        SValue* best = G(hard ? var::recordFastestGameHard : var::recordFastestGame);
+        const SValue time = *G(var::gameTime);
+        if (!Greater(Real(*best), 1) || Greater(Real(*best), Real(time))) {
+            *best = time;
+            IniWriteReal(self, other, "stats", hard ? "recordFastestGameHard" : "recordFastestGame", *best);
+        }
+        IniWriteReal(self, other, "stats", "hardUnlocked", R(1));
+    }
+    IniClose(self, other);
+
+    trace.Line(7);
+    if (Truth(Call(self, other, func::achievement_available))) PostRecords(self, other);
+    return result;
+}
