@@ -68,18 +68,6 @@ protected:
         InitRunner();
         m_started = true;
         m_frames = 0;
-        ProvidePaletteTable();
-    }
-    // Until the game builds its palette table, one row holding a pass-through
-    // shader, so the controller's picture can be drawn.
-    static void ProvidePaletteTable() {
-        if (!g_pGlobal) return;
-        SValue table;
-        Variable_GetOnInstance(g_pGlobal, 100000 + game::var::shaderAr, ARRAY_INDEX_NONE, &table);
-        if (table.Kind() == VALUE_ARRAY) return;
-        const SValue shader = SValue::Real(game::shader::shader1bit), zero = SValue::Real(0);
-        Variable_SetValue(g_pGlobal, 100000 + game::var::shaderAr, 0, &shader);
-        Variable_SetValue(g_pGlobal, 100000 + game::var::shaderArMax, ARRAY_INDEX_NONE, &zero);
     }
     // Runs up to n frames while the game runs; answers how many ran.
     int Frames(int n) {

@@ -696,11 +696,12 @@ TEST_F(PlayMenuScreen, TheCursorStopsAtBothEndsAndBumpsTheRow) {
     for (const auto& c : cases) {
         SetVar(m_menu, var::cursorAt, c.start);
         SetVar(m_menu, var::smoothx, 0);
-        const int updates = StubCalls("vnx_Script_styleUpdate");
+        // Each press updates the style under the cursor, which the update leaves in selectedNum.
+        SetVar(m_menu, var::selectedNum, -1);
         Press(m_menu, c.left, c.right, 0);
         EXPECT_EQ(Var(m_menu, var::cursorAt), c.cursor) << c.start;
         EXPECT_EQ(Var(m_menu, var::smoothx), c.smoothx) << c.start;
-        EXPECT_EQ(StubCalls("vnx_Script_styleUpdate"), updates + int(c.left + c.right));
+        EXPECT_EQ(Var(m_menu, var::selectedNum), c.left + c.right > 0 ? c.cursor : -1) << c.start;
     }
     EXPECT_EQ(GlobalReal(var::hardMode), -1);  // not unlocked: the bump alone
 }
