@@ -28,6 +28,7 @@
 #include "StartupFixture.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
+#include "Base/IniFile.h"
 
 using namespace vntools;
 

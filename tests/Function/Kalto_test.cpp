@@ -19,7 +19,6 @@
 #include "Code/Code_Value.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "ErrorCapture.h"
 #include "Function/Kalto_Functions.h"
@@ -33,7 +32,7 @@
 #include "Support/Support_DsQueue.h"
 #include "Support/Support_HttpJobs.h"
 #include "Variable/Variable_Main.h"
-#include "Variable/Variable_Services.h"
+#include "Room/Room_Draw.h"
 
 namespace {
 

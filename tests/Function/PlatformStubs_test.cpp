@@ -20,7 +20,7 @@
 #include "Devize/Vornic.h"
 #include "Function/Function_Misc.h"
 #include "Function/Kalto_Functions.h"
-#include "Devize/Devize_Services.h"
+#include "Room/Room_Draw.h"
 #include <cstring>
 
 namespace {

@@ -35,7 +35,8 @@
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Main.h"
 #include "Devize/Vornic.h"
-#include "Variable/Variable_Services.h"
+#include "Graphics/Graphics_Overlay.h"
+#include "Graphics/Graphics_View.h"
 
 namespace {
 
@@ -434,7 +435,7 @@ TEST_F(GlobalVariables, DateEventAndFrameValues) {
     EXPECT_EQ(Real("event_action"), 2.0);
 
     Run_Fps = 58;
-    GR_MeasuredFrameRate = 59.5f;
+    Debug_FrameRate = 59.5f;
     GR_ApplicationSurface = 3;
     EXPECT_EQ(Real("fps"), 58.0);
     EXPECT_EQ(Real("fps_real"), 59.5);
