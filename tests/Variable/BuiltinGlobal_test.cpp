@@ -37,6 +37,7 @@
 #include "Devize/Vornic.h"
 #include "Graphics/Graphics_Overlay.h"
 #include "Graphics/Graphics_View.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -446,6 +447,17 @@ TEST_F(GlobalVariables, DateEventAndFrameValues) {
 
     EXPECT_EQ(Real("os_type"), 3.0);
     EXPECT_EQ(Real("os_browser"), -1.0);
+}
+
+TEST_F(GlobalVariables, FpsRealIsTheMeasuredRateOfTheFrameJustEnded) {
+    // The frame bracket measures the frame from its start to the overlay at
+    // its end; a frame of at least 2 ms runs at most 500 frames a second.
+    DebugBar_StartFrame();
+    Timing_Sleep(2000);
+    Debug_DrawOverlay();
+    const double measured = Real("fps_real");
+    EXPECT_GT(measured, 0.0);
+    EXPECT_LE(measured, 500.0);
 }
 
 TEST_F(GlobalVariables, FontTexturePageSizeRefusesSidesBelowOne) {
