@@ -26,8 +26,8 @@ std::string Filename_Name(const char* name);
 std::string Filename_Directory(const char* name);
 // From the last dot to the end, the dot included; empty without a dot.
 std::string Filename_Extension(const char* name);
-// At each runner start: no file search is open (a search of the run before a
-// restart is forgotten). Game end leaves it to this.
+// At each runner start: no file search is open, so a search left by the run
+// before a restart is forgotten (game end frees nothing of the helpers).
 void FileName_Init();
 // Makes the directory and its missing parents (0775); true when it exists after.
 bool CreateDirectories(const char* path);
