@@ -16,7 +16,6 @@
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
 #include "Devize/Devize_CommandLine.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "GamePlaceholders.h"
 #include "Graphics/GL_Calls.h"

@@ -11,7 +11,6 @@
 
 #include "Code/Code_Load.h"
 #include "Devize/Devize_CommandLine.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "GamePlaceholders.h"
 #include "Room/Room_Main.h"

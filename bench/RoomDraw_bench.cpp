@@ -11,7 +11,6 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Main.h"
-#include "Devize/Devize_Services.h"
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Camera.h"

@@ -15,7 +15,6 @@
 #include "Graphics/Graphics_AppSurface.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Native.h"
@@ -36,7 +35,6 @@
 #include "Shell.h"
 #include "Shell_GameService.h"
 #include "Shell_Touch.h"
-#include "Variable/Variable_Services.h"
 
 namespace {
 

@@ -6,13 +6,16 @@
 
 #include "Code/Code_Error.h"
 #include "Devize/Devize_Header.h"
-#include "Devize/Devize_Services.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "IO/IO_Record.h"
+#include "Physics/Physics_World.h"
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_External.h"
 #include "Networking/klSocket.h"
 #include "Option/Option_Main.h"
 #include "Platform/DebugConsole.h"
+#include "Sound/Audio_Main.h"
 
 SStartupState g_Startup;
 SRunnerOptions g_RunnerOptions;

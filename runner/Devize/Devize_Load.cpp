@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Background/Background_Main.h"
+#include "Base/IniFile.h"
 #include "Base/Base_Reader.h"
 #include "IO/iPad/LoadSave.h"
 #include "IO/IO_VirtualKey.h"
@@ -18,7 +19,8 @@
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
-#include "Devize/Devize_Services.h"
+#include "Graphics/Graphics_Device.h"
+#include "Physics/Physics_World.h"
 #include "Extension/Extension_Native.h"
 #include "Function/Function_Sound.h"
 #include "Graphics/Graphics_Image.h"
@@ -41,6 +43,8 @@
 #include "Run/Run_Switch.h"
 #include "Variable/Variable_Global.h"
 #include "Script/Script_Main.h"
+#include "Sound/Audio_Main.h"
+#include "Sound/Sound_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Main.h"
@@ -92,7 +96,6 @@ void ReadOptionsFile(const std::string& gamePath) {
     if (s_options && g_Startup.launchedGame) Runner_MergeIniOrientations(s_options.get(), fresh.get());
     else s_options = std::move(fresh);
     VirtualKey_ReadIni(s_options.get());
-    LoadSave_ReadOptions(s_options.get());
     SoundHardware_ReadOptions(s_options.get(), 0);
     Runner_ReadIniOptions(s_options.get());
 }
@@ -269,7 +272,6 @@ bool Runner_GraphicsInit() {
     Background_InitTextures();
     g_pSilentConsole->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();
-    Sprite_InitTexturesDone();
     return true;
 }
 

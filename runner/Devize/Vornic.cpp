@@ -31,7 +31,6 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
-#include "Devize/Devize_Services.h"
 #include "Platform/Platform_Push.h"
 #include "Function/Function_Camera.h"
 #include "Function/Function_Sound.h"
@@ -42,7 +41,14 @@
 #include "Physics/Physics_Fixture.h"
 #include "Physics/Physics_Joint.h"
 #include "Function/Function_File.h"
+#include "Function/Function_Graphics.h"
+#include "Function/Function_Physics.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Shader.h"
+#include "Graphics/Graphics_VertexBuffer.h"
+#include "Graphics/Graphics_VertexFormat.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_Text.h"
 #include "Function/Function_Data_Structures.h"
 #include "Support/Support_Ds.h"
@@ -67,10 +73,14 @@
 #include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
 #include "Sound/Audio_Group.h"
+#include "Sound/Audio_Main.h"
+#include "Sound/Sound_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_IOS.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_HighScore.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
@@ -324,7 +334,6 @@ void StartRunner() {
     Log("VM Init\n");
     VM_Init();
     Log("Create Score Form\n");
-    ScoreForm_Create();
     Log("Create Load Form\n");
     Log("Do The Work\n");
     if (!PrepareGame()) {
@@ -428,7 +437,6 @@ void Runner_FreeAll() {
     Object_FreeHash();
     Particles_Shutdown();
     Sprite_Free();
-    FileName_Shutdown();
     VertexBuffer_FreeAll();
     VertexFormat_FreeAll();
     Shader_FreeAll();
@@ -452,7 +460,6 @@ void Runner_FreeAll() {
         Graphics_DestroyWindow(Graphics_WindowHandle);
         Graphics_WindowHandle = nullptr;
     }
-    Window_FreeTexture();
     VM_Shutdown();
     Buffer_FreeAll();
     // Besides the frees above: every other holder of archive pointers, the

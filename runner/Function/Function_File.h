@@ -26,6 +26,9 @@ std::string Filename_Name(const char* name);
 std::string Filename_Directory(const char* name);
 // From the last dot to the end, the dot included; empty without a dot.
 std::string Filename_Extension(const char* name);
+// At each runner start: no file search is open, so a search left by the run
+// before a restart is forgotten (game end frees nothing of the helpers).
+void FileName_Init();
 // Makes the directory and its missing parents (0775); true when it exists after.
 bool CreateDirectories(const char* path);
 // CreateDirectories of the folder part of a file path.

@@ -283,6 +283,8 @@ bool File_CreateDirectoriesFor(const char* path) {
     return dir.empty() || CreateDirectories(dir.c_str());
 }
 
+void FileName_Init() { s_search = SFileSearch{}; }
+
 char* Platform_GetTempDirectory() { return String_Dup(Platform_TempDirectoryText ? Platform_TempDirectoryText : ""); }
 
 void RegisterFileSystemFunctions() {

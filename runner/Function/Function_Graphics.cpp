@@ -1,6 +1,5 @@
 // The drawing built-ins: every area's registration runs once at start-up, in
 // the order of the areas.
-#include "Devize/Devize_Services.h"
 #include "Function/Function_Draw.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Layer.h"

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+// The "Graphic.." group: every drawing built-in, in registration order.
+void Graphics_RegisterFunctions();
 void InitDisplayFunctions();
 void InitSurfaceFunctions();
 // The skeleton built-ins (Function_Skeleton).

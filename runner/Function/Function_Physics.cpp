@@ -9,7 +9,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Devize/Devize_Services.h"
+#include "Function/Function_Physics.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Code/Code_Array.h"
+#include "Base/IniFile.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -21,7 +22,7 @@
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
-#include "Devize/Devize_Services.h"
+#include "Room/Room_Draw.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Devize/Vornic.h"
 #include "Function/Function_Digest.h"
@@ -42,7 +43,6 @@
 #include "Support/Support_DsMap.h"
 #include "Support/Support_DsQueue.h"
 #include "Variable/Variable_Main.h"
-#include "Variable/Variable_Services.h"
 
 int32_t g_ScriptCallbackQueue = -1;
 double g_KaltoOsType = 3;  // os_ios

@@ -19,6 +19,8 @@ void InitKaltoVariables();
 void PlatformFunctions_Tick();
 // At game end.
 void PlatformFunctions_End();
+// While the runner frees the game: the group's held tables (the mappings).
+void Platform_FreeState();
 // At the start of the asynchronous-results phase, before the job list.
 void ScriptCallbacks_Process();
 // The queue the pump drains (-1: none; nothing in the runner makes one).

@@ -12,7 +12,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
-#include "Devize/Devize_Services.h"
+#include "Room/Room_Draw.h"
 #include "Devize/Vornic.h"
 #include "Extension/Extension_Native.h"
 #include "Function/Kalto_Functions.h"
@@ -366,6 +366,11 @@ int32_t Ads_DisplayToGuiY(float y) {
     const float display = float(Runner_DisplayHeight());
     const float gui = g_GUI.height < 0 ? display : float(g_GUI.height);
     return display != 0.0f ? int32_t(y / (display / gui)) : 0;
+}
+
+void Platform_FreeState() {
+    std::vector<SAchievementMapping>().swap(s_achievementMap);
+    std::vector<SAchievementMapping>().swap(s_leaderboardMap);
 }
 
 const std::vector<SAchievementMapping>& Kalto_AchievementMappings() { return s_achievementMap; }

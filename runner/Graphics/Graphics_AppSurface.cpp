@@ -9,7 +9,6 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Lists.h"
-#include "Variable/Variable_Services.h"
 
 int32_t GR_ApplicationSurface = kNoApplicationSurface;
 int32_t GR_AppSurfaceWidth = -1, GR_AppSurfaceHeight = -1;

@@ -25,6 +25,7 @@ SGLCapabilities GR_Caps;
 int GR_InterpolationOption = 0;
 bool GR_KeepAspectOption = false;
 bool GR_VSync = false;
+int32_t GR_DisplayAA = 0;
 CTexture* GR_WhiteTexture = nullptr;
 int GR_WhiteTextureIndex = -1;
 

@@ -25,6 +25,9 @@ extern SGLCapabilities GR_Caps;
 extern int GR_InterpolationOption;  // option flag bit 3
 extern bool GR_KeepAspectOption;    // option flag bit 4
 extern bool GR_VSync;               // of display_reset
+// The display's antialiasing level (display_aa): the drawable is made without
+// multisampling, and display_reset's level is not used, so it stays 0.
+extern int32_t GR_DisplayAA;
 
 // The 1 x 1 white texture untextured primitives pass to the batch.
 extern CTexture* GR_WhiteTexture;

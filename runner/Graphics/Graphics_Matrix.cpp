@@ -6,7 +6,6 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Devize/Devize_Services.h"
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
@@ -24,6 +23,7 @@ float GR_MatrixStore[5][16] = {
 uint32_t GR_MatrixChangeCounter = 0;
 uint32_t GR_LastClearColour = 0;
 int GR_ClearCount = 0;
+bool GR_ClearWorkaround = false;
 
 namespace {
 

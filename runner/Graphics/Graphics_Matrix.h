@@ -31,6 +31,9 @@ void GR_Clear(uint32_t colour, int stencil, int flags, float depth);
 void GR_Clear(uint32_t colour, int flags, float depth);
 extern uint32_t GR_LastClearColour;
 extern int GR_ClearCount;
+// "-intel": every clear of the run takes the quad form (a full-target strip
+// through the batch) instead of glClear.
+extern bool GR_ClearWorkaround;
 
 // The 3-D group of built-ins: the legacy d3d_* names while the newer-format
 // flag is off; the matrix and flush names always; the matrix stack, gpu_* and

@@ -11,7 +11,6 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Run/Run_EventWalk.h"
-#include "Variable/Variable_Services.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Devize/Devize_Header.h"
-#include "Devize/Devize_Services.h"
+#include "Room/Room_Draw.h"
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Object/Object_Class.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Base/IniFile.h"
-#include "Devize/Devize_Services.h"
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Record.h"
 #include "IO/IO_VirtualKey.h"
@@ -14,7 +13,6 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/Timing.h"
 #include "Platform/UTF8.h"
-#include "Variable/Variable_Services.h"
 
 SInputState g_InputState;
 int32_t IO_ClickOnTap = 0;

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Devize/Devize_Services.h"
 #include "IO/IO_Main.h"
+
+std::string IO_RecordFileName;
+bool IO_Recording = false;
+bool IO_Playback = false;
 
 namespace {
 

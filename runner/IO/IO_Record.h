@@ -5,8 +5,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr size_t IO_RECORD_BYTES = 5086;
+
+// Set by the command line: "-record FILE" turns recording on, "-playback FILE"
+// playback; the two share the file name. Both off at start.
+extern std::string IO_RecordFileName;
+extern bool IO_Recording;
+extern bool IO_Playback;
 
 // Opens the file the command line named (playback wins over recording); a
 // file left open is closed first. No file when it cannot be opened.

@@ -12,7 +12,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Value.h"
-#include "Devize/Devize_Services.h"
+#include "Room/Room_Draw.h"
 #include "Devize/Vornic.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"

@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "Buffer/Buffer_Manager.h"
-#include "Devize/Devize_Services.h"
 #include "Networking/Network_Functions.h"
 #include "Networking/ReliableUDP.h"
 #include "Networking/klServer.h"

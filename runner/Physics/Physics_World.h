@@ -151,6 +151,8 @@ int32_t Physics_DefaultUpdateSpeed(int32_t roomSpeed);
 // Reports a failed kit check the way the kit's own check would: the check's
 // text and one blank, as a non-fatal runtime error. Answers false.
 bool Physics_CheckFailed(const char* check);
+// Points the checks' reports at the runner ("-debug", the options' "Debug" key).
+void Physics_InstallAssertHandler();
 // Finite and within the range the kit's single precision can place.
 bool Physics_IsSane(float v);
 constexpr float PHYSICS_HUGE = 1.0e9f;

@@ -320,6 +320,8 @@ int32_t IOS_FixedOrientation(int32_t mask, int32_t statusBar) {
 
 void IOS_SetHomeIndicatorDefer(bool defer) { s_platform.homeIndicatorDefer = defer; }
 bool IOS_HomeIndicatorDefer() { return s_platform.homeIndicatorDefer; }
+int64_t Shell_SplashTime = 500000;
+
 void IOS_SetupPushNotifications() { g_pDebugConsole->Output("Push notifications disabled.\n"); }
 
 // ---- language and region -----------------------------------------------------------------

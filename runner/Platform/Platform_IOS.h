@@ -84,6 +84,11 @@ void IOS_SetHomeIndicatorDefer(bool defer);
 bool IOS_HomeIndicatorDefer();
 // Sent at the end of every game load; this platform has no push notifications.
 void IOS_SetupPushNotifications();
+// The launch splash's time in microseconds, kept for the shell: 500000 unless
+// "options.ini" gives "SplashTime" of section "tvOS" or, above it,
+// "iosSplashTime" of section "iOS" (whole seconds). The shell's start-up shows
+// the splash for one refresh and does not wait on it.
+extern int64_t Shell_SplashTime;
 
 // ---- the application's configuration ------------------------------------------------------
 // The desktop's stand-in for the application's property list: keys the shell

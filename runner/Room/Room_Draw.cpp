@@ -11,10 +11,10 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Error.h"
-#include "Devize/Devize_Services.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_D3D.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Shader.h"
@@ -39,7 +39,6 @@
 #include "Run/Run_Passes.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
-#include "Variable/Variable_Services.h"
 
 float Room_PortScaleX = 1.0f, Room_PortScaleY = 1.0f;
 int32_t Room_ViewTargetTexture = -1;

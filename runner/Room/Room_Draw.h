@@ -70,7 +70,24 @@ void Room_DrawApplicationSurface(int32_t surface, float x, float y, float width,
 // The integer rectangle (left, top, right, bottom) the application surface is
 // presented in within a window of the given size.
 void Room_PresentRect(int32_t surfaceW, int32_t surfaceH, int32_t windowW, int32_t windowH, bool keepAspect, int32_t* rect);
+// The GUI layer's settings (display_set_gui_size, display_set_gui_maximise)
+// and the transform from display pixels to GUI coordinates.
+struct SGUISettings {
+    int32_t width = -1, height = -1;  // -1: the display's
+    float xscale = 1.0f, yscale = 1.0f;
+    float xoffset = 2147483648.0f, yoffset = 2147483648.0f;  // 2^31: no offset given
+    bool maximise = false;
+    bool ready = true;  // the transform may be recomputed now
+    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+extern SGUISettings g_GUI;
 void GUI_ComputeTransform(float* view, float* inverse, float* xscale, float* yscale, float* xoffset, float* yoffset);
+// Recomputes the transform, the GUI view matrix and the culling rectangle from
+// the settings and the window.
+void GUI_UpdateTransform();
+// A display point through the GUI transform, unrounded, in the single-precision
+// order of device_mouse_x_to_gui (m0 * x, fused with m4 * y, + m12).
+void Window_DeviceToGUI(float x, float y, float* guiX, float* guiY);
 void GUI_Begin();
 void Room_CreateDefaultCamera();
 void Room_ApplyDefaultCamera(float x, float y, float width, float height, float angle);

@@ -1,7 +1,7 @@
 // The room store, the room order and the run-time rooms.
 #include "Room/Room_Main.h"
 
-#include "Devize/Devize_Services.h"
+#include "Room/Room_Draw.h"
 #include "Room/Room_Draw.h"
 
 #include <cstdio>

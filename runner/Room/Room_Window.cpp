@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Code/Code_Value.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
@@ -50,6 +49,8 @@ void WindowSize(int* w, int* h) {
 }
 
 }  // namespace
+
+SGUISettings g_GUI;
 
 // ---- window size ----------------------------------------------------------------------------
 
@@ -170,6 +171,12 @@ void GUI_ComputeTransform(float* view, float* inverse, float* xscale, float* ysc
     inverse[12] -= (*xoffset + float(windowW) / 2) / *xscale;
     inverse[13] -= (*yoffset + float(windowH) / 2) / *yscale;
     inverse[14] += -1.0f;
+}
+
+void Window_DeviceToGUI(float x, float y, float* guiX, float* guiY) {
+    const float* m = g_GUI.transform;
+    *guiX = std::fma(m[4], y, m[0] * x) + m[12];
+    *guiY = std::fma(m[5], y, m[1] * x) + m[13];
 }
 
 void GUI_UpdateTransform() {

@@ -32,7 +32,8 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Room.h"
 #include "Run/Run_Score.h"
-#include "Devize/Devize_Services.h"
+#include "Graphics/Graphics_Overlay.h"
+#include "Graphics/Graphics_View.h"
 #include "Function/Kalto_Functions.h"
 #include "Platform/Platform_IOS.h"
 #include "Devize/Vornic.h"
@@ -40,7 +41,6 @@
 #include "Run/Run_State.h"
 #include "Run/Run_Switch.h"
 #include "Variable/Variable_Main.h"
-#include "Variable/Variable_Services.h"
 
 namespace {
 
@@ -570,7 +570,7 @@ bool GV_Fps(CInstance*, int32_t, SValue* out) {
     return true;
 }
 bool GV_FpsReal(CInstance*, int32_t, SValue* out) {
-    out->SetReal(GR_MeasuredFrameRate);
+    out->SetReal(Debug_FrameRate);
     return true;
 }
 bool GV_CurrentTime(CInstance*, int32_t, SValue* out) {

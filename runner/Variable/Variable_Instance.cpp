@@ -31,7 +31,7 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_State.h"
 #include "Run/Run_Switch.h"
-#include "Variable/Variable_Services.h"
+#include "Graphics/Graphics_Device.h"
 
 namespace {
 

@@ -9,13 +9,15 @@
 #include "Code/Code_Error.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
-#include "Devize/Devize_Services.h"
 #include "Networking/klSocket.h"
 #include "Devize/Devize_Splash.h"
 #include "Devize/Vornic.h"
 #include "ErrorCapture.h"
 #include "Extension/Extension_External.h"
 #include "Option/Option_Main.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "IO/IO_Record.h"
+#include "Sound/Audio_Main.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_ScriptObject.h"
 #include "Devize/Devize_CommandLine.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "ErrorCapture.h"
 #include "Object/Object_Instance.h"

@@ -28,6 +28,7 @@
 #include "StartupFixture.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
+#include "Base/IniFile.h"
 
 using namespace vntools;
 
@@ -360,6 +361,28 @@ TEST_F(RunnerStart, OptionsBesideTheGameAreRead) {
     EXPECT_TRUE(g_RunnerOptions.debugMode);
     EXPECT_EQ(g_RunnerOptions.debugOutputMask, 2);
     EXPECT_TRUE(g_RunnerOptions.scriptTrace);
+}
+
+TEST(SplashOptions, TheSplashTimeIsTheIosKeyElseTheTvosKeyElseHalfASecond) {
+    struct Case {
+        const char* tvos;  // "SplashTime" of "tvOS", null for none
+        const char* ios;   // "iosSplashTime" of "iOS"
+        int64_t micros;
+    } cases[] = {
+        {nullptr, nullptr, 500000},
+        {"3", nullptr, 3000000},
+        {"3", "1", 1000000},
+        {nullptr, "0", 0},
+    };
+    for (const Case& c : cases) {
+        Shell_SplashTime = 7;  // the run before's value never survives
+        IniFile ini;
+        if (c.tvos) IniFile_SetKey(&ini, "tvOS", "SplashTime", c.tvos);
+        if (c.ios) IniFile_SetKey(&ini, "iOS", "iosSplashTime", c.ios);
+        Runner_ReadSplashOptions(&ini);
+        EXPECT_EQ(Shell_SplashTime, c.micros) << (c.tvos ? c.tvos : "-") << " " << (c.ios ? c.ios : "-");
+    }
+    Shell_SplashTime = 500000;
 }
 
 TEST_F(RunnerStart, ALaunchedGameOnlyAddsItsOrientationsToTheFirstOptions) {

@@ -153,6 +153,16 @@ TEST_F(FileBuiltins, FileSearchGoesThroughTheSaveAreaThenTheBundle) {
     EXPECT_EQ(Text("file_find_first", {S(tooLong.c_str()), R(0)}), "");
 }
 
+TEST_F(FileBuiltins, ARunnerStartForgetsTheSearchOfTheRunBefore) {
+    Put(SaveFile("a.txt"), "");
+    Put(SaveFile("b.txt"), "");
+    EXPECT_EQ(Text("file_find_first", {S("*.txt"), R(0)}), "a.txt");
+    FileName_Init();  // a restart in place
+    EXPECT_EQ(Text("file_find_next", {}), "");
+    EXPECT_EQ(Text("file_find_first", {S("*.txt"), R(0)}), "a.txt");
+    EXPECT_EQ(Text("file_find_next", {}), "b.txt");
+}
+
 TEST_F(FileBuiltins, ProgramsParametersAndEnvironment) {
     LogLines log;
     EXPECT_EQ(Real("execute_shell", {S("ls"), S("-l")}), -1);

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +21,6 @@
 #include "Code/Code_Value.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "ErrorCapture.h"
 #include "Function/Kalto_Functions.h"
@@ -33,7 +34,7 @@
 #include "Support/Support_DsQueue.h"
 #include "Support/Support_HttpJobs.h"
 #include "Variable/Variable_Main.h"
-#include "Variable/Variable_Services.h"
+#include "Room/Room_Draw.h"
 
 namespace {
 
@@ -151,6 +152,24 @@ TEST_F(PlatformBuiltins, DeviceMousePositionsAndTheGuiMapping) {
     Call("display_set_gui_maximise", {});
     EXPECT_EQ(Real("display_get_gui_width"), 320);
     EXPECT_EQ(Real("display_get_gui_height"), 568);
+}
+
+TEST_F(PlatformBuiltins, ScriptsAndGesturesMapATouchToTheSameGuiPixel) {
+    // Gestures and virtual keys map through Window_DeviceToGUI, scripts through
+    // device_mouse_*_to_gui; with the same single-precision steps a touch lands
+    // on the same GUI pixel for both, shear terms included.
+    const float transform[16] = {0.3f, -0.45f, 0, 0, 0.7f, 1.3f, 0, 0, 0, 0, 1, 0, -13.1f, 7.7f, 0, 1};
+    memcpy(g_GUI.transform, transform, sizeof transform);
+    int differ = 0;
+    for (int x = 0; x < 320; x += 7)
+        for (int y = 0; y < 568; y += 11) {
+            IO_SetDevicePosition(0, x, y);
+            float gx, gy;
+            Window_DeviceToGUI(float(x), float(y), &gx, &gy);
+            differ += Real("device_mouse_x_to_gui", {R(0)}) != std::floor(gx);
+            differ += Real("device_mouse_y_to_gui", {R(0)}) != std::floor(gy);
+        }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(PlatformBuiltins, ButtonsFollowTheDownWordsStepByStep) {

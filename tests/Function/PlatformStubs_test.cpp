@@ -20,7 +20,7 @@
 #include "Devize/Vornic.h"
 #include "Function/Function_Misc.h"
 #include "Function/Kalto_Functions.h"
-#include "Devize/Devize_Services.h"
+#include "Room/Room_Draw.h"
 #include <cstring>
 
 namespace {
@@ -396,4 +396,7 @@ TEST_F(PlatformGroupStubs, MappingTablesHoldFiftyEntries) {
     InitKaltoFunctions();  // a new start empties the tables
     CallBuiltinNamed("achievement_map_leaderboard", two);
     EXPECT_EQ(Kalto_LeaderboardMappings().at(0).type, 1);  // fewer than three arguments: type 1
+    Platform_FreeState();  // the runner frees the game
+    EXPECT_TRUE(Kalto_AchievementMappings().empty());
+    EXPECT_TRUE(Kalto_LeaderboardMappings().empty());
 }

@@ -13,7 +13,6 @@
 
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
-#include "Devize/Devize_Services.h"
 #include "Function/Kalto_Functions.h"
 #include "GameFixture.h"
 #include "Graphics/Graphics_DrawLog.h"
@@ -24,6 +23,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
 #include "Variable/Variable_Main.h"
+#include "Room/Room_Draw.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "Code/Code_Load.h"
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "BuiltinCall.h"
 #include "ErrorCapture.h"

@@ -13,7 +13,6 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
-#include "Devize/Devize_Services.h"
 #include "Function/Kalto_Functions.h"
 #include "GameFixture.h"
 #include "IO/IO_Main.h"
@@ -22,6 +21,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
 #include "Variable/Variable_Main.h"
+#include "Room/Room_Draw.h"
 
 namespace {
 

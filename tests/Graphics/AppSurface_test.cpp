@@ -8,7 +8,6 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Lists.h"
-#include "Variable/Variable_Services.h"
 
 namespace {
 

@@ -25,7 +25,6 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Score.h"
-#include "Variable/Variable_Services.h"
 
 namespace {
 

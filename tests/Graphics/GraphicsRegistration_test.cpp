@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Code/Code_Function.h"
-#include "Devize/Devize_Services.h"
+#include "Function/Function_Graphics.h"
 
 namespace {
 

@@ -107,12 +107,24 @@ TEST_F(Pixels, ARegionWrittenPastTheLeftEdgeStartsAtColumnZero) {
 }
 
 TEST_F(Pixels, ClearsFillTheTargetInTheColourWord) {
-    GR_Clear(0xFF336699u, 1, 0.5f);
-    EXPECT_EQ(GraphicsGL_Pixel(0, 0), 0xFF336699u);
-    EXPECT_EQ(GraphicsGL_Pixel(319, 567), 0xFF336699u);
-    // Depth alone leaves the colour.
-    GR_Clear(0xFF000000u, 2, 0.0f);
-    EXPECT_EQ(GraphicsGL_Pixel(160, 300), 0xFF336699u);
+    // Both forms: glClear, and the full-target strip of "-intel", which must
+    // leave the matrices as it found them.
+    for (const bool quads : {false, true}) {
+        GR_ClearWorkaround = quads;
+        float view[16];
+        GR_GetMatrix(MATRIX_VIEW, view);
+        GR_Clear(0xFF336699u, 1, 0.5f);
+        EXPECT_EQ(GraphicsGL_Pixel(0, 0), 0xFF336699u) << quads;
+        EXPECT_EQ(GraphicsGL_Pixel(319, 567), 0xFF336699u) << quads;
+        // Depth alone leaves the colour.
+        GR_Clear(0xFF000000u, 2, 0.0f);
+        EXPECT_EQ(GraphicsGL_Pixel(160, 300), 0xFF336699u) << quads;
+        float after[16];
+        GR_GetMatrix(MATRIX_VIEW, after);
+        EXPECT_EQ(memcmp(view, after, sizeof view), 0) << quads;
+        GR_Clear(kBlack, 7, 1.0f);
+    }
+    GR_ClearWorkaround = false;
 }
 
 TEST_F(Pixels, CompileAndLinkFailuresAreLoggedAndHandedBack) {

@@ -6,7 +6,6 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Devize/Devize_Services.h"
 #include "EventRecorder.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Colour.h"

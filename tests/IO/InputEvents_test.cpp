@@ -13,7 +13,6 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Variable/Variable_Services.h"
 
 namespace {
 

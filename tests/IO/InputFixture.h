@@ -7,13 +7,13 @@
 
 #include "Code/Code_Function.h"
 #include "Devize/Devize_Header.h"
-#include "Devize/Devize_Services.h"
 #include "ErrorCapture.h"
 #include "EventRecorder.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
 #include "IO/InputQuery.h"
 #include "Support/Support_HttpJobs.h"
+#include "IO/IO_Record.h"
 
 inline int64_t g_TestClock = 0;
 

@@ -10,7 +10,6 @@
 #include "IO/IO_Main.h"
 #include "IO/IO_Record.h"
 #include "InputFixture.h"
-#include "Variable/Variable_Services.h"
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include "InstanceWorld.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Array.h"
-#include "Devize/Devize_Services.h"
 #include "Function/Function_Data_Structures.h"
 #include "Networking/Network_Functions.h"
 #include "Networking/klServer.h"

@@ -11,7 +11,6 @@
 #include "BuiltinCall.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Devize/Devize_Services.h"
 #include "ErrorCapture.h"
 #include "EventRecorder.h"
 #include "InstanceWorld.h"
@@ -22,6 +21,7 @@
 #include "Physics/Physics_Joint.h"
 #include "Physics/Physics_Object.h"
 #include "Physics/Physics_World.h"
+#include "Function/Function_Physics.h"
 
 class PhysicsRoom : public testing::Test {
 protected:

@@ -9,7 +9,6 @@
 #include "Graphics/Graphics_AppSurface.h"
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Devize/Devize_Services.h"
 #include "EventRecorder.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Matrix.h"

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "Devize/Devize_Services.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Batch.h"

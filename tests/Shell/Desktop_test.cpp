@@ -16,7 +16,6 @@
 #include "IO/IO_Main.h"
 #include "Shell.h"
 #include "Shell_Touch.h"
-#include "Variable/Variable_Services.h"
 #include "desktop/Shell_Desktop.h"
 
 namespace {

@@ -17,7 +17,6 @@
 #include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Devize/Devize_CommandLine.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_TexturesM.h"
@@ -25,7 +24,6 @@
 #include "Platform/Platform_IOS.h"
 #include "Shell.h"
 #include "Shell_Touch.h"
-#include "Variable/Variable_Services.h"
 #include "headless/Shell_Headless.h"
 
 namespace {

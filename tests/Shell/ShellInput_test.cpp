@@ -19,7 +19,6 @@
 #include "IO/IO_Main.h"
 #include "Run/Run_State.h"
 #include "Shell.h"
-#include "Variable/Variable_Services.h"
 #include "headless/Shell_Headless.h"
 
 namespace {

@@ -35,7 +35,9 @@
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Main.h"
 #include "Devize/Vornic.h"
-#include "Variable/Variable_Services.h"
+#include "Graphics/Graphics_Overlay.h"
+#include "Graphics/Graphics_View.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -434,7 +436,7 @@ TEST_F(GlobalVariables, DateEventAndFrameValues) {
     EXPECT_EQ(Real("event_action"), 2.0);
 
     Run_Fps = 58;
-    GR_MeasuredFrameRate = 59.5f;
+    Debug_FrameRate = 59.5f;
     GR_ApplicationSurface = 3;
     EXPECT_EQ(Real("fps"), 58.0);
     EXPECT_EQ(Real("fps_real"), 59.5);
@@ -445,6 +447,17 @@ TEST_F(GlobalVariables, DateEventAndFrameValues) {
 
     EXPECT_EQ(Real("os_type"), 3.0);
     EXPECT_EQ(Real("os_browser"), -1.0);
+}
+
+TEST_F(GlobalVariables, FpsRealIsTheMeasuredRateOfTheFrameJustEnded) {
+    // The frame bracket measures the frame from its start to the overlay at
+    // its end; a frame of at least 2 ms runs at most 500 frames a second.
+    DebugBar_StartFrame();
+    Timing_Sleep(2000);
+    Debug_DrawOverlay();
+    const double measured = Real("fps_real");
+    EXPECT_GT(measured, 0.0);
+    EXPECT_LE(measured, 500.0);
 }
 
 TEST_F(GlobalVariables, FontTexturePageSizeRefusesSidesBelowOne) {

@@ -28,7 +28,7 @@
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Main.h"
 #include "Run/Run_Frame.h"
-#include "Variable/Variable_Services.h"
+#include "Graphics/Graphics_Device.h"
 
 namespace {
 
