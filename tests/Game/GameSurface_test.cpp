@@ -1,0 +1,265 @@
+// The surface on the game's own archive: the talk marker, the dialogue and
+// choice boxes, the talking characters, the title over the well and the
+// scenery. The controller is switched off so the tests own the merged input
+// flags; every timing is a frame count.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Array.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_Main.h"
+#include "GameFixture.h"
+#include "Object/Object_Instance.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
+#include "Variable/Variable_Main.h"
+
+namespace {
+
+namespace var = game::var;
+namespace code = game::code;
+namespace object = game::object;
+namespace room = game::room;
+
+constexpr int32_t kSlotBase = 100000;
+
+double Number(const SValue& v) { return v.Kind() == VALUE_UNDEFINED || v.Kind() == VALUE_UNSET ? -1e300 : v.ToReal(); }
+SValue Global(int32_t slot) {
+    SValue out;
+    Variable_GetOnInstance(g_pGlobal, kSlotBase + slot, ARRAY_INDEX_NONE, &out);
+    return out;
+}
+double GlobalReal(int32_t slot) { return Number(Global(slot)); }
+void SetGlobal(int32_t slot, double value) {
+    const SValue v = SValue::Real(value);
+    Variable_SetValue(g_pGlobal, kSlotBase + slot, ARRAY_INDEX_NONE, &v);
+}
+SValue Get(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
+    SValue out;
+    Variable_GetOnInstance(instance, kSlotBase + slot, index, &out);
+    return out;
+}
+double Var(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Number(Get(instance, slot, index)); }
+void SetVar(CInstance* instance, int32_t slot, const SValue& v, int32_t index = ARRAY_INDEX_NONE) {
+    Variable_SetValue(instance, kSlotBase + slot, index, &v);
+}
+void SetVar(CInstance* instance, int32_t slot, double value) { SetVar(instance, slot, SValue::Real(value)); }
+std::string Text(const SValue& v) { return v.Kind() == VALUE_STRING && v.pString && v.pString->text ? v.pString->text : "?"; }
+SValue S(const char* text) { return SValue::String(text); }
+SValue Builtin(CInstance* instance, const char* name, int32_t index = ARRAY_INDEX_NONE) {
+    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v) {
+        if (std::string((*v)->name) != name) continue;
+        SValue out;
+        Variable_GetOnInstance(instance, (*v)->id, index, &out);
+        return out;
+    }
+    return SValue::Real(-1e300);
+}
+void SetBuiltin(CInstance* instance, const char* name, double value) {
+    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v) {
+        if (std::string((*v)->name) != name) continue;
+        const SValue value_ = SValue::Real(value);
+        Variable_SetValue(instance, (*v)->id, ARRAY_INDEX_NONE, &value_);
+    }
+}
+using ScriptRoutine = SValue& (*)(CInstance*, CInstance*, SValue&, int, SValue**);
+SValue RunScript(int32_t routine, CInstance* self, std::vector<SValue> args = {}) {
+    std::vector<SValue*> pointers;
+    for (SValue& a : args) pointers.push_back(&a);
+    SValue result;
+    reinterpret_cast<ScriptRoutine>(g_GameScripts[routine].routine)(self, self, result, int(args.size()), pointers.data());
+    return result;
+}
+CInstance* FirstOf(int32_t object) {
+    const SValue id = CallBuiltinNamed("instance_find", {SValue::Real(object), SValue::Real(0)});
+    return Instance_IdMap.Find(id.ToInt32());
+}
+int CountOf(int32_t object) { return int(CallBuiltinNamed("instance_number", {SValue::Real(object)}).ToReal()); }
+bool Exists(int32_t id) { return CallBuiltinNamed("instance_exists", {SValue::Real(id)}).ToBool(); }
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+// The menu room with the controller switched off: the tests set the input
+// flags; the player stands on the ground, awake.
+class Surface : public GameStart {
+protected:
+    void TearDown() override {
+        GameStart::TearDown();
+        Run_FrameWaiting = true;
+    }
+    void Boot(int32_t where = room::rmMenu) {
+        Start();
+        ASSERT_TRUE(Runner_GameRunning());
+        Run_FrameWaiting = false;
+        Frames(1);
+        if (Room_CurrentIndex != where) {
+            CallBuiltinNamed("room_goto", {SValue::Real(where)});
+            Frames(1);
+            ASSERT_EQ(Room_CurrentIndex, where);
+        }
+        // Off and out of the player's activation region.
+        SetBuiltin(FirstOf(object::objControlerN), "x", -100000);
+        CallBuiltinNamed("instance_deactivate_object", {SValue::Real(object::objControlerN)});
+        Reseed(7);
+        Press(0);
+        SetGlobal(var::pTimeStop, 0);
+        m_player = FirstOf(object::objPlayer_n);
+        if (m_player) SetVar(m_player, var::napping, 0);
+    }
+    static void Press(double up, double left = 0, double right = 0) {
+        SetGlobal(var::dUp, up);
+        SetGlobal(var::dLeftPressed, left);
+        SetGlobal(var::dRightPressed, right);
+    }
+    // One frame with these presses held for it alone.
+    void Frame(double up = 0, double left = 0, double right = 0) {
+        Press(up, left, right);
+        Frames(1);
+        Press(0);
+    }
+    CInstance* Make(int32_t object, double x, double y) {
+        const SValue id = CallBuiltinNamed("instance_create_depth", {SValue::Real(x), SValue::Real(y), SValue::Real(0), SValue::Real(object)});
+        return Instance_IdMap.Find(id.ToInt32());
+    }
+    CInstance* m_player = nullptr;
+};
+
+// ---- the marker ------------------------------------------------------------------------------
+
+TEST_F(Surface, TheMarkerBlinksWhileIdleAndPopsUpWhileThePlayerCanTalk) {
+    Boot();
+    CInstance* thing = FirstOf(object::releaseNotes);
+    ASSERT_NE(thing, nullptr);
+    ASSERT_NE(m_player, nullptr);
+    CallBuiltinNamed("instance_deactivate_object", {SValue::Real(object::objPlayer_n)});
+    // Out of contact (no active player): the idle cycle of 20 steps.
+    auto frames = [&](int steps, bool contact) {
+        std::vector<int> out;
+        SetGlobal(var::interactable, contact ? 1 : 0);
+        for (int i = 0; i < steps; ++i) {
+            RunScript(code::vnx_Script_scrCheckThisSignStep, thing);
+            out.push_back(int(std::floor(Var(thing, var::checkThis))));
+        }
+        return out;
+    };
+    SetVar(thing, var::checkThis, 0);
+    std::vector<int> idle(10, 0);
+    idle.insert(idle.end(), 9, 1);
+    idle.push_back(2);
+    idle.push_back(0);
+    EXPECT_EQ(frames(21, false), idle);
+
+    CallBuiltinNamed("instance_activate_object", {SValue::Real(object::objPlayer_n)});
+    SetVar(thing, var::xx, Builtin(m_player, "x"));
+    SetVar(thing, var::yy, Builtin(m_player, "y"));
+    // Overlapping while the player may not talk: still idle.
+    SetVar(thing, var::checkThis, 0);
+    EXPECT_EQ(frames(3, false), (std::vector<int>{0, 0, 0}));
+    // Contact: the pop-up, then frame 5 held.
+    SetVar(thing, var::checkThis, 0.5);
+    EXPECT_EQ(frames(14, true), (std::vector<int>{2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5}));
+    EXPECT_NEAR(Var(thing, var::checkThis), 5.3, 1e-6);
+    // Contact ends: down through 3 and 1 into the idle cycle.
+    EXPECT_EQ(frames(2, false), (std::vector<int>{3, 1}));
+    // A single step of contact: 2.3, then about 0.4.
+    SetVar(thing, var::checkThis, 0);
+    EXPECT_EQ(frames(1, true), (std::vector<int>{2}));
+    EXPECT_EQ(frames(1, false), (std::vector<int>{0}));
+    EXPECT_NEAR(Var(thing, var::checkThis), 0.4, 1e-6);
+}
+
+// ---- the dialogue box ------------------------------------------------------------------------
+
+TEST_F(Surface, TheDialogueBoxTypesPagesAndReportsTheEnd) {
+    Boot();
+    CInstance* opener = Make(object::objTree, 0, 0);
+    ASSERT_NE(opener, nullptr);
+    const std::string cr = "\r\n";
+    struct Case {
+        std::string text;
+        std::string presses;  // per frame: '.' none, 'u' jump
+        std::vector<std::string> shown;  // drawText after each frame, "X" once closed
+    } const cases[] = {
+        // Two pages, typed one character per step; the page waits for a press.
+        {"ab\\cd", "....u....u", {"a", "ab", "ab", "ab", "", "c", "cd", "cd", "cd", "X"}},
+        // A press while typing shows the rest; the next press turns the page or closes.
+        {"abcd", ".u..u", {"a", "abcd", "abcd", "abcd", "X"}},
+        // A carriage return with its line feed is one "#", typed and completed alike.
+        {"a" + cr + "b", "...", {"a", "a#", "a#b"}},
+        {"a" + cr + "bc", ".u", {"a", "a#bc"}},
+        // The separator's own line break is skipped with it.
+        {"ab\\" + cr + "cd", "...u.", {"a", "ab", "ab", "", "c"}},
+        // An empty text: complete at once, the first press closes.
+        {"", ".u", {"", "X"}},
+        // A trailing separator gives an empty last page.
+        {"a\\", "..u.u", {"a", "a", "", "", "X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetVar(opener, var::textOver, 0);
+        RunScript(code::vnx_Script_scrTextBoxNormal, opener, {S(c.text.c_str())});
+        const int32_t box = int32_t(Var(opener, var::myTextBox));
+        ASSERT_TRUE(Exists(box));
+        std::vector<std::string> shown;
+        for (char p : c.presses) {
+            Frame(p == 'u' ? 1 : 0);
+            CInstance* b = Instance_IdMap.Find(box);
+            shown.push_back(b ? Text(Get(b, var::drawText)) : "X");
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Var(opener, var::textOver), shown.back() == "X" ? 1 : 0);
+        if (Exists(box)) CallBuiltinNamed("instance_destroy", {SValue::Real(box)});
+    }
+    // Japanese texts count characters, not bytes.
+    RunScript(code::vnx_Script_scrTextBoxNormal, opener, {S("トマト")});
+    CInstance* b = Instance_IdMap.Find(int32_t(Var(opener, var::myTextBox)));
+    Frame();
+    Frame();
+    EXPECT_EQ(Text(Get(b, var::drawText)), "トマ");
+}
+
+// ---- the choice box --------------------------------------------------------------------------
+
+TEST_F(Surface, TheChoiceBoxAsksAndHandsTheAnswerBack) {
+    Boot();
+    CInstance* asker = Make(object::objTree, 0, 0);
+    ASSERT_NE(asker, nullptr);
+    struct Case {
+        const char* question;
+        std::string presses;  // '.' none, 'u' jump, 'l' left, 'r' right
+        double answer;        // choice[0] afterwards; -1 when the box is still open
+        std::string lastPage;
+    } const cases[] = {
+        {"ab", "..u", 0, ""},            // the answers show as the last character is typed
+        {"ab", ".u.", -1, "ab"},         // the completing press never answers
+        {"ab", ".u.rru", 1, ""},         // right twice stays on 1
+        {"ab", "..rlllu", 0, ""},        // left at 0 stays at 0
+        {"", ".u", 0, ""},               // empty: answers shown after the first step
+        {"a\\b", "..u.u", 0, ""},
+        {"a\\\r\nb", "..u...", -1, "\r\nb"},  // only the separator is skipped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.question) + " " + c.presses);
+        SetVar(asker, var::choice, SValue::Real(-1), 0);
+        RunScript(code::vnx_Script_scrTextBoxChoice, asker, {S(c.question), S("yes!"), S("nope"), SValue::Real(0), SValue::Real(0)});
+        const int32_t box = int32_t(Var(asker, var::myTextBox));
+        std::string page;
+        for (char p : c.presses) {
+            Frame(p == 'u', p == 'l', p == 'r');
+            if (CInstance* b = Instance_IdMap.Find(box)) page = Text(Get(b, var::drawText));
+        }
+        EXPECT_EQ(Var(asker, var::choice, 0), c.answer);
+        EXPECT_EQ(Exists(box), c.answer == -1);
+        if (c.answer == -1) EXPECT_EQ(page, c.lastPage);
+        if (Exists(box)) CallBuiltinNamed("instance_destroy", {SValue::Real(box)});
+    }
+}
