@@ -66,6 +66,10 @@ void SetBuiltin(CInstance* instance, const char* name, double value) {
     }
 }
 using ScriptRoutine = SValue& (*)(CInstance*, CInstance*, SValue&, int, SValue**);
+void RunEvent(int32_t routine, CInstance* self) {
+    using EventRoutine = void (*)(CInstance*, CInstance*);
+    reinterpret_cast<EventRoutine>(g_GameScripts[routine].routine)(self, self);
+}
 SValue RunScript(int32_t routine, CInstance* self, std::vector<SValue> args = {}) {
     std::vector<SValue*> pointers;
     for (SValue& a : args) pointers.push_back(&a);
@@ -111,6 +115,7 @@ protected:
         CallBuiltinNamed("instance_deactivate_object", {SValue::Real(object::objControlerN)});
         Reseed(7);
         Press(0);
+        Frames(2);  // the room's first steps
         SetGlobal(var::pTimeStop, 0);
         m_player = FirstOf(object::objPlayer_n);
         if (m_player) SetVar(m_player, var::napping, 0);
@@ -262,4 +267,315 @@ TEST_F(Surface, TheChoiceBoxAsksAndHandsTheAnswerBack) {
         if (c.answer == -1) EXPECT_EQ(page, c.lastPage);
         if (Exists(box)) CallBuiltinNamed("instance_destroy", {SValue::Real(box)});
     }
+}
+
+// ---- the talking characters ------------------------------------------------------------------
+
+// A character placed at the player, who stands still on the ground awake.
+class Characters : public Surface {
+protected:
+    CInstance* Place(int32_t object) {
+        Boot();
+        if (!m_player) return nullptr;
+        CInstance* c = Make(object, Number(Builtin(m_player, "x")), Number(Builtin(m_player, "y")));
+        SetGlobal(var::noControl, 1);
+        Frame();
+        Frame();
+        return c;
+    }
+    // Frames until the open choice box shows its answers, then the answer.
+    void Answer(CInstance* asker, int which) {
+        CInstance* box = Instance_IdMap.Find(int32_t(Var(asker, var::myTextBox)));
+        ASSERT_NE(box, nullptr);
+        for (int i = 0; i < 200 && Var(box, var::showChoice) != 1; ++i) Frame();
+        if (which == 1) Frame(0, 0, 1);
+        Frame(1);
+    }
+    // Frames through every page of the open dialogue box, pressing at each end.
+    void ReadAll(CInstance* speaker) {
+        const int32_t box = int32_t(Var(speaker, var::myTextBox));
+        for (int i = 0; i < 2000 && Exists(box); ++i) {
+            CInstance* b = Instance_IdMap.Find(box);
+            Frame(Var(b, var::nextPageOk) == 1 ? 1 : 0);
+        }
+    }
+    void StepAway() {
+        for (const char* axis : {"x"}) SetBuiltin(m_player, axis, Number(Builtin(m_player, axis)) + 200);
+        SetVar(m_player, var::xx, Var(m_player, var::xx) + 200);
+    }
+    std::string Saved() const { return ReadFile(m_folder / "save.ini"); }
+};
+
+TEST_F(Characters, ATextCharacterTalksUntilItsBoxClosesThenWaitsForThePlayerToStepAway) {
+    CInstance* npc = Place(object::npcTest);
+    ASSERT_NE(npc, nullptr);
+    ASSERT_EQ(GlobalReal(var::interactable), 1);
+    EXPECT_EQ(Text(Get(npc, var::npcDialogue)), "pretty boring in#here");
+    Frame(1);
+    EXPECT_EQ(Var(npc, var::speaking), 1);
+    EXPECT_EQ(GlobalReal(var::noControl), 1);
+    ASSERT_EQ(CountOf(object::TextBox), 1);
+    ReadAll(npc);
+    EXPECT_EQ(CountOf(object::TextBox), 0);
+    Frame();
+    EXPECT_EQ(Var(npc, var::speaking), 0);
+    EXPECT_EQ(GlobalReal(var::noControl), 0);
+    EXPECT_EQ(Var(npc, var::interactOk), 0);
+    // Spent: a press while still touching it starts nothing.
+    SetGlobal(var::noControl, 1);
+    Frame(1);
+    EXPECT_EQ(Var(npc, var::speaking), 0);
+    EXPECT_EQ(CountOf(object::TextBox), 0);
+    // Off it and back: ready again.
+    StepAway();
+    Frame();
+    EXPECT_EQ(Var(npc, var::interactOk), 1);
+}
+
+TEST_F(Characters, ATextCharacterStandsStillInATimeStopOutsideEveryField) {
+    CInstance* npc = Place(object::Tomato);
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(Text(Get(npc, var::npcDialogue)), "tomato");
+    // Its Step alone, with a time stop on and no time field around it.
+    SetGlobal(var::pTimeStop, 1);
+    SetGlobal(var::dUp, 1);
+    const double sign = Var(npc, var::checkThis);
+    RunEvent(code::vnx_Object_Tomato_Step_0, npc);
+    SetGlobal(var::dUp, 0);
+    SetGlobal(var::pTimeStop, 0);
+    EXPECT_EQ(Number(Builtin(npc, "image_speed")), 0);
+    EXPECT_EQ(Var(npc, var::speaking), 0);
+    EXPECT_EQ(Var(npc, var::checkThis), sign) << "the marker stops changing";
+    Frame(1);
+    EXPECT_NEAR(Number(Builtin(npc, "image_speed")), 0.1, 1e-6);
+    EXPECT_EQ(Var(npc, var::speaking), 1);
+}
+
+TEST_F(Characters, TheAmbienceSwitchStepsItsModesOnlyInTheMenuRoom) {
+    CInstance* amb = Place(object::ambToggler);
+    ASSERT_NE(amb, nullptr);
+    SetGlobal(var::globalAmbience, 0);
+    std::vector<std::string> shown;
+    for (int use = 0; use < 4; ++use) {
+        Frame(1);
+        EXPECT_EQ(Var(amb, var::speaking), 1);
+        Frame();
+        EXPECT_EQ(Var(amb, var::speaking), 0);
+        EXPECT_EQ(Var(amb, var::interactOk), 1) << "usable again at once";
+        shown.push_back(Text(Get(amb, var::amtxt)));
+        SetGlobal(var::noControl, 1);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"amb:#constant#scary#sounds", "amb:#unplugged",
+                                               "amb:#randomizing#between#3 tracks", "amb:#many#sounds"}));
+    EXPECT_EQ(GlobalReal(var::globalAmbience), 0);
+    EXPECT_EQ(StubCalls("vnx_Script_scrRisingText"), 4);
+}
+
+TEST_F(Characters, ThePaletteSwitchStepsThroughTheUnlockedPalettesAndSavesThem) {
+    CInstance* sw = Place(object::shaderToggler);
+    ASSERT_NE(sw, nullptr);
+    CInstance* controller = nullptr;
+    for (int i = 0; i < 1; ++i) {
+        CallBuiltinNamed("instance_activate_object", {SValue::Real(object::objControlerN)});
+        controller = FirstOf(object::objControlerN);
+        CallBuiltinNamed("instance_deactivate_object", {SValue::Real(object::objControlerN)});
+    }
+    ASSERT_NE(controller, nullptr);
+    struct Case {
+        double type, unlocked, after;
+    } const cases[] = {{0, 0, 0}, {3, 3, 0}, {1, 3, 2}};
+    for (const Case& c : cases) {
+        SetGlobal(var::shaderType, c.type);
+        SetGlobal(var::shaderArUnlocked, c.unlocked);
+        Frame(1);
+        // The switch acts in the next step, through the controller.
+        CallBuiltinNamed("instance_activate_object", {SValue::Real(object::objControlerN)});
+        Frame();
+        CallBuiltinNamed("instance_deactivate_object", {SValue::Real(object::objControlerN)});
+        EXPECT_EQ(GlobalReal(var::shaderType), c.after);
+        EXPECT_NE(Saved().find("shader=\"" + std::to_string(int(c.after))), std::string::npos) << Saved();
+        SetGlobal(var::noControl, 1);
+    }
+}
+
+TEST_F(Characters, TheLanguageCharacterSavesTheAnswerAndRestarts) {
+    for (int which : {1, 0}) {
+        SCOPED_TRACE(which);
+        CInstance* lang = Place(object::langNpc);
+        ASSERT_NE(lang, nullptr);
+        Frame(1);
+        Answer(lang, which);
+        const std::string saved = Saved();
+        EXPECT_NE(saved.find("jp=\"" + std::to_string(which)), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("globalLanguage"), std::string::npos);
+        Frames(1);
+        EXPECT_NE(Room_CurrentIndex, room::rmMenu) << "the game restarted";
+        End();
+    }
+}
+
+TEST_F(Characters, TheReleaseNotesAreShownOnYesAndNotOnNo) {
+    CInstance* notes = Place(object::releaseNotes);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(Text(Get(notes, var::npcDialogue)), "hear about changes?");
+    Frame(1);
+    Answer(notes, 1);
+    Frame();
+    EXPECT_EQ(Var(notes, var::speaking), 0);
+    EXPECT_EQ(GlobalReal(var::noControl), 0);
+    EXPECT_EQ(CountOf(object::TextBox), 0);
+    // Asked again at once, "yes" opens the notes; their last page ends it.
+    SetGlobal(var::noControl, 1);
+    Frame(1);
+    Answer(notes, 0);
+    Frame();
+    ASSERT_EQ(CountOf(object::TextBox), 1);
+    EXPECT_EQ(Var(notes, var::speaking), 1);
+    EXPECT_EQ(Get(FirstOf(object::TextBox), var::textString).Kind(), uint32_t(VALUE_STRING));
+    ReadAll(notes);
+    Frame();
+    EXPECT_EQ(Var(notes, var::speaking), 0);
+    EXPECT_EQ(GlobalReal(var::noControl), 0);
+}
+
+TEST_F(Characters, TheHitPointOfferRepeatsUntilRefused) {
+    CInstance* offer = Place(object::npcChoiceTest);
+    ASSERT_NE(offer, nullptr);
+    SetGlobal(var::playerHp, 2);
+    Frame(1);
+    for (int i = 0; i < 4; ++i) {
+        Answer(offer, 0);
+        Frame();
+        EXPECT_EQ(Var(offer, var::speaking), 1);
+    }
+    Answer(offer, 1);
+    Frame();
+    EXPECT_EQ(GlobalReal(var::playerHp), 6);
+    EXPECT_EQ(Var(offer, var::speaking), 0);
+}
+
+TEST_F(Characters, TheTeleporterAsksAndStartsArea2) {
+    CInstance* tp = Place(object::Teleporter);
+    ASSERT_NE(tp, nullptr);
+    EXPECT_EQ(Text(Get(tp, var::npcDialogue)), "(debug purposes)#teleport to area 2?");
+    Frame(1);
+    Answer(tp, 0);
+    Frames(2);
+    EXPECT_EQ(Room_CurrentIndex, room::rmMain);
+    EXPECT_EQ(GlobalReal(var::area), 2);
+}
+
+TEST_F(Characters, TheShoemakerSpeaksWhileThePlayerIsNearAndIsAnsweredOnce) {
+    CInstance* shoe = Place(object::objShoeMaker);
+    ASSERT_NE(shoe, nullptr);
+    EXPECT_EQ(Var(shoe, var::showText), 1);
+    for (int round = 0; round < 2; ++round) {
+        StepAway();
+        Frame();
+        EXPECT_EQ(Var(shoe, var::showText), 0);
+        EXPECT_EQ(Var(shoe, var::answered), 1);
+        SetBuiltin(m_player, "x", Number(Builtin(shoe, "x")));
+        SetVar(m_player, var::xx, Number(Builtin(shoe, "x")));
+        Frame();
+        EXPECT_EQ(Var(shoe, var::showText), 1);
+    }
+    EXPECT_EQ(StubCalls("vnx_Script_scrRisingText"), 1);
+}
+
+// ---- the title, the well and the scenery -----------------------------------------------------
+
+TEST_F(Surface, TheTitleFadesInWhenCentredAndThenOpensTheEntrance) {
+    Boot();
+    CInstance* entrance = FirstOf(object::objTeleportMain);
+    ASSERT_NE(entrance, nullptr);
+    SetGlobal(var::firstBoot, 0);
+    SetVar(entrance, var::titleOk, 0);
+    const double vx = Number(RunScript(code::vnx_Script___view_get, m_player, {SValue::Real(0), SValue::Real(0)}));
+    SetVar(m_player, var::napping, 1);
+    CInstance* title = Make(object::objTitle, vx + 80, 300);
+    // The camera settles; the title is kept at the view's centre.
+    auto centred = [&] {
+        SetBuiltin(title, "x", Number(RunScript(code::vnx_Script___view_get, m_player, {SValue::Real(0), SValue::Real(0)})) + 80);
+        RunEvent(code::vnx_Object_objTitle_Step_0, title);
+    };
+    centred();
+    EXPECT_EQ(GlobalReal(var::firstBoot), 0) << "no trigger while the player naps";
+    SetVar(m_player, var::napping, 0);
+    centred();
+    EXPECT_EQ(GlobalReal(var::firstBoot), 1);
+    EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 1);
+    Frames(15);
+    EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 1);
+    EXPECT_NEAR(Number(Builtin(title, "image_speed")), 0.32, 1e-9);
+    int fade = 0;
+    while (fade < 60 && Number(Builtin(title, "image_speed")) != 0) Frames(1), ++fade;
+    EXPECT_EQ(fade, 29);
+    EXPECT_EQ(int(Number(Builtin(title, "image_index"))), 9);
+    EXPECT_NEAR(Number(Builtin(title, "y")), 300 - 3 * Number(Builtin(title, "image_index")) / 9, 1e-9);
+    Frames(76);
+    EXPECT_EQ(Var(entrance, var::titleOk), 0);
+    Frames(1);
+    EXPECT_EQ(Var(entrance, var::titleOk), 1);
+}
+
+TEST_F(Surface, AfterAResetTheTitleStandsFinishedAndOpensTheEntranceIn10Steps) {
+    Boot();
+    CInstance* entrance = FirstOf(object::objTeleportMain);
+    SetVar(entrance, var::titleOk, 0);
+    SetGlobal(var::initTimes, 2);
+    SetGlobal(var::firstBoot, 0);
+    CInstance* title = Make(object::objTitle, 2000, 300);
+    EXPECT_EQ(GlobalReal(var::firstBoot), 1);
+    EXPECT_EQ(Number(Builtin(title, "image_index")), 9);
+    Frames(9);
+    EXPECT_EQ(Var(entrance, var::titleOk), 0);
+    Frames(1);
+    EXPECT_EQ(Var(entrance, var::titleOk), 1);
+    EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 0);
+}
+
+TEST_F(Surface, TheWellsRimIsSolidAndItsOpeningIsNot) {
+    Boot();
+    CInstance* well = FirstOf(object::objWell);
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(CountOf(object::objTitle), 1);
+    const double x = Number(Builtin(well, "x")), y = Number(Builtin(well, "y"));
+    for (double dx : {-8.0, 7.0, 16.0, 23.0, 88.0, 103.0, 112.0, 119.0})
+        EXPECT_TRUE(CallBuiltinNamed("collision_point", {SValue::Real(x + dx), SValue::Real(y), SValue::Real(object::subparentSolidWall), SValue::Real(0), SValue::Real(0)}).ToReal() >= 100000) << dx;
+    for (double dx : {24.0, 56.0, 87.0})
+        EXPECT_LT(CallBuiltinNamed("collision_point", {SValue::Real(x + dx), SValue::Real(y), SValue::Real(object::objInvisWall), SValue::Real(0), SValue::Real(0)}).ToReal(), 0) << dx;
+}
+
+TEST_F(Surface, GrassSwaysAtItsOwnSpeedAndLiesDownOnceShot) {
+    Boot();
+    const int placed = 14;
+    EXPECT_LE(CountOf(object::objGrass), placed);
+    EXPECT_GE(CountOf(object::objGrass), placed / 2);
+    CInstance* tuft = nullptr;
+    for (int i = 0; i < 20 && !tuft; ++i) {
+        tuft = Make(object::objGrass, 100, 300);
+        if (tuft && tuft->IsDeleted()) tuft = nullptr;  // one in ten goes at once
+    }
+    ASSERT_NE(tuft, nullptr);
+    const double speed = Number(Builtin(tuft, "image_speed"));
+    EXPECT_GE(speed, 0.15);
+    EXPECT_LE(speed, 0.25);
+    Frame();
+    EXPECT_EQ(Var(tuft, var::active), 1);
+    SetVar(tuft, var::objHp, 0);
+    Frame();
+    EXPECT_EQ(Var(tuft, var::active), 0);
+    EXPECT_EQ(Number(Builtin(tuft, "sprite_index")), game::sprite::sprGrassLay);
+    EXPECT_EQ(Number(Builtin(tuft, "mask_index")), game::sprite::noMask);
+}
+
+TEST_F(Surface, TheNightSkyFollowsTheViewSlowly) {
+    Boot();
+    CInstance* sky = FirstOf(object::objBgNightsky);
+    ASSERT_NE(sky, nullptr);
+    RunEvent(code::vnx_Object_objBgNightsky_Step_0, sky);
+    const double vx = Number(RunScript(code::vnx_Script___view_get, sky, {SValue::Real(0), SValue::Real(0)}));
+    const double vy = Number(RunScript(code::vnx_Script___view_get, sky, {SValue::Real(1), SValue::Real(0)}));
+    EXPECT_EQ(Number(Builtin(sky, "x")), std::floor(120 + vx / 1.2));
+    EXPECT_EQ(Number(Builtin(sky, "y")), std::floor((vy + GlobalReal(var::g_cameraHeight) / 2) / 1.1));
 }
