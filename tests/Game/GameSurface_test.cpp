@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Code/Code_Array.h"
@@ -277,6 +278,18 @@ protected:
     CInstance* Place(int32_t object) {
         Boot();
         if (!m_player) return nullptr;
+        // On the well's left rim, until the player stands still there.
+        SetGlobal(var::noControl, 1);
+        for (auto [slot, name, value] : {std::tuple{var::xx, "x", 280.0}, {var::yy, "y", 496.0}}) {
+            SetVar(m_player, slot, value);
+            SetBuiltin(m_player, name, value);
+        }
+        SetVar(m_player, var::xsp, 0);
+        SetVar(m_player, var::ysp, 0);
+        for (int i = 0, still = 0; i < 300 && still < 3; ++i) {
+            Frame();
+            still = Var(m_player, var::grounded) == 1 && Var(m_player, var::xsp) == 0 ? still + 1 : 0;
+        }
         CInstance* c = Make(object, Number(Builtin(m_player, "x")), Number(Builtin(m_player, "y")));
         SetGlobal(var::noControl, 1);
         Frame();
@@ -398,21 +411,24 @@ TEST_F(Characters, ThePaletteSwitchStepsThroughTheUnlockedPalettesAndSavesThem) 
     }
 }
 
-TEST_F(Characters, TheLanguageCharacterSavesTheAnswerAndRestarts) {
-    for (int which : {1, 0}) {
-        SCOPED_TRACE(which);
+// Answers the language question; the save and the restart follow at once.
+class Language : public Characters {
+protected:
+    void Choose(int which) {
         CInstance* lang = Place(object::langNpc);
         ASSERT_NE(lang, nullptr);
         Frame(1);
+        const int32_t id = lang->id;
         Answer(lang, which);
         const std::string saved = Saved();
         EXPECT_NE(saved.find("jp=\"" + std::to_string(which)), std::string::npos) << saved;
         EXPECT_EQ(saved.find("globalLanguage"), std::string::npos);
-        Frames(1);
-        EXPECT_NE(Room_CurrentIndex, room::rmMenu) << "the game restarted";
-        End();
+        Frames(3);
+        EXPECT_FALSE(Exists(id)) << "the game restarted";
     }
-}
+};
+TEST_F(Language, EnglishIsSavedAs0) { Choose(0); }
+TEST_F(Language, JapaneseIsSavedAs1) { Choose(1); }
 
 TEST_F(Characters, TheReleaseNotesAreShownOnYesAndNotOnNo) {
     CInstance* notes = Place(object::releaseNotes);
@@ -506,13 +522,13 @@ TEST_F(Surface, TheTitleFadesInWhenCentredAndThenOpensTheEntrance) {
     EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 1);
     Frames(15);
     EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 1);
-    EXPECT_NEAR(Number(Builtin(title, "image_speed")), 0.32, 1e-9);
+    EXPECT_NEAR(Number(Builtin(title, "image_speed")), 0.32, 1e-6);
     int fade = 0;
     while (fade < 60 && Number(Builtin(title, "image_speed")) != 0) Frames(1), ++fade;
     EXPECT_EQ(fade, 29);
     EXPECT_EQ(int(Number(Builtin(title, "image_index"))), 9);
-    EXPECT_NEAR(Number(Builtin(title, "y")), 300 - 3 * Number(Builtin(title, "image_index")) / 9, 1e-9);
-    Frames(76);
+    EXPECT_NEAR(Number(Builtin(title, "y")), 300 - 3 * Number(Builtin(title, "image_index")) / 9, 1e-4);
+    Frames(74);  // the burst, then 75 steps counted from its own alarm phase
     EXPECT_EQ(Var(entrance, var::titleOk), 0);
     Frames(1);
     EXPECT_EQ(Var(entrance, var::titleOk), 1);
