@@ -455,3 +455,242 @@ TEST_F(GameFeedback, MusicGroupsFollowTheArea) {
     RunScript(g::code::vnx_Script_loadForArea, fresh, {Rv(0)});
     EXPECT_TRUE(g_groupCalls.empty());
 }
+
+// ---- effect spawners -------------------------------------------------------------------------
+
+TEST_F(GameFeedback, BurstsMakeTheirCountOfPieces) {
+    struct Case {
+        double count, vary;
+        int least, most;
+    } const cases[] = {{3, 0, 3, 3}, {1, 2, 0, 3}, {2.9, 0, 2, 2}, {3, 1.7, 2, 4}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        std::set<int> counts;
+        for (int k = 0; k < 40; ++k) {
+            CallBuiltinNamed("instance_destroy", {Rv(g::object::fxSmoke)});
+            RunScript(g::code::vnx_Script_scrSmokefx, m_caller, {Rv(100), Rv(200), Rv(c.count), Rv(c.vary)});
+            const int n = CountOf(g::object::fxSmoke);
+            counts.insert(n);
+            for (int p = 0; p < n; ++p) {
+                CInstance* puff = NthOf(g::object::fxSmoke, p);
+                EXPECT_LE(std::fabs(B(puff, "x") - 100), 2);
+                EXPECT_LE(std::fabs(B(puff, "y") - 200), 2);
+            }
+        }
+        EXPECT_EQ(*counts.begin(), c.least) << c.count << " " << c.vary;
+        EXPECT_EQ(*counts.rbegin(), c.most) << c.count << " " << c.vary;
+    }
+    EXPECT_EQ(V(m_caller, g::var::vary), 0);
+    // Flash balls with no spread start on the point.
+    RunScript(g::code::vnx_Script_scrFlashballfx, m_caller, {Rv(40), Rv(50), Rv(4), Rv(0), Rv(0)});
+    ASSERT_EQ(CountOf(g::object::fxFlashBall), 4);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(B(NthOf(g::object::fxFlashBall, p), "x"), 40);
+        EXPECT_EQ(B(NthOf(g::object::fxFlashBall, p), "y"), 50);
+    }
+    // Angled puffs: each direction within the spread of the base.
+    CallBuiltinNamed("instance_destroy", {Rv(g::object::fxSmoke)});
+    RunScript(g::code::vnx_Script_scrSmokefxAngle, m_caller, {Rv(10), Rv(10), Rv(6), Rv(0), Rv(90), Rv(30)});
+    ASSERT_EQ(CountOf(g::object::fxSmoke), 6);
+    for (int p = 0; p < 6; ++p) EXPECT_LE(std::fabs(V(NthOf(g::object::fxSmoke, p), g::var::smokedir) - 90), 30);
+}
+
+TEST_F(GameFeedback, SingleEffectsTakeWhatTheSpawnerSets) {
+    RunScript(g::code::vnx_Script_emitSmoke, m_caller, {Rv(5), Rv(6), Rv(45), Rv(3)});
+    CInstance* puff = Instance_IdMap.Find(Var(m_caller, g::var::mySmoke).ToInt32());
+    ASSERT_NE(puff, nullptr);
+    EXPECT_EQ(V(puff, g::var::smokedir), 45);
+    EXPECT_EQ(V(puff, g::var::smokesp), 3);
+    RunScript(g::code::vnx_Script_emitMovingFx, m_caller, {Rv(5), Rv(6), Rv(g::sprite::sprSmoke), Rv(0.5), Rv(90), Rv(2)});
+    CInstance* fx = Instance_IdMap.Find(Var(m_caller, g::var::myFx).ToInt32());
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(B(fx, "object_index"), g::object::parentMovingFx);
+    EXPECT_EQ(B(fx, "sprite_index"), g::sprite::sprSmoke);
+    EXPECT_EQ(B(fx, "image_speed"), 0.5);
+    EXPECT_EQ(B(fx, "image_angle"), 90);
+    EXPECT_EQ(V(fx, g::var::xsp), 0);
+    EXPECT_EQ(V(fx, g::var::ysp), -2);
+    // The death puffs: one up and right, one mirrored to the left.
+    CallBuiltinNamed("instance_destroy", {Rv(g::object::parentMovingFx)});
+    RunScript(g::code::vnx_Script_scrBloodfx, m_caller);
+    ASSERT_EQ(CountOf(g::object::parentMovingFx), 2);
+    CInstance* right = NthOf(g::object::parentMovingFx, 0);
+    CInstance* left = NthOf(g::object::parentMovingFx, 1);
+    if (V(right, g::var::xsp) < 0) std::swap(right, left);
+    EXPECT_GT(V(right, g::var::xsp), 0);
+    EXPECT_LT(V(left, g::var::xsp), 0);
+    for (CInstance* p : {right, left}) {
+        EXPECT_LE(V(p, g::var::ysp), 0);
+        EXPECT_NEAR(std::hypot(V(p, g::var::xsp), V(p, g::var::ysp)), 2, 1e-5);
+    }
+    // Time shards from a caller at rest outside any field: two near 0, one near 180.
+    Set(m_caller, g::var::xsp, 0);
+    Set(m_caller, g::var::ysp, 0);
+    RunScript(g::code::vnx_Script_scrTimeShard, m_caller);
+    ASSERT_EQ(CountOf(g::object::fxTimeShard), 3);
+    int rightward = 0;
+    for (int p = 0; p < 3; ++p) {
+        CInstance* shard = NthOf(g::object::fxTimeShard, p);
+        const double sx = V(shard, g::var::xsp), sy = V(shard, g::var::ysp);
+        const double speed = std::hypot(sx, sy);
+        EXPECT_GE(speed, 1 - 1e-6);
+        EXPECT_LE(speed, 6 + 1e-6);
+        EXPECT_GE(std::fabs(sx), speed * std::cos(M_PI / 4) - 1e-6);  // within 45 degrees of the axis
+        rightward += sx > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(rightward, 2);
+    EXPECT_EQ(V(m_caller, g::var::tf2p), 180);
+}
+
+// ---- shake, hit-stop and speed change ----------------------------------------------------------
+
+TEST_F(GameFeedback, ShakeRequestsOnlyEverGrow) {
+    CInstance* cam = Make(g::object::camMain, 0, 0);
+    ASSERT_NE(cam, nullptr);
+    Set(cam, g::var::camShake, 0);
+    Set(cam, g::var::camShakeAmt, 0);
+    cam->SetAlarm(0, -1);
+    struct Step {
+        double amount, duration;
+        int after;  // steps of the alarm that pass after the request
+        double amt, alarm;
+    } const steps[] = {{2, 10, 3, 2, 7}, {6, 8, 0, 6, 8}, {2, 20, 0, 6, 20}, {6, 20, 0, 6, 20}};
+    for (const Step& s : steps) {
+        RunScript(g::code::vnx_Script_scrSShake, m_caller, {Rv(s.amount), Rv(s.duration)});
+        cam->SetAlarm(0, cam->GetAlarm(0) - s.after);
+        EXPECT_EQ(V(cam, g::var::camShake), 1);
+        EXPECT_EQ(V(cam, g::var::camShakeAmt), s.amt);
+        EXPECT_EQ(cam->GetAlarm(0), s.alarm);
+    }
+    EXPECT_EQ(V(m_caller, g::var::shakeAmt), 6);
+}
+
+TEST_F(GameFeedback, HitStopHalvesOneFrameAndNeverStacks) {
+    struct Case {
+        double speed;
+        const char* call;
+        double arg0, arg1;
+        double speedAfter, slown, alarm;
+    } const cases[] = {
+        {60, "momentDelay", 0, 0, 30, 30, 1},
+        {40, "momentDelay", 0, 0, 40, 0, -1},   // during the damage slow motion
+        {60, "speedChange", 45, 30, 45, 0, 30},
+        {60, "speedChange", 70, 30, 60, 0, -1},  // never raised
+        {40, "speedChange", 45, 30, 40, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SetB(m_controller, "room_speed", c.speed);
+        Set(m_controller, g::var::slown, 0);
+        m_controller->SetAlarm(0, -1);
+        if (std::string(c.call) == "momentDelay") RunScript(g::code::vnx_Script_momentDelay, m_caller);
+        else RunScript(g::code::vnx_Script_speedChange, m_caller, {Rv(c.arg0), Rv(c.arg1)});
+        EXPECT_EQ(B(m_controller, "room_speed"), c.speedAfter) << c.call << " " << c.speed;
+        EXPECT_EQ(V(m_controller, g::var::slown), c.slown) << c.call;
+        EXPECT_EQ(m_controller->GetAlarm(0), c.alarm) << c.call;
+    }
+    // A second hit-stop before the alarm fires does nothing; the alarm pass restores 60.
+    SetB(m_controller, "room_speed", 60);
+    m_controller->SetAlarm(0, -1);
+    RunScript(g::code::vnx_Script_momentDelay, m_caller);
+    RunScript(g::code::vnx_Script_momentDelay, m_caller);
+    EXPECT_EQ(B(m_controller, "room_speed"), 30);
+    EXPECT_EQ(m_controller->GetAlarm(0), 1);
+    Frames(1);
+    EXPECT_EQ(B(m_controller, "room_speed"), 60);
+    EXPECT_EQ(V(m_controller, g::var::slown), 0);
+}
+
+// ---- outlined and rising texts ---------------------------------------------------------------
+
+TEST_F(GameFeedback, OutlinedTextsDrawFiveCopiesInTwoColours) {
+    InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
+    struct Case {
+        int32_t code;
+        double outline, colour;
+    } const cases[] = {
+        {g::code::vnx_Script_scrDrawBorderText, 16777215, 0},  {g::code::vnx_Script_scrDrawBorderTextBlack, 0, 16777215},
+        {g::code::vnx_Script_scrDrawTextOutlineRed, 255, 0},   {g::code::vnx_Script_scrDrawBorderTextJp, 0, 16777215},
+        {g::code::vnx_Script_scrDrawBorderTextRed, 0, 255},
+    };
+    for (const Case& c : cases) {
+        g_draws.clear();
+        RunScript(c.code, m_caller, {Rv(20), Rv(30), Rv(12)});
+        const std::vector<SDraw> texts = Calls("draw_text");
+        ASSERT_EQ(texts.size(), 5u);
+        const double at[5][2] = {{21, 30}, {19, 30}, {20, 31}, {20, 29}, {20, 30}};
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(texts[size_t(k)].args[0], at[k][0]);
+            EXPECT_EQ(texts[size_t(k)].args[1], at[k][1]);
+            EXPECT_EQ(texts[size_t(k)].text, "12");  // numbers are drawn as their text
+            EXPECT_EQ(texts[size_t(k)].colour, k < 4 ? c.outline : c.colour);
+        }
+        EXPECT_EQ(g_colour, c.colour);  // left set to the text colour
+    }
+    // A "#" is a line break in every copy.
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_scrDrawBorderTextBlack, m_caller, {Rv(0), Rv(0), Sv("A#B")});
+    for (const SDraw& d : Calls("draw_text")) {
+        EXPECT_EQ(d.text.find('#'), std::string::npos);
+        EXPECT_NE(d.text.find('\n'), std::string::npos);
+    }
+    // The gem text: a two-step shadow while time flows, the outline while it stands still.
+    for (double stopped : {0.0, 1.0}) {
+        SetG(g::var::pTimeStop, stopped);
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_scrDrawGemText, m_caller, {Rv(0), Rv(0), Sv("7")});
+        EXPECT_EQ(Calls("draw_text").size(), stopped > 0 ? 5u : 3u);
+        EXPECT_EQ(Calls("draw_text").back().colour, 16777215);
+    }
+    // Shaded text: shade right, right-below and below, then the main colour.
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_drawShadedText, m_caller, {Rv(5), Rv(6), Sv("x"), Rv(16777215), Rv(0.9)});
+    const std::vector<SDraw> shaded = Calls("draw_text");
+    ASSERT_EQ(shaded.size(), 4u);
+    const double shadeAt[4][3] = {{6, 6, 0}, {6, 7, 0}, {5, 7, 0}, {5, 6, 16777215}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(shaded[size_t(k)].args[0], shadeAt[k][0]);
+        EXPECT_EQ(shaded[size_t(k)].args[1], shadeAt[k][1]);
+        EXPECT_EQ(shaded[size_t(k)].colour, shadeAt[k][2]);
+    }
+    // The gem colours: red above-left, black below-right, white on top.
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_scrGemmyText, m_caller, {Rv(5), Rv(6), Sv("x")});
+    const std::vector<SDraw> gemmy = Calls("draw_text");
+    ASSERT_EQ(gemmy.size(), 5u);
+    const double gemmyAt[5][3] = {{4, 6, 255}, {5, 5, 255}, {6, 6, 0}, {5, 7, 0}, {5, 6, 16777215}};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(gemmy[size_t(k)].args[0], gemmyAt[k][0]);
+        EXPECT_EQ(gemmy[size_t(k)].args[1], gemmyAt[k][1]);
+        EXPECT_EQ(gemmy[size_t(k)].colour, gemmyAt[k][2]);
+    }
+}
+
+TEST_F(GameFeedback, RisingTexts) {
+    struct Case {
+        int32_t code, object;
+    } const cases[] = {{g::code::vnx_Script_scrRisingText, g::object::fxRisingText},
+                       {g::code::vnx_Script_scrRisingTextRed, g::object::fxRisingTextRed},
+                       {g::code::vnx_Script_scrRisingTextRed_new, g::object::fxRisingTextRed},
+                       {g::code::vnx_Script_scrRisingGemmy, g::object::fxRisingGemmyText},
+                       {g::code::vnx_Script_scrRisingTextJp, g::object::fxRisingTextJp}};
+    for (const Case& c : cases) {
+        RunScript(c.code, m_caller, {Rv(30), Rv(40), Sv("hello")});
+        CInstance* text = Instance_IdMap.Find(Var(m_caller, g::var::myRisingText).ToInt32());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(B(text, "object_index"), c.object);
+        EXPECT_EQ(B(text, "x"), 30);
+        EXPECT_EQ(B(text, "y"), 40);
+        EXPECT_EQ(TextOf(Var(text, g::var::text)), "hello");
+    }
+    // The shop's texts replace each other, also when the previous one is gone
+    // (the shop starts from a placeholder text of its own).
+    Set(m_caller, g::var::myRisingText, Rv(Make(g::object::fxRisingText, -100, -100)->id));
+    const int before = CountOf(g::object::fxRisingText);
+    RunScript(g::code::vnx_Script_scrRisingTextShop, m_caller, {Rv(1), Rv(2), Sv("one")});
+    RunScript(g::code::vnx_Script_scrRisingTextShop, m_caller, {Rv(1), Rv(2), Sv("two")});
+    EXPECT_EQ(CountOf(g::object::fxRisingText), before);
+    CallBuiltinNamed("instance_destroy", {Var(m_caller, g::var::myRisingText)});
+    RunScript(g::code::vnx_Script_scrRisingTextShop, m_caller, {Rv(1), Rv(2), Sv("three")});
+    EXPECT_EQ(CountOf(g::object::fxRisingText), before);
+    EXPECT_EQ(TextOf(Var(Instance_IdMap.Find(Var(m_caller, g::var::myRisingText).ToInt32()), g::var::text)), "three");
+    EXPECT_EQ(LastErrorText(), "");
+}
