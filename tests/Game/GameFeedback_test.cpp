@@ -694,3 +694,344 @@ TEST_F(GameFeedback, RisingTexts) {
     EXPECT_EQ(TextOf(Var(Instance_IdMap.Find(Var(m_caller, g::var::myRisingText).ToInt32()), g::var::text)), "three");
     EXPECT_EQ(LastErrorText(), "");
 }
+
+// ---- digit numbers ---------------------------------------------------------------------------
+
+using Cells = std::vector<std::array<double, 3>>;
+
+TEST_F(GameFeedback, SmallDigitNumbers) {
+    InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
+    struct Case {
+        int32_t code;
+        std::vector<double> args;
+        double sprite;
+        Cells cells;  // frame, x, y
+    } const cases[] = {
+        {g::code::vnx_Script_smallNumber, {50, 60, 0}, g::sprite::sprNumbers, {{0, 50, 60}}},
+        {g::code::vnx_Script_smallNumber, {50, 60, 305}, g::sprite::sprNumbers, {{3, 50, 60}, {0, 56, 60}, {5, 62, 60}}},
+        {g::code::vnx_Script_drawComboExc, {50, 60, 9}, g::sprite::sprComboNumber, {{9, 32, 60}}},
+        {g::code::vnx_Script_drawComboExc, {50, 60, 10}, g::sprite::sprComboNumber, {{1, 29, 60}, {0, 35, 60}}},
+    };
+    for (const Case& c : cases) {
+        g_draws.clear();
+        std::vector<SValue> args;
+        for (double a : c.args) args.push_back(Rv(a));
+        RunScript(c.code, m_caller, args);
+        EXPECT_EQ(Sprites(c.sprite), c.cells) << c.args[2];
+    }
+    EXPECT_EQ(Sprites(g::sprite::sprComboExc), (Cells{{0, 41, 60}}));  // right after the last digit
+
+    SetG(g::var::area, 2);
+    SetG(g::var::level, 3);
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_smallNumberArea, m_caller, {Rv(10), Rv(20)});
+    EXPECT_EQ(Sprites(g::sprite::sprNumbers), (Cells{{2, 10, 20}, {10, 17, 20}, {3, 22, 20}}));
+
+    // The combo's milestone marks go by the running combo, not the number drawn.
+    struct Combo {
+        double number, combo;
+        Cells cells;
+    } const combos[] = {
+        {7, 7, {{7, 50, 60}}},
+        {12, 12, {{1, 47, 60}, {2, 53, 60}, {11, 50, 54}}},
+        {15, 15, {{1, 47, 60}, {5, 53, 60}, {11, 47, 54}, {12, 53, 54}}},
+        {5, 25, {{5, 50, 60}, {11, 44, 54}, {12, 50, 54}, {13, 56, 54}}},
+    };
+    for (const Combo& c : combos) {
+        SetG(g::var::comboCount, c.combo);
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_drawComboNumber, m_caller, {Rv(50), Rv(60), Rv(c.number)});
+        EXPECT_EQ(Sprites(g::sprite::sprComboNumber), c.cells) << c.number;
+    }
+}
+
+TEST_F(GameFeedback, TheRunTimer) {
+    InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
+    struct Case {
+        double steps;
+        std::vector<double> frames;  // from the left: mm . ss . hh
+    } const cases[] = {
+        {0, {0, 0, 11, 0, 0, 11, 0, 0}},
+        {3930, {0, 1, 11, 0, 5, 11, 5, 0}},
+        {3599, {0, 0, 11, 5, 9, 11, 9, 8}},
+        {60 * 3600, {6, 0, 11, 0, 0, 11, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SetG(g::var::gameTime, c.steps);
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_timerNumber, m_caller, {Rv(100), Rv(40)});
+        Cells cells = Sprites(g::sprite::sprNumbers);
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+        ASSERT_EQ(cells.size(), 8u);
+        for (size_t k = 0; k < 8; ++k) {
+            EXPECT_EQ(cells[k][0], c.frames[k]) << c.steps << " place " << k;
+            EXPECT_EQ(cells[k][1], 100 - 42 + 6 * double(k)) << k;
+            EXPECT_EQ(cells[k][2], 40);
+        }
+        EXPECT_EQ(V(m_caller, g::var::smalx), 64);
+    }
+}
+
+TEST_F(GameFeedback, LargeDigitNumbers) {
+    InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
+    RunScript(g::code::vnx_Script_drawSpriteNumber, m_caller, {Rv(10), Rv(20), Rv(0)});
+    EXPECT_EQ(Sprites(g::sprite::sprSpriteNumber), (Cells{{20, 11, 21}, {0, 10, 20}}));
+    // Hit points around the slash: the white digits of 3 and 4, of 10 and 12.
+    struct Hp {
+        double hp, max;
+        std::vector<double> whiteXs;
+    } const hps[] = {{3, 4, {87, 105}}, {10, 12, {79, 87, 105, 113}}};
+    for (const Hp& h : hps) {
+        SetG(g::var::playerHp, h.hp);
+        SetG(g::var::playerHpMax, h.max);
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_drawSpriteHP, m_caller, {Rv(100), Rv(50), Rv(0)});
+        std::vector<double> whites;
+        for (const auto& cell : Sprites(g::sprite::sprSpriteNumber))
+            if (cell[0] < 10) {
+                whites.push_back(cell[1]);
+                EXPECT_EQ(cell[2], 45);
+            }
+        EXPECT_EQ(whites, h.whiteXs);
+        EXPECT_EQ(Sprites(g::sprite::sprSpriteSlash), (Cells{{2, 97, 45}, {2, 97, 46}, {2, 96, 46}, {0, 96, 45}}));
+    }
+    // The gem count ends at x; red up-left, black down-right, white last.
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_drawSpriteGemNumber, m_caller, {Rv(100), Rv(40), Rv(25)});
+    EXPECT_EQ(Sprites(g::sprite::sprSpriteNumber), (Cells{{12, 83, 35}, {12, 84, 34}, {22, 85, 35}, {22, 84, 36},
+                                                          {15, 91, 35}, {15, 92, 34}, {25, 93, 35}, {25, 92, 36},
+                                                          {2, 84, 35}, {5, 92, 35}}));
+    // The charge digits: centred, each a pixel lower; a shorter number draws only its own.
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_drawSpriteAmmoNumber, m_caller, {Rv(50), Rv(60), Rv(10)});
+    Cells whites;
+    for (const auto& cell : Sprites(g::sprite::sprSpriteNumber))
+        if (cell[0] < 10) whites.push_back(cell);
+    EXPECT_EQ(whites, (Cells{{1, 46, 60}, {0, 54, 61}}));
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_drawSpriteAmmoNumber, m_caller, {Rv(50), Rv(60), Sv("7")});
+    const Cells seven = Sprites(g::sprite::sprSpriteNumber);
+    ASSERT_EQ(seven.size(), 15u);  // twelve outline copies, two red, one white
+    EXPECT_EQ(seven.back(), (std::array<double, 3>{7, 50, 60}));
+}
+
+// ---- the heads-up display ----------------------------------------------------------------------
+
+TEST_F(GameFeedback, HudStateStartsByLayout) {
+    for (double tall : {-1.0, 1.0}) {
+        SetG(g::var::disp4x3, tall);
+        CInstance* c = Make(g::object::objInvisWall);
+        RunScript(g::code::vnx_Script_scrDrawHudInitStuff, c);
+        EXPECT_EQ(V(c, g::var::chargeFrameMax), 7);
+        EXPECT_EQ(V(c, g::var::meterLengthMax), tall > 0 ? 184 : 123);
+        for (int k : {0, 122, 123, 184}) EXPECT_EQ(V(c, g::var::chargeFrame, k), tall > 0 ? 3 : 7) << k;
+        for (int32_t slot : {g::var::gemhighFrame, g::var::oxygenBlink, g::var::hudAmmoJiggle, g::var::meterJiggle,
+                             g::var::gemStreakAscend, g::var::time, g::var::gemLine, g::var::gemLineActual})
+            EXPECT_EQ(V(c, slot), 0) << slot;
+        EXPECT_EQ(V(c, g::var::gemStreakShow), 1);
+        EXPECT_EQ(V(c, g::var::cbl), 1);
+    }
+    // The controller made its state once, at its creation.
+    EXPECT_EQ(V(m_controller, g::var::chargeFrameMax), 7);
+}
+
+class GameHud : public GameFeedback {
+protected:
+    void SetUp() override {
+        GameFeedback::SetUp();
+        InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
+        CallBuiltinNamed("camera_set_view_pos", {Rv(Camera()), Rv(40), Rv(400)});
+        m_viewHeight = CallBuiltinNamed("camera_get_view_height", {Rv(Camera())}).ToReal();
+        SetG(g::var::disp4x3, -1);
+        RunScript(g::code::vnx_Script_scrDrawHudInitStuff, m_controller);
+        const std::pair<int32_t, double> globals[] = {
+            {g::var::g_hudYAdjustment, 0}, {g::var::playerHp, 3},    {g::var::playerHpMax, 4},  {g::var::heartPiece, 1},
+            {g::var::heartPieceMax, 4},    {g::var::currency, 120},  {g::var::currencyText, 120}, {g::var::stammo, 8},
+            {g::var::ammo, 8},             {g::var::pBulConRate, 1}, {g::var::pFired, 0},       {g::var::gemStreak, 0},
+            {g::var::death, 0},            {g::var::showTimer, -1},  {g::var::gInWater, 0},     {g::var::isPaused, 0},
+            {g::var::noControl, 0},        {g::var::deathMenuShow, 0}, {g::var::hardMode, -1},  {g::var::ugHave, 0},
+            {g::var::pTimeStop, 0},        {g::var::gemStreakThreshold, 100}, {g::var::gemStreakTimerStart, 300},
+            {g::var::gemStreakTimer, 300}, {g::var::pugLessResist, 0}, {g::var::oxygen, 100}, {g::var::gameTime, 0}};
+        for (const auto& [slot, value] : globals) SetG(slot, value);
+        g_draws.clear();
+    }
+    void Hud() {
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_scrDrawHud, m_controller);
+    }
+    double m_viewHeight = 0;
+};
+
+TEST_F(GameHud, TheGaugeTheCounterAndTheBand) {
+    Hud();
+    EXPECT_EQ(Sprites(g::sprite::sprHudHpGauge), (Cells{{1, 41, 401}, {0, 41, 401}}));
+    const std::vector<SDraw> bars = Calls("draw_sprite_stretched");
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].args, (std::vector<double>{double(g::sprite::sprRedPixel), 0, 45, 406, 46.5, 6}));
+    EXPECT_EQ(bars[1].args, (std::vector<double>{double(g::sprite::sprPixel), 0, 45, 415, 15.5, 2}));
+    // Heart-piece marks at 15.5, 31 and 46.5, none at the bar's end.
+    EXPECT_EQ(Sprites(g::sprite::sprHudHpGaugeBar), (Cells{{2, 58.5, 413}, {2, 74, 413}, {2, 89.5, 413}}));
+    bool hpText = false;
+    for (const SDraw& d : Calls("draw_text"))
+        if (d.text == "3/4" && d.args[0] == 77 && d.args[1] == 410 && d.colour == 16777215) hpText = true;
+    EXPECT_TRUE(hpText);
+    EXPECT_EQ(Sprites(g::sprite::sprHudCurrency), (Cells{{0, 190, 410}}));
+    EXPECT_EQ(Sprites(g::sprite::sprNewHudGauge), (Cells{{0, 40, 421}, {1, 40, 421}}));
+    // Full gun: 123 charged columns (column 0 the divider), none raised until the last shot's share.
+    EXPECT_EQ(Sprites(g::sprite::sprHudBigCharge).size(), 122u);
+    const Cells dividers = Sprites(g::sprite::sprHudBigChargeDivide);
+    ASSERT_EQ(dividers.size(), 8u);  // column 0 and seven per-unit marks
+    EXPECT_EQ(dividers[0], (std::array<double, 3>{7, 73, 418}));
+    EXPECT_NEAR(dividers[1][1], 73 + 107.625, 1e-9);
+    EXPECT_EQ(dividers[1][2], 417);  // the last shot's share stands one pixel higher
+    EXPECT_NEAR(dividers.back()[1], 73 + 15.375, 1e-9);
+    EXPECT_EQ(dividers.back()[2], 418);
+    // With a heart piece per max 1, no mark; g_hudYAdjustment moves the gauge, not the icons.
+    SetG(g::var::heartPieceMax, 1);
+    SetG(g::var::g_hudYAdjustment, 11);
+    Hud();
+    EXPECT_TRUE(Sprites(g::sprite::sprHudHpGaugeBar).empty());
+    EXPECT_EQ(Sprites(g::sprite::sprHudHpGauge)[0][2], 412);
+}
+
+TEST_F(GameHud, TheGemCounterEasesToTheGemsHeld) {
+    for (double direction : {1.0, -1.0}) {
+        SetG(g::var::currency, 2000);
+        SetG(g::var::currencyText, 2000 - 1000 * direction);
+        std::vector<double> steps;
+        double last = G(g::var::currencyText);
+        for (int frame = 0; frame < 200 && G(g::var::currencyText) != 2000; ++frame) {
+            Hud();
+            const double now = G(g::var::currencyText);
+            if (steps.empty() || steps.back() != std::fabs(now - last)) steps.push_back(std::fabs(now - last));
+            last = now;
+        }
+        EXPECT_EQ(G(g::var::currencyText), 2000);
+        EXPECT_EQ(steps, (std::vector<double>{100, 10, 5, 1})) << direction;
+    }
+}
+
+TEST_F(GameHud, ChargeColumnsAnimateAndTheCountJiggles) {
+    Hud();
+    EXPECT_EQ(V(m_controller, g::var::chargeFrame, 5), 7.8);  // already full: holds
+    // Empty the gun: every column pops down to its blank frame and stays.
+    SetG(g::var::stammo, 0);
+    std::vector<double> frames;
+    for (int f = 0; f < 12; ++f) {
+        Hud();
+        frames.push_back(std::trunc(V(m_controller, g::var::chargeFrame, 5)));
+    }
+    EXPECT_EQ(frames, (std::vector<double>{7, 6, 5, 4, 3, 3, 2, 1, 0, 0, 0, 0}));  // 7.0 down to 0.6 by 0.8
+    for (const auto& cell : Sprites(g::sprite::sprHudBigChargePop)) EXPECT_EQ(cell[2], 417);  // all raised
+    // Refill: the column climbs through its frames to the full one.
+    SetG(g::var::stammo, 8);
+    frames.clear();
+    for (int f = 0; f < 11; ++f) {
+        Hud();
+        frames.push_back(std::trunc(V(m_controller, g::var::chargeFrame, 5)));
+    }
+    EXPECT_EQ(frames, (std::vector<double>{1, 2, 3, 3, 4, 5, 6, 7, 7, 7, 7}));
+    // A recharge drops the band 4, 3, 2, 1 pixels; a shot pushes the count by 2, then 1.
+    Set(m_controller, g::var::meterJiggle, 4);
+    SetG(g::var::pFired, 1);
+    std::vector<double> bands, counts;
+    for (int f = 0; f < 5; ++f) {
+        Hud();
+        bands.push_back(Sprites(g::sprite::sprNewHudGauge)[0][2] - 400);
+        counts.push_back(V(m_controller, g::var::chargeTextx) - 40);
+        SetG(g::var::pFired, 0);
+    }
+    EXPECT_EQ(bands, (std::vector<double>{25, 24, 23, 22, 21}));
+    EXPECT_EQ(counts, (std::vector<double>{18, 17, 16, 16, 16}));
+    // A capacity of 20 or more: per-shot dividers and a white mark at the top.
+    SetG(g::var::ammo, 24);
+    SetG(g::var::stammo, 24);
+    SetG(g::var::pBulConRate, 3);
+    Hud();
+    const Cells dividers = Sprites(g::sprite::sprHudBigChargeDivide);
+    EXPECT_EQ(dividers[1], (std::array<double, 3>{1, 73 + 123, 417}));
+    EXPECT_EQ(dividers[2][0], 0);  // then black between two whites
+    // A shot rate of 0 never hangs the divider loop.
+    SetG(g::var::pBulConRate, 0);
+    Hud();
+}
+
+TEST_F(GameHud, TheGemStreakBar) {
+    SetB(m_controller, "room", g::room::rmMain);
+    const double room = B(m_controller, "room");
+    SetG(g::var::gemStreak, 50);
+    Set(m_controller, g::var::gemLine, 0);
+    Set(m_controller, g::var::gemStreakAscend, 0);
+    std::vector<double> ys, lines;
+    for (int f = 0; f < 4; ++f) {
+        Hud();
+        ys.push_back(V(m_controller, g::var::gemStreakDrawy) - 400);
+        lines.push_back(V(m_controller, g::var::gemLine));
+    }
+    EXPECT_EQ(ys, (std::vector<double>{52, 50, 49, 47}));
+    if (room == g::room::rmMain) {
+        EXPECT_EQ(lines[0], 6.75);
+        EXPECT_EQ(lines[1], 12);
+        EXPECT_LE(lines[3], 27);
+        EXPECT_EQ(Sprites(g::sprite::sprGemS).size(), 1u);
+    }
+    // The gem high: white bar, animated caps and word; blinking below 120 frames left.
+    SetG(g::var::gemStreak, 100);
+    SetG(g::var::gemStreakTimer, 119);
+    int shown = 0;
+    for (int f = 0; f < 10; ++f) {
+        Hud();
+        shown += Sprites(g::sprite::sprGemhighMotion).size() == 1 ? 1 : 0;
+    }
+    if (room == g::room::rmMain) EXPECT_EQ(shown, 5);
+    SetG(g::var::pugLessResist, 1);
+    SetG(g::var::gemStreakTimer, 300);
+    Hud();
+    if (room == g::room::rmMain) EXPECT_EQ(Sprites(g::sprite::sprGemsickMotion).size(), 1u);
+    // No streak or a dead player: nothing moves.
+    SetG(g::var::death, 1);
+    const double time = V(m_controller, g::var::time);
+    Hud();
+    EXPECT_EQ(V(m_controller, g::var::time), time);
+}
+
+TEST_F(GameHud, OxygenTimerAndUpgradeIcons) {
+    SetG(g::var::gInWater, 1);
+    SetG(g::var::oxygen, 30);
+    Set(m_controller, g::var::oxygenBlink, 0);
+    std::string colours;
+    for (int f = 0; f < 21; ++f) {
+        Hud();
+        colours += Calls("draw_text").back().colour == 255 ? 'r' : 'w';
+    }
+    // About every ten frames (ten additions of 0.1 stay just below 1).
+    EXPECT_EQ(colours, "wwwwwwwwwwrrrrrrrrrww");
+    EXPECT_EQ(Sprites(g::sprite::sprBubbleSmall), (Cells{{0, 40 + 85 - 16, 400 + m_viewHeight / 2 - 73}}));
+    SetG(g::var::hardMode, 1);
+    SetG(g::var::oxygen, 100);
+    Hud();
+    EXPECT_EQ(Calls("draw_text").back().colour, 16777215);
+    EXPECT_EQ(Sprites(g::sprite::sprBubbleSmall)[0][1], 40 + 85 - 20);
+    SetG(g::var::isPaused, 1);
+    const double blink = V(m_controller, g::var::oxygenBlink);
+    Hud();
+    EXPECT_TRUE(Sprites(g::sprite::sprBubbleSmall).empty());
+    EXPECT_EQ(V(m_controller, g::var::oxygenBlink), blink);
+    // The timer ends 4 pixels left of the view's right edge.
+    SetG(g::var::showTimer, 1);
+    Hud();
+    double right = 0;
+    for (const auto& cell : Sprites(g::sprite::sprNumbers)) right = std::max(right, cell[1]);
+    EXPECT_EQ(right, 40 + 156);
+    // Ten upgrades in a row from 14 pixels in, 12 apart, the latest on the right.
+    SetG(g::var::ugHave, 10);
+    for (int k = 1; k <= 10; ++k) {
+        SetG(g::var::ugOrder, k, k);
+        SetG(g::var::ug, g::sprite::sprGemS, k * 32000 + 2);
+    }
+    Hud();
+    const Cells icons = Sprites(g::sprite::sprGemS);
+    ASSERT_EQ(icons.size(), 10u);
+    EXPECT_EQ(icons.front(), (std::array<double, 3>{1, 54, 400 + m_viewHeight - 8}));
+    EXPECT_EQ(icons.back()[1], 40 + 122);
+}
