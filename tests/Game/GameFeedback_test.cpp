@@ -859,6 +859,20 @@ protected:
         g_draws.clear();
         RunScript(g::code::vnx_Script_scrDrawHud, m_controller);
     }
+    // Into the level room, with its cameras gone so the view stays where the test puts it.
+    void EnterLevel() {
+        const std::pair<int32_t, double> run[] = {{g::var::area, 1}, {g::var::level, 1}, {g::var::firstBoot, 2},
+                                                  {g::var::playerHp, 4}, {g::var::g_cameraHeight, 284}};
+        for (const auto& [slot, value] : run) SetG(slot, value);
+        CallBuiltinNamed("room_goto", {Rv(g::room::rmMain)});
+        Frames(1);
+        ASSERT_EQ(Room_CurrentIndex, g::room::rmMain);
+        while (CInstance* camera = NthOf(g::object::parentCamera, 0)) CallBuiltinNamed("instance_destroy", {}, camera, camera);
+        CallBuiltinNamed("camera_set_view_pos", {Rv(Camera()), Rv(40), Rv(400)});
+        SetG(g::var::death, 0);
+        SetG(g::var::isPaused, 0);
+        SetG(g::var::pTimeStop, 0);
+    }
     double m_viewHeight = 0;
 };
 
@@ -957,8 +971,7 @@ TEST_F(GameHud, ChargeColumnsAnimateAndTheCountJiggles) {
 }
 
 TEST_F(GameHud, TheGemStreakBar) {
-    SetB(m_controller, "room", g::room::rmMain);
-    const double room = B(m_controller, "room");
+    EnterLevel();
     SetG(g::var::gemStreak, 50);
     Set(m_controller, g::var::gemLine, 0);
     Set(m_controller, g::var::gemStreakAscend, 0);
@@ -969,12 +982,11 @@ TEST_F(GameHud, TheGemStreakBar) {
         lines.push_back(V(m_controller, g::var::gemLine));
     }
     EXPECT_EQ(ys, (std::vector<double>{52, 50, 49, 47}));
-    if (room == g::room::rmMain) {
-        EXPECT_EQ(lines[0], 6.75);
-        EXPECT_EQ(lines[1], 12);
-        EXPECT_LE(lines[3], 27);
-        EXPECT_EQ(Sprites(g::sprite::sprGemS).size(), 1u);
-    }
+    EXPECT_EQ(lines[0], 6.75);
+    EXPECT_EQ(lines[1], 12);
+    EXPECT_LE(lines[3], 27);
+    EXPECT_EQ(Sprites(g::sprite::sprGemS).size(), 1u);
+    EXPECT_EQ(Sprites(g::sprite::sprGemBar).size(), 2 * (size_t(std::floor(lines[3])) + 1) + 2);
     // The gem high: white bar, animated caps and word; blinking below 120 frames left.
     SetG(g::var::gemStreak, 100);
     SetG(g::var::gemStreakTimer, 119);
@@ -983,11 +995,23 @@ TEST_F(GameHud, TheGemStreakBar) {
         Hud();
         shown += Sprites(g::sprite::sprGemhighMotion).size() == 1 ? 1 : 0;
     }
-    if (room == g::room::rmMain) EXPECT_EQ(shown, 5);
+    EXPECT_EQ(shown, 5);
     SetG(g::var::pugLessResist, 1);
     SetG(g::var::gemStreakTimer, 300);
     Hud();
-    if (room == g::room::rmMain) EXPECT_EQ(Sprites(g::sprite::sprGemsickMotion).size(), 1u);
+    EXPECT_EQ(Sprites(g::sprite::sprGemsickMotion).size(), 1u);
+    // Outside the level room the state moves but nothing is drawn.
+    CallBuiltinNamed("room_goto", {Rv(g::room::rmMenu)});
+    Frames(1);
+    ASSERT_EQ(Room_CurrentIndex, g::room::rmMenu);
+    m_controller = NthOf(g::object::objControlerN, 0);
+    for (const auto& [slot, value] : {std::pair{g::var::gemStreak, 100.0}, {g::var::death, 0.0}, {g::var::pTimeStop, 0.0},
+                                      {g::var::isPaused, 0.0}, {g::var::gemStreakTimer, 300.0}})
+        SetG(slot, value);
+    const double word = V(m_controller, g::var::gemhighFrame);
+    Hud();
+    EXPECT_TRUE(Sprites(g::sprite::sprGemsickMotion).empty());
+    EXPECT_GT(V(m_controller, g::var::gemhighFrame), word);
     // No streak or a dead player: nothing moves.
     SetG(g::var::death, 1);
     const double time = V(m_controller, g::var::time);
@@ -1034,4 +1058,99 @@ TEST_F(GameHud, OxygenTimerAndUpgradeIcons) {
     ASSERT_EQ(icons.size(), 10u);
     EXPECT_EQ(icons.front(), (std::array<double, 3>{1, 54, 400 + m_viewHeight - 8}));
     EXPECT_EQ(icons.back()[1], 40 + 122);
+}
+
+TEST_F(GameHud, SidePanelsOfTheWideLayout) {
+    SetG(g::var::disp4x3, 1);
+    RunScript(g::code::vnx_Script_scrDrawHudInitStuff, m_controller);
+    SetG(g::var::g_cameraHeight, 284);
+    SetG(g::var::currency, 25);
+    SetG(g::var::currencyText, 25);
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_scrDrawHud4x3, m_controller);
+    EXPECT_EQ(Sprites(g::sprite::sprPcHudHpGauge), (Cells{{1, -102, 6}, {0, -102, 6}}));
+    EXPECT_EQ(Sprites(g::sprite::sprHudHpGaugeBar), (Cells{{2, -80, 18}, {2, -60, 18}, {2, -40, 18}}));
+    EXPECT_EQ(Sprites(g::sprite::sprSpriteSlash).back(), (std::array<double, 3>{0, -62, 10}));
+    EXPECT_EQ(Sprites(g::sprite::sprHudCurrency), (Cells{{0, 252, 18}}));
+    EXPECT_EQ(Sprites(g::sprite::sprNewHudGauge), (Cells{{0, 0, 21}, {1, 0, 21}}));
+    EXPECT_EQ(Sprites(g::sprite::sprPcHudStammoGauge), (Cells{{0, 174, 43}, {1, 174, 43}}));
+    // Full gun of 8: 184 charged rows (row 0 the divider), rows at 232 or below hidden.
+    const Cells rows = Sprites(g::sprite::sprPcHudStammoCharge);
+    EXPECT_EQ(rows.size(), 183u);
+    EXPECT_EQ(rows.front(), (std::array<double, 3>{3, 178, 228}));
+    // Dividers: per unit (seven white), per shot (a black stroke between whites), a white one at the top.
+    Cells strokes = Sprites(g::sprite::sprPcHudStammoDivide);
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_EQ(strokes.front(), (std::array<double, 3>{3, 178, 229}));  // row 0, frame 3.8 of two
+    strokes.erase(strokes.begin());
+    int black = 0, topWhite = 0;
+    for (const auto& st : strokes) {
+        black += st[0] == 0 ? 1 : 0;
+        topWhite += st[0] == 1 && st[2] == 46 ? 1 : 0;
+    }
+    EXPECT_EQ(black, 7);  // at 161, 138, ..., 23
+    EXPECT_EQ(topWhite, 1);
+    const std::vector<SDraw> bar = Calls("draw_sprite_ext");
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(bar[0].args, (std::vector<double>{double(g::sprite::sprDot), 0, 179, 232, 10, -179, 0, 16777215, 1}));
+    // The gem digits end at 244; the charge digits sit under the gauge.
+    Cells whites;
+    for (const auto& cell : Sprites(g::sprite::sprSpriteNumber))
+        if (cell[0] < 10) whites.push_back(cell);
+    EXPECT_EQ(whites, (Cells{{3, -71, 10}, {4, -53, 10}, {2, 228, 13}, {5, 236, 13}, {8, 180, 239}}));
+    // A recharge: the band 4 pixels low, the gauge 3 and the rows 12 in the first frame.
+    Set(m_controller, g::var::meterJiggle, 4);
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_scrDrawHud4x3, m_controller);
+    EXPECT_EQ(Sprites(g::sprite::sprNewHudGauge)[0][2], 25);
+    EXPECT_EQ(Sprites(g::sprite::sprPcHudStammoGauge)[0][2], 46);
+    EXPECT_EQ(V(m_controller, g::var::chargeMetery), 241);
+    // Upgrades: six in the left panel, the seventh at 176 in the right one.
+    SetG(g::var::ugHave, 7);
+    for (int k = 1; k <= 7; ++k) {
+        SetG(g::var::ugOrder, k, k);
+        SetG(g::var::ug, g::sprite::sprGemS, k * 32000 + 2);
+    }
+    g_draws.clear();
+    RunScript(g::code::vnx_Script_scrDrawHud4x3, m_controller);
+    const Cells icons = Sprites(g::sprite::sprGemS);
+    ASSERT_EQ(icons.size(), 7u);
+    EXPECT_EQ(icons[0], (std::array<double, 3>{1, -98, 272}));
+    EXPECT_EQ(icons[5][1], -18);
+    EXPECT_EQ(icons[6][1], 176);
+}
+
+TEST_F(GameHud, TopBandOfTheWideLayout) {
+    EnterLevel();
+    SetG(g::var::gemStreak, 3);
+    SetG(g::var::gemStreakThreshold, 6);
+    Set(m_controller, g::var::gemLine, 0);
+    Set(m_controller, g::var::gemStreakAscend, 0);
+    std::vector<double> ys, lines;
+    for (int f = 0; f < 3; ++f) {
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_scrDrawHud4x3Top, m_controller);
+        ys.push_back(V(m_controller, g::var::gemStreakDrawy) - 400);
+        lines.push_back(V(m_controller, g::var::gemLine));
+    }
+    EXPECT_EQ(ys, (std::vector<double>{26, 24, 23}));
+    EXPECT_EQ(lines[0], 6.75);
+    EXPECT_EQ(lines[1], 12);
+    // The count sits 6 pixels under the bar.
+    bool count = false;
+    for (const SDraw& d : Calls("draw_text"))
+        if (d.text == " 3" && d.args[1] == 400 + 23 + 6 && d.colour == 16777215) count = true;
+    EXPECT_TRUE(count);
+    // Oxygen 15: the colour changes every five frames.
+    SetG(g::var::gemStreak, 0);
+    SetG(g::var::gInWater, 1);
+    SetG(g::var::oxygen, 15);
+    Set(m_controller, g::var::oxygenBlink, 0);
+    std::string colours;
+    for (int f = 0; f < 11; ++f) {
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_scrDrawHud4x3Top, m_controller);
+        colours += Calls("draw_text").back().colour == 255 ? 'r' : 'w';
+    }
+    EXPECT_EQ(colours, "wwwwrrrrrrw");  // (five additions of 0.2 reach 1, ten stay below 2)
 }
