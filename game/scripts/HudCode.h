@@ -154,8 +154,9 @@ void UpgradeIcons(CInstance* self, double y, Place place) {
     for (; !Greater(k, have) && k < 100000; ++k) {
         i->SetReal(k);
         I(self, var::ugShowx)->SetReal(place(k));
-        const SValue row = At(G(var::ugOrder), k);
-        const SValue icon = At(G(var::ug), row.ToInt32() * 32000 + 2);
+        const double row = Real(At(G(var::ugOrder), k));
+        if (!(row >= 0 && row < 65536)) continue;  // no such row of the table
+        const SValue icon = At(G(var::ug), int32_t(row) * 32000 + 2);
         Call(self, nullptr, func::draw_sprite, {icon, R(1), *I(self, var::ugShowx), R(y)});
     }
     i->SetReal(k);

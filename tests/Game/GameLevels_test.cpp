@@ -901,7 +901,7 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
     g_stubCalls.clear(), g_routineRuns.clear();
     int touched = -1, wipe = -1, sound = -1, result = -1;
     for (int frame = 1; frame <= 200 && result < 0; ++frame) {
-        const size_t calls = g_stubCalls.size();
+        const size_t calls = g_routineRuns.size();  // the sound scripts are written routines
         Frames(1);
         if (Room_CurrentIndex == room::rmResult) {
             result = frame;
@@ -909,8 +909,8 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
         }
         if (touched < 0 && Real(line, var::active) > 0.5) touched = frame;
         if (wipe < 0 && !All(object::objTransDither).empty()) wipe = frame;
-        for (size_t n = calls; n < g_stubCalls.size(); ++n)
-            if (g_stubCalls[n].name == "vnx_Script_soundPlayOL" && sound < 0) sound = frame;
+        for (size_t n = calls; n < g_routineRuns.size(); ++n)
+            if (g_routineRuns[n] == "vnx_Script_soundPlayOL" && sound < 0) sound = frame;
         if (frame == 2) {
             EXPECT_EQ(Real(player, var::goalStop), 1);
             EXPECT_EQ(Global(var::noControl).ToReal(), 1);
