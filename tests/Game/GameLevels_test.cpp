@@ -898,10 +898,10 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
     EXPECT_TRUE(All(object::objTransDither).empty());
     SetGlobal(var::death, 0);
     SetGlobal(var::noControl, 0);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     int touched = -1, wipe = -1, sound = -1, result = -1;
     for (int frame = 1; frame <= 200 && result < 0; ++frame) {
-        const size_t calls = g_stubCalls.size();
+        const size_t calls = g_routineRuns.size();  // the sound scripts are written routines
         Frames(1);
         if (Room_CurrentIndex == room::rmResult) {
             result = frame;
@@ -909,8 +909,8 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
         }
         if (touched < 0 && Real(line, var::active) > 0.5) touched = frame;
         if (wipe < 0 && !All(object::objTransDither).empty()) wipe = frame;
-        for (size_t n = calls; n < g_stubCalls.size(); ++n)
-            if (g_stubCalls[n].name == "vnx_Script_soundPlayOL" && sound < 0) sound = frame;
+        for (size_t n = calls; n < g_routineRuns.size(); ++n)
+            if (g_routineRuns[n] == "vnx_Script_soundPlayOL" && sound < 0) sound = frame;
         if (frame == 2) {
             EXPECT_EQ(Real(player, var::goalStop), 1);
             EXPECT_EQ(Global(var::noControl).ToReal(), 1);
@@ -995,14 +995,14 @@ TEST_F(Levels, SurfaceRoomsStartTheMusicAndHoldThePlayerUntilTheFadeIn) {
     for (int32_t r : {room::rmMenu, room::rmGroundRuin, room::rmGroundGrave, room::rmGroundMeteor, room::rmGroundDouble}) {
         SCOPED_TRACE(r);
         g_log.clear();
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         SetGlobal(var::noControl, 0);
         CallBuiltinNamed("room_goto", {SValue::Real(r)});
         Frames(1);
         ASSERT_EQ(Room_CurrentIndex, r);
         EXPECT_EQ(Global(var::bgm).ToReal(), sound::bgmOverworld);
         EXPECT_EQ(Logged("audio_sound_gain(" + std::to_string(sound::bgmOverworld) + ",1,0)"), 1);
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 1);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), 1);
         EXPECT_EQ(All(object::ditherFade).size(), 1u);
         EXPECT_EQ(Global(var::noControl).ToReal(), 1);
         const SValue camera = CallBuiltinNamed("view_get_camera", {SValue::Real(0)});

@@ -165,7 +165,7 @@ protected:
         for (int i = 0; i < 16; ++i) g_GUI.transform[i] = (i % 5 == 0) ? 1 : 0;  // device pixels are GUI units
         SetGlob(g::var::area, area);
         SetGlob(g::var::level, level);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
     }
     // A block of 16-px cells of the object, from (left, top).
     CInstance* Block(int32_t object, double left, double top, double cellsWide = 1, double cellsHigh = 1) {
@@ -270,6 +270,7 @@ TEST_F(GamePlayer, ASurfaceRoomStartsThePlayerAsleepWithTheStyleApplied) {
     ASSERT_EQ(Room_CurrentIndex, g::room::rmGroundRuin);
     m_controller = Find(g::object::objControlerN);
     SetGlob(g::var::playStyle, 2);
+    g_stubCalls.clear(), g_routineRuns.clear();
     CInstance* p = Player(100, 100);
     EXPECT_EQ(Num(p, g::var::napping), 1);
     // Style 2: its statistics (six hit points) and its own animations.
@@ -294,13 +295,13 @@ TEST_F(GamePlayer, TheLevelCueRunsOncePerLevelAndNeverInATimeStop) {
         SetGlob(g::var::area, c.area);
         SetGlob(g::var::firstLand, 0);
         SetGlob(g::var::pTimeStop, c.timeStop);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(g::code::vnx_Script_levelBeginCue, m_controller);
         RunScript(g::code::vnx_Script_levelBeginCue, m_controller);  // a second trigger in the same step
         EXPECT_EQ(Count(g::object::levelNumber) - before, c.titles) << c.area;
         EXPECT_EQ(Glob(g::var::firstLand), c.firstLand) << c.area;
         const bool music = c.area != 5 && c.timeStop == 0;
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), music ? 1 : 0) << c.area;
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), music ? 1 : 0) << c.area;
         if (c.timeStop == 0) {
             EXPECT_EQ(Glob(g::var::bgm), Glob(g::var::areaBgm, int32_t(c.area))) << c.area;
         }
@@ -511,7 +512,7 @@ TEST_F(GamePlayer, JumpsReleasesForcedJumpsWallKicksAndTheJetpack) {
     SetGlob(g::var::dUp, 0);
     SetGlob(g::var::dUpHeld, 1);
     Put(p, g::var::shotDelay, 0);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     RunScript(g::code::vnx_Script_scrUpButtonFunctions, p);
     EXPECT_EQ(StubCalls("vnx_Script_scrPlayerShootN"), 0);
     SetGlob(g::var::dUpHeld, 0);
@@ -900,7 +901,7 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
         TestRoom();
         CInstance* p = Player(200, 392);
         Frames(2);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         SetGlob(g::var::gameGem, 7);
         SetGlob(g::var::totalGems, 100);
         SetGlob(g::var::playerHp, 0);
