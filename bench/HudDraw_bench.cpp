@@ -14,7 +14,6 @@
 #include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Devize/Devize_CommandLine.h"
-#include "Devize/Devize_Services.h"
 #include "Devize/Vornic.h"
 #include "GamePlaceholders.h"
 #include "Object/Object_Instance.h"
