@@ -374,11 +374,12 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     std::vector<std::string> order;
     for (const std::string& line : g_log)
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
-    // (the input, run-state, touch-button scripts and the level curve are written; they leave no stub record)
+    // (the input, run-state, touch-button scripts, the level curve and the gun tables are written; they
+    // leave no stub record)
     const std::vector<std::string> expected = {"steamAchInit", "scrPlayerRecord", "scrLoadSave",     "scrShaderListInit",
-                                               "unlockInit",   "scrUpgrades",     "soundInitialize", "langString",
-                                               "bStatInitialize"};
+                                               "unlockInit",   "scrUpgrades",     "soundInitialize", "langString"};
     EXPECT_EQ(order, expected);
+    EXPECT_EQ(TextOf(Global(game::var::pBulName)), "MACHINEGUN");  // the gun tables are filled, the first gun applied
     EXPECT_EQ(GlobalReal(game::var::nextLevel, 16), 10000);  // the level curve is written, no stub
     EXPECT_LT(IndexOf("stub vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
     EXPECT_EQ(LastErrorText(), "");
