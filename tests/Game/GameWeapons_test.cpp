@@ -626,3 +626,108 @@ TEST_F(GameWeapons, ThinPlatformsShowTheAreasFrameAndCollideOnlyAlongTheirTop) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the bullets no gun fires ----------------------------------------------------------------------
+
+TEST_F(GameWeapons, PhysicsBulletsDriftAndAreaBurstsHitEachTargetOnce) {
+    Gun(0, 0);
+    SetG(var::pBulAccuracy, 0);
+    SetG(var::pBulSpeed, 10);
+    const double y = m_top + 100;
+    for (double dir : {270.0, 240.0}) {
+        CInstance* b = Make(object::bulletPhysic, 240, y);
+        EXPECT_EQ(V(b, var::bdirRand), 0);
+        Set(b, var::bDir, dir);
+        RunEvent(code::vnx_Object_bulletPhysic_Step_0, b);
+        const double xsp = dir == 270 ? 0 : -2.5;
+        // (the degree factors are single precision)
+        EXPECT_NEAR(V(b, var::xsp), xsp * 0.97, 1e-5) << "5 sideways, whatever the speed, less the drag";
+        EXPECT_NEAR(B(b, "x"), 240 + xsp * 0.97, 1e-4) << dir;
+        EXPECT_NEAR(V(b, var::ysp), 10 * -std::sin(dir * 3.14159265358979323846 / 180) + 0.1, 1e-5);
+        EXPECT_EQ(B(b, "image_angle"), dir);
+        Destroy(b);
+    }
+    // The area burst over an enemy, a box and a prop for its whole damage window.
+    const double x = 240;
+    CInstance* enemy = Square(object::subparentEnemy, x, y);
+    Set(enemy, var::ehp, 100);
+    CInstance* box = Make(object::objBox_n, x, y);
+    Set(box, var::wallHp, 100);
+    CInstance* thing = Square(object::parentShootableThing, x, y);
+    Set(thing, var::objHp, 100);
+    CInstance* wall = Make(object::objWall_n, x + 8, y);
+    CInstance* area = Make(object::bulletArea, x, y);
+    EXPECT_EQ(V(area, var::bConsistent), 1);
+    EXPECT_EQ(V(area, var::allSet), 1);
+    const double damage = V(area, var::bdmg);
+    ASSERT_EQ(damage, 9);
+    int frames = 0;
+    while (Alive(area) && frames < 60) Frames(1), ++frames;
+    EXPECT_FALSE(Alive(area)) << "ended with its animation";
+    EXPECT_EQ(V(enemy, var::ehp), 100 - damage);
+    EXPECT_EQ(V(box, var::wallHp), 100 - damage);
+    EXPECT_EQ(V(thing, var::objHp), 100 - damage);
+    EXPECT_TRUE(Alive(wall));
+    // After its damage window it harms nothing.
+    CInstance* late = Make(object::bulletArea, x, y);
+    SetB(late, "image_index", 3.5);
+    RunEvent(code::vnx_Object_bulletArea_Step_0, late);
+    RunEvent(code::vnx_Object_bulletArea_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3, late, enemy);
+    EXPECT_EQ(V(enemy, var::ehp), 100 - damage);
+}
+
+TEST_F(GameWeapons, TheBounceReflectsTheDirectionOnTheAxesThatMeetTheWall) {
+    const double y = m_top + 100;
+    struct Case {
+        double dir, xsp, ysp;
+        std::vector<std::pair<double, double>> walls;  // offsets of wall cells from the bullet
+        double expected;
+    } const cases[] = {
+        {300, 4, 7, {{12, 14}}, 120},   // only the whole path ends in the wall: both axes mirrored
+        {300, 4, 7, {{-6, 14}}, 420},   // the vertical probe only
+        {60, 4, -7, {{-6, -14}}, -60},  // a ceiling on the vertical probe only
+        {0, 6, 0, {{12, 0}}, 180},      // straight into a side wall
+    };
+    for (const Case& c : cases) {
+        for (CInstance* w : All(object::parentWall)) Destroy(w);
+        for (auto [dx, dy] : c.walls) Square(object::subparentSolidWall, 240 + dx, y + dy);
+        CInstance* b = Make(object::bulletStandard, 240, y);
+        Set(b, var::bDir, c.dir);
+        Set(b, var::xsp, c.xsp);
+        Set(b, var::ysp, c.ysp);
+        RunScript(code::vnx_Script_bounceAngle, b);
+        EXPECT_EQ(V(b, var::bDir), c.expected) << c.dir;
+        Destroy(b);
+    }
+}
+
+TEST_F(GameWeapons, TheBlastSparesThePlayerAndDamagesFromItsFirstStep) {
+    const double x = 240, y = m_top + 120;
+    CInstance* enemy = Square(object::subparentEnemy, x, y);
+    Set(enemy, var::ehp, 80);
+    CInstance* player = Make(object::objPlayer_n, x, y);
+    const double hp = G(var::playerHp);
+    CInstance* blast = Make(object::bulletBlast, x, y);
+    EXPECT_EQ(V(blast, var::bDir), 270);
+    Frames(1);
+    EXPECT_EQ(V(enemy, var::ehp), 30) << "50, once";
+    EXPECT_EQ(V(enemy, var::hitDir), 270);
+    EXPECT_EQ(G(var::playerHp), hp);
+    (void)player;
+    // Immune and pass-through enemies are left alone by explosions.
+    for (int32_t flag : {var::bulletImmune, var::bulletThrough}) {
+        CInstance* other = Square(object::subparentEnemy, x + 100, y);
+        Set(other, var::ehp, 80);
+        Set(other, flag, 1);
+        CInstance* e = Make(object::bulletExplosion1, x + 100, y);
+        RunScript(code::vnx_Script_scrTypicalExplosionDamage, e, {}, other);
+        EXPECT_EQ(V(other, var::ehp), 80);
+        EXPECT_TRUE(Alive(e));
+        Destroy(other);
+        Destroy(e);
+    }
+}
+
+}  // namespace
