@@ -731,3 +731,154 @@ TEST_F(GameWeapons, TheBlastSparesThePlayerAndDamagesFromItsFirstStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- more of the walls, boxes, casings and shots ---------------------------------------------------
+
+TEST_F(GameWeapons, MarkedWallsSleepAfterDressingAndLimboWallsDropShards) {
+    SetG(var::area, 1);
+    CInstance* w = Make(object::objWall_n, 240, m_top + 100);
+    Set(w, var::deactivate, 1);
+    Frames(1);
+    EXPECT_EQ(V(w, var::checked), 1);
+    EXPECT_EQ(w->flags & INSTANCE_DEACTIVATED, 0u);
+    Frames(1);
+    EXPECT_NE(w->flags & INSTANCE_DEACTIVATED, 0u) << "asleep until the player comes near";
+    EXPECT_EQ(V(w, var::checked), 2);
+    // Limbo: a third of the walls open above drop a shard a cell higher; a wall
+    // with a wall only below never does.
+    SetG(var::area, 4);
+    int dropped = 0;
+    for (int i = 0; i < 60; ++i) {
+        const double x = 40 + 16 * (i % 20) * 2, y = m_top + 300 + 64 * (i / 20);
+        const size_t before = All(object::limboShard).size();
+        CInstance* top = Make(object::objWall_n, x, y);
+        Make(object::objWall_n, x + 16, y);  // frame 2: open above
+        RunEvent(code::vnx_Object_objWall_n_Step_2, top);
+        const std::vector<CInstance*> now = All(object::limboShard);
+        if (now.size() > before) {
+            ++dropped;
+            EXPECT_EQ(B(now.back(), "x"), x);
+            EXPECT_EQ(B(now.back(), "y"), y - 16);
+        }
+    }
+    EXPECT_GT(dropped, 8);
+    EXPECT_LT(dropped, 35);
+    for (CInstance* s : All(object::limboShard)) Destroy(s);
+    CInstance* lower = Make(object::objWall_n, 600, m_top + 500);
+    Make(object::objWall_n, 600, m_top + 516);
+    for (int i = 0; i < 30; ++i) {
+        Set(lower, var::checked, 0);
+        RunEvent(code::vnx_Object_objWall_n_Step_2, lower);
+    }
+    EXPECT_TRUE(All(object::limboShard).empty());
+    // A ghost wall tiles against ghost walls only and never becomes a tile.
+    SetG(var::area, 1);
+    CInstance* ghost = Make(object::GhostWall, 800, m_top + 100);
+    Make(object::GhostWall, 816, m_top + 100);
+    Make(object::objWall_n, 800, m_top + 116);
+    RunEvent(code::vnx_Object_GhostWall_Step_2, ghost);
+    EXPECT_EQ(B(ghost, "image_index"), 2);
+    EXPECT_EQ(B(ghost, "sprite_index"), sprite::sprGhostWall);
+}
+
+TEST_F(GameWeapons, GemBoxesShowTheirFrameAndSpillGemsOutsideLimbo) {
+    const double y = m_top + 200;
+    for (double area : {1.0, 4.0}) {
+        SetG(var::area, area);
+        CInstance* box = Make(object::objBox_n, 240, y);
+        Set(box, var::haveGem, 2);
+        Set(box, var::wallHp, -3);
+        g_stubCalls.clear();
+        RunEvent(code::vnx_Object_objBox_n_Step_0, box);
+        EXPECT_FALSE(Alive(box));
+        EXPECT_EQ(StubCalls("vnx_Script_scrCurrencySpawn"), area == 4 ? 0 : 1) << area;
+    }
+    // The menu is a surface room: its boxes never hold gems and show frame 16 or 17.
+    SetG(var::area, 1);
+    for (int i = 0; i < 300; ++i) {
+        CInstance* b = Make(object::objBox_n, 300, y + 100);
+        const double frame = B(b, "image_index");
+        EXPECT_EQ(V(b, var::haveGem), 0);
+        EXPECT_TRUE(frame == 16 || frame == 17) << frame;
+        Destroy(b);
+    }
+    // During the time stop a chain-reaction countdown waits.
+    SetG(var::pTimeStop, 1);
+    CInstance* waiting = Make(object::objBox_n, 208, y);  // inside the shaft's band of the room
+    SetB(waiting, "alarm", 5, 0);
+    Frames(10);
+    EXPECT_TRUE(Alive(waiting));
+    EXPECT_EQ(B(waiting, "alarm", 0), 5);
+    SetG(var::pTimeStop, 0);
+    Frames(5);
+    EXPECT_FALSE(Alive(waiting));
+}
+
+TEST_F(GameWeapons, ACasingBouncesOffSideWallsAndEndsOnTheFloor) {
+    const double y = ViewTop() + 100;
+    Square(object::subparentSolidWall, 260, y);
+    CInstance* c = Make(object::bulletCasing, 250, y);
+    Set(c, var::xsp, 3);
+    Set(c, var::ysp, 0);
+    RunEvent(code::vnx_Object_bulletCasing_Step_0, c);
+    EXPECT_NEAR(V(c, var::xsp), -2.1, 1e-9) << "reversed at 70 %";
+    for (CInstance* w : All(object::parentWall)) Destroy(w);
+    Set(c, var::xsp, 0.01);
+    RunEvent(code::vnx_Object_bulletCasing_Step_0, c);
+    EXPECT_NEAR(V(c, var::xsp), 0.05, 1e-9) << "never slower than 0.05 sideways";
+    Destroy(c);
+    // Falling onto a floor: gone there with the wall's effect.
+    Make(object::objWall_n, 400, y + 40);
+    CInstance* f = Make(object::bulletCasing, 400, y + 28);
+    Set(f, var::xsp, 0);
+    Set(f, var::ysp, 4);
+    g_stubCalls.clear();
+    RunEvent(code::vnx_Object_bulletCasing_Step_0, f);
+    EXPECT_FALSE(Alive(f));
+    EXPECT_EQ(Effects(sprite::sprFxBulletHitWall).size(), 1u);
+    EXPECT_EQ(StubCalls("vnx_Script_soundBullet"), 1);
+}
+
+TEST_F(GameWeapons, BulletsLeavingTheViewAreRemoved) {
+    const double top = ViewTop();
+    const double height = CallBuiltinNamed("camera_get_view_height", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
+    const struct {
+        double y;
+        bool kept;
+    } cases[] = {{top + height + 32, true}, {top + height + 33, false}, {top - 100, true}, {top - 101, false}, {top + 10, true}};
+    for (const auto& c : cases) {
+        CInstance* b = Make(object::bulletStandard, 240, c.y);
+        RunScript(code::vnx_Script_scrBulletOov, b);
+        EXPECT_EQ(Alive(b), c.kept) << c.y - top;
+        if (Alive(b)) Destroy(b);
+    }
+}
+
+TEST_F(GameWeapons, TheLaserSightStraightensTheShotAndTheEndingNeverRunsDry) {
+    CInstance* p = Shooter(240, m_top + 100);
+    Gun(6, 0);  // spread 6
+    SetG(var::pugLasersight, 1);
+    RunScript(code::vnx_Script_scrPlayerShootN, p);
+    std::vector<CInstance*> made = All(object::bulletRanged);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(V(made[0], var::bdirRand), 0);
+    SetG(var::pugLasersight, 0);
+    // The ending: the charge is refilled, the player rises at 2.
+    SetG(var::ending, 1);
+    SetG(var::stammo, 1);
+    SetG(var::ply, m_top + 100);
+    Set(p, var::ysp, 5);
+    RunScript(code::vnx_Script_scrPlayerShootN, p);
+    EXPECT_EQ(G(var::stammo), G(var::ammo));
+    EXPECT_EQ(V(p, var::ysp), -2);
+    EXPECT_EQ(G(var::ending), 1) << "not yet above the view";
+    SetG(var::ply, ViewTop() - 65);
+    RunScript(code::vnx_Script_scrPlayerShootN, p);
+    EXPECT_EQ(G(var::ending), 2);
+    EXPECT_EQ(G(var::noControl), 1);
+    EXPECT_EQ(V(p, var::ysp), -3);
+}
+
+}  // namespace
