@@ -18,7 +18,7 @@ inline void HitThing(CInstance* self, CInstance* other) {
     Run(vnx_Script_hitIgnoreCheck, self, other, {R(other->id)});
     if (!Same(V(self, var::hitIgnore), 0) || !Greater(V(other, var::objHp), 0)) return;
     Set(other, var::objHp, V(other, var::objHp) - V(self, var::bdmg));
-    Run(vnx_Script_scrFlashballfx, self, other, {R(X(self)), R(Y(self)), R(1), R(0), R(0)});
+    Run(vnx_Script_scrFlashballfx, self, other, {R(XOf(self)), R(YOf(self)), R(1), R(0), R(0)});
 }
 
 inline void HitWall(CInstance* self, CInstance* other) {
@@ -39,7 +39,7 @@ inline void Begin(CInstance* self, CInstance* other, double startFrame, double e
     Set(self, var::damageEnd, 0);
     Set(self, var::damageEndFrame, endFrame);
     Run(vnx_Script_scrSShake, self, other, {R(6), R(8)});
-    PlaySoundOL(self, Choose(self, {R(sound::sfxEnmExplode1), R(sound::sfxEnmExplode2), R(sound::sfxEnmExplode3)}), 60, 0, 1, "gunwall");
+    PlaySoundOL(self, Pick(self, {R(sound::sfxEnmExplode1), R(sound::sfxEnmExplode2), R(sound::sfxEnmExplode3)}), 60, 0, 1, "gunwall");
     Run(vnx_Script_momentDelay, self, other);
 }
 

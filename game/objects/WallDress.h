@@ -19,7 +19,7 @@ inline bool OneOf(double v, std::initializer_list<double> list) {
 // checkThing, the pillar rule, the corner highlights and the frame. With
 // markSurrounded, a wall closed on every diagonal is marked for the tile.
 inline void Dress(CInstance* self, int32_t kind, bool markSurrounded) {
-    const double x = X(self), y = Y(self);
+    const double x = XOf(self), y = YOf(self);
     Set(self, var::checkThing, kind);
     Set(self, var::i, 0);
     auto add = [&](double bit) { Set(self, var::i, V(self, var::i) + bit); };
@@ -54,7 +54,7 @@ inline void Dress(CInstance* self, int32_t kind, bool markSurrounded) {
 // A third of the walls open above drop a decoration one cell higher.
 inline void DropAbove(CInstance* self, int32_t object) {
     if (!OneOf(B(self, builtin::image_index), {0, 2, 6, 8, 10, 12, 14})) return;
-    if (Same(Real(Choose(self, {R(0), R(0), R(1)})), 1)) Create(self, X(self), Y(self) - 16, object);
+    if (Same(Real(Pick(self, {R(0), R(0), R(1)})), 1)) Create(self, XOf(self), YOf(self) - 16, object);
 }
 
 inline void DrawHighlights(CInstance* self, CInstance* other) {
@@ -64,7 +64,7 @@ inline void DrawHighlights(CInstance* self, CInstance* other) {
         {var::lightUpLeft, 25}, {var::lightUpRight, 24}, {var::lightDownLeft, 21}, {var::lightDownRight, 20}};
     for (const auto& [light, frame] : lights)
         if (T(self, light))
-            Call(self, other, func::draw_sprite, {BuiltinGet(self, builtin::sprite_index), R(frame), R(X(self)), R(Y(self))});
+            Call(self, other, func::draw_sprite, {BuiltinGet(self, builtin::sprite_index), R(frame), R(XOf(self)), R(YOf(self))});
 }
 
 inline void ZeroState(CInstance* self) {

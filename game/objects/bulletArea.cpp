@@ -35,7 +35,7 @@ void vnx_Object_bulletArea_Collision_8b217e80_8f1f_4968_b51a_49ca9cb215dd(CInsta
     Run(vnx_Script_hitIgnoreCheck, self, other, {R(other->id)});
     if (Same(V(self, var::hitIgnore), 0) && Greater(V(other, var::objHp), 0)) {
         Set(other, var::objHp, V(other, var::objHp) - V(self, var::bdmg));
-        Run(vnx_Script_scrFlashballfx, self, other, {R(X(self)), R(Y(self)), R(1), R(0), R(0)});
+        Run(vnx_Script_scrFlashballfx, self, other, {R(XOf(self)), R(YOf(self)), R(1), R(0), R(0)});
     }
 }
 

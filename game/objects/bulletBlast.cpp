@@ -19,7 +19,7 @@ void vnx_Object_bulletBlast_Create_0(CInstance* self, CInstance* other) {
     Run(vnx_Script_momentDelay, self, other);
     BSet(self, builtin::image_index, 0);
     BSet(self, builtin::image_speed, 0.5);
-    BuiltinSet(self, builtin::image_xscale, ARRAY_INDEX_NONE, Choose(self, {R(1), R(-1)}));
+    BuiltinSet(self, builtin::image_xscale, ARRAY_INDEX_NONE, Pick(self, {R(1), R(-1)}));
 }
 
 void vnx_Object_bulletBlast_Step_0(CInstance* self, CInstance*) {

@@ -15,7 +15,7 @@ void vnx_Object_bulletCasing_Create_0(CInstance* self, CInstance* other) {
     With(self, other, double(object::objPlayer_n), [&](CInstance* p) { facing = B(p, builtin::image_xscale); });
     Set(self, var::xsp, RandomRange(self, -3, -1) * Sign(facing));
     Set(self, var::ysp, RandomRange(self, -3, 0));
-    BuiltinSet(self, builtin::image_speed, ARRAY_INDEX_NONE, Choose(self, {R(-0.5), R(-0.3), R(0), R(0.3), R(0.5)}));
+    BuiltinSet(self, builtin::image_speed, ARRAY_INDEX_NONE, Pick(self, {R(-0.5), R(-0.3), R(0), R(0.3), R(0.5)}));
     SetAlarm(self, 0, 15);
     if (GT(var::pugLeak)) {
         Set(self, var::bdmg, 5);
@@ -44,14 +44,14 @@ void vnx_Object_bulletCasing_Step_0(CInstance* self, CInstance* other) {
     if (T(self, var::flashing)) Set(self, var::dFlash, -V(self, var::dFlash));
     const double ysp = V(self, var::ysp);
     Set(self, var::ysp, ysp + (Less(ysp, -1) ? V(self, var::ugravhard) : V(self, var::ugrav)));
-    if (Meets(self, X(self) + V(self, var::xsp), Y(self), object::parentWall)) Set(self, var::xsp, -0.7 * V(self, var::xsp));
+    if (Meets(self, XOf(self) + V(self, var::xsp), YOf(self), object::parentWall)) Set(self, var::xsp, -0.7 * V(self, var::xsp));
     Set(self, var::bDir, Real(Call(self, other, func::point_direction, {R(0), R(0), *I(self, var::xsp), *I(self, var::ysp)})));
     const double xsp = V(self, var::xsp);
     if (std::fabs(xsp) < 0.05) Set(self, var::xsp, Sign(xsp) * 0.05);
     Run(vnx_Script_scrBulCheckSolid, self, other);
     if (!TimeFlows(self, other)) return;
-    BSet(self, builtin::x, X(self) + V(self, var::xsp));
-    BSet(self, builtin::y, Y(self) + V(self, var::ysp));
+    BSet(self, builtin::x, XOf(self) + V(self, var::xsp));
+    BSet(self, builtin::y, YOf(self) + V(self, var::ysp));
 }
 
 void vnx_Object_bulletCasing_Step_2(CInstance* self, CInstance* other) {

@@ -11,8 +11,8 @@ void vnx_Object_bulletExplosion_Create_0(CInstance* self, CInstance* other) {
     BSet(self, builtin::sprite_index, sprite::spSplosion1);
     Set(self, var::imgSp, RandomRange(self, 0.3, 0.4));
     BSet(self, builtin::image_speed, V(self, var::imgSp));
-    BuiltinSet(self, builtin::image_xscale, ARRAY_INDEX_NONE, Choose(self, {R(1), R(-1)}));
-    BSet(self, builtin::y, Y(self) + 8);
+    BuiltinSet(self, builtin::image_xscale, ARRAY_INDEX_NONE, Pick(self, {R(1), R(-1)}));
+    BSet(self, builtin::y, YOf(self) + 8);
     BSet(self, builtin::image_angle, 180);
 }
 

@@ -11,16 +11,16 @@ void vnx_Object_bulletExplosion1_Create_0(CInstance* self, CInstance* other) {
     blast::Begin(self, other, 2, 3);
     Set(self, var::imgSp, RandomRange(self, 0.25, 0.4));
     BSet(self, builtin::image_speed, V(self, var::imgSp));
-    BuiltinSet(self, builtin::image_xscale, ARRAY_INDEX_NONE, Choose(self, {R(1), R(-1)}));
-    BuiltinSet(self, builtin::image_angle, ARRAY_INDEX_NONE, Choose(self, {R(0), R(90), R(180), R(270)}));
+    BuiltinSet(self, builtin::image_xscale, ARRAY_INDEX_NONE, Pick(self, {R(1), R(-1)}));
+    BuiltinSet(self, builtin::image_angle, ARRAY_INDEX_NONE, Pick(self, {R(0), R(90), R(180), R(270)}));
     // Born inside another explosion it walks off in diagonal steps of 3; the
     // walk is bounded so that a crowd of explosions cannot hold it for ever.
     for (int guard = 0; guard < 100000; ++guard) {
         const SValue hit =
-            Call(self, other, func::collision_point, {R(X(self)), R(Y(self)), R(object::bulletExplosion1), R(0), R(1)});
-        if (!Found(Real(hit))) break;
-        BSet(self, builtin::x, X(self) + Real(Choose(self, {R(-3), R(3)})));
-        BSet(self, builtin::y, Y(self) + Real(Choose(self, {R(-3), R(3)})));
+            Call(self, other, func::collision_point, {R(XOf(self)), R(YOf(self)), R(object::bulletExplosion1), R(0), R(1)});
+        if (!FoundId(Real(hit))) break;
+        BSet(self, builtin::x, XOf(self) + Real(Pick(self, {R(-3), R(3)})));
+        BSet(self, builtin::y, YOf(self) + Real(Pick(self, {R(-3), R(3)})));
     }
 }
 

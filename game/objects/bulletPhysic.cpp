@@ -24,8 +24,8 @@ void vnx_Object_bulletPhysic_Step_0(CInstance* self, CInstance* other) {
     Run(vnx_Script_scrBulCheckSolid, self, other);
     Set(self, var::ysp, V(self, var::ysp) + V(self, var::ugrav));
     Set(self, var::xsp, V(self, var::xsp) * 0.97);
-    BSet(self, builtin::x, X(self) + V(self, var::xsp));
-    BSet(self, builtin::y, Y(self) + V(self, var::ysp));
+    BSet(self, builtin::x, XOf(self) + V(self, var::xsp));
+    BSet(self, builtin::y, YOf(self) + V(self, var::ysp));
 }
 
 void vnx_Object_bulletPhysic_Step_2(CInstance* self, CInstance* other) {

@@ -18,8 +18,8 @@ void vnx_Object_bulletStandard_Step_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_bulletStandard_Step_0");
     if (Same(V(self, var::allSet), 0)) BulletAim(self, true);
     Run(vnx_Script_scrBulCheckSolid, self, other);
-    BSet(self, builtin::x, X(self) + V(self, var::xsp));
-    BSet(self, builtin::y, Y(self) + V(self, var::ysp));
+    BSet(self, builtin::x, XOf(self) + V(self, var::xsp));
+    BSet(self, builtin::y, YOf(self) + V(self, var::ysp));
 }
 
 void vnx_Object_bulletStandard_Step_2(CInstance* self, CInstance* other) {

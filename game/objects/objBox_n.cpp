@@ -15,20 +15,20 @@ void vnx_Object_objBox_n_Create_0(CInstance* self, CInstance*) {
     breakSound->SetReal(sound::sfxBreakRock1);
     const double area = GV(var::area);
     if (Same(area, 1) || Same(area, 3))
-        *breakSound = Choose(self, {R(sound::sfxBreakRock1), R(sound::sfxBreakRock2), R(sound::sfxBreakRock3), R(sound::sfxBreakRock4)});
+        *breakSound = Pick(self, {R(sound::sfxBreakRock1), R(sound::sfxBreakRock2), R(sound::sfxBreakRock3), R(sound::sfxBreakRock4)});
     else if (Same(area, 2))
-        *breakSound = Choose(self, {R(sound::sfxBreakWood1), R(sound::sfxBreakWood2), R(sound::sfxBreakWood3), R(sound::sfxBreakWood4)});
+        *breakSound = Pick(self, {R(sound::sfxBreakWood1), R(sound::sfxBreakWood2), R(sound::sfxBreakWood3), R(sound::sfxBreakWood4)});
     else if (Same(area, 4))
         *breakSound =
-            Choose(self, {R(sound::sfxBreakMetal1), R(sound::sfxBreakMetal2), R(sound::sfxBreakMetal3), R(sound::sfxBreakMetal4)});
+            Pick(self, {R(sound::sfxBreakMetal1), R(sound::sfxBreakMetal2), R(sound::sfxBreakMetal3), R(sound::sfxBreakMetal4)});
     if (GT(var::glitchMode))
         BuiltinSet(self, builtin::sprite_index, ARRAY_INDEX_NONE,
-                   Choose(self, {R(sprite::sprTile1), R(sprite::sprTile2), R(sprite::sprTile3), R(sprite::sprTile4),
+                   Pick(self, {R(sprite::sprTile1), R(sprite::sprTile2), R(sprite::sprTile3), R(sprite::sprTile4),
                                  R(sprite::sprTileGrowth)}));
     BSet(self, builtin::image_speed, 0);
-    BuiltinSet(self, builtin::image_index, ARRAY_INDEX_NONE, Choose(self, {R(16), R(17)}));
+    BuiltinSet(self, builtin::image_index, ARRAY_INDEX_NONE, Pick(self, {R(16), R(17)}));
     Set(self, var::wallHp, 1);
-    Set(self, var::haveGem, Same(Irandom(self, 50), 0) ? 2 : 0);
+    Set(self, var::haveGem, Same(RandomInt(self, 50), 0) ? 2 : 0);
     if (Same(area, 3) || Truth(Run(vnx_Script_groundRoom, self, self))) Set(self, var::haveGem, 0);
     if (Same(V(self, var::haveGem), 2)) BSet(self, builtin::image_index, 22);
 }
@@ -41,11 +41,11 @@ void vnx_Object_objBox_n_Alarm_0(CInstance* self, CInstance*) {
 void vnx_Object_objBox_n_Step_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_objBox_n_Step_0");
     if (!Greater(V(self, var::wallHp), 0)) {
-        const double x = X(self), y = Y(self);
+        const double x = XOf(self), y = YOf(self);
         PlaySoundOL(self, *I(self, var::breakSound), 50, 0, 1, "waterThings");
         Run(vnx_Script_scrSmokefx, self, other, {R(x), R(y + 4), R(1), R(0)});
         Run(vnx_Script_scrFlashballfx, self, other, {R(x), R(y), R(1), R(0), R(2)});
-        Effect(self, x, y + 12, R(sprite::sprFxBoingball), 0.5, 270, -60000);
+        SpawnEffect(self, x, y + 12, R(sprite::sprFxBoingball), 0.5, 270, -60000);
         if (GT(var::pugChainReaction)) {
             SValue* bullet = I(self, var::myBullet);
             *bullet = Create(self, x, y, object::bulletDrone);

@@ -14,7 +14,7 @@ void vnx_Object_objWall_n_Create_0(CInstance* self, CInstance*) {
     BuiltinSet(self, builtin::sprite_index, ARRAY_INDEX_NONE, *G(var::wallTile));
     if (GT(var::glitchMode))
         BuiltinSet(self, builtin::sprite_index, ARRAY_INDEX_NONE,
-                   Choose(self, {R(sprite::sprTile1), R(sprite::sprTile2), R(sprite::sprTile3), R(sprite::sprTile4),
+                   Pick(self, {R(sprite::sprTile1), R(sprite::sprTile2), R(sprite::sprTile3), R(sprite::sprTile4),
                                  R(sprite::sprTileGrowth)}));
     *I(self, var::material) = SValue::String("foliage");
     BSet(self, builtin::image_speed, 0);
@@ -28,7 +28,7 @@ void vnx_Object_objWall_n_Step_2(CInstance* self, CInstance* other) {
     if (Same(V(self, var::checked), 1)) {
         if (T(self, var::surrounded)) {
             Run(vnx_Script_tile_add, self, other,
-                {R(sprite::tileCavern), R(48), R(48), R(16), R(16), R(X(self) - 8), R(Y(self) - 8), R(100)});
+                {R(sprite::tileCavern), R(48), R(48), R(16), R(16), R(XOf(self) - 8), R(YOf(self) - 8), R(100)});
             DestroySelf(self, other);
         } else {
             Set(self, var::checked, 2);

@@ -39,13 +39,13 @@ void event_inherited_native(CInstance* self, CInstance* other);
 
 namespace gc {
 
-inline SValue Choose(CInstance* self, std::initializer_list<SValue> values) {
+inline SValue Pick(CInstance* self, std::initializer_list<SValue> values) {
     return Call(self, self, game::func::choose, values);
 }
 inline double RandomRange(CInstance* self, double lo, double hi) {
     return Real(Call(self, self, game::func::random_range, {R(lo), R(hi)}));
 }
-inline double Irandom(CInstance* self, double n) { return Real(Call(self, self, game::func::irandom, {R(n)})); }
+inline double RandomInt(CInstance* self, double n) { return Real(Call(self, self, game::func::irandom, {R(n)})); }
 
 // Collision queries: the id found, or noone.
 inline double LineHit(CInstance* self, double x1, double y1, double x2, double y2, int32_t object) {
@@ -60,7 +60,7 @@ inline double PlaceHit(CInstance* self, double x, double y, int32_t object) {
 inline bool PointMeets(CInstance* self, double x, double y, int32_t object) {
     return Truth(Call(self, self, game::func::position_meeting, {R(x), R(y), R(object)}));
 }
-inline bool Found(double id) { return id >= 100000; }
+inline bool FoundId(double id) { return id >= 100000; }
 
 // The direct parent of an instance's object (-100 for none).
 inline double ParentOf(CInstance* self, CInstance* target) {
@@ -71,10 +71,10 @@ inline double ParentOf(CInstance* self, CInstance* target) {
 // marked, while the running routine goes on to its end.
 inline void DestroySelf(CInstance* self, CInstance* other) { instance_destroy_native(self, other, 0, nullptr); }
 
-inline double X(CInstance* self) { return B(self, game::builtin::x); }
-inline double Y(CInstance* self) { return B(self, game::builtin::y); }
+inline double XOf(CInstance* self) { return B(self, game::builtin::x); }
+inline double YOf(CInstance* self) { return B(self, game::builtin::y); }
 
-inline void Effect(CInstance* self, double x, double y, const SValue& sprite, double speed, double angle, double depth) {
+inline void SpawnEffect(CInstance* self, double x, double y, const SValue& sprite, double speed, double angle, double depth) {
     Run(vnx_Script_scrEffectSpawn, self, self, {R(x), R(y), sprite, R(speed), R(angle), R(depth)});
 }
 inline bool TimeFlows(CInstance* self, CInstance* other) { return Truth(Run(vnx_Script_TimeStopBound, self, other)); }
@@ -93,7 +93,7 @@ inline void BulletAim(CInstance* self, bool flash, const double* xSpeed = nullpt
     Set(self, game::var::xsp, Real(Call(self, self, game::func::lengthdir_x, {R(xSpeed ? *xSpeed : speed), R(dir)})));
     Set(self, game::var::ysp, Real(Call(self, self, game::func::lengthdir_y, {R(speed), R(dir)})));
     BSet(self, game::builtin::image_angle, dir);
-    if (flash) Effect(self, X(self), Y(self), *I(self, game::var::mFlash), 0.5, dir, 0);
+    if (flash) SpawnEffect(self, XOf(self), YOf(self), *I(self, game::var::mFlash), 0.5, dir, 0);
     Set(self, game::var::allSet, 1);
 }
 

@@ -48,8 +48,8 @@ const Gun kGuns[] = {
 }  // namespace
 
 // The two-dimensional tables in the order of their current-gun globals.
-extern const int32_t kGunTables[28];
-const int32_t kGunTables[28] = {
+extern const int32_t g_GunStatTables[28];
+const int32_t g_GunStatTables[28] = {
     var::bStatObject,      var::bStatBulletSprite, var::bStatSound,         var::bStatMuzzle,     var::bStatConRate,
     var::bStatRof,         var::bStatRecoil,       var::bStatScreenShake,   var::bStatScreenShakeDur, var::bStatDelayKill,
     var::bStatBurst,       var::bStatBurstRate,    var::bStatBurstAmount,   var::bStatDamage,     var::bStatSpeed,
@@ -72,7 +72,7 @@ GAME_SCRIPT(bStatInitLevel1) {
         SetAt(G(var::bStatGunSprite), row, R(gun.gunSprite));
         const double (*columns)[2] = &gun.object;
         for (int t = 0; t < 28; ++t)
-            for (int level = 0; level < 2; ++level) SetAt(G(kGunTables[t]), row * 32000 + level, R(columns[t][level]));
+            for (int level = 0; level < 2; ++level) SetAt(G(g_GunStatTables[t]), row * 32000 + level, R(columns[t][level]));
         if (g + 1 < count) gunnum->SetReal(Real(*gunnum) + 1);
     }
     *G(var::bulletMaxNum) = *gunnum;

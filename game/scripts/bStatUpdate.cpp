@@ -5,7 +5,7 @@
 using namespace gc;
 using namespace game;
 
-extern const int32_t kGunTables[28];
+extern const int32_t g_GunStatTables[28];
 
 namespace {
 
@@ -34,7 +34,7 @@ GAME_SCRIPT(bStatUpdate) {
     *G(var::pBulGunSprite) = At(G(var::bStatGunSprite), row);
     const bool inRange = row >= 0 && row < 67000 && level >= 0 && level < 32000;
     for (int t = 0; t < 28; ++t) {
-        const SValue value = inRange ? At(G(kGunTables[t]), row * 32000 + level) : R(0);
+        const SValue value = inRange ? At(G(g_GunStatTables[t]), row * 32000 + level) : R(0);
         if (kCurrent[t] >= 0) *G(kCurrent[t]) = value;
         else SetAt(G(var::pBulSpecial), kCurrent[t] == -1 ? 0 : 1, value);
     }

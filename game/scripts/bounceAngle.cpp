@@ -9,13 +9,13 @@ GAME_SCRIPT(bounceAngle) {
     (void)argc, (void)argv, (void)other;
     Trace trace("vnx_Script_bounceAngle");
     result.SetReal(0);
-    const double x = X(self), y = Y(self);
+    const double x = XOf(self), y = YOf(self);
     const double xsp = V(self, var::xsp), ysp = V(self, var::ysp);
     Set(self, var::xcollision, 0);
     Set(self, var::ycollision, 0);
-    if (Found(LineHit(self, x, y, x + xsp, y, object::subparentSolidWall))) Set(self, var::xcollision, Sign(xsp));
-    else if (Found(LineHit(self, x, y, x, y + ysp, object::subparentSolidWall))) Set(self, var::ycollision, Sign(ysp));
-    if (Found(LineHit(self, x, y, x + xsp, y + ysp, object::subparentSolidWall))) {
+    if (FoundId(LineHit(self, x, y, x + xsp, y, object::subparentSolidWall))) Set(self, var::xcollision, Sign(xsp));
+    else if (FoundId(LineHit(self, x, y, x, y + ysp, object::subparentSolidWall))) Set(self, var::ycollision, Sign(ysp));
+    if (FoundId(LineHit(self, x, y, x + xsp, y + ysp, object::subparentSolidWall))) {
         Set(self, var::xcollision, Sign(xsp));
         Set(self, var::ycollision, Sign(ysp));
     }

@@ -8,9 +8,9 @@ using namespace game;
 GAME_SCRIPT(checkTimeStopArea) {
     (void)argc, (void)argv, (void)other;
     Trace trace("vnx_Script_checkTimeStopArea");
-    const double x = X(self);
+    const double x = XOf(self);
     const double width = B(self, builtin::room_width);
-    const bool flows = Meets(self, x, Y(self), object::parentTimeField) || Less(x, 160) || Greater(x, width - 160);
+    const bool flows = Meets(self, x, YOf(self), object::parentTimeField) || Less(x, 160) || Greater(x, width - 160);
     result.SetReal(flows ? 1 : 0);
     return result;
 }

@@ -12,14 +12,14 @@ GAME_SCRIPT(scrBulCheckSolid) {
     (void)argc, (void)argv;
     Trace trace("vnx_Script_scrBulCheckSolid");
     result.SetReal(0);
-    double x = X(self), y = Y(self);
+    double x = XOf(self), y = YOf(self);
     const double xsp = V(self, var::xsp), ysp = V(self, var::ysp);
     const double wall = LineHit(self, x, y, x + xsp, y + ysp, object::subparentSolidWall);
-    if (Found(wall) && !Found(LineHit(self, x, y, x + xsp, y + ysp, object::subparentEnemy))) {
+    if (FoundId(wall) && !FoundId(LineHit(self, x, y, x + xsp, y + ysp, object::subparentEnemy))) {
         Set(self, var::thatWall, wall);
         Set(self, var::whileStop, 0);
         for (;;) {
-            if (Found(PointHit(self, x, y, object::subparentSolidWall))) break;
+            if (FoundId(PointHit(self, x, y, object::subparentSolidWall))) break;
             y += ysp / 10;
             x += xsp / 10;
             BSet(self, builtin::y, y);
@@ -35,7 +35,7 @@ GAME_SCRIPT(scrBulCheckSolid) {
                 if (!T(self, var::bConsistent)) DestroySelf(self, other);
             }
         } else if (!T(self, var::bWave)) {
-            Effect(self, x, y, *I(self, var::hitWallFx), 0.5, 0, 0);
+            SpawnEffect(self, x, y, *I(self, var::hitWallFx), 0.5, 0, 0);
             Run(vnx_Script_soundBullet, self, other, {*I(self, var::thatWall)});
             DestroySelf(self, other);
         }
@@ -49,7 +49,7 @@ GAME_SCRIPT(scrBulCheckSolid) {
         if (target && Greater(V(target, var::objHp), 0)) {
             Set(target, var::objHp, V(target, var::objHp) - V(self, var::bdmg));
             Set(target, var::hit, 1);
-            if (T(target, var::hitEffect)) Effect(self, x, y, R(sprite::sprFxImpactSplosion), 0.4, V(self, var::bDir), 0);
+            if (T(target, var::hitEffect)) SpawnEffect(self, x, y, R(sprite::sprFxImpactSplosion), 0.4, V(self, var::bDir), 0);
             if (!T(self, var::bConsistent)) DestroySelf(self, other);
         }
     }

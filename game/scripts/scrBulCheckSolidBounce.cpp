@@ -9,10 +9,10 @@ GAME_SCRIPT(scrBulCheckSolidBounce) {
     (void)argc, (void)argv;
     Trace trace("vnx_Script_scrBulCheckSolidBounce");
     result.SetReal(0);
-    const double x = X(self), y = Y(self);
+    const double x = XOf(self), y = YOf(self);
     const double xsp = V(self, var::xsp), ysp = V(self, var::ysp);
     const double wall = LineHit(self, x, y, x + xsp, y + ysp, object::subparentSolidWall);
-    if (Found(wall) && !Found(LineHit(self, x, y, x + xsp, y + ysp, object::subparentEnemy))) {
+    if (FoundId(wall) && !FoundId(LineHit(self, x, y, x + xsp, y + ysp, object::subparentEnemy))) {
         Set(self, var::thatWall, wall);
         CInstance* target = Inst(*I(self, var::thatWall));
         if (target && Same(ParentOf(self, target), object::subparentShootableWall)) {
@@ -21,7 +21,7 @@ GAME_SCRIPT(scrBulCheckSolidBounce) {
                 if (!T(self, var::bConsistent)) DestroySelf(self, other);
             }
         } else if (!T(self, var::bWave)) {
-            Effect(self, x, y, *I(self, var::hitWallFx), 0.5, 0, 0);
+            SpawnEffect(self, x, y, *I(self, var::hitWallFx), 0.5, 0, 0);
             Run(vnx_Script_soundBullet, self, other, {*I(self, var::thatWall)});
             Run(vnx_Script_bounceAngle, self, other);
             Set(self, var::allSet, 0);

@@ -9,7 +9,7 @@ GAME_SCRIPT(scrBulletOov) {
     Trace trace("vnx_Script_scrBulletOov");
     result.SetReal(0);
     const double vy = ViewGet(self, other, kViewY), vh = ViewGet(self, other, kViewHeight);
-    if (Greater(Y(self), vy + vh + 32)) DestroySelf(self, other);
-    if (Less(Y(self), vy - 100)) DestroySelf(self, other);
+    if (Greater(YOf(self), vy + vh + 32)) DestroySelf(self, other);
+    if (Less(YOf(self), vy - 100)) DestroySelf(self, other);
     return result;
 }

@@ -9,7 +9,7 @@ GAME_SCRIPT(scrBurstFire) {
     (void)argc, (void)argv;
     Trace trace("vnx_Script_scrBurstFire");
     result.SetReal(0);
-    const double x = X(self), y = Y(self);
+    const double x = XOf(self), y = YOf(self);
     Set(self, var::muzzlex, x);
     Set(self, var::muzzley, y + 4);
     Run(vnx_Script_scrPlayerEmitBullet, self, other, {*I(self, var::muzzlex), *I(self, var::muzzley), *I(self, var::shotAngle)});

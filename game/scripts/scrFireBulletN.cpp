@@ -11,7 +11,7 @@ GAME_SCRIPT(scrFireBulletN) {
     *I(self, var::emitx) = Arg(argc, argv, 0);
     *I(self, var::emity) = Arg(argc, argv, 1);
     *I(self, var::emitdir) = Arg(argc, argv, 2);
-    Effect(self, X(self), Y(self) + 12, *G(var::pBulMuzzle), 0.5, V(self, var::emitdir), -60000);
+    SpawnEffect(self, XOf(self), YOf(self) + 12, *G(var::pBulMuzzle), 0.5, V(self, var::emitdir), -60000);
     SValue* myBullet = I(self, var::myBullet);
     *myBullet = Create(self, V(self, var::emitx), V(self, var::emity), Real_TruncToInt32(GV(var::pBulObject)));
     SetOn(*myBullet, var::bDir, *I(self, var::emitdir));

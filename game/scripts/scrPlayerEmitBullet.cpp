@@ -24,7 +24,7 @@ GAME_SCRIPT(scrPlayerEmitBullet) {
     *I(self, var::emitdir) = Arg(argc, argv, 2);
     Set(self, var::shootLeg, -leg);
     const double ex = V(self, var::emitx), ey = V(self, var::emity), dir = V(self, var::emitdir);
-    Effect(self, ex, Y(self) + 12, *G(var::pBulMuzzle), 0.5, dir, -60000);
+    SpawnEffect(self, ex, YOf(self) + 12, *G(var::pBulMuzzle), 0.5, dir, -60000);
     Emit(self, ex, ey, dir);
     const double pattern = GV(var::pBulSpType), step = GV(var::pBulSp2);
     if (Same(pattern, 1) || Same(pattern, 2)) {

@@ -11,7 +11,7 @@ GAME_SCRIPT(scrPlayerShootN) {
     (void)argc, (void)argv;
     Trace trace("vnx_Script_scrPlayerShootN");
     result.SetReal(0);
-    const double x = X(self), y = Y(self);
+    const double x = XOf(self), y = YOf(self);
     Set(self, var::muzzlex, x);
     Set(self, var::muzzley, y + 4);
     Set(self, var::shotAngle, 270 + V(self, var::aimAngle));

@@ -12,12 +12,12 @@ GAME_SCRIPT(scrTypicalBulletDamage) {
     Trace trace("vnx_Script_scrTypicalBulletDamage");
     result.SetReal(0);
     if (!other) return result;
-    const double x = X(self), y = Y(self);
+    const double x = XOf(self), y = YOf(self);
     if (T(other, var::bulletThrough)) return result;
-    const double angle = Real(Call(self, other, func::point_direction, {R(x), R(y), R(X(other)), R(Y(other))}));
+    const double angle = Real(Call(self, other, func::point_direction, {R(x), R(y), R(XOf(other)), R(YOf(other))}));
     if (T(other, var::bulletImmune)) {
-        Effect(self, x, y, R(sprite::sprFxImmuneSpark), 0.3, 0, 10000);
-        PlaySound(self, int32_t(Real(Choose(self, {R(sound::sfxBhitInvincible1), R(sound::sfxBhitInvincible2)}))), 50, 0, 1);
+        SpawnEffect(self, x, y, R(sprite::sprFxImmuneSpark), 0.3, 0, 10000);
+        PlaySound(self, int32_t(Real(Pick(self, {R(sound::sfxBhitInvincible1), R(sound::sfxBhitInvincible2)}))), 50, 0, 1);
         Set(other, var::hit, 1);
         *I(other, var::hitDir) = *I(self, var::bDir);
         Set(other, var::hitAngle, angle);
@@ -39,6 +39,6 @@ GAME_SCRIPT(scrTypicalBulletDamage) {
     Run(vnx_Script_scrDamageEnemy, self, other, {*I(self, var::bdmg)});
     PlaySound(self, sound::sfxBhitGeneral, 90, 0, 1);
     Run(vnx_Script_scrBulletImpact, self, other);
-    Effect(self, x, y, R(sprite::sprFxImpactSplosion), 0.4, V(self, var::bDir), 0);
+    SpawnEffect(self, x, y, R(sprite::sprFxImpactSplosion), 0.4, V(self, var::bDir), 0);
     return result;
 }

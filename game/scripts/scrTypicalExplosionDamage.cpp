@@ -13,7 +13,7 @@ GAME_SCRIPT(scrTypicalExplosionDamage) {
     if (!other) return result;
     if (T(other, var::bulletThrough) || T(other, var::bulletImmune)) return result;
     if (!Greater(V(other, var::ehp), 0)) return result;
-    const double x = X(self), y = Y(self);
+    const double x = XOf(self), y = YOf(self);
     Set(self, var::hitIgnore, 0);
     if (T(self, var::bConsistent)) Run(vnx_Script_hitIgnoreCheck, self, other, {R(other->id)});
     if (!T(self, var::bConsistent)) {
@@ -26,6 +26,6 @@ GAME_SCRIPT(scrTypicalExplosionDamage) {
     Run(vnx_Script_scrDamageEnemy, self, other, {*I(self, var::bdmg)});
     PlaySound(self, sound::sfxBhitGeneral, 90, 0, 1);
     Run(vnx_Script_scrBulletImpact, self, other);
-    Effect(self, x, y, R(sprite::sprFxImpactSplosion), 0.4, V(self, var::bDir), 0);
+    SpawnEffect(self, x, y, R(sprite::sprFxImpactSplosion), 0.4, V(self, var::bDir), 0);
     return result;
 }

@@ -5,6 +5,7 @@
 // are plain instances of their parents with a 16 x 16 box.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,14 @@ SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args = {}, C
 void RunEvent(int32_t code, CInstance* self, CInstance* other = nullptr) {
     reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code].routine)(self, other ? other : self);
 }
+// The id of every instance a test made, so that an instance may be asked
+// after without touching it once it is gone.
+std::map<const CInstance*, int32_t> g_made;
 CInstance* Make(int32_t object, double x, double y) {
     const SValue id = CallBuiltinNamed("instance_create_depth", {Rv(x), Rv(y), Rv(0), Rv(object)});
-    return Instance_IdMap.Find(id.ToInt32());
+    CInstance* made = Instance_IdMap.Find(id.ToInt32());
+    if (made) g_made[made] = made->id;
+    return made;
 }
 // Every live instance of an object (and its children), in creation order.
 std::vector<CInstance*> All(int32_t object) {
@@ -80,7 +86,11 @@ std::vector<CInstance*> All(int32_t object) {
     std::sort(found.begin(), found.end(), [](CInstance* a, CInstance* b) { return a->id < b->id; });
     return found;
 }
-bool Alive(CInstance* instance) { return CallBuiltinNamed("instance_exists", {Rv(instance->id)}).ToBool(); }
+bool Alive(const CInstance* instance) {
+    const auto made = g_made.find(instance);
+    const double id = made != g_made.end() ? made->second : instance->id;
+    return CallBuiltinNamed("instance_exists", {Rv(id)}).ToBool();
+}
 void Destroy(CInstance* instance) { CallBuiltinNamed("instance_destroy", {Rv(instance->id)}); }
 // A stand-in with a 16 x 16 box centred on its position.
 CInstance* Square(int32_t object, double x, double y) {
@@ -101,6 +111,7 @@ class GameWeapons : public GameStart {
 protected:
     void SetUp() override {
         GameStart::SetUp();
+        g_made.clear();
         Start();
         ASSERT_TRUE(Runner_GameRunning());
         Run_FrameWaiting = false;
@@ -452,8 +463,9 @@ TEST_F(GameWeapons, ACasingKicksBackFallsAndBlinksOutOrBurnsWithTheUpgrade) {
         const double firstYsp = V(c, var::ysp);
         while (Alive(c) && frames < 200) {
             Frames(1), ++frames;
+            if (!Alive(c)) break;
             if (frames == 1) EXPECT_NEAR(V(c, var::ysp), firstYsp + 0.2, 1e-9) << "rising fast: the hard gravity";
-            if (Alive(c) && V(c, var::dFlash) == -1) ++hidden;
+            if (V(c, var::dFlash) == -1) ++hidden;
             SetB(c, "y", ViewTop() + 100);
         }
         // (alarm 1, set when alarm 0 fires, already counts down in that step)
