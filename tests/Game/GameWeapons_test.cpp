@@ -142,6 +142,8 @@ protected:
         Set(p, var::jetFrame, 0);
         Set(p, var::noChargeMsg, 0);
         Set(p, var::nonAuto, 0);
+        // What the sound script leaves once a shot sound plays (the sound scripts are stubs here).
+        Set(p, var::sndsnd, sound::sfxGunM);
         SetG(var::plx, x);
         SetG(var::ply, y);
         return p;
@@ -891,6 +893,24 @@ TEST_F(GameWeapons, TheLaserSightStraightensTheShotAndTheEndingNeverRunsDry) {
     EXPECT_EQ(G(var::ending), 2);
     EXPECT_EQ(G(var::noControl), 1);
     EXPECT_EQ(V(p, var::ysp), -3);
+}
+
+}  // namespace
+
+namespace {
+
+// A gun with no capacity counts as low on charge instead of dividing by zero.
+TEST_F(GameWeapons, TheShotSoundOfAGunWithoutCapacityIsTheLowChargeOne) {
+    CInstance* p = Shooter(240, m_top + 100);
+    SetG(var::ammo, 0);
+    SetG(var::stammo, 0);
+    RunScript(code::vnx_Script_scrShotSound, p);
+    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 2) << "the shot and the low-charge notice";
+    SetG(var::ammo, 8);
+    SetG(var::stammo, 5);
+    RunScript(code::vnx_Script_scrShotSound, p);
+    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 3) << "more than half left: the shot alone";
+    EXPECT_EQ(LastErrorText(), "");
 }
 
 }  // namespace
