@@ -1028,8 +1028,9 @@ TEST_F(GameCombat, TheParticleFountainCirclesOnAFigureOfEight) {
         EXPECT_EQ(V(fx, game::var::fPart, row * 32000 + 2), row / 2.0);
         EXPECT_EQ(V(fx, game::var::fPart, row * 32000 + 0), 200);
     }
-    // Time does not flow for it here (the time-stop test is a stub that answers 0):
-    // the particles stay, the orbit goes on.
+    // Time does not flow for it during the time stop: the particles stay, the
+    // orbit goes on.
+    SetG(game::var::pTimeStop, 1);
     for (int n = 1; n <= 45; ++n) {
         RunEvent(game::code::vnx_Object_fxtest_Step_0, fx);
         const double t = 2.0 * n;

@@ -769,12 +769,12 @@ TEST_F(Controller, TheGemStreakWarningAndTheGemHighBoost) {
     for (const auto& s : streaks) {
         SetGlobal(var::gemStreak, s.streak);
         SetGlobal(var::gemStreakThreshold, s.threshold);
-        const int updates = StubCalls("vnx_Script_bStatUpdate");
-        const double before = GlobalReal(var::pGunLevel);
         Frames(1);
         EXPECT_EQ(GlobalReal(var::gemHigh), s.level) << s.streak;
         EXPECT_EQ(GlobalReal(var::pGunLevel), s.level) << s.streak;
-        EXPECT_EQ(StubCalls("vnx_Script_bStatUpdate"), updates + (before != s.level ? 1 : 0)) << s.streak;
+        // The gun in use follows the level: its damage is the table's entry.
+        const int32_t row = int32_t(GlobalReal(var::pGunType));
+        EXPECT_EQ(GlobalReal(var::pBulDamage), GlobalReal(var::bStatDamage, row * 32000 + int32_t(s.level))) << s.streak;
     }
     // Time running again: the timer counts down and the streak ends at 0.
     SetGlobal(var::pTimeStop, 0);

@@ -550,19 +550,32 @@ TEST_F(Levels, TheShaftIsLaidAChunkAFrameAheadOfTheView) {
     Boot();
     Enter(1, 2, false, 11);
     CamerasLeave();
-    const size_t walls = All(object::objWall_n).size();
+    // Walls laid since a mark (the newest wall id then): enclosed walls turn
+    // into tiles at their second End Step, so a plain count would shrink.
+    auto mark = [] {
+        int32_t newest = 0;
+        for (CInstance* w : All(object::objWall_n)) newest = std::max(newest, w->id);
+        return newest;
+    };
+    auto laidSince = [](int32_t m) {
+        size_t n = 0;
+        for (CInstance* w : All(object::objWall_n)) n += w->id > m ? 1 : 0;
+        return n;
+    };
+    const int32_t start = mark();
     // 128 pixels or more below the view's bottom: nothing.
     ViewAt(704 - 284 - 128);
     Frames(3);
-    EXPECT_EQ(All(object::objWall_n).size(), walls);
+    EXPECT_EQ(laidSince(start), 0u);
     EXPECT_EQ(Real(m_builder, var::genCount), -10);
     // Nine lead-in rows, one a frame, each with its two pillars.
     ViewAt(1e6);
     for (int n = 1; n <= 9; ++n) {
+        const int32_t before = mark();
         Frames(1);
         EXPECT_EQ(Real(m_builder, var::genCount), -10 + n);
         EXPECT_EQ(m_builder->y, 704 + 16 * n);
-        EXPECT_EQ(All(object::objWall_n).size(), walls + 2 * size_t(n));
+        EXPECT_EQ(laidSince(before), 2u);
     }
     // The start chunk: no gap rows, no spawner yet.
     Frames(1);
@@ -579,9 +592,9 @@ TEST_F(Levels, TheShaftIsLaidAChunkAFrameAheadOfTheView) {
     EXPECT_EQ(Real(m_builder, var::genCount), Real(m_builder, var::levelLength) + 1);
     EXPECT_EQ(frames, int(Real(m_builder, var::levelLength)) + 1);  // the rest of the 18 counted chunks and the end
     EXPECT_EQ(All(object::objLineToResult).size(), 1u);
-    const size_t all = All(object::objWall_n).size();
+    const int32_t end = mark();
     Frames(5);
-    EXPECT_EQ(All(object::objWall_n).size(), all);
+    EXPECT_EQ(laidSince(end), 0u);
     EXPECT_EQ(All(object::Spawner).size(), 1u);
     EXPECT_EQ(LastErrorText(), "");
 }
