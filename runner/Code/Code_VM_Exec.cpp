@@ -21,6 +21,8 @@
 #include "Code/Code_VMStack.h"
 #include "Code/Code_With.h"
 #include "Debug/Debug_Link.h"
+#include "Debug/Profiler.h"
+#include "Devize/Devize_Header.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Extension/Extension_Main.h"
 #include "Javascript/JS_Array.h"
@@ -1266,6 +1268,30 @@ VM_HANDLER(DoExit) {
 
 // ---- break --------------------------------------------------------------------------------
 
+namespace {
+
+// Runs a breakpoint's condition as a watch expression on the frame's self,
+// other and locals, errors suppressed: true (pause) when its value is above
+// 0.5 or when it raised an error.
+bool ConditionHolds(SVMFrame* f, const std::vector<uint8_t>& condition) {
+    const bool savedSuppressed = g_VMErrorsSuppressed, savedRaised = g_VMErrorRaised;
+    g_VMErrorsSuppressed = true;
+    g_VMErrorRaised = false;
+    CCode unit(-1, false);
+    unit.m_pBuffer = new VMBuffer(condition.data(), int32_t(condition.size()), 0, 0);
+    unit.m_pName = "<breakpoint condition>";
+    SValue result = SValue::Real(0.0);
+    VM_ExecuteCode(&unit, f->self, f->other, &result, f->locals, 0, nullptr, 0, nullptr);
+    g_pCurrentVMFrame = f;
+    const bool raised = g_VMErrorRaised;
+    g_VMErrorsSuppressed = savedSuppressed;
+    g_VMErrorRaised = savedRaised;
+    if (raised) return true;
+    return JS_IsNumberKind(result.Kind()) && JS_NumberOf(result) > 0.5;
+}
+
+}  // namespace
+
 VM_HANDLER(DoBreak) {
     (void)operand;
     const uint32_t low = word & 0xFFFF;
@@ -1278,9 +1304,15 @@ VM_HANDLER(DoBreak) {
     }
     if (low != 0) return sp;
     // A breakpoint or a step: the real instruction runs once after the pause.
+    // A breakpoint's condition (second-generation archives) decides the pause.
+    bool pause = true;
+    std::vector<uint8_t> condition;
+    if (g_GameHeader.majorVersion > 1 && Debug_BreakpointCondition(frame->code + frame->instructionOffset, condition))
+        pause = ConditionHolds(frame, condition);
+    if (pause) g_Profiler.SetPaused(true);
     frame->pc = frame->instructionOffset;
     VM_RemoveBreakpoints();
-    if (Debug_IsConnected()) {
+    if (pause && Debug_IsConnected()) {
         Debug_SetPaused(true);
         Debug_WaitWhilePaused();
     }

@@ -872,6 +872,17 @@ void VM_RemoveBreakpoint(uint8_t* codeWord) {
     }
 }
 
+bool Debug_BreakpointCondition(const uint8_t* codeWord, std::vector<uint8_t>& condition) {
+    const int64_t address = int64_t(reinterpret_cast<uintptr_t>(codeWord));
+    for (int32_t b = 0; b < DEBUG_BREAKPOINT_SLOTS - 1; ++b) {
+        if (s_breakpoints[b].address != address) continue;
+        if (s_breakpoints[b].condition.empty()) return false;
+        condition = s_breakpoints[b].condition;
+        return true;
+    }
+    return false;
+}
+
 std::vector<uint64_t> Debug_BreakpointAddresses() {
     std::vector<uint64_t> out;
     for (const SBreakpoint& b : s_breakpoints)

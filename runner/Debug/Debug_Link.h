@@ -74,5 +74,8 @@ void VM_AddBreakpoint(uint8_t* codeWord, uint32_t conditionLength, const uint8_t
 // Frees the slot of the word's breakpoint, putting its saved word back if the
 // markers are in.
 void VM_RemoveBreakpoint(uint8_t* codeWord);
+// The condition code of the breakpoint on the word (one of the first 255
+// slots); false when the word has no breakpoint or its breakpoint no condition.
+bool Debug_BreakpointCondition(const uint8_t* codeWord, std::vector<uint8_t>& condition);
 // The address of every breakpoint set (tests, diagnostics).
 std::vector<uint64_t> Debug_BreakpointAddresses();

@@ -15,6 +15,9 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_VM.h"
+#include "Debug/Debug_Link.h"
+#include "Debug/Profiler.h"
+#include "Devize/Devize_Header.h"
 #include "ErrorCapture.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Instance.h"
@@ -560,3 +563,50 @@ TEST(InterpreterLines, FindNumberAndText) {
 }
 
 }  // namespace
+
+// A breakpoint's condition runs as a watch expression: a value of at most 0.5
+// does not pause, an error does; either way the instruction beneath runs once.
+TEST_F(Interpreter, ConditionalBreakpointsDecideThePause) {
+    const int32_t savedMajor = g_GameHeader.majorVersion;
+    g_GameHeader.majorVersion = 2;
+    struct SCase {
+        const char* name;
+        std::vector<uint32_t> condition;
+        bool pauses;
+    };
+    VMProgram zero, one, bad;
+    zero.PushReal(0.5).Conv(VM_REAL, VM_VARIABLE).Ret();
+    one.PushReal(2).Conv(VM_REAL, VM_VARIABLE).Ret();
+    bad.Word(VMWord(VM_OP_ADD, VM_REAL, VM_REAL));
+    const std::vector<SCase> cases = {{"at most 0.5", zero.words, false}, {"above 0.5", one.words, true},
+                                      {"an error", bad.words, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrorRoad();
+        g_Profiler.SetPaused(false);
+        // self.x = 3; self.x += 4 under a breakpoint on the add; the result is 7.
+        VMProgram p;
+        p.PushReal(3).Conv(VM_REAL, VM_VARIABLE).Pop(-1, 100000);
+        p.PushVar(-1, 100000).PushReal(4);
+        const int32_t at = p.Here();
+        p.Op(VM_OP_ADD, VM_REAL, VM_VARIABLE).Ret();
+        CCode* unit = Unit(p);
+        VMBuffer* buffer = unit->m_pBuffer;
+        Debug_AddCodeRange(buffer->m_code, uint32_t(buffer->m_size));
+        std::vector<uint8_t> code(c.condition.size() * 4);
+        memcpy(code.data(), c.condition.data(), code.size());
+        VM_AddBreakpoint(buffer->m_code + 4 * at, uint32_t(code.size()), code.data());
+        VM_InsertBreakpoints();
+        SValue result;
+        VM_ExecuteCode(unit, self, self, &result, nullptr, 0, nullptr, 0, nullptr);
+        VM_RemoveBreakpoints();
+        VM_RemoveBreakpoint(buffer->m_code + 4 * at);
+        Debug_ClearCodeRanges();
+        EXPECT_EQ(result.real, 7.0);
+        EXPECT_EQ(g_Profiler.IsPaused(), c.pauses);
+        EXPECT_EQ(Error(), "") << "the condition's error is not reported";
+        EXPECT_FALSE(g_VMErrorRaised);
+    }
+    g_Profiler.SetPaused(false);
+    g_GameHeader.majorVersion = savedMajor;
+}
