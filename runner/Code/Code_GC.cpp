@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Code/Code_ScriptObject.h"
+#include "Code/Code_Object.h"
 #include "Code/Code_Slot.h"
 #include "Code/Code_Global.h"
 #include "Graphics/Graphics_Camera.h"
@@ -236,6 +237,18 @@ void ForEachRoomInstance(void (*visit)(CScriptObject*)) {
 
 SGCGeneration* s_rootTarget = nullptr;
 
+// The "dispose" method of a plain object the collector is about to free, or
+// nothing (an object disposed before, or one with a slot array, has none).
+bool DisposeMethod(CScriptObject* o, SValue& method) {
+    if (o->classKind != OBJECT_KIND_PLAIN || o->slots || (o->objectFlags & OBJECT_DISPOSED)) return false;
+    method = SValue::Unset();
+    JS_GetProperty(o, &method, "dispose");
+    return method.Kind() == VALUE_OBJECT && JS_IsCallable(method);
+}
+
+// Objects made while a collection runs (by dispose methods) are not its to free.
+bool MadeDuringCollection(const CScriptObject* o) { return o->creationStamp == s_epoch; }
+
 }  // namespace
 
 void GC_MarkObject(CScriptObject* object) {
@@ -293,16 +306,39 @@ void GC_CollectGeneration(int32_t g, int32_t frame, bool withRoots) {
         lowest = std::min(lowest, s_generations[k].lowest);
         highest = std::max(highest, s_generations[k].highest);
     }
+    // Dispose methods run first, while everything they may touch still lives;
+    // an object whose method ran survives this collection with everything it
+    // reaches, and the next collection that finds it unreachable frees it
+    // without another call.
+    std::vector<CScriptObject*> disposing;
+    for (int32_t i = std::max(lowest, 0); i <= highest && i < slotCount; ++i) {
+        CScriptObject* o = s_table.entries[i];
+        SValue method;
+        if (o && !IsMarked(i) && o->generation <= g && Collectable(o) && DisposeMethod(o, method)) disposing.push_back(o);
+    }
+    for (CScriptObject* o : disposing) {
+        SValue method;
+        if (o->tableIndex < 0 || !DisposeMethod(o, method)) continue;
+        JS_Call(o, nullptr, method, 0, nullptr);
+        s_collecting = g;
+        s_rootFlag = true;
+        GC_MarkObject(o);
+        s_collecting = 4;
+        o->objectFlags |= OBJECT_DISPOSED;
+    }
+    const bool disposeOnRecycle = g_GCDisposeOnRecycle;
+    g_GCDisposeOnRecycle = false;
     int32_t freed = 0, seen = 0;
     for (int32_t i = std::max(lowest, 0); i <= highest && i < slotCount && seen < liveAtStart; ++i) {
         CScriptObject* o = s_table.entries[i];
         if (IsMarked(i) || o) ++seen;
-        if (!o || IsMarked(i) || o->generation > g || !Collectable(o)) continue;
+        if (!o || IsMarked(i) || o->generation > g || !Collectable(o) || MadeDuringCollection(o)) continue;
         if (o->tableIndex != i) g_pDebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", o->tableIndex, i);
         for (int32_t k = 0; k <= g; ++k) GC_ForgetObject(k, o);
         CScriptObject::Recycle(o, true);
         ++freed;
     }
+    g_GCDisposeOnRecycle = disposeOnRecycle;
     // Remembered sets move up a generation.
     for (int32_t k = g - 2; k >= 0; --k) {
         const CPointerSet& from = RememberedSet(k);
@@ -401,10 +437,27 @@ bool GC_FullCollect(CScriptObject* object) {
         if (GC_ContainerRoots) GC_ContainerRoots([](CScriptObject* o) { GC_MarkObject(o); });
     }
     if (object) return object->tableIndex >= 0 && !IsMarked(object->tableIndex);
-    for (int32_t i = 0; i < s_table.capacity; ++i) {
+    // Every dispose method runs before anything is freed.
+    const int32_t slotCount = s_table.capacity;
+    std::vector<CScriptObject*> disposing;
+    for (int32_t i = 0; i < slotCount; ++i) {
         CScriptObject* o = s_table.entries[i];
-        if (o && !IsMarked(i) && Collectable(o)) CScriptObject::Recycle(o, true);
+        SValue method;
+        if (o && !IsMarked(i) && Collectable(o) && DisposeMethod(o, method)) disposing.push_back(o);
     }
+    for (CScriptObject* o : disposing) {
+        SValue method;
+        if (o->tableIndex < 0 || !DisposeMethod(o, method)) continue;
+        JS_Call(o, nullptr, method, 0, nullptr);
+        o->objectFlags |= OBJECT_DISPOSED;
+    }
+    const bool disposeOnRecycle = g_GCDisposeOnRecycle;
+    g_GCDisposeOnRecycle = false;
+    for (int32_t i = 0; i < slotCount && i < s_table.capacity; ++i) {
+        CScriptObject* o = s_table.entries[i];
+        if (o && !IsMarked(i) && Collectable(o) && !MadeDuringCollection(o)) CScriptObject::Recycle(o, true);
+    }
+    g_GCDisposeOnRecycle = disposeOnRecycle;
     return false;
 }
 
