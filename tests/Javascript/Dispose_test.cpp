@@ -49,3 +49,32 @@ TEST_F(DisposeTest, AnUnreachableObjectIsDisposedOnceAsThis) {
     EXPECT_GE(kept->tableIndex, 0);
     cell->SetUndefined();
 }
+
+// With the "GC Thread" running, a freed object leaves the table at once and
+// comes back to the free list at the next collection, its strings released;
+// "MultithreadGCOff" (the request) makes the next collection free at once.
+TEST_F(DisposeTest, TheCollectorThreadFinalisesBetweenCollections) {
+    GC_StartThread();
+    GC_MultithreadRequest = true;
+    auto loose = [] {
+        CScriptObject* o = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
+        o->AddStringProperty("text", "held only here", 7);
+        return o;
+    };
+    GC_CollectGeneration(0, 0, true);  // adopts the request
+    CScriptObject* first = loose();
+    const int32_t freeAfterMaking = CScriptObject::FreeObjectCount();
+    GC_CollectGeneration(0, 1, true);
+    EXPECT_EQ(first->tableIndex, -1);
+    EXPECT_EQ(CScriptObject::FreeObjectCount(), freeAfterMaking) << "still with the thread";
+    GC_CollectGeneration(0, 2, true);
+    EXPECT_EQ(CScriptObject::FreeObjectCount(), freeAfterMaking + 1) << "back on the free list";
+
+    GC_MultithreadRequest = false;
+    CScriptObject* second = loose();
+    const int32_t freeNow = CScriptObject::FreeObjectCount();
+    GC_CollectGeneration(0, 3, true);
+    EXPECT_EQ(second->tableIndex, -1);
+    EXPECT_EQ(CScriptObject::FreeObjectCount(), freeNow + 1) << "recycled at once";
+    EXPECT_TRUE(s_disposed.empty());
+}
