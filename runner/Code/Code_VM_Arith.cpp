@@ -426,6 +426,9 @@ bool Compute(Op op, uint32_t word, SVMFrame* frame, SOperand& a, SOperand& b, SO
 struct SOMOperand {
     RawValue raw;
     bool inVariable = false;
+    SOMOperand() { raw.Set(0.0, VALUE_UNDEFINED); }
+    SOMOperand(const SOMOperand&) = delete;
+    SOMOperand& operator=(const SOMOperand&) = delete;
     SValue& v() { return raw.v(); }
     ~SOMOperand() {
         if (raw.v().NeedsFree()) raw.v().Free();

@@ -363,3 +363,29 @@ TEST_F(BytecodeObjectModel, CallsOfValues) {
     Run(unset);
     EXPECT_EQ(Thrown(), "ReferenceError: Invalid callv target");
 }
+
+// Untrusted bytecode in object-model form: a missing operand, an operand of a
+// wrong entry, a bad swap or a delete without its base stop the unit with an
+// error and touch nothing they did not pop.
+TEST_F(BytecodeObjectModel, MalformedObjectModelInstructionsStopTheUnit) {
+    const std::vector<std::vector<uint32_t>> programs = {
+        {VMWord(VM_OP_PUSH, VM_REAL, 0, 0, true), 0, 0, VMWord(VM_OP_XOR, VM_REAL, VM_REAL, Mode(1))},
+        {VMWord(VM_OP_PUSH, VM_INT32, 0, 0, true), 1, VMWord(VM_OP_ADD, VM_VARIABLE, VM_VARIABLE, Mode(1))},
+        {VMWord(VM_OP_NEG, VM_STRING, 0, Mode(1))},
+        {VMWord(VM_OP_CMP, VM_VARIABLE, VM_REAL, Mode(11))},
+        {VMWord(VM_OP_POP, VM_IMMEDIATE, VM_VARIABLE, 0x0104)},
+        {VMWord(VM_OP_POP, VM_VARIABLE, 8, uint16_t(-10), true), VMRef(100001)},
+        {VMWord(VM_OP_PUSH, VM_VARIABLE, 0, uint16_t(-10), true), VMRef(100001)},
+        {VMWord(VM_OP_CALL, VM_VARIABLE, 0, 3)},
+    };
+    for (size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(i);
+        g_VMErrorRaised = false;
+        VMProgram p;
+        Value(p, 1);  // one value beneath: none of them may reach below it
+        for (uint32_t w : programs[i]) p.Word(w);
+        p.Ret();
+        Run(p);
+        EXPECT_TRUE(g_VMErrorRaised);
+    }
+}
