@@ -389,3 +389,20 @@ TEST_F(BytecodeObjectModel, MalformedObjectModelInstructionsStopTheUnit) {
         EXPECT_TRUE(g_VMErrorRaised);
     }
 }
+
+// The swap form of the store moves the top value beneath the next; type B 9
+// with instance -12 makes a local undefined.
+TEST_F(BytecodeObjectModel, SwapFormAndUndefiningALocal) {
+    VMProgram swap;
+    Value(swap, 1);
+    Value(swap, 2).Word(VMWord(VM_OP_POP, VM_IMMEDIATE, VM_VARIABLE, 0x0004));
+    swap.Op(VM_OP_SUB, VM_VARIABLE, VM_VARIABLE).Ret();
+    EXPECT_EQ(Run(swap).real, 1.0) << "2 - 1 after the swap";
+
+    VMProgram undefine;
+    Value(undefine, 5).Pop(-7, 100001);
+    undefine.Word(VMWord(VM_OP_POP, VM_VARIABLE, 9, uint16_t(-12), true)).Word(VMRef(100001));
+    undefine.PushVar(-7, 100001).Ret();
+    EXPECT_EQ(Run(undefine).Kind(), VALUE_UNDEFINED);
+    EXPECT_FALSE(g_VMErrorRaised);
+}
