@@ -386,7 +386,10 @@ void Hooked(void* a, STryRecord* record) {
     record->other = f->other;
 }
 
+// No handler anywhere: the search has left every script level, so every
+// running frame stops (unwinding what its stack holds) and the error is fatal.
 void Unhandled(const char* text) {
+    for (SVMFrame* f = g_pCurrentVMFrame; f; f = f->outer) Stop(f);
     if (g_pCurrentVMFrame) VM_ErrorAt(g_pCurrentVMFrame, "%s", text);
     else VM_Error("%s", text);
 }

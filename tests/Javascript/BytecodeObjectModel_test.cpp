@@ -315,6 +315,27 @@ TEST_F(BytecodeObjectModel, AThrowNothingCatchesIsAFatalErrorNamingTheValue) {
     g_VMErrorsSuppressed = true;
 }
 
+// With nothing to catch it, a throw in a nested run stops the outer run too:
+// the search has left its levels.
+TEST_F(BytecodeObjectModel, AnUncaughtThrowInANestedRunStopsEveryRun) {
+    VMProgram inner;
+    Value(inner, 7).Call(F("@@throw@@"), 1).PopNull(VM_VARIABLE);
+    Value(inner, 1).Ret();
+    s_inner = Unit(inner);
+    VMProgram script;
+    script.Call(F("om_run"), 0).PopNull(VM_VARIABLE);
+    Value(script, 2).Ret();
+    Scripts({script});
+    VMProgram p;
+    p.Call(100000, 0).PopNull(VM_VARIABLE);
+    Value(p, 3).Ret();
+    const SValue r = Run(p);
+    EXPECT_NE(r.Kind(), VALUE_REAL) << "the outer run ran on after the throw";
+    EXPECT_TRUE(g_VMErrorRaised);
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_FALSE(g_JSException.pending);
+}
+
 TEST_F(BytecodeObjectModel, CallsOfValues) {
     // A native function: this is the receiver converted (the global here), the arguments follow.
     // The functions are held in global variables 2 and 3.
