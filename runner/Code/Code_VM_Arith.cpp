@@ -345,7 +345,9 @@ bool Compute(Op op, uint32_t word, SVMFrame* frame, SOperand& a, SOperand& b, SO
         const int64_t q = (x == INT64_MIN && y == -1) ? INT64_MIN : x / y;
         if (B == VM_REAL) {
             r.type = VM_REAL;
-            if (A == VM_INT32) r.r = double((a.i == INT32_MIN && int32_t(y) == -1) ? INT32_MIN : a.i / int32_t(y));
+            // The real divisor as a 32-bit integer, saturated (never 0 here).
+            const int32_t d = RealToI32(b.r);
+            if (A == VM_INT32) r.r = double((a.i == INT32_MIN && d == -1) ? INT32_MIN : a.i / d);
             else r.r = double(q);
         } else {
             r.type = VM_INT64;

@@ -148,6 +148,8 @@ TEST_F(InterpreterOps, ClassicResultsByTypePair) {
         {"int quotient", [](P& p, Interpreter&) { p.PushInt(7).PushInt(2).Op(VM_OP_REM, VM_INT32, VM_INT32); }, VALUE_REAL, 3, nullptr},
         {"int quotient truncates", [](P& p, Interpreter&) { p.PushInt(-7).PushInt(2).Op(VM_OP_REM, VM_INT32, VM_INT32); }, VALUE_REAL, -3, nullptr},
         {"real quotient by a half", [](P& p, Interpreter&) { p.PushReal(5).PushReal(0.5).Op(VM_OP_REM, VM_REAL, VM_REAL); }, VALUE_REAL, 0, "DoRem :: Divide by zero"},
+        // A real divisor beyond the 32-bit integers saturates; its low bits (0 here) are never the divisor.
+        {"int by a real beyond 32 bits", [](P& p, Interpreter&) { p.PushInt(-7).PushReal(4294967296.0).Op(VM_OP_REM, VM_REAL, VM_INT32); }, VALUE_REAL, 0, nullptr},
         {"remainder takes the left sign", [](P& p, Interpreter&) { p.PushInt(-5).PushInt(3).Op(VM_OP_MOD, VM_INT32, VM_INT32); }, VALUE_REAL, -2, nullptr},
         {"real remainder by zero", [](P& p, Interpreter&) { p.PushReal(5.5).PushInt(0).Op(VM_OP_MOD, VM_INT32, VM_REAL); }, VALUE_REAL, 0, "DoMod :: Divide by zero"},
         {"real division by zero is infinite", [](P& p, Interpreter&) { p.PushReal(1).PushReal(0).Op(VM_OP_DIV, VM_REAL, VM_REAL); }, VALUE_REAL, INFINITY, nullptr},
