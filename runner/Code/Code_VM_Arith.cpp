@@ -549,10 +549,12 @@ SOMTexts OMTexts(Op op, uint32_t word) {
 
 uint8_t* ObjectModelBinary(Op op, uint32_t word, uint8_t* sp, SVMFrame* frame) {
     const uint32_t typeA = (word >> 16) & 0xF, typeB = (word >> 20) & 0xF;
+    // Both checked before either is taken: a failed pop leaves the stack owning its entries.
+    if (!CanPopT(frame, sp, typeA) || !CanPopT(frame, sp + g_VMTypeWidth[typeA], typeB)) return Underflow(frame, sp);
     SOMOperand right, left;
     uint8_t* p = sp;
-    if (!PopOM(frame, p, typeA, right)) return Underflow(frame, sp);
-    if (!PopOM(frame, p, typeB, left)) return Underflow(frame, sp);
+    PopOM(frame, p, typeA, right);
+    PopOM(frame, p, typeB, left);
     const SOMTexts t = OMTexts(op, word);
     if (left.inVariable && left.v().Kind() == VALUE_UNSET) {
         VM_ThrowReference(frame, t.before);
@@ -655,11 +657,11 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, SVMFrame* frame) {
     const SOpTexts& t = kTexts[op];
     SOperand right, left, result;
     uint8_t* p = sp;
-    if (!PopOperand(frame, p, typeA, right, t, true)) return Underflow(frame, sp);
-    if (!PopOperand(frame, p, typeB, left, t, false)) {
-        if (right.type == VM_STRING) ReleaseString(right.s);
-        return Underflow(frame, sp);
-    }
+    // Both operands are checked before either is read: a failed pop leaves
+    // the stack's entries owning what they hold.
+    if (!CanPopT(frame, sp, typeA) || !CanPopT(frame, sp + g_VMTypeWidth[typeA], typeB)) return Underflow(frame, sp);
+    PopOperand(frame, p, typeA, right, t, true);
+    PopOperand(frame, p, typeB, left, t, false);
     const bool keepStrings = op == OP_ADD || op == OP_MUL;
     bool ok = right.type != VM_VARIABLE && left.type != VM_VARIABLE;
     if (!keepStrings) {

@@ -437,6 +437,8 @@ TEST_F(Interpreter, BadProgramsStopWithAnError) {
         {"a branch into an operand", {VMWord(VM_OP_PUSH, VM_INT32, 0, 0, true), 7, (VM_OP_B << 24) | 0x7FFFFFu}, "malformed bytecode"},
         {"a built-in index past the table", {VMWord(VM_OP_CALL, VM_INT32, 0, 0, true), 99999}, "call to non-existent function index 99999"},
         {"pop env without a record", {VMWord(VM_OP_PUSH, VM_INT32, 0, 0, true), 0, (VM_OP_POPENV << 24) | 0x7FFFFEu}, "stack underflow"},
+        // vm_text(1) is a string value: it stays the stack's to release.
+        {"a string value with no left operand", {VMWord(VM_OP_PUSH, VM_REAL, 0, 0, true), 0, 0x3FF00000u, VMWord(VM_OP_CONV, VM_REAL, VM_VARIABLE), VMWord(VM_OP_CALL, VM_INT32, 0, 1, true), 0, VMWord(VM_OP_MUL, VM_VARIABLE, VM_BOOL)}, "stack underflow"},
         {"arguments that are no values", {VMWord(VM_OP_PUSH, VM_INT64, 0, 0, true), 1, 2, VMWord(VM_OP_CALL, VM_INT32, 0, 1, true), 0}, "stack underflow"},
     };
     for (const SBad& c : cases) {

@@ -393,6 +393,7 @@ TEST_F(BytecodeObjectModel, MalformedObjectModelInstructionsStopTheUnit) {
         {VMWord(VM_OP_PUSH, VM_REAL, 0, 0, true), 0, 0, VMWord(VM_OP_XOR, VM_REAL, VM_REAL, Mode(1))},
         {VMWord(VM_OP_PUSH, VM_INT32, 0, 0, true), 1, VMWord(VM_OP_ADD, VM_VARIABLE, VM_VARIABLE, Mode(1))},
         {VMWord(VM_OP_NEG, VM_STRING, 0, Mode(1))},
+        {VMWord(VM_OP_CALL, VM_INT32, 0, 0, true), uint32_t(F("om_text")), VMWord(VM_OP_OR, VM_VARIABLE, VM_INT64, Mode(1))},
         {VMWord(VM_OP_CMP, VM_VARIABLE, VM_REAL, Mode(11))},
         {VMWord(VM_OP_POP, VM_IMMEDIATE, VM_VARIABLE, 0x0104)},
         {VMWord(VM_OP_POP, VM_VARIABLE, 8, uint16_t(-10), true), VMRef(100001)},
