@@ -207,9 +207,7 @@ void Stop(SVMFrame* f) {
 // records are kept under. A level's records go with it.
 uintptr_t s_contextSerial = 0;
 void* NewContext() { return reinterpret_cast<void*>(++s_contextSerial); }
-void DropContext(void* context) {
-    if (g_ObjectModel) JS_TryStack_Clear(context);
-}
+void DropContext(void* context) { JS_TryStack_Clear(context); }
 
 // Bytes of the entry that starts at p (a record, a with-record word, a value).
 int32_t EntryBytes(const SVMFrame* f, const uint8_t* p);

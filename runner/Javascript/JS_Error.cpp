@@ -118,6 +118,7 @@ ERROR_KIND(URIError, "URIError")
 STryRecord** JS_TryStack(void* codeContext) { return &TryStacks()[codeContext]; }
 
 void JS_TryStack_Clear(void* codeContext) {
+    if (TryStacks().empty()) return;  // the common case: no try record anywhere
     auto it = TryStacks().find(codeContext);
     if (it == TryStacks().end()) return;
     while (STryRecord* record = it->second) {

@@ -428,3 +428,30 @@ TEST_F(BytecodeObjectModel, SwapFormAndUndefiningALocal) {
     EXPECT_EQ(Run(undefine).Kind(), VALUE_UNDEFINED);
     EXPECT_FALSE(g_VMErrorRaised);
 }
+
+// A try record a level leaves behind (no "@@try_unhook@@") goes with the level,
+// with the object model on or off (records left over would leak: the leak
+// checker of the sanitized build sees them).
+TEST_F(BytecodeObjectModel, TryRecordsGoWithTheirLevel) {
+    for (bool model : {true, false}) {
+        SCOPED_TRACE(model);
+        g_ObjectModel = model;
+        VMProgram script;
+        Try(script);
+        Value(script, 1).Ret();
+        Scripts({script});
+        VMProgram p;
+        Try(p);
+        p.Call(100000, 0).Ret();
+        Run(p);
+        g_ObjectModel = true;
+        // Nothing is left to find: a throw now has no handler.
+        VMProgram thrower;
+        Value(thrower, 5).Call(F("@@throw@@"), 1).Ret();
+        g_VMErrorRaised = false;
+        Run(thrower);
+        EXPECT_TRUE(g_VMErrorRaised);
+        JS_Exception_Reset();
+        Script_FreeAll();
+    }
+}

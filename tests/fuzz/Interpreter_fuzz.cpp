@@ -93,10 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VM_ExecuteCode(script->m_pCode, g_self, g_self, &result, nullptr, 0, nullptr, 0, nullptr);
     }
     Script_FreeAll();
-    if (g_ObjectModel) {
-        JS_Exception_Reset();
-        g_ObjectModel = false;
-    }
+    JS_Exception_Reset();
+    g_ObjectModel = false;
     g_VMErrorsSuppressed = false;
     return 0;
 }
