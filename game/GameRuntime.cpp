@@ -25,6 +25,9 @@ void Game_Unimplemented(int32_t codeIndex) {
 }
 
 void Game_SetStubHook(GameStubHook hook) { s_hook = hook; }
+
+GameRoutineHook g_GameRoutineHook = nullptr;
+void Game_SetRoutineHook(GameRoutineHook hook) { g_GameRoutineHook = hook; }
 void Game_ResetStubLog() { s_logged.clear(); }
 
 void Game_SetReadsArchiveFile(bool on) { s_readsFile = on; }

@@ -24,6 +24,11 @@ void CompiledGame_FillDesc(SCompiledGameDesc& desc);
 void Game_Unimplemented(int32_t codeIndex);
 using GameStubHook = void (*)(int32_t codeIndex, const char* name);
 void Game_SetStubHook(GameStubHook hook);
+// Written routines report every run to this hook when one is set (tests count
+// the calls of written and generated routines alike).
+using GameRoutineHook = void (*)(const char* name);
+extern GameRoutineHook g_GameRoutineHook;
+void Game_SetRoutineHook(GameRoutineHook hook);
 // Forgets which stubs have logged (a new start logs them again).
 void Game_ResetStubLog();
 

@@ -113,8 +113,7 @@ inline void StartTalking(CInstance* self) {
 template <typename Action>
 bool TalkStep(CInstance* self, CInstance* other, bool freeze, bool switcher, Action action) {
     if (freeze) {
-        // Time flows while no time stop is on, else TimeStopBound decides.
-        if (Truth(*G(var::pTimeStop)) && !Truth(Run(vnx_Script_TimeStopBound, self, other))) {
+        if (!Truth(Run(vnx_Script_TimeStopBound, self, other))) {
             BuiltinSet(self, builtin::image_speed, ARRAY_INDEX_NONE, R(0));
             return false;
         }

@@ -51,7 +51,10 @@ namespace gc {
 // Links the routine into the call trace while it runs.
 struct Trace {
     SCallTraceFrame frame;
-    explicit Trace(const char* name, int32_t line = 1) : frame{g_GameCallTrace, name, line} { g_GameCallTrace = &frame; }
+    explicit Trace(const char* name, int32_t line = 1) : frame{g_GameCallTrace, name, line} {
+        g_GameCallTrace = &frame;
+        if (g_GameRoutineHook) g_GameRoutineHook(name);
+    }
     ~Trace() { g_GameCallTrace = frame.previous; }
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;

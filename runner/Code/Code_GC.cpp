@@ -4,10 +4,13 @@
 #include "Code/Code_GC.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <vector>
 
 #include "Code/Code_ScriptObject.h"
+#include "Code/Code_Object.h"
 #include "Code/Code_Slot.h"
 #include "Code/Code_Global.h"
 #include "Graphics/Graphics_Camera.h"
@@ -17,10 +20,11 @@
 #include "Room/Room_Layers.h"
 #include "Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Thread.h"
 
 bool g_ObjectModel = false;
 bool g_GCDisposeOnRecycle = true;
-bool GC_MultithreadRequest = false;
+bool GC_MultithreadRequest = true;
 
 namespace {
 
@@ -155,8 +159,9 @@ void GC_RemoveFromRememberedSets(CScriptObject* object) {
 
 // ---- collection -----------------------------------------------------------------------
 // A generational mark-and-sweep over the object table, run one generation per
-// frame while the object model is on. Freed objects are recycled on the main
-// thread (the threaded finalisation is not used by this runner).
+// frame while the object model is on. With the "GC Thread" running (and the
+// threaded setting on), the memory of freed objects is released there and the
+// objects return to the free list at the next collection.
 
 void (*GC_ContainerRoots)(void (*visit)(CScriptObject* object)) = nullptr;
 
@@ -236,6 +241,80 @@ void ForEachRoomInstance(void (*visit)(CScriptObject*)) {
 
 SGCGeneration* s_rootTarget = nullptr;
 
+// ---- finalisation on the "GC Thread" ----
+// The queue and the thread's two lists change hands only through the pass
+// counters: the main thread fills the queue, then raises requested (release);
+// the thread sees it (acquire), clears the queued objects' memory into its
+// lists and raises done (release); the main thread touches the queue or the
+// lists again only after seeing done reach requested (acquire).
+std::atomic<uint32_t> s_requested{0};
+std::atomic<uint32_t> s_done{0};
+std::vector<CScriptObject*> s_queue;
+CScriptObject* s_finalisedHead = nullptr;
+CScriptObject* s_finalisedTail = nullptr;
+int32_t s_finalisedCount = 0;
+SValue* s_cellHead = nullptr;
+SValue* s_cellTail = nullptr;
+bool s_threaded = true;
+CThread* s_thread = nullptr;  // lives as long as the process
+
+void ThreadMain(CThread* thread) {
+    uint32_t done = s_done.load(std::memory_order_relaxed);
+    while (!thread->StopRequested()) {
+        if (done == s_requested.load(std::memory_order_acquire)) {
+            // Idle: a short blocking wait in place of spinning.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        for (CScriptObject* o : s_queue) {
+            CScriptObject::Clear(o, true, &s_cellHead, &s_cellTail);
+            o->nextFree = s_finalisedHead;
+            if (!s_finalisedTail) s_finalisedTail = o;
+            s_finalisedHead = o;
+            ++s_finalisedCount;
+        }
+        ++done;
+        s_done.store(done, std::memory_order_release);
+    }
+}
+
+// Waits for the thread's pass, takes its lists into the free lists and empties the queue.
+void FinishFinalisation() {
+    if (!s_thread) return;
+    while (s_done.load(std::memory_order_acquire) != s_requested.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    CScriptObject::AdoptFinalised(s_finalisedHead, s_finalisedTail, s_finalisedCount);
+    Slot_RecycleCellList(s_cellHead, s_cellTail);
+    s_finalisedHead = s_finalisedTail = nullptr;
+    s_finalisedCount = 0;
+    s_cellHead = s_cellTail = nullptr;
+    s_queue.clear();
+}
+
+// An unreachable object handed to the thread: unregistered and its references
+// released here, its memory cleared there.
+void QueueForFinalisation(CScriptObject* o) {
+    GC_UnregisterObject(o);
+    o->generation = 0;
+    CScriptObject::ReleaseReferences(o);
+    o->className = nullptr;
+    o->prototype = nullptr;
+    o->scopeNext = nullptr;
+    s_queue.push_back(o);
+}
+
+// The "dispose" method of a plain object the collector is about to free, or
+// nothing (an object disposed before, or one with a slot array, has none).
+bool DisposeMethod(CScriptObject* o, SValue& method) {
+    if (o->classKind != OBJECT_KIND_PLAIN || o->slots || (o->objectFlags & OBJECT_DISPOSED)) return false;
+    method = SValue::Unset();
+    JS_GetProperty(o, &method, "dispose");
+    return method.Kind() == VALUE_OBJECT && JS_IsCallable(method);
+}
+
+// Objects made while a collection runs (by dispose methods) are not its to free.
+bool MadeDuringCollection(const CScriptObject* o) { return o->creationStamp == s_epoch; }
+
 }  // namespace
 
 void GC_MarkObject(CScriptObject* object) {
@@ -256,6 +335,9 @@ int32_t GC_FrameCounter() { return s_frame; }
 void GC_CollectGeneration(int32_t g, int32_t frame, bool withRoots) {
     if (g > 3 || g < 0 || !g_ObjectModel) return;
     ++s_epoch;
+    FinishFinalisation();
+    s_threaded = GC_MultithreadRequest;
+    const bool threaded = s_thread && s_threaded;
     const auto start = std::chrono::steady_clock::now();
     const int32_t slotCount = s_table.capacity;
     const int32_t liveAtStart = s_table.live;
@@ -293,16 +375,41 @@ void GC_CollectGeneration(int32_t g, int32_t frame, bool withRoots) {
         lowest = std::min(lowest, s_generations[k].lowest);
         highest = std::max(highest, s_generations[k].highest);
     }
+    // Dispose methods run first, while everything they may touch still lives;
+    // an object whose method ran survives this collection with everything it
+    // reaches, and the next collection that finds it unreachable frees it
+    // without another call.
+    std::vector<CScriptObject*> disposing;
+    for (int32_t i = std::max(lowest, 0); i <= highest && i < slotCount; ++i) {
+        CScriptObject* o = s_table.entries[i];
+        SValue method;
+        if (o && !IsMarked(i) && o->generation <= g && Collectable(o) && DisposeMethod(o, method)) disposing.push_back(o);
+    }
+    for (CScriptObject* o : disposing) {
+        SValue method;
+        if (o->tableIndex < 0 || !DisposeMethod(o, method)) continue;
+        JS_Call(o, nullptr, method, 0, nullptr);
+        s_collecting = g;
+        s_rootFlag = true;
+        GC_MarkObject(o);
+        s_collecting = 4;
+        o->objectFlags |= OBJECT_DISPOSED;
+    }
+    const bool disposeOnRecycle = g_GCDisposeOnRecycle;
+    g_GCDisposeOnRecycle = false;
     int32_t freed = 0, seen = 0;
     for (int32_t i = std::max(lowest, 0); i <= highest && i < slotCount && seen < liveAtStart; ++i) {
         CScriptObject* o = s_table.entries[i];
         if (IsMarked(i) || o) ++seen;
-        if (!o || IsMarked(i) || o->generation > g || !Collectable(o)) continue;
+        if (!o || IsMarked(i) || o->generation > g || !Collectable(o) || MadeDuringCollection(o)) continue;
         if (o->tableIndex != i) g_pDebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", o->tableIndex, i);
         for (int32_t k = 0; k <= g; ++k) GC_ForgetObject(k, o);
-        CScriptObject::Recycle(o, true);
+        if (threaded && o->classKind != OBJECT_KIND_FUNCTION) QueueForFinalisation(o);
+        else CScriptObject::Recycle(o, true);
         ++freed;
     }
+    g_GCDisposeOnRecycle = disposeOnRecycle;
+    if (threaded) s_requested.fetch_add(1, std::memory_order_release);
     // Remembered sets move up a generation.
     for (int32_t k = g - 2; k >= 0; --k) {
         const CPointerSet& from = RememberedSet(k);
@@ -392,6 +499,7 @@ void GC_Collect() {
 
 bool GC_FullCollect(CScriptObject* object) {
     if (!g_ObjectModel) return false;
+    FinishFinalisation();
     ++s_epoch;
     SizeBits();
     s_collecting = 4;
@@ -401,14 +509,32 @@ bool GC_FullCollect(CScriptObject* object) {
         if (GC_ContainerRoots) GC_ContainerRoots([](CScriptObject* o) { GC_MarkObject(o); });
     }
     if (object) return object->tableIndex >= 0 && !IsMarked(object->tableIndex);
-    for (int32_t i = 0; i < s_table.capacity; ++i) {
+    // Every dispose method runs before anything is freed.
+    const int32_t slotCount = s_table.capacity;
+    std::vector<CScriptObject*> disposing;
+    for (int32_t i = 0; i < slotCount; ++i) {
         CScriptObject* o = s_table.entries[i];
-        if (o && !IsMarked(i) && Collectable(o)) CScriptObject::Recycle(o, true);
+        SValue method;
+        if (o && !IsMarked(i) && Collectable(o) && DisposeMethod(o, method)) disposing.push_back(o);
     }
+    for (CScriptObject* o : disposing) {
+        SValue method;
+        if (o->tableIndex < 0 || !DisposeMethod(o, method)) continue;
+        JS_Call(o, nullptr, method, 0, nullptr);
+        o->objectFlags |= OBJECT_DISPOSED;
+    }
+    const bool disposeOnRecycle = g_GCDisposeOnRecycle;
+    g_GCDisposeOnRecycle = false;
+    for (int32_t i = 0; i < slotCount && i < s_table.capacity; ++i) {
+        CScriptObject* o = s_table.entries[i];
+        if (o && !IsMarked(i) && Collectable(o) && !MadeDuringCollection(o)) CScriptObject::Recycle(o, true);
+    }
+    g_GCDisposeOnRecycle = disposeOnRecycle;
     return false;
 }
 
 void GC_Reset() {
+    FinishFinalisation();
     for (CPointerSet* set : s_remembered)
         if (set) set->Clear();
     s_owners.count = 0;
@@ -429,6 +555,7 @@ void GC_Reset() {
 
 void GC_FreeAllObjects() {
     if (!g_ObjectModel) return;
+    FinishFinalisation();
     const bool dispose = g_GCDisposeOnRecycle;
     g_GCDisposeOnRecycle = false;
     for (int32_t i = 0; i < s_table.capacity; ++i) {
@@ -438,4 +565,11 @@ void GC_FreeAllObjects() {
     g_GCDisposeOnRecycle = dispose;
 }
 
-void GC_StartThread() {}
+void GC_StartThread() {
+    if (s_thread) return;
+    s_thread = new CThread();
+    if (!s_thread->Start(ThreadMain, nullptr, "GC Thread")) {
+        delete s_thread;
+        s_thread = nullptr;
+    }
+}

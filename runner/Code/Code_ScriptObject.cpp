@@ -206,6 +206,23 @@ void CScriptObject::Clear(CScriptObject* object, bool keepMap, SValue** listHead
     object->prototype = nullptr;
 }
 
+void CScriptObject::ReleaseReferences(CScriptObject* object) {
+    if (object->slots)
+        for (int32_t i = 0; i < object->variableCount && i < object->slotCapacity; ++i) ReleaseCell(&object->slots[i]);
+    if (CSlotMap* map = object->slotMap)
+        for (int32_t i = 0; i < map->capacity; ++i)
+            if (map->buckets[i].hash) ReleaseCell(map->buckets[i].cell);
+}
+
+void CScriptObject::AdoptFinalised(CScriptObject* head, CScriptObject* tail, int32_t count) {
+    if (!head || !tail) return;
+    tail->nextFree = s_freeObjects;
+    s_freeObjects = head;
+    s_freeObjectCount += count;
+}
+
+int32_t CScriptObject::FreeObjectCount() { return s_freeObjectCount; }
+
 void CScriptObject::FreeRecycled() {
     while (CScriptObject* object = s_freeObjects) {
         s_freeObjects = object->nextFree;

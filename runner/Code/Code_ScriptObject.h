@@ -87,6 +87,13 @@ public:
     static void Clear(CScriptObject* object, bool keepMap, SValue** listHead, SValue** listTail);
     // Deletes every object of the free list.
     static void FreeRecycled();
+    // Finalisation off the main thread: the references an unreachable object
+    // holds are released here (main thread) before its memory goes on the
+    // collector's thread through Clear; the finalised objects join the free
+    // list in bulk (head to tail, count objects).
+    static void ReleaseReferences(CScriptObject* object);
+    static void AdoptFinalised(CScriptObject* head, CScriptObject* tail, int32_t count);
+    static int32_t FreeObjectCount();
     // Number of objects waiting on the free list.
     static int32_t RecycledCount();
     // The callable "dispose" property of a plain object not yet disposed; unset otherwise.

@@ -119,6 +119,13 @@ struct SVMFrame {
     CCode* unit;
     bool stopped;
     bool pooled;             // the block came from the stack pool
+    // Script exceptions: the level's code context (its try records are kept
+    // under it), the stack top of the running built-in call (distance from the
+    // block's end) and, while a handler is being resumed at, the stack top it
+    // resumes with (-1 when none).
+    void* context;
+    int32_t callTopPos;
+    int32_t resumePos;
 };
 
 // The innermost running frame, null when no bytecode runs.
@@ -215,11 +222,9 @@ VM_HANDLER(DoBreak);
 // The handler table by opcode (bits 24-28).
 extern const VMHandler g_VMHandlers[32];
 
-// The object-model side of the handlers. The object-and-method runtime installs
-// it; until then an instruction in object-model form is a runtime error.
-struct SVMObjectModel {
-    // Runs a non-zero-mode operator on two values (right unused for unary ones);
-    // writes the result and answers false when an exception is under way.
-    bool (*binary)(uint32_t word, const SValue& left, const SValue& right, SValue& result);
-};
-extern const SVMObjectModel* g_pVMObjectModel;
+// Errors the object model throws as script exceptions (a ReferenceError or a
+// TypeError); with the object model off they are runtime errors of the frame.
+void VM_ThrowReference(SVMFrame* frame, const char* text);
+void VM_ThrowType(SVMFrame* frame, const char* text);
+// True while a script exception travels outward (handlers stop their work).
+bool VM_Unwinding();

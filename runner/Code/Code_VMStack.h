@@ -101,6 +101,11 @@ inline uint8_t* PushRaw(SVMFrame* f, uint8_t* sp, const T& v, uint32_t type) {
 // Copies a variable's value onto the stack as a counted copy.
 uint8_t* PushCopy(SVMFrame* f, uint8_t* sp, const SValue& source);
 
+// Takes an entry of the type off the stack as a language value (numbers real,
+// Bool entries bool, strings string values, code 9 undefined, other codes
+// unset); the value owns what the entry held. False on a wrong entry.
+bool PopAsValue(SVMFrame* f, uint8_t*& sp, uint32_t type, RawValue& out, bool& inVariable);
+
 // Releases whatever entries lie in [sp, end) by their tags.
 void ReleaseRange(SVMFrame* f, uint8_t* sp, uint8_t* end);
 

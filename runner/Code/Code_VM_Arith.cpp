@@ -8,7 +8,10 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_VMStack.h"
+#include "Javascript/JS_Convert.h"
+#include "Javascript/JS_Error.h"
 
 using namespace vm;
 
@@ -342,7 +345,9 @@ bool Compute(Op op, uint32_t word, SVMFrame* frame, SOperand& a, SOperand& b, SO
         const int64_t q = (x == INT64_MIN && y == -1) ? INT64_MIN : x / y;
         if (B == VM_REAL) {
             r.type = VM_REAL;
-            if (A == VM_INT32) r.r = double((a.i == INT32_MIN && int32_t(y) == -1) ? INT32_MIN : a.i / int32_t(y));
+            // The real divisor as a 32-bit integer, saturated (never 0 here).
+            const int32_t d = RealToI32(b.r);
+            if (A == VM_INT32) r.r = double((a.i == INT32_MIN && d == -1) ? INT32_MIN : a.i / d);
             else r.r = double(q);
         } else {
             r.type = VM_INT64;
@@ -414,9 +419,212 @@ bool Compute(Op op, uint32_t word, SVMFrame* frame, SOperand& a, SOperand& b, SO
     return true;
 }
 
-uint8_t* ObjectModelMissing(SVMFrame* frame, uint8_t* sp) {
-    VM_ErrorAt(frame, "object model operator without the object runtime");
-    return sp;
+// ---- object-model semantics ------------------------------------------------------------
+// Operands become language values (numbers real, Bool entries bool, strings
+// string values, code 9 undefined, codes 7 and 8 nothing); the conversions are
+// the object runtime's, whose failures are thrown as TypeErrors.
+
+// An operand taken off the stack; owns what it took (a string, a value).
+struct SOMOperand {
+    RawValue raw;
+    bool inVariable = false;
+    SOMOperand() { raw.Set(0.0, VALUE_UNDEFINED); }
+    SOMOperand(const SOMOperand&) = delete;
+    SOMOperand& operator=(const SOMOperand&) = delete;
+    SValue& v() { return raw.v(); }
+    ~SOMOperand() {
+        if (raw.v().NeedsFree()) raw.v().Free();
+    }
+};
+
+bool PopOM(SVMFrame* frame, uint8_t*& sp, uint32_t type, SOMOperand& o) {
+    if (!CanPopT(frame, sp, type)) return false;
+    switch (type) {
+        case VM_REAL: o.raw.Set(Ld<double>(sp), VALUE_REAL); break;
+        case VM_FLOAT: o.raw.Set(double(Ld<float>(sp)), VALUE_REAL); break;
+        case VM_INT32: o.raw.Set(double(Ld<int32_t>(sp)), VALUE_REAL); break;
+        case VM_INT64: o.raw.Set(double(Ld<int64_t>(sp)), VALUE_REAL); break;
+        case VM_BOOL: o.raw.Set(double(Ld<int32_t>(sp)), VALUE_BOOL); break;
+        case VM_VARIABLE: o.raw.Load(sp); o.inVariable = true; break;
+        case VM_STRING: o.raw.Set(0.0, VALUE_STRING); memcpy(o.raw.bytes, sp, 8); break;
+        case VM_UNDEFINED: o.raw.Set(0.0, VALUE_UNDEFINED); break;
+        default: o.raw.Set(0.0, VALUE_UNSET); break;
+    }
+    sp += g_VMTypeWidth[type];
+    return true;
+}
+
+struct SOMTexts {
+    const char* before;
+    const char* after;
+    const char* left;   // conversion of the left operand
+    const char* right;
+};
+
+// Converts with one of the runtime's conversions; false when the operator must
+// stop (a TypeError thrown here, or an exception already under way).
+bool ConvertOM(int (*convert)(SValue*, const SValue&), SValue& out, const SValue& in, const char* failure) {
+    out = SValue::Unset();
+    const int status = convert(&out, in);
+    if (status == JS_DONE) return true;
+    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError(failure);
+    return false;
+}
+
+int ToPrimitiveNoHint(SValue* out, const SValue& in) { return F_JS_ToPrimitive(out, in, JS_HINT_NONE); }
+
+uint8_t* PushOMValue(SVMFrame* frame, uint8_t* sp, SValue& value) {
+    if (!CanPush(frame, sp, 16)) {
+        if (value.NeedsFree()) value.Free();
+        return Overflow(frame, sp);
+    }
+    RawValue raw;
+    memcpy(raw.bytes, static_cast<void*>(&value), 16);
+    new (&value) SValue();  // moved onto the stack
+    return PushValueRaw(frame, sp, raw);
+}
+
+// Whether the operator runs with the object model's semantics.
+bool ObjectModelMode(Op op, uint32_t word) {
+    const uint32_t mode = (word >> 8) & 0xF;
+    switch (op) {
+        case OP_ADD: return mode == 1 || mode == 2;
+        case OP_SUB:
+        case OP_MUL:
+        case OP_DIV:
+        case OP_MOD: return mode == 1;
+        case OP_REM: return false;
+        default: return mode != 0;
+    }
+}
+
+SOMTexts OMTexts(Op op, uint32_t word) {
+    const uint32_t mode = (word >> 8) & 0xF;
+    switch (op) {
+        case OP_ADD:
+            if (mode == 2)
+                return {"could not find variable before '+'", "could not find variable after '+'",
+                        "Could not convert left-hand-side of add operator to a number # 2",
+                        "Could not convert right-hand-side of add operator to a number # 2"};
+            return {"could not find variable before '+' operator", "could not find variable after '+' operator",
+                    "Could not convert left-hand-side of add operator to a number",
+                    "Could not convert right-hand-side of add operator to a number"};
+        case OP_SUB:
+            return {"could not find variable before '-'", "could not find variable after '-'",
+                    "Could not convert left-hand-side of subtraction operator to a number",
+                    "Could not convert right-hand-side of subtraction operator to a number"};
+        case OP_MUL:
+            return {"could not find lhs variable on multiply", "could not find lhs variable on multiply",
+                    "Could not convert left-hand-side of '*' operator to a number",
+                    "Could not convert right-hand-side of '*' operator to a number"};
+        case OP_DIV:
+            return {"could not find lhs variable on div", "could not find lhs variable on div",
+                    "Could not convert left-hand-side of '*' operator to a number",
+                    "Could not convert right-hand-side of '*' operator to a number"};
+        case OP_MOD:
+            return {"could not find lhs variable on mod", "could not find lhs variable on mod",
+                    "Could not convert left-hand-side of '%' operator to a number",
+                    "Could not convert right-hand-side of '%' operator to a number"};
+        case OP_AND:
+            return {"could not find variable before '&'", "could not find variable after '&'",
+                    "DoAdd - could not convert lhs expr to a number", "DoAdd - could not convert rhs expr to a number"};
+        case OP_OR:
+            return {"could not find variable before '|'", "could not find variable after '|'",
+                    "DoOr - could not convert lhs expr to a number", "DoOr - could not convert rhs expr to a number"};
+        case OP_XOR:
+            return {"could not find variable before '^'", "could not find variable after '^'",
+                    "DoXor - could not convert lhs expr to a number", "DoXor - could not convert rhs expr to a number"};
+        case OP_SHL:
+            return {"could not find variable before '<<'", "could not find variable after '<<'",
+                    "DoOr - could not convert lhs expr to a number", "DoOr - could not convert rhs expr to a number"};
+        case OP_SHR:
+            if (word & 0x8000u)
+                return {"could not find variable before '>>'", "could not find variable after '>>'",
+                        "DoOr - could not convert lhs expr to a number #1", "DoOr - could not convert rhs expr to a number #1"};
+            return {"could not find variable before '>>'", "could not find variable after '>>'",
+                    "DoOr - could not convert lhs expr to a number #2", "DoOr - could not convert rhs expr to a number #2"};
+        default: return {"", "", "", ""};
+    }
+}
+
+uint8_t* ObjectModelBinary(Op op, uint32_t word, uint8_t* sp, SVMFrame* frame) {
+    const uint32_t typeA = (word >> 16) & 0xF, typeB = (word >> 20) & 0xF;
+    // Both checked before either is taken: a failed pop leaves the stack owning its entries.
+    if (!CanPopT(frame, sp, typeA) || !CanPopT(frame, sp + g_VMTypeWidth[typeA], typeB)) return Underflow(frame, sp);
+    SOMOperand right, left;
+    uint8_t* p = sp;
+    PopOM(frame, p, typeA, right);
+    PopOM(frame, p, typeB, left);
+    const SOMTexts t = OMTexts(op, word);
+    if (left.inVariable && left.v().Kind() == VALUE_UNSET) {
+        VM_ThrowReference(frame, t.before);
+        return p;
+    }
+    if (right.inVariable && right.v().Kind() == VALUE_UNSET) {
+        VM_ThrowReference(frame, t.after);
+        return p;
+    }
+    SValue x, y, result;
+    if (op == OP_ADD && ((word >> 8) & 0xF) == 1) {
+        SValue px, py;
+        if (!ConvertOM(ToPrimitiveNoHint, px, left.v(), "Could not convert left-hand-side of add operator to a primitive"))
+            return p;
+        if (!ConvertOM(ToPrimitiveNoHint, py, right.v(), "Could not convert right-hand-side of add operator to a primitive"))
+            return p;
+        if (px.Kind() == VALUE_STRING || py.Kind() == VALUE_STRING) {
+            if (!ConvertOM(F_JS_ToString, x, px, t.left) || !ConvertOM(F_JS_ToString, y, py, t.right)) return p;
+            const char* a = JS_TextOf(x);
+            const char* b = JS_TextOf(y);
+            const size_t na = strlen(a), nb = strlen(b);
+            char* joined = static_cast<char*>(malloc(na + nb + 1));
+            memcpy(joined, a, na);
+            memcpy(joined + na, b, nb);
+            joined[na + nb] = 0;
+            result.SetString(joined);
+            free(joined);
+            return PushOMValue(frame, p, result);
+        }
+        if (!ConvertOM(F_JS_ToNumber, x, px, t.left) || !ConvertOM(F_JS_ToNumber, y, py, t.right)) return p;
+        result.SetReal(JS_NumberOf(x) + JS_NumberOf(y));
+        return PushOMValue(frame, p, result);
+    }
+    const bool bitwise = op == OP_AND || op == OP_OR || op == OP_XOR || op == OP_SHL || op == OP_SHR;
+    if (!bitwise) {
+        if (!ConvertOM(F_JS_ToNumber, x, left.v(), t.left) || !ConvertOM(F_JS_ToNumber, y, right.v(), t.right)) return p;
+        const double a = JS_NumberOf(x), b = JS_NumberOf(y);
+        double r = 0.0;
+        switch (op) {
+            case OP_ADD: r = a + b; break;
+            case OP_SUB: r = a - b; break;
+            case OP_MUL: r = a * b; break;
+            case OP_DIV: r = a / b; break;
+            default:  // OP_MOD
+                if (std::isnan(a) || std::isnan(b) || std::isinf(a) || b == 0.0) r = NAN;
+                else if (std::isinf(b) || a == 0.0) r = a;
+                else r = std::fmod(a, b);
+                break;
+        }
+        result.SetReal(r);
+        return PushOMValue(frame, p, result);
+    }
+    const bool logical = op == OP_SHR && (word & 0x8000u);
+    const bool unsignedRight = op == OP_SHR;
+    if (!ConvertOM(logical ? F_JS_ToUint32 : F_JS_ToInt32, x, left.v(), t.left)) return p;
+    if (!ConvertOM(unsignedRight ? F_JS_ToUint32 : F_JS_ToInt32, y, right.v(), t.right)) return p;
+    // The conversions give whole numbers within 32 bits.
+    const uint32_t a = uint32_t(RealToI64(JS_NumberOf(x))), b = uint32_t(RealToI64(JS_NumberOf(y)));
+    double r = 0.0;
+    switch (op) {
+        case OP_AND: r = double(int32_t(a & b)); break;
+        case OP_OR: r = double(int32_t(a | b)); break;
+        case OP_XOR: r = double(int32_t(a ^ b)); break;
+        case OP_SHL: r = double(int32_t(a << (b & 31u))); break;
+        default:
+            r = logical ? double(a >> (b & 31u)) : double(int32_t(a) >> (b & 31u));
+            break;
+    }
+    result.SetReal(r);
+    return PushOMValue(frame, p, result);
 }
 
 // A real operand read without the general dispatch: a Real entry or a value of
@@ -435,7 +643,7 @@ inline bool FastReal(const SVMFrame* f, const uint8_t* p, uint32_t type, double&
 
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, SVMFrame* frame) {
     const uint32_t typeA = (word >> 16) & 0xF, typeB = (word >> 20) & 0xF;
-    if ((word & 0xF00u) && op != OP_REM) return ObjectModelMissing(frame, sp);
+    if ((word & 0xF00u) && ObjectModelMode(op, word)) return ObjectModelBinary(op, word, sp, frame);
     if (op == OP_ADD || op == OP_SUB || op == OP_MUL || op == OP_DIV) {
         double right, left;
         const int32_t wa = g_VMTypeWidth[typeA];
@@ -449,11 +657,11 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, SVMFrame* frame) {
     const SOpTexts& t = kTexts[op];
     SOperand right, left, result;
     uint8_t* p = sp;
-    if (!PopOperand(frame, p, typeA, right, t, true)) return Underflow(frame, sp);
-    if (!PopOperand(frame, p, typeB, left, t, false)) {
-        if (right.type == VM_STRING) ReleaseString(right.s);
-        return Underflow(frame, sp);
-    }
+    // Both operands are checked before either is read: a failed pop leaves
+    // the stack's entries owning what they hold.
+    if (!CanPopT(frame, sp, typeA) || !CanPopT(frame, sp + g_VMTypeWidth[typeA], typeB)) return Underflow(frame, sp);
+    PopOperand(frame, p, typeA, right, t, true);
+    PopOperand(frame, p, typeB, left, t, false);
     const bool keepStrings = op == OP_ADD || op == OP_MUL;
     bool ok = right.type != VM_VARIABLE && left.type != VM_VARIABLE;
     if (!keepStrings) {
@@ -520,8 +728,43 @@ double StringNumber(SRefString* s, const char* failText, SVMFrame* frame) {
     return d;
 }
 
+uint8_t* ObjectModelUnary(bool negate, uint32_t word, uint8_t* sp, SVMFrame* frame) {
+    const uint32_t mode = (word >> 8) & 0xF;
+    SOMOperand o;
+    uint8_t* p = sp;
+    if (!PopOM(frame, p, (word >> 16) & 0xF, o)) return Underflow(frame, sp);
+    if (o.inVariable && o.v().Kind() == VALUE_UNSET) {
+        VM_ThrowReference(frame, negate ? (mode == 2 ? "could not find lhs variable in unary - #2"
+                                                     : "could not find lhs variable in unary-")
+                                        : (mode == 2 ? "could not find lhs variable in binary not"
+                                                     : "could not find lhs variable in logical not"));
+        return p;
+    }
+    SValue x, result;
+    if (negate) {
+        if (!ConvertOM(F_JS_ToNumber, x, o.v(), "Unary - could not convert expr to a number")) return p;
+        double d = JS_NumberOf(x);
+        if (mode != 2) {
+            d = -d;
+            if (std::isnan(d)) {
+                const uint64_t bits = 0x7FFFFFFFFFFFFFFFull;
+                memcpy(&d, &bits, 8);
+            }
+        }
+        result.SetReal(d);
+        return PushOMValue(frame, p, result);
+    }
+    if (mode == 2) {
+        if (!ConvertOM(F_JS_ToInt32, x, o.v(), "Unary ~ could not convert expr to a number")) return p;
+        result.SetReal(double(~int32_t(RealToI64(JS_NumberOf(x)))));
+        return PushOMValue(frame, p, result);
+    }
+    if (!CanPush(frame, p, 4)) return Overflow(frame, p);
+    return PushRaw(frame, p, int32_t(!JS_ToBoolean(o.v())), VM_BOOL);
+}
+
 uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, SVMFrame* frame) {
-    if (word & 0xF00u) return ObjectModelMissing(frame, sp);
+    if (word & 0xF00u) return ObjectModelUnary(negate, word, sp, frame);
     const uint32_t type = (word >> 16) & 0xF;
     const int32_t w = g_VMTypeWidth[type];
     if (!CanPopT(frame, sp, type)) return Underflow(frame, sp);
@@ -636,7 +879,25 @@ uint8_t* PushString(SVMFrame* frame, uint8_t* sp, const char* text) {
 
 VM_HANDLER(DoConv) {
     (void)operand;
-    if (word & 0x300u) return ObjectModelMissing(frame, sp);
+    if (word & 0x300u) {
+        // To a truth value (mode bit 8) or to a number (bit 9).
+        SOMOperand o;
+        uint8_t* p = sp;
+        if (!PopOM(frame, p, (word >> 16) & 0xF, o)) return Underflow(frame, sp);
+        if (o.inVariable && o.v().Kind() == VALUE_UNSET) {
+            VM_ThrowReference(frame, "could not find lhs variable on conv");
+            return p;
+        }
+        if (word & 0x100u) {
+            if (!CanPush(frame, p, 4)) return Overflow(frame, p);
+            return PushRaw(frame, p, int32_t(JS_ToBoolean(o.v())), VM_BOOL);
+        }
+        SValue x;
+        if (!ConvertOM(F_JS_ToNumber, x, o.v(), "DoConv - could not convert expr to a number")) return p;
+        SValue result;
+        result.SetReal(JS_NumberOf(x));
+        return PushOMValue(frame, p, result);
+    }
     const uint32_t from = (word >> 16) & 0xF, to = (word >> 20) & 0xF;
     const int32_t w = g_VMTypeWidth[from];
     if (!CanPopT(frame, sp, from)) return Underflow(frame, sp);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_ArgumentScratch.h"
@@ -20,8 +21,16 @@
 #include "Code/Code_VMStack.h"
 #include "Code/Code_With.h"
 #include "Debug/Debug_Link.h"
+#include "Debug/Debug_Watch.h"
+#include "Debug/Profiler.h"
+#include "Devize/Devize_Header.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Extension/Extension_Main.h"
+#include "Javascript/JS_Array.h"
+#include "Javascript/JS_Convert.h"
+#include "Javascript/JS_Error.h"
+#include "Javascript/JS_Function.h"
+#include "Javascript/JS_Object.h"
 #include "Object/Object_Instance.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -34,7 +43,6 @@ bool g_VMPauseRequested = false;
 SVMStep g_VMStep;
 int64_t g_VMRunCount = 0;
 int64_t g_VMBranchBudget = INT64_MAX;
-const SVMObjectModel* g_pVMObjectModel = nullptr;
 
 const int32_t g_VMTypeWidth[16] = {8, 4, 4, 8, 4, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -73,6 +81,7 @@ struct SVMCallRecord {
     CCode* unit;             // the caller's unit (error reports)
     int32_t argumentsPos;    // the caller's argument array, distance from the block's end; -1 for none
     int32_t aboveArguments;  // the callee's result slot ends here, distance from the block's end
+    void* context;           // the caller's code context (its try records)
 };
 constexpr int32_t kRecordSize = int32_t(sizeof(SVMCallRecord));
 static_assert(kRecordSize % 8 == 0, "records keep the stack 8-aligned below them");
@@ -195,6 +204,15 @@ void Stop(SVMFrame* f) {
     f->pc = f->codeSize;
 }
 
+// Every level of every run gets a code context of its own: the key its try
+// records are kept under. A level's records go with it.
+uintptr_t s_contextSerial = 0;
+void* NewContext() { return reinterpret_cast<void*>(++s_contextSerial); }
+void DropContext(void* context) { JS_TryStack_Clear(context); }
+
+// Bytes of the entry that starts at p (a record, a with-record word, a value).
+int32_t EntryBytes(const SVMFrame* f, const uint8_t* p);
+
 }  // namespace
 
 // ---- stack helpers ------------------------------------------------------------------------
@@ -242,6 +260,46 @@ void ReleaseRange(SVMFrame* f, uint8_t* sp, uint8_t* end) {
     }
 }
 
+}  // namespace vm
+
+namespace {
+
+int32_t EntryBytes(const SVMFrame* f, const uint8_t* p) {
+    const uint8_t tag = TagAt(f, p);
+    switch (tag) {
+        case VM_STRING + 1:
+        case VM_REAL + 1:
+        case VM_INT64 + 1:
+        case TAG_ENV_LIST:
+        case TAG_ENV: return 8;
+        case VM_VARIABLE + 1: return 16;
+        case TAG_RECORD: return kRecordSize;
+        default: return 4;
+    }
+}
+
+}  // namespace
+
+namespace vm {
+
+bool PopAsValue(SVMFrame* f, uint8_t*& sp, uint32_t type, RawValue& out, bool& inVariable) {
+    if (!CanPopT(f, sp, type)) return false;
+    inVariable = false;
+    switch (type) {
+        case VM_REAL: out.Set(Ld<double>(sp), VALUE_REAL); break;
+        case VM_FLOAT: out.Set(double(Ld<float>(sp)), VALUE_REAL); break;
+        case VM_INT32: out.Set(double(Ld<int32_t>(sp)), VALUE_REAL); break;
+        case VM_INT64: out.Set(double(Ld<int64_t>(sp)), VALUE_REAL); break;
+        case VM_BOOL: out.Set(double(Ld<int32_t>(sp)), VALUE_BOOL); break;
+        case VM_VARIABLE: out.Load(sp); inVariable = true; break;
+        case VM_STRING: out.Set(0.0, VALUE_STRING); memcpy(out.bytes, sp, 8); break;
+        case VM_UNDEFINED: out.Set(0.0, VALUE_UNDEFINED); break;
+        default: out.Set(0.0, VALUE_UNSET); break;
+    }
+    sp += g_VMTypeWidth[type];
+    return true;
+}
+
 bool WholeEntries(const SVMFrame* f, const uint8_t* p, int32_t bytes) {
     const uint8_t* end = p + bytes;
     while (p < end) {
@@ -269,6 +327,98 @@ void VM_ErrorAt(SVMFrame* frame, const char* format, ...) {
     va_end(args);
     VM_Error("%s", text);
 }
+
+void VM_ThrowReference(SVMFrame* frame, const char* text) {
+    if (g_ObjectModel) JS_ThrowReferenceError(text);
+    else VM_ErrorAt(frame, "%s", text);
+}
+
+void VM_ThrowType(SVMFrame* frame, const char* text) {
+    if (g_ObjectModel) JS_ThrowTypeError(text);
+    else VM_ErrorAt(frame, "%s", text);
+}
+
+bool VM_Unwinding() { return g_JSException.pending; }
+
+// ---- script exceptions ----------------------------------------------------------------------
+// The handler search walks the running frames (activations) from the innermost
+// outward, leaving script levels that hold no try record. The frame whose
+// level holds the handler resumes there at its next dispatch: the stack drops
+// to where it stood when the try record was pushed and the thrown value is
+// pushed on it. Frames inside it stop and unwind.
+
+namespace {
+
+void* Innermost() { return g_pCurrentVMFrame; }
+void* OuterOf(void* a) { return static_cast<SVMFrame*>(a)->outer; }
+void* ContextOf(void* a) { return static_cast<SVMFrame*>(a)->context; }
+int32_t DepthOf(void* a) { return static_cast<SVMFrame*>(a)->callDepth; }
+void PopLevel(void* a) {
+    SVMFrame* f = static_cast<SVMFrame*>(a);
+    if (f->callDepth >= 1) VM_ReturnFromScript(f, nullptr);
+}
+
+void ResumeAt(void* a, int32_t position) {
+    SVMFrame* f = static_cast<SVMFrame*>(a);
+    // The runs inside the handler's frame end.
+    for (SVMFrame* inner = g_pCurrentVMFrame; inner && inner != f; inner = inner->outer) Stop(inner);
+    if (position < 0 || position >= f->codeSize || position % 4 != 0 || f->map[position / 4] < 0) {
+        VM_ErrorAt(f, "exception handler at offset %d lies outside %s", position, f->codeName ? f->codeName : "<unknown>");
+        return;
+    }
+    const STryRecord* record = *JS_TryStack(f->context);
+    f->resumePos = record && record->stackPosition >= 0 ? record->stackPosition : PosOf(f, f->callRecord);
+    if (record && record->self) {
+        f->self = static_cast<CInstance*>(record->self);
+        f->other = static_cast<CInstance*>(record->other);
+    }
+    f->pc = position;
+    // The list's closing null entry: the loop's next dispatch resumes.
+    f->index = f->buffer->m_count;
+}
+
+void Hooked(void* a, STryRecord* record) {
+    SVMFrame* f = static_cast<SVMFrame*>(a);
+    if (!f || !record) return;
+    record->stackPosition = f->callTopPos;
+    record->self = f->self;
+    record->other = f->other;
+}
+
+// No handler anywhere: the search has left every script level, so every
+// running frame stops (unwinding what its stack holds) and the error is fatal.
+void Unhandled(const char* text) {
+    for (SVMFrame* f = g_pCurrentVMFrame; f; f = f->outer) Stop(f);
+    if (g_pCurrentVMFrame) VM_ErrorAt(g_pCurrentVMFrame, "%s", text);
+    else VM_Error("%s", text);
+}
+
+// The resume of a frame the handler search chose: the stack drops to the try
+// record's position (the level's floor when the entries above it no longer
+// end there) and the thrown value is pushed.
+uint8_t* Resume(SVMFrame* f, uint8_t* sp) {
+    uint8_t* target = AtPos(f, f->resumePos);
+    f->resumePos = -1;
+    if (target > f->callRecord || target < f->stack) target = f->callRecord;
+    if (target > sp) {
+        const uint8_t* p = sp;
+        while (p < target) p += EntryBytes(f, p);
+        if (p != target) target = f->callRecord;
+        ReleaseRange(f, sp, target);
+        sp = target;
+    }
+    g_JSException.pending = false;
+    f->index = f->map[f->pc / 4];
+    if (!CanPush(f, sp, 16)) return Overflow(f, sp);
+    GC_PushOwner(nullptr);
+    sp = PushCopy(f, sp, g_JSException.value);
+    GC_PopOwner();
+    return sp;
+}
+
+}  // namespace
+
+extern const SJSActivations g_VMActivations = {Innermost, OuterOf, ContextOf, DepthOf, PopLevel, ResumeAt, Hooked, Unhandled};
 
 // ---- breakpoints --------------------------------------------------------------------------
 
@@ -324,6 +474,12 @@ void TakeResult(SVMFrame* f, uint8_t* sp, SValue* result) {
 }
 
 void Finish(SVMFrame* f, uint8_t* sp, SValue* result, int32_t savedArgumentCount) {
+    // A handler this frame was chosen for and never reached: the exception ends here.
+    if (f->resumePos >= 0 || (g_JSException.pending && g_JSException.resumeActivation == f)) {
+        f->resumePos = -1;
+        g_JSException.pending = false;
+        f->stopped = true;
+    }
     if (f->stopped || g_ErrorAborting) {
         Unwind(f, sp);
     } else if (sp < f->callRecord) {
@@ -343,13 +499,18 @@ void VM_Run(SVMFrame* f, SValue* result) {
         while (f->pc < f->codeSize && !g_ErrorAborting) {
             const int32_t at = f->pc;
             const uint32_t word = Ld<uint32_t>(f->code + at);
-            // A breakpoint word stands in for the decoded instruction.
-            const VMHandler h = (word >> 24) == 0xFFu ? DoBreak : f->handlers[f->index];
+            VMHandler h = f->handlers[f->index];
             f->instructionOffset = at;
             if (!h) {
+                if (f->resumePos >= 0) {
+                    sp = Resume(f, sp);
+                    continue;
+                }
                 VM_ErrorAt(f, "instruction %d of %s is out of step with its code", f->index, f->codeName ? f->codeName : "");
                 break;
             }
+            // A breakpoint word stands in for the decoded instruction.
+            if ((word >> 24) == 0xFFu) h = DoBreak;
             f->pc = at + 4 + OperandBytes(word);
             ++f->index;
             sp = h(word, sp, f->code + at + 4, f);
@@ -397,6 +558,10 @@ void VM_RunDebug(SVMFrame* f, SValue* result) {
     uint8_t* sp = f->callRecord;
     for (;;) {
         while (f->pc < f->codeSize && !g_ErrorAborting) {
+            if (f->resumePos >= 0) {
+                sp = Resume(f, sp);
+                continue;
+            }
             const int32_t at = f->pc;
             f->instructionOffset = at;
             uint32_t word = Ld<uint32_t>(f->code + at);
@@ -422,9 +587,27 @@ void VM_RunDebug(SVMFrame* f, SValue* result) {
     Finish(f, sp, result, savedCount);
 }
 
+namespace {
+
+// Slot 0 of a level's locals holds its arguments object (or null) as an object value.
+void StoreArgumentsObject(CScriptObject* locals, CScriptObject* argumentsObject) {
+    if (locals->variableCount < 1) return;
+    GC_PushOwner(locals);
+    SValue* cell = locals->GetOrAddSlot(0);
+    if (cell) {
+        if (cell->NeedsFree()) cell->Free();
+        cell->pObj = argumentsObject;
+        cell->flags = 5;
+        cell->kind = VALUE_OBJECT;
+        GC_WriteBarrier(GC_CurrentOwner(), argumentsObject);
+    }
+    GC_PopOwner();
+}
+
+}  // namespace
+
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, SValue* result, CScriptObject* locals, int argc,
                     SValue* args, int /*unused*/, CScriptObject* argumentsObject) {
-    (void)argumentsObject;
     if (!code || !code->m_pBuffer) return;
     VMBuffer* buffer = code->m_pBuffer;
     if (!buffer->Decode()) {
@@ -455,6 +638,9 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, SValue* resu
     SVMFrame* f = &frame;
     f->stack = block;
     f->stackSize = kStackSize;
+    f->context = NewContext();
+    f->callTopPos = -1;
+    f->resumePos = -1;
     f->tags = block + kStackSize;
     f->pooled = true;
     memset(f->tags, 0, kStackSize / 4);
@@ -492,10 +678,12 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, SValue* resu
         f->locals = VM_NewLocals(n);
         f->localsShared = 0;
     }
+    if (g_ObjectModel && f->locals) StoreArgumentsObject(f->locals, argumentsObject);
 
     if (Debug_IsConnected()) VM_RunDebug(f, result);
     else VM_Run(f, result);
 
+    DropContext(f->context);
     g_pCurrentVMFrame = f->outer;
     if (f->outer) f->outer->inner = nullptr;
     g_pCurrentArguments = savedArguments;
@@ -617,7 +805,7 @@ VM_HANDLER(DoPopNull) {
         RawValue raw;
         raw.Load(sp);
         if (raw.v().Kind() == VALUE_UNSET && g_ObjectModel) {
-            VM_ErrorAt(frame, "DoPopNull : Could not find variable");
+            VM_ThrowReference(frame, "DoPopNull : Could not find variable");
             return sp;
         }
     }
@@ -658,14 +846,21 @@ uint8_t* CallBuiltin(uint32_t word, uint8_t* sp, int32_t index, SVMFrame* f, boo
     SCallTraceFrame** head = Code_Error_GetCallTraceHead();
     SCallTraceFrame trace{head ? *head : nullptr, entry->name, -1};
     if (head) *head = &trace;
+    f->callTopPos = PosOf(f, sp + 16 * n);
     if (ownerEntry) GC_PushOwner(nullptr);
     entry->routine(result.v(), f->self, f->other, n, args);
     if (ownerEntry) GC_PopOwner();
+    f->callTopPos = -1;
     g_pCurrentBuiltin = savedBuiltin;
     g_pCurrentVMFrame = f;
     TempString_Reset();
     if (head) *head = trace.previous;
     if (args != reinterpret_cast<SValue*>(sp)) memcpy(static_cast<void*>(sp), args, size_t(n) * 16);
+    // While an exception travels the stack stays as it was; the resume releases it.
+    if (g_JSException.pending) {
+        if (result.v().NeedsFree()) result.v().Free();
+        return sp;
+    }
     ReleaseRange(f, sp, sp + 16 * n);
     uint8_t* slot = n > 0 ? sp + 16 * (n - 1) : sp - 16;
     result.Store(slot);
@@ -710,6 +905,161 @@ uint8_t* CallScript(uint32_t word, uint8_t* sp, int32_t operand, SVMFrame* f) {
     return VM_EnterScript(script, n, sp, f, nullptr, nullptr);
 }
 
+// "this" of a call of a value: the bound receiver, else the receiver as an object.
+bool ThisOf(SVMFrame* f, CScriptFunction* function, const SValue& receiver, CScriptObject*& self) {
+    if (function->secondValue.Kind() == VALUE_OBJECT && function->secondValue.pObj) {
+        self = function->secondValue.pObj;
+        return true;
+    }
+    const uint32_t kind = receiver.Kind();
+    if ((kind == VALUE_OBJECT || kind == 3) && receiver.pObj) {
+        self = receiver.pObj;
+        return true;
+    }
+    SValue object = SValue::Unset();
+    if (F_JS_ToObject(&object, receiver) != JS_DONE || object.Kind() != VALUE_OBJECT || !object.pObj) {
+        if (!g_JSException.pending) VM_ErrorAt(f, "could not convert rvalue of kind=%d to object", int(kind));
+        return false;
+    }
+    self = object.pObj;
+    return true;
+}
+
+// The bound arguments of a bound function (an Array in "[[BoundArgs]]"), none otherwise.
+int32_t BoundArguments(CScriptFunction* function, const SValue*& values) {
+    values = nullptr;
+    const SValue* cell = function->FindPropertyByName("[[BoundArgs]]");
+    if (!cell || cell->Kind() != VALUE_OBJECT || !cell->pObj) return 0;
+    CScriptObject* store = JS_ElementStore(cell->pObj);
+    if (!store || !store->slots) return 0;
+    SValue length = SValue::Unset();
+    JS_GetValue(cell->pObj, &length, "length");
+    const double n = JS_IsNumberKind(length.Kind()) ? JS_NumberOf(length) : 0.0;
+    const int32_t count = n > 0 ? int32_t(std::min<double>(n, store->variableCount)) : 0;
+    values = store->slots;
+    return std::min(count, store->slotCapacity);
+}
+
+// callv: the callee value on top, the receiver beneath it, then the n arguments.
+uint8_t* CallValue(uint32_t word, uint8_t* sp, SVMFrame* f) {
+    const int32_t n = int32_t(word & 0xFFFF);
+    if (!CanPopValues(f, sp, n + 2)) return Underflow(f, sp);
+    RawValue callee, receiver;
+    callee.Load(sp);
+    receiver.Load(sp + 16);
+    if (callee.v().Kind() == VALUE_UNSET) {
+        VM_ThrowReference(f, "Invalid callv target");
+        return sp;
+    }
+    CScriptFunction* function = nullptr;
+    if (callee.v().Kind() == VALUE_OBJECT && callee.v().pObj && JS_IsFunctionObject(callee.v().pObj))
+        function = static_cast<CScriptFunction*>(callee.v().pObj);
+    if (!function) {
+        if (VM_BadRefTolerance) return sp;
+        VM_ThrowType(f, "Invalid callv target #2");
+        return sp;
+    }
+    CScript* script = static_cast<CScript*>(function->script);
+    if (!script && !function->routine) {
+        VM_ThrowType(f, "Invalid callv target #1");
+        return sp;
+    }
+    CScriptObject* self = nullptr;
+    if (!ThisOf(f, function, receiver.v(), self)) return sp;
+    // The call's arguments: the bound ones first, then the stack's, then
+    // undefined up to the function's length.
+    const SValue* bound = nullptr;
+    const int32_t boundCount = BoundArguments(function, bound);
+    int64_t total = int64_t(boundCount) + n;
+    CCode* code = script ? script->GetCode() : nullptr;
+    if (script) {
+        const double length = JS_FunctionLength(function);
+        if (length > double(total) && length < 65536) total = int64_t(length);
+    }
+    uint8_t* above = sp + 32 + 16 * int64_t(n);
+    if (total * 16 + kGrowMargin > above - f->stack || total > 65535) return Overflow(f, sp);
+    // The callee and receiver leave the stack; the arguments move to end at `above`.
+    ReleaseRange(f, sp, sp + 32);
+    uint8_t* args = above - 16 * total;
+    memmove(args + 16 * boundCount, sp + 32, size_t(n) * 16);
+    for (int64_t i = 0; i < total; ++i) Tag(f, args + 16 * i, VM_VARIABLE);
+    for (int32_t i = 0; i < boundCount; ++i) {
+        RawValue copy;
+        new (copy.bytes) SValue(bound[i]);
+        copy.Store(args + 16 * i);
+    }
+    for (int64_t i = boundCount + n; i < total; ++i) {
+        RawValue undefined;
+        undefined.Set(0.0, VALUE_UNDEFINED);
+        undefined.Store(args + 16 * i);
+    }
+    // What lies between the old top and the arguments holds nothing now.
+    for (uint8_t* p = std::min(sp, args); p < args; p += 4) f->tags[(p - f->stack) / 4] = TAG_NONE;
+    const int32_t argc = int32_t(total);
+    if (!script) {
+        RawValue result;
+        new (result.bytes) SValue(SValue::Real(0.0));
+        CArgumentHeap heap;
+        SValue* aligned = reinterpret_cast<SValue*>(args);
+        if (reinterpret_cast<uintptr_t>(args) % alignof(SValue) != 0) {
+            aligned = static_cast<SValue*>(VN_ARGUMENT_SCRATCH(heap, size_t(argc) * 16));
+            if (!aligned) {
+                VM_ErrorAt(f, "no memory for the %d arguments of a call", argc);
+                return args;
+            }
+            memcpy(static_cast<void*>(aligned), args, size_t(argc) * 16);
+        }
+        f->callTopPos = PosOf(f, above);
+        GC_PushOwner(nullptr);
+        function->routine(result.v(), JS_AsSelf(self), f->other, argc, aligned);
+        GC_PopOwner();
+        f->callTopPos = -1;
+        g_pCurrentVMFrame = f;
+        if (aligned != reinterpret_cast<SValue*>(args)) memcpy(static_cast<void*>(args), aligned, size_t(argc) * 16);
+        if (g_JSException.pending) {
+            if (result.v().NeedsFree()) result.v().Free();
+            return args;
+        }
+        ReleaseRange(f, args, above);
+        uint8_t* slot = above - 16;
+        result.Store(slot);
+        Tag(f, slot, VM_VARIABLE);
+        return slot;
+    }
+    if (!code || !code->m_pBuffer) return ReplaceArguments(f, args, argc);
+    // A level of its own in this frame, with fresh locals linked to the
+    // function's captured scope.
+    CScriptObject* locals = nullptr;
+    if (!(code->m_argumentFlags & 4)) {
+        locals = VM_NewLocals(std::max(Code_LocalVariableCount(), code->m_pBuffer->m_localCount));
+        if (function->scope.Kind() == VALUE_OBJECT && function->scope.pObj) locals->scopeNext = function->scope.pObj;
+    }
+    SValue argumentsObject;
+    if (code->m_argumentFlags & 1) {
+        SValue* aligned = reinterpret_cast<SValue*>(args);
+        std::vector<SValue> copies;
+        if (reinterpret_cast<uintptr_t>(args) % alignof(SValue) != 0) {
+            copies.resize(size_t(argc));
+            memcpy(static_cast<void*>(copies.data()), args, size_t(argc) * 16);
+            aligned = copies.data();
+        }
+        JS_NewArgumentsObject(&argumentsObject, function, argc, aligned, false);
+        // The copies were bitwise: the stack keeps its references.
+        for (SValue& c : copies) new (&c) SValue();
+    }
+    const int32_t depth = f->callDepth;
+    uint8_t* top = VM_EnterScript(script, argc, args, f, locals,
+                                  argumentsObject.Kind() == VALUE_OBJECT ? argumentsObject.pObj : nullptr);
+    if (f->callDepth == depth) {
+        // Nothing entered: the locals made here go.
+        if (locals) CScriptObject::Recycle(locals, true);
+        return top;
+    }
+    if (locals && !(code->m_argumentFlags & 2)) f->localsShared = 0;
+    f->self = JS_AsSelf(self);
+    return top;
+}
+
 }  // namespace
 
 VM_HANDLER(DoCallBuiltin) { return CallBuiltin(word, sp, Ld<int32_t>(operand), frame, true); }
@@ -718,12 +1068,7 @@ VM_HANDLER(DoCallScript) { return CallScript(word, sp, Ld<int32_t>(operand), fra
 
 VM_HANDLER(DoCall) {
     const uint32_t type = (word >> 16) & 0xF;
-    if (type == 5) {
-        // Calls of values need the object runtime.
-        if (VM_BadRefTolerance) return sp;
-        VM_ErrorAt(frame, "Invalid callv target #2");
-        return sp;
-    }
+    if (type == 5) return CallValue(word, sp, frame);
     if (type != 2) {
         VM_ErrorAt(frame, "DoCall :: Execution Engine type error");
         return sp;
@@ -758,7 +1103,6 @@ VM_HANDLER(DoCall) {
 
 uint8_t* VM_EnterScript(CScript* script, int argc, uint8_t* sp, SVMFrame* f, CScriptObject* locals,
                         CScriptObject* argumentsObject) {
-    (void)argumentsObject;
     CCode* code = script->GetCode();
     // A script without code runs nothing; its arguments go like any call's.
     if (!code || !code->m_pBuffer || !code->m_pBuffer->Decode()) {
@@ -801,6 +1145,7 @@ uint8_t* VM_EnterScript(CScript* script, int argc, uint8_t* sp, SVMFrame* f, CSc
     r.unit = f->unit;
     r.argumentsPos = (g_pCurrentArguments && InBlock(f, g_pCurrentArguments)) ? PosOf(f, g_pCurrentArguments) : -1;
     r.aboveArguments = PosOf(f, aboveArguments);
+    r.context = f->context;
     St(rec, r);
     Tag(f, rec, TAG_RECORD - 1);
 
@@ -810,12 +1155,14 @@ uint8_t* VM_EnterScript(CScript* script, int argc, uint8_t* sp, SVMFrame* f, CSc
     EnterCode(f, code->m_pBuffer, code->m_codeOffset);
     f->levelCounter = 0;
     f->callRecord = rec;
+    f->context = NewContext();
     if (code->m_argumentFlags & 4) {
         f->locals = nullptr;
         f->localsShared = 1;
     } else if (locals) {
         f->locals = locals;
         f->localsShared = 1;
+        if (g_ObjectModel) StoreArgumentsObject(locals, argumentsObject);
     } else {
         f->locals = VM_NewLocals(std::max(Code_LocalVariableCount(), code->m_pBuffer->m_localCount));
         f->localsShared = 0;
@@ -850,6 +1197,8 @@ int32_t VM_CallRecords(const SVMFrame* f, SVMCallView* out, int32_t max) {
 uint8_t* VM_ReturnFromScript(SVMFrame* f, uint8_t* /*sp*/) {
     const SVMCallRecord r = LoadRecord(f->callRecord);
     --f->callDepth;
+    DropContext(f->context);
+    f->context = r.context;
     RecycleOwnLocals(f);
     // The callee's arguments are its own.
     SValue* args = g_pCurrentArguments;
@@ -933,9 +1282,25 @@ VM_HANDLER(DoBreak) {
     }
     if (low != 0) return sp;
     // A breakpoint or a step: the real instruction runs once after the pause.
+    // A breakpoint's condition (second-generation archives) decides the pause.
+    // The condition runs as a watch on this frame's self, other and locals, errors
+    // trapped: a value above 0.5 pauses, and so does an error.
+    bool pause = true;
+    uint32_t length = 0;
+    const uint8_t* condition = g_GameHeader.majorVersion > 1
+                                   ? Debug_BreakpointCondition(frame->code + frame->instructionOffset, &length)
+                                   : nullptr;
+    if (condition) {
+        const bool raised = g_VMErrorRaised;
+        g_VMErrorRaised = false;
+        pause = Debug_EvaluateCode(condition, length) > 0.5 || g_VMErrorRaised;
+        g_VMErrorRaised = raised;
+        g_pCurrentVMFrame = frame;
+    }
+    if (pause) g_Profiler.SetPaused(true);
     frame->pc = frame->instructionOffset;
     VM_RemoveBreakpoints();
-    if (Debug_IsConnected()) {
+    if (pause && Debug_IsConnected()) {
         Debug_SetPaused(true);
         Debug_WaitWhilePaused();
     }

@@ -13,6 +13,10 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_VMStack.h"
+#include "Javascript/JS_Array.h"
+#include "Javascript/JS_Convert.h"
+#include "Javascript/JS_Error.h"
+#include "Javascript/JS_Object.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Variable/Variable_Main.h"
@@ -87,9 +91,135 @@ SValue* ArgumentCell(int32_t id) {
     return &g_pCurrentArguments[n];
 }
 
-uint8_t* ObjectModelMissing(SVMFrame* frame, uint8_t* sp) {
-    VM_ErrorAt(frame, "object model access without the object runtime");
-    return sp;
+// ---- object-model property access (instance codes -9 and -10) ---------------------------
+// -9 reads or writes the property named by the reference's id on a base value
+// taken from the stack (just beneath the instance code); -10 takes a key value
+// above the base and names the property by the key's text.
+
+// A value taken off the stack, released when it goes.
+struct STaken {
+    RawValue raw;
+    bool held = false;
+    SValue& v() { return raw.v(); }
+    ~STaken() {
+        if (held && raw.v().NeedsFree()) raw.v().Free();
+    }
+};
+
+// Pops the key (for -10) and the base; false on a wrong stack.
+bool PopBase(SVMFrame* frame, uint8_t*& p, int32_t instance, STaken& base, STaken& key) {
+    if (instance == -10) {
+        if (!CanPopT(frame, p, VM_VARIABLE)) return false;
+        if (!CanPopT(frame, p + 16, VM_VARIABLE)) return false;
+        key.raw.Load(p);
+        key.held = true;
+        p += 16;
+    } else if (!CanPopT(frame, p, VM_VARIABLE)) {
+        return false;
+    }
+    base.raw.Load(p);
+    base.held = true;
+    p += 16;
+    return true;
+}
+
+const char* PropertyName(SVMFrame* frame, int32_t id) {
+    if (id >= kSlotBase) {
+        const char* name = JS_SlotName(id - kSlotBase);
+        if (name) return name;
+    }
+    return VariableName(frame, -1, id);
+}
+
+const char* BaseText(const SValue& base) {
+    switch (base.Kind()) {
+        case VALUE_UNSET: return "<unset>";
+        case VALUE_NULL: return "null";
+        default: return "undefined";
+    }
+}
+
+// The object a property access works on and the property's name; false when
+// it threw.
+bool ResolveProperty(SVMFrame* frame, int32_t /*instance*/, const SRef& ref, SValue& base, SValue* key, SValue& object,
+                     SValue& keyText, const char*& name) {
+    if (key) {
+        keyText = SValue::Unset();
+        const int status = F_JS_ToString(&keyText, *key);
+        if (status != JS_DONE) {
+            if (status == JS_NOT_CONVERTIBLE) VM_ThrowType(frame, "could not convert array-style access key to a string");
+            return false;
+        }
+        name = JS_TextOf(keyText);
+    } else {
+        name = PropertyName(frame, ref.id);
+    }
+    const uint32_t kind = base.Kind();
+    if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED || kind == VALUE_NULL) {
+        char text[512];
+        snprintf(text, sizeof text, key ? "Variable %s[%s](%d, %d) cannot be resolved." : "Variable %s.%s(%d, %d) cannot be resolved.",
+                 BaseText(base), name, ref.id, ref.index);
+        if (kind == VALUE_UNSET) VM_ThrowReference(frame, text);
+        else VM_ThrowType(frame, text);
+        return false;
+    }
+    if (kind == VALUE_OBJECT && base.pObj) {
+        object = base;
+        return true;
+    }
+    object = SValue::Unset();
+    const int status = F_JS_ToObject(&object, base);
+    if (status != JS_DONE || object.Kind() != VALUE_OBJECT || !object.pObj) {
+        if (status != JS_EXCEPTION) VM_ThrowType(frame, "unable to convert to object");
+        return false;
+    }
+    return true;
+}
+
+uint8_t* PushProperty(SVMFrame* frame, uint8_t* sp, uint8_t* p, const SRef& ref, int32_t instance) {
+    STaken base, key;
+    if (!PopBase(frame, p, instance, base, key)) return Underflow(frame, sp);
+    SValue object, keyText;
+    const char* name = nullptr;
+    RawValue raw;
+    new (raw.bytes) SValue();
+    SValue& out = raw.v();
+    if (instance == -9 && VM_BadRefTolerance && (base.v().Kind() == VALUE_UNSET || base.v().Kind() == VALUE_UNDEFINED)) {
+        out.kind = VALUE_UNDEFINED;
+    } else {
+        if (!g_ObjectModel) {
+            VM_ErrorAt(frame, "object-model property access with the object model off");
+            return p;
+        }
+        if (!ResolveProperty(frame, instance, ref, base.v(), key.held ? &key.v() : nullptr, object, keyText, name)) return p;
+        SValue value = SValue::Unset();
+        JS_GetValue(object.pObj, &value, name);
+        if (g_JSException.pending) return p;
+        if (value.Kind() == VALUE_UNSET) value.SetUndefined();
+        if (ref.index != ARRAY_INDEX_NONE && value.Kind() == VALUE_ARRAY) {
+            if (!Code_GetIndexed(&out, &value, ref.index)) out.SetUndefined();
+        } else {
+            out = value;
+        }
+    }
+    if (!CanPush(frame, p, 16)) {
+        if (out.NeedsFree()) out.Free();
+        return Overflow(frame, p);
+    }
+    return PushValueRaw(frame, p, raw);
+}
+
+void StoreProperty(SVMFrame* frame, int32_t instance, const SRef& ref, STaken& base, STaken& key, const SValue& value) {
+    if (!g_ObjectModel) {
+        VM_ErrorAt(frame, "object-model property access with the object model off");
+        return;
+    }
+    SValue object, keyText;
+    const char* name = nullptr;
+    if (!ResolveProperty(frame, instance, ref, base.v(), key.held ? &key.v() : nullptr, object, keyText, name)) return;
+    GC_PushOwner(object.pObj);
+    JS_Put(object.pObj, value, name, false);
+    GC_PopOwner();
 }
 
 bool Plain(uint32_t kind) {
@@ -210,12 +340,7 @@ VM_HANDLER(DoPush) {
         case -11: ok = Variable_Scope_Get(ref.id, ref.index, &out); break;
         case -14: break;
         case -9:
-        case -10:
-            if (VM_BadRefTolerance) {
-                out.kind = VALUE_UNDEFINED;
-                break;
-            }
-            return ObjectModelMissing(frame, sp);
+        case -10: return PushProperty(frame, sp, p, ref, instance);
         default:
             if (instance >= 0 || instance == -3) ok = Variable_GetOnTarget(instance, ref.id, ref.index, &out);
             else ok = false;
@@ -299,11 +424,77 @@ VM_HANDLER(DoPushBuiltin) {
 
 namespace {
 
-// The swap form belongs to the object model's code; without the object runtime
-// it is refused like the other object-model forms.
+// The swap form: the top entry (of type B) moves beneath the d bytes under it
+// (d = 4 x the signed low byte), then the top moves by 4 x the signed second
+// byte, releasing what it leaves. Only whole entries move or go.
 uint8_t* PopSwap(uint32_t word, uint8_t* sp, SVMFrame* frame) {
-    (void)word;
-    return ObjectModelMissing(frame, sp);
+    const uint32_t typeB = (word >> 20) & 0xF;
+    const int32_t w = g_VMTypeWidth[typeB];
+    const int32_t d = 4 * int32_t(int8_t(word & 0xFF));
+    const int32_t move = 4 * int32_t(int8_t((word >> 8) & 0xFF));
+    if (d < 0 || move < 0 || !CanPop(frame, sp, w + d) || (w && !CanPopT(frame, sp, typeB)) ||
+        !WholeEntries(frame, sp + w, d) || !CanPop(frame, sp, move) || !WholeEntries(frame, sp, move))
+        return Underflow(frame, sp);
+    if (w && d) {
+        uint8_t saved[16];
+        uint8_t savedTags[4];
+        const size_t t = size_t(sp - frame->stack) / 4;
+        memcpy(saved, sp, size_t(w));
+        memcpy(savedTags, frame->tags + t, size_t(w) / 4);
+        memmove(sp, sp + w, size_t(d));
+        memmove(frame->tags + t, frame->tags + t + size_t(w) / 4, size_t(d) / 4);
+        memcpy(sp + d, saved, size_t(w));
+        memcpy(frame->tags + t + size_t(d) / 4, savedTags, size_t(w) / 4);
+    }
+    // The new top must start an entry.
+    if (!WholeEntries(frame, sp, move)) return Underflow(frame, sp);
+    ReleaseRange(frame, sp, sp + move);
+    return sp + move;
+}
+
+// Type B 8 deletes the property (or scope variable) named; type B 9 makes a
+// local of the enclosing chain undefined. Neither takes a value.
+uint8_t* PopSpecial(uint32_t word, const uint8_t* operand, uint8_t* sp, SVMFrame* frame, uint32_t typeB) {
+    uint8_t* p = sp;
+    SRef ref;
+    if (!DecodeRef(word, operand, p, frame, ref)) return Underflow(frame, sp);
+    if (typeB == 8) {
+        if (ref.instance == -9 || ref.instance == -10) {
+            STaken base, key;
+            if (!PopBase(frame, p, ref.instance, base, key)) return Underflow(frame, sp);
+            if (base.v().Kind() == VALUE_UNSET) {
+                VM_ThrowReference(frame, "Cannot find variable to delete");
+                return p;
+            }
+            if (!g_ObjectModel) {
+                VM_ErrorAt(frame, "object-model property access with the object model off");
+                return p;
+            }
+            SValue object, keyText;
+            const char* name = nullptr;
+            if (!ResolveProperty(frame, ref.instance, ref, base.v(), key.held ? &key.v() : nullptr, object, keyText, name))
+                return p;
+            CScriptObject* o = object.pObj;
+            SValue result;
+            if (o->deleteProperty) o->deleteProperty(o, &result, name, false);
+            else JS_DefaultDelete(o, &result, name, false);
+            return p;
+        }
+        if (ref.instance == -11) {
+            Variable_Scope_Delete(ref.id, ref.index);
+            return p;
+        }
+    } else if (ref.instance == -12) {
+        if (ref.id != kSlotBase) {
+            if (SValue* cell = LocalCell(frame->locals, ref.id, true)) {
+                if (cell->NeedsFree()) cell->Free();
+                cell->SetUndefined();
+            }
+        }
+        return p;
+    }
+    VM_ErrorAt(frame, "Pop :: Execution Engine");
+    return p;
 }
 
 // Stores a value into an instance's variable, with the store errors.
@@ -341,7 +532,7 @@ VM_HANDLER(DoPop) {
     }
     const int32_t w = g_VMTypeWidth[typeB];
     if (w == 0) {
-        if (typeB == 8 || typeB == 9) return ObjectModelMissing(frame, sp);
+        if (typeB == 8 || typeB == 9) return PopSpecial(word, operand, sp, frame, typeB);
         VM_ErrorAt(frame, "Pop :: Execution Engine");
         return sp;
     }
@@ -356,14 +547,27 @@ VM_HANDLER(DoPop) {
         if (id >= kSlotBase && s && !s->slots && s->variableCount > 0 && StorePlain(s->GetOrAddSlot(id - kSlotBase), sp))
             return sp + 16;
     }
+    // A property store takes its base (and key) from beneath the instance code.
+    STaken base, key;
     if (typeA == VM_INT32) {
         if (!CanPopT(frame, p, typeB)) return Underflow(frame, sp);
         valueAt = p;
         p += w;
         if (!DecodeRef(word, operand, p, frame, ref)) return Underflow(frame, sp);
+        if ((ref.instance == -9 || ref.instance == -10) && !PopBase(frame, p, ref.instance, base, key)) {
+            base.held = key.held = false;
+            return Underflow(frame, sp);
+        }
     } else {
         if (!DecodeRef(word, operand, p, frame, ref)) return Underflow(frame, sp);
-        if (!CanPopT(frame, p, typeB)) return Underflow(frame, sp);
+        if ((ref.instance == -9 || ref.instance == -10) && !PopBase(frame, p, ref.instance, base, key)) {
+            base.held = key.held = false;
+            return Underflow(frame, sp);
+        }
+        if (!CanPopT(frame, p, typeB)) {
+            base.held = key.held = false;
+            return Underflow(frame, sp);
+        }
         valueAt = p;
         p += w;
     }
@@ -388,6 +592,12 @@ VM_HANDLER(DoPop) {
     }
     SValue& value = raw.v();
     if (operand && (word & 0x40000000u) && (Ld<uint32_t>(operand) & 0x10000000u)) value.flags &= ~2u;
+    if (g_ObjectModel && value.Kind() == VALUE_UNSET) {
+        char text[512];
+        snprintf(text, sizeof text, "Attempting to set variable %s to an invalid value", VariableName(frame, ref.instance, ref.id));
+        VM_ThrowReference(frame, text);
+        return p;
+    }
     int32_t instance = ref.instance;
     if (instance == -6 || instance == -8) instance = Variable_IsGlobalFlagged(ref.id) ? -5 : -1;
     switch (instance) {
@@ -413,9 +623,7 @@ VM_HANDLER(DoPop) {
         }
         case -11: Variable_Scope_Set(ref.id, ref.index, &value); break;
         case -9:
-        case -10:
-            if (value.NeedsFree()) value.Free();
-            return ObjectModelMissing(frame, sp);
+        case -10: StoreProperty(frame, instance, ref, base, key, value); break;
         default:
             if (instance >= 0 || instance == -3) {
                 Variable_SetValueForTarget(instance, ref.id, ref.index, &value);
@@ -552,11 +760,73 @@ int CompareClassic(const SCmp& a, const SCmp& b) {
 
 }  // namespace
 
+namespace {
+
+// Modes 7 to 13: the object runtime's relational comparison, "in" and loose equality.
+uint8_t* CompareObjectModel(uint32_t mode, uint32_t word, uint8_t* sp, SVMFrame* frame) {
+    STaken right, left;
+    bool rightInVariable = false, leftInVariable = false;
+    uint8_t* p = sp;
+    if (!PopAsValue(frame, p, (word >> 16) & 0xF, right.raw, rightInVariable)) return Underflow(frame, sp);
+    right.held = true;
+    if (!PopAsValue(frame, p, (word >> 20) & 0xF, left.raw, leftInVariable)) {
+        right.held = false;
+        return Underflow(frame, sp);
+    }
+    left.held = true;
+    const bool leftUnset = left.v().Kind() == VALUE_UNSET, rightUnset = right.v().Kind() == VALUE_UNSET;
+    if (leftUnset || rightUnset) {
+        if (mode <= 10) VM_ThrowReference(frame, "could not find lhs variable on assignment");
+        else if (mode == 11) VM_ThrowReference(frame, leftUnset ? "could not find variable before 'in'" : "could not find variable after 'in'");
+        else VM_ThrowReference(frame, leftUnset ? "could not find variable before comparison" : "could not find variable after comparison");
+        return p;
+    }
+    if (!g_ObjectModel) {
+        VM_ErrorAt(frame, "DoCmp :: Execution Error - comparison kind %u with the object model off", mode);
+        return p;
+    }
+    int32_t result = 0;
+    SValue out = SValue::Unset();
+    if (mode <= 10) {
+        // 7 less, 8 greater, 9 less or equal, 10 greater or equal.
+        const bool leftFirst = mode == 7 || mode == 10;
+        const int status = leftFirst ? JS_CompareLess(&out, left.v(), right.v(), true)
+                                     : JS_CompareLess(&out, right.v(), left.v(), false);
+        if (status != JS_DONE) return p;
+        if (out.Kind() != VALUE_UNDEFINED && out.Kind() != VALUE_UNSET) {
+            const bool truth = JS_NumberOf(out) != 0.0;
+            result = (mode == 7 || mode == 8) ? truth : !truth;
+        }
+    } else if (mode == 11) {
+        if (right.v().Kind() != VALUE_OBJECT || !right.v().pObj) {
+            VM_ThrowType(frame, "right-hand side of in operator must be an object");
+            return p;
+        }
+        SValue name = SValue::Unset();
+        const int status = F_JS_ToString(&name, left.v());
+        if (status != JS_DONE) {
+            if (status == JS_NOT_CONVERTIBLE) VM_ThrowType(frame, "could not convert left-hand side of in operator to a string");
+            return p;
+        }
+        SValue found = SValue::Unset();
+        JS_GetProperty(right.v().pObj, &found, JS_TextOf(name));
+        result = found.Kind() != VALUE_UNSET;
+    } else {
+        out.SetReal(0.0);
+        if (JS_LooseEquals(&out, left.v(), right.v()) != JS_DONE) return p;
+        const bool equal = out.real != 0.0;
+        result = mode == 12 ? equal : !equal;
+    }
+    return PushRaw(frame, p, result, VM_BOOL);
+}
+
+}  // namespace
+
 VM_HANDLER(DoCmp) {
     (void)operand;
     const uint32_t mode = (word >> 8) & 0xF;
     const uint32_t typeA = (word >> 16) & 0xF, typeB = (word >> 20) & 0xF;
-    if (mode >= 7 && mode <= 13) return ObjectModelMissing(frame, sp);
+    if (mode >= 7 && mode <= 13) return CompareObjectModel(mode, word, sp, frame);
     // Two reals (entries or values of kind real) compare without the general reading.
     if (mode >= 1 && mode <= 6) {
         auto real = [frame](const uint8_t* at, uint32_t type, double& d) {
@@ -589,9 +859,9 @@ VM_HANDLER(DoCmp) {
     if (left.cls == SCmp::UNSET || right.cls == SCmp::UNSET) {
         const bool strict = mode == 14 || mode == 15;
         if (left.cls == SCmp::UNSET)
-            VM_ErrorAt(frame, "%s", strict ? "could not find variable before '==='/'!=='" : "could not find variable before comparison");
+            VM_ThrowReference(frame, strict ? "could not find variable before '==='/'!=='" : "could not find variable before comparison");
         else
-            VM_ErrorAt(frame, "%s", strict ? "could not find variable after '==='/'!=='" : "could not find variable after comparison");
+            VM_ThrowReference(frame, strict ? "could not find variable after '==='/'!=='" : "could not find variable after comparison");
     } else if (mode == 14 || mode == 15) {
         bool same = left.kind == right.kind;
         if (same) {

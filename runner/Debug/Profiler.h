@@ -45,6 +45,7 @@ public:
     void StartFrame();
     void EndFrame();
     void SetPaused(bool paused) { m_paused = paused; }
+    bool IsPaused() const { return m_paused; }
     void SetActive(bool active) { m_active = active; }
     // The profiler data of the debugger's frame update, appended to out.
     void WriteDebug(std::vector<uint8_t>& out);

@@ -1,6 +1,7 @@
 // Error objects, the exception state, the handler search and the throw helpers.
 #include "Javascript/JS_Error.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -20,7 +21,7 @@ CScriptObject* g_JSTypeErrorPrototype = nullptr;
 CScriptObject* g_JSURIErrorPrototype = nullptr;
 
 SExceptionState g_JSException;
-const SJSActivations* g_pJSActivations = nullptr;
+const SJSActivations* g_pJSActivations = &g_VMActivations;
 
 namespace {
 
@@ -117,6 +118,7 @@ ERROR_KIND(URIError, "URIError")
 STryRecord** JS_TryStack(void* codeContext) { return &TryStacks()[codeContext]; }
 
 void JS_TryStack_Clear(void* codeContext) {
+    if (TryStacks().empty()) return;  // the common case: no try record anywhere
     auto it = TryStacks().find(codeContext);
     if (it == TryStacks().end()) return;
     while (STryRecord* record = it->second) {
@@ -170,14 +172,20 @@ void JS_FindExceptionHandler() {
         JS_GetOwnPropertyViaHook(g_JSException.value.pObj, &stack, "callstack");
         if (stack.Kind() == VALUE_STRING) callstack = JS_TextOf(stack);
     }
-    VM_Error("Unable to find a handler for exception %s\n%s\n", JS_TextOf(text), callstack);
+    char message[1024];
+    snprintf(message, sizeof message, "Unable to find a handler for exception %s\n%s\n", JS_TextOf(text), callstack);
+    if (a && a->unhandled) a->unhandled(message);
+    else VM_Error("%s", message);
 }
 
 void JS_TryHook(SValue&, CInstance*, CInstance*, int argc, SValue* args) {
     void* context = InnermostContext();
     if (!context) return;
     STryRecord** head = JS_TryStack(context);
-    *head = new STryRecord{*head, argc > 0 ? KLGI32(args, 0) : -1, argc > 1 ? KLGI32(args, 1) : -1};
+    auto* record = new STryRecord{*head, argc > 0 ? KLGI32(args, 0) : -1, argc > 1 ? KLGI32(args, 1) : -1};
+    *head = record;
+    const SJSActivations* a = g_pJSActivations;
+    if (a && a->hooked) a->hooked(a->innermost(), record);
 }
 
 void JS_TryUnhook(SValue&, CInstance*, CInstance*, int, SValue*) {

@@ -35,6 +35,11 @@ struct STryRecord {
     STryRecord* next;
     int32_t catchPosition;    // byte offset, -1 for none
     int32_t finallyPosition;  // byte offset, -1 for none
+    // What the interpreter resumes the handler with: its stack top when the
+    // record was pushed (-1: the level's floor) and its self and other then.
+    int32_t stackPosition = -1;
+    void* self = nullptr;
+    void* other = nullptr;
 };
 
 struct SExceptionState {
@@ -55,7 +60,14 @@ struct SJSActivations {
     int32_t (*callDepth)(void* activation);
     void (*popCallFrame)(void* activation);   // depth - 1; the caller's context becomes current
     void (*resumeAt)(void* activation, int32_t position);  // resume position and its instruction word
+    // Fills a new try record with what resuming at it needs (may be null).
+    void (*hooked)(void* activation, STryRecord* record);
+    // Raises the fatal error of an exception no handler takes (may be null:
+    // then the runtime's error entry).
+    void (*unhandled)(const char* text);
 };
+// The interpreter's activations (Code_VM_Exec.cpp).
+extern const SJSActivations g_VMActivations;
 extern const SJSActivations* g_pJSActivations;
 
 // The try-record stack of a code context (the head pointer lives here).

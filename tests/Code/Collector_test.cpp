@@ -102,6 +102,11 @@ TEST_F(Collector, ALongChainIsMarkedWithoutRecursion) {
     GC_FullCollect(nullptr);
     EXPECT_EQ(loose->tableIndex, -1);
     EXPECT_GE(chain.back()->tableIndex, 0);
+    // The chain goes with the next collection: unlinked, so that each object's
+    // dispose lookup does not walk the rest of the chain.
+    for (CScriptObject* o : chain) o->prototype = nullptr;
+    g_pGlobal->GetOrAddSlot(0)->SetUndefined();
+    GC_FullCollect(nullptr);
 }
 
 TEST_F(Collector, CollectionsFreeTheUnreachableAndPromoteSurvivors) {

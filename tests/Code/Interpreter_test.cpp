@@ -15,6 +15,9 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_VM.h"
+#include "Debug/Debug_Link.h"
+#include "Debug/Profiler.h"
+#include "Devize/Devize_Header.h"
 #include "ErrorCapture.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Instance.h"
@@ -145,6 +148,8 @@ TEST_F(InterpreterOps, ClassicResultsByTypePair) {
         {"int quotient", [](P& p, Interpreter&) { p.PushInt(7).PushInt(2).Op(VM_OP_REM, VM_INT32, VM_INT32); }, VALUE_REAL, 3, nullptr},
         {"int quotient truncates", [](P& p, Interpreter&) { p.PushInt(-7).PushInt(2).Op(VM_OP_REM, VM_INT32, VM_INT32); }, VALUE_REAL, -3, nullptr},
         {"real quotient by a half", [](P& p, Interpreter&) { p.PushReal(5).PushReal(0.5).Op(VM_OP_REM, VM_REAL, VM_REAL); }, VALUE_REAL, 0, "DoRem :: Divide by zero"},
+        // A real divisor beyond the 32-bit integers saturates; its low bits (0 here) are never the divisor.
+        {"int by a real beyond 32 bits", [](P& p, Interpreter&) { p.PushInt(-7).PushReal(4294967296.0).Op(VM_OP_REM, VM_REAL, VM_INT32); }, VALUE_REAL, 0, nullptr},
         {"remainder takes the left sign", [](P& p, Interpreter&) { p.PushInt(-5).PushInt(3).Op(VM_OP_MOD, VM_INT32, VM_INT32); }, VALUE_REAL, -2, nullptr},
         {"real remainder by zero", [](P& p, Interpreter&) { p.PushReal(5.5).PushInt(0).Op(VM_OP_MOD, VM_INT32, VM_REAL); }, VALUE_REAL, 0, "DoMod :: Divide by zero"},
         {"real division by zero is infinite", [](P& p, Interpreter&) { p.PushReal(1).PushReal(0).Op(VM_OP_DIV, VM_REAL, VM_REAL); }, VALUE_REAL, INFINITY, nullptr},
@@ -432,6 +437,8 @@ TEST_F(Interpreter, BadProgramsStopWithAnError) {
         {"a branch into an operand", {VMWord(VM_OP_PUSH, VM_INT32, 0, 0, true), 7, (VM_OP_B << 24) | 0x7FFFFFu}, "malformed bytecode"},
         {"a built-in index past the table", {VMWord(VM_OP_CALL, VM_INT32, 0, 0, true), 99999}, "call to non-existent function index 99999"},
         {"pop env without a record", {VMWord(VM_OP_PUSH, VM_INT32, 0, 0, true), 0, (VM_OP_POPENV << 24) | 0x7FFFFEu}, "stack underflow"},
+        // vm_text(1) is a string value: it stays the stack's to release.
+        {"a string value with no left operand", {VMWord(VM_OP_PUSH, VM_REAL, 0, 0, true), 0, 0x3FF00000u, VMWord(VM_OP_CONV, VM_REAL, VM_VARIABLE), VMWord(VM_OP_CALL, VM_INT32, 0, 1, true), 0, VMWord(VM_OP_MUL, VM_VARIABLE, VM_BOOL)}, "stack underflow"},
         {"arguments that are no values", {VMWord(VM_OP_PUSH, VM_INT64, 0, 0, true), 1, 2, VMWord(VM_OP_CALL, VM_INT32, 0, 1, true), 0}, "stack underflow"},
     };
     for (const SBad& c : cases) {
@@ -560,3 +567,55 @@ TEST(InterpreterLines, FindNumberAndText) {
 }
 
 }  // namespace
+
+// A breakpoint's condition runs as a watch expression: a value of at most 0.5
+// does not pause, an error does; either way the instruction beneath runs once.
+TEST_F(Interpreter, ConditionalBreakpointsDecideThePause) {
+    const int32_t savedMajor = g_GameHeader.majorVersion;
+    g_GameHeader.majorVersion = 2;
+    struct SCase {
+        const char* name;
+        std::vector<uint32_t> condition;
+        bool pauses;
+    };
+    VMProgram zero, one, bad;
+    zero.PushReal(0.5).Conv(VM_REAL, VM_VARIABLE).Ret();
+    one.PushReal(2).Conv(VM_REAL, VM_VARIABLE).Ret();
+    bad.Word(VMWord(VM_OP_ADD, VM_REAL, VM_REAL));
+    const std::vector<SCase> cases = {{"at most 0.5", zero.words, false}, {"above 0.5", one.words, true},
+                                      {"an error", bad.words, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrorRoad();
+        g_Profiler.SetPaused(false);
+        // self.x = 3; self.x += 4 under a breakpoint on the add; the result is 7.
+        VMProgram p;
+        p.PushReal(3).Conv(VM_REAL, VM_VARIABLE).Pop(-1, 100000);
+        p.PushVar(-1, 100000).PushReal(4);
+        const int32_t at = p.Here();
+        p.Op(VM_OP_ADD, VM_REAL, VM_VARIABLE).Ret();
+        CCode* unit = Unit(p);
+        VMBuffer* buffer = unit->m_pBuffer;
+        Debug_AddCodeRange(buffer->m_code, uint32_t(buffer->m_size));
+        // The condition as the debugger sends it: its text, its words, and no
+        // variables, functions, strings or end marks to patch.
+        std::vector<uint32_t> words = {4, 0x00636261u /* "abc" */, uint32_t(c.condition.size() * 4)};
+        words.insert(words.end(), c.condition.begin(), c.condition.end());
+        words.insert(words.end(), {0, 0, 0, 0});
+        std::vector<uint8_t> code(words.size() * 4);
+        memcpy(code.data(), words.data(), code.size());
+        VM_AddBreakpoint(buffer->m_code + 4 * at, uint32_t(code.size()), code.data());
+        VM_InsertBreakpoints();
+        SValue result;
+        VM_ExecuteCode(unit, self, self, &result, nullptr, 0, nullptr, 0, nullptr);
+        VM_RemoveBreakpoints();
+        VM_RemoveBreakpoint(buffer->m_code + 4 * at);
+        Debug_ClearCodeRanges();
+        EXPECT_EQ(result.real, 7.0);
+        EXPECT_EQ(g_Profiler.IsPaused(), c.pauses);
+        EXPECT_EQ(Error(), "") << "the condition's error is not reported";
+        EXPECT_FALSE(g_VMErrorRaised);
+    }
+    g_Profiler.SetPaused(false);
+    g_GameHeader.majorVersion = savedMajor;
+}

@@ -293,7 +293,7 @@ TEST_F(GameStart, AStubLogsOnceAndReportsEveryCall) {
     LogLines log;
     const SScriptTableEntry& entry = g_GameScripts[game::code::vnx_Object_enmSnake_Step_0];
     using EventRoutine = void (*)(CInstance*, CInstance*);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
     reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
     EXPECT_EQ(StubCalls("vnx_Object_enmSnake_Step_0"), 2);
@@ -308,14 +308,14 @@ TEST_F(GameStart, TheGameBootsThroughItsFirstRoomToTheMenu) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());
     EXPECT_EQ(Room_CurrentIndex, game::room::rmInit);
-    EXPECT_EQ(StubCalls("vnx_Script_scrDrawHudInitStuff"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawHudInitStuff"), 1);
     EXPECT_EQ(StubCalls("vnx_Room_rmInit_Create"), 0);  // the room's own code, written
     EXPECT_EQ(Frames(1), 1);
     EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
     EXPECT_EQ(Frames(2), 2);
     EXPECT_EQ(Room_CurrentIndex, game::room::rmMenu);
-    EXPECT_EQ(StubCalls("vnx_Script_channelDuckRegain"), 3);
-    EXPECT_EQ(log.Count("unimplemented vnx_Script_channelDuckRegain"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_channelDuckRegain"), 3);
+    EXPECT_EQ(log.Count("unimplemented vnx_Script_channelDuckRegain"), 0);  // written: no stub record
     // Nothing fails on the error road (this process has no GL context, so
     // shaders are not compiled here).
     EXPECT_EQ(log.All().find("Error on load"), std::string::npos);

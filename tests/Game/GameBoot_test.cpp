@@ -125,6 +125,10 @@ protected:
             g_stubCalls.push_back({code, name});
             g_log.push_back(std::string("stub ") + name);
         });
+        Game_SetRoutineHook([](const char* name) {
+            g_routineRuns.push_back(name);
+            g_log.push_back(std::string("run ") + name);
+        });
     }
     void TearDown() override {
         GameStart::TearDown();
@@ -377,12 +381,15 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     std::vector<std::string> order;
     for (const std::string& line : g_log)
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
-    // (the input, run-state, touch-button, save-file, palette, unlock and text scripts and the level curve
-    // are written; they leave no stub record)
-    const std::vector<std::string> expected = {"scrUpgrades", "soundInitialize", "bStatInitialize"};
+    // (the input, run-state, touch-button, save-file, palette, unlock and text scripts, the sound layer's
+    // set-up, the level curve and the gun tables are written; they leave no stub record)
+    const std::vector<std::string> expected = {"scrUpgrades"};
     EXPECT_EQ(order, expected);
+    EXPECT_LT(IndexOf("stub vnx_Script_scrUpgrades"), IndexOf("run vnx_Script_soundInitialize"));
+    EXPECT_LT(IndexOf("run vnx_Script_soundInitialize"), IndexOf("run vnx_Script_bStatInitialize"));
+    EXPECT_EQ(TextOf(Global(game::var::pBulName)), "MACHINEGUN");  // the gun tables are filled, the first gun applied
     EXPECT_EQ(GlobalReal(game::var::nextLevel, 16), 10000);  // the level curve is written, no stub
-    EXPECT_LT(IndexOf("stub vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
+    EXPECT_LT(IndexOf("run vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
     EXPECT_EQ(LastErrorText(), "");
 }
 
@@ -563,8 +570,8 @@ TEST_F(GameBoot, ResetPlayerStartsANewRunOnTheSurface) {
     const int resume = IndexOf("audio_resume_all()");
     ASSERT_GE(resume, 0);
     EXPECT_EQ(g_log[size_t(resume) + 1], "audio_stop_all()");
-    EXPECT_EQ(g_log[size_t(resume) + 2], "stub vnx_Script_soundPlayOL");
-    g_stubCalls.clear();
+    EXPECT_EQ(g_log[size_t(resume) + 2], "run vnx_Script_soundPlayOL");
+    g_stubCalls.clear(), g_routineRuns.clear();
     Frames(10);
     EXPECT_EQ(StubCalls("vnx_Object_objControlerN_Alarm_0"), 0);
     EXPECT_EQ(LastErrorText(), "");

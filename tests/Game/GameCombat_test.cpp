@@ -188,7 +188,7 @@ protected:
         ASSERT_NE(m_player, nullptr);
         SetG(game::var::plx, 120);
         SetG(game::var::ply, 300);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
     }
     void TearDown() override {
         Run_FrameWaiting = true;
@@ -232,7 +232,7 @@ TEST_F(GameCombat, DamageToThePlayerFollowsItsStates) {
         Set(m_player, game::var::ysp, 0);
         const int fieldsBefore = CountOf(game::object::parentTimeField);
         const int numbersBefore = CountOf(game::object::objDmgCalcFxPlayer);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         CInstance* source = Make(game::object::subparentEnemy, 120, 250);
         RunScript(game::code::vnx_Script_scrTypicalDamage, source, {Rv(c.dmg), Rv(3), Rv(2)});
         EXPECT_EQ(V(source, game::var::pdmg), c.dmg);
@@ -248,10 +248,10 @@ TEST_F(GameCombat, DamageToThePlayerFollowsItsStates) {
             EXPECT_EQ(V(m_controller, game::var::slown), 23);
         }
         EXPECT_EQ(G(game::var::pHit), hurt ? 1 : 0);
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), hurt ? 1 : 0);
-        EXPECT_EQ(StubCalls("vnx_Script_bgmDuck"), hurt ? 1 : 0);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlay"), hurt ? 1 : 0);
+        EXPECT_EQ(RoutineCalls("vnx_Script_bgmDuck"), hurt ? 1 : 0);
         EXPECT_EQ(CountOf(game::object::objDmgCalcFxPlayer) - numbersBefore, c.numbers);
-        EXPECT_EQ(StubCalls("vnx_Script_scrSShake"), c.shakes);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrSShake"), c.shakes);
         // The spark: a one-shot effect the source keeps as its myFx.
         const SValue sparkId = Var(source, game::var::myFx);
         CInstance* spark = sparkId.Kind() == VALUE_REAL ? Instance_IdMap.Find(sparkId.ToInt32()) : nullptr;
@@ -282,7 +282,7 @@ TEST_F(GameCombat, ASecondContactInTheSameFrameOnlyStoresItsArguments) {
     CInstance* first = Make(game::object::subparentEnemy, 100, 300);
     CInstance* second = Make(game::object::subparentEnemy, 140, 300);
     RunScript(game::code::vnx_Script_scrTypicalDamage, first, {Rv(1), Rv(3), Rv(2)});
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     RunScript(game::code::vnx_Script_scrTypicalDamage, second, {Rv(2), Rv(5), Rv(4)});
     EXPECT_EQ(G(game::var::playerHp), 3);
     EXPECT_EQ(V(second, game::var::pdmg), 2);
@@ -344,7 +344,7 @@ TEST_F(GameCombat, StompsBounceRechargeAndHurt) {
         const int blastsBefore = CountOf(game::object::bulletBlast);
         CInstance* enemy = Make(game::object::subparentEnemy, 120, 310);
         Set(enemy, game::var::ehp, c.ehp);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(game::code::vnx_Script_scrEnemyStomped, enemy, {}, m_player);
         EXPECT_EQ(V(enemy, game::var::ehp), c.ehpAfter);
         for (int32_t flag : {game::var::hit, game::var::stomped}) {
@@ -352,7 +352,7 @@ TEST_F(GameCombat, StompsBounceRechargeAndHurt) {
             EXPECT_EQ(v.Kind() == VALUE_REAL && v.real == 1, c.flagged == 1);
         }
         EXPECT_EQ(CountOf(game::object::bulletBlast) - blastsBefore, c.blasts);
-        EXPECT_EQ(StubCalls("vnx_Script_emitSmoke"), c.puffs);
+        EXPECT_EQ(RoutineCalls("vnx_Script_emitSmoke"), c.puffs);
         // The bounce: the forced jump's arguments stay on the enemy, the player goes up.
         EXPECT_EQ(Var(enemy, game::var::yfjumpdef).Kind() == VALUE_REAL, c.calls == 1);
         const double bounce = c.style == 2 ? 1.5 : 2.5;
@@ -362,10 +362,10 @@ TEST_F(GameCombat, StompsBounceRechargeAndHurt) {
         } else {
             EXPECT_EQ(V(m_player, game::var::ysp), 0);
         }
-        EXPECT_EQ(StubCalls("vnx_Script_scrBloodfx"), c.calls);
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), c.calls);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrBloodfx"), c.calls);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), c.calls);
         // The blast's sound, and the recharge's for the gun that was not full.
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), c.blasts + c.calls);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlay"), c.blasts + c.calls);
         // The stomp refills the gun (the recharge is this game's own).
         EXPECT_EQ(G(game::var::stammo), c.calls ? 8 : 2);
         EXPECT_EQ(LastErrorText(), "");
@@ -380,7 +380,7 @@ TEST_F(GameCombat, EveryKillCountsOnceAndBulletsStun) {
     RunScript(game::code::vnx_Script_scrDamageEnemy, bullet, {Rv(4)}, enemy);
     EXPECT_EQ(V(enemy, game::var::ehp), 6);
     EXPECT_EQ(V(enemy, game::var::damageStun), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_momentDelay"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_momentDelay"), 1);
     RunScript(game::code::vnx_Script_scrDamageToEnemy, enemy, {Rv(10)});
     EXPECT_EQ(V(enemy, game::var::ehp), -4);  // no lower bound
     SetG(game::var::comboCount, 3);
@@ -398,7 +398,7 @@ TEST_F(GameCombat, EveryKillCountsOnceAndBulletsStun) {
         EXPECT_EQ(CountOf(game::object::levelNumber) - titlesBefore, kill);
     }
     EXPECT_EQ(G(game::var::achNoKill), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_gunshotStop"), 2);
+    EXPECT_EQ(RoutineCalls("vnx_Script_gunshotStop"), 2);
 }
 
 TEST_F(GameCombat, CorpsesFlyWithTheBlow) {
@@ -468,7 +468,7 @@ TEST_F(GameCombat, GemsFillTheMoneyAndTheStreak) {
         Set(gem, game::var::getAmount, c.amount);
         const int bulletsBefore = CountOf(game::object::bulletDrone);
         const int flashesBefore = Effects(game::sprite::sprFxGemGetS, 130);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(game::code::vnx_Script_scrGainGem, gem, {Rv(c.amount)}, m_player);
         EXPECT_EQ(G(game::var::currency), c.currency + c.amount);
         EXPECT_EQ(G(game::var::gameGem), 20 + c.amount);
@@ -482,7 +482,7 @@ TEST_F(GameCombat, GemsFillTheMoneyAndTheStreak) {
         EXPECT_EQ(Effects(game::sprite::sprFxGemGetS, 130), flashesBefore + 1);
         if (c.bulletDamage < 0) {
             EXPECT_EQ(CountOf(game::object::bulletDrone), bulletsBefore);
-            EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 1);
+            EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), 1);
             continue;
         }
         ASSERT_EQ(CountOf(game::object::bulletDrone), bulletsBefore + 1);
@@ -514,7 +514,7 @@ TEST_F(GameCombat, GemsFromNoPickupAreBookedTheSameWay) {
     EXPECT_EQ(G(game::var::gemStreakTimer), 480);
     EXPECT_EQ(CountOf(game::object::bulletDrone), 0);  // no upgrade effect
     EXPECT_TRUE(Alive(m_player));
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundPlay"), 1);
 }
 
 TEST_F(GameCombat, HealingFillsHeartPiecesBeyondTheMaximum) {
@@ -535,13 +535,13 @@ TEST_F(GameCombat, HealingFillsHeartPiecesBeyondTheMaximum) {
         SetG(game::var::playerHpMax, c.hpMax);
         SetG(game::var::heartPiece, c.pieces);
         SetG(game::var::heartPieceMax, c.piecesMax);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(game::code::vnx_Script_gainHp, m_player, {Rv(c.gain)});
         EXPECT_EQ(G(game::var::playerHp), c.hpAfter);
         EXPECT_EQ(G(game::var::playerHpMax), c.hpMaxAfter);
         EXPECT_EQ(G(game::var::heartPiece), c.piecesAfter);
-        EXPECT_EQ(StubCalls("vnx_Script_scrRisingText"), c.texts);
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 1);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrRisingText"), c.texts);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlay"), 1);
     }
 }
 
@@ -591,14 +591,15 @@ TEST_F(GameCombat, LandingEndsTheComboAndKeepsTheRecords) {
         SetG(game::var::recordMaxCombo, c.record);
         Set(m_player, game::var::xx, 133.5);
         const int before = CountOf(game::object::comboRewardText);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(game::code::vnx_Script_comboDone, m_player);
         EXPECT_EQ(G(game::var::comboCount), 0);
         EXPECT_EQ(G(game::var::highCombo), c.highAfter);
         EXPECT_EQ(G(game::var::recordMaxCombo), c.recordAfter);
         EXPECT_EQ(CountOf(game::object::comboRewardText) - before, c.rewards);
-        EXPECT_EQ(StubCalls("vnx_Script_momentDelay"), c.rewards);
+        EXPECT_EQ(RoutineCalls("vnx_Script_momentDelay"), c.rewards);
         // (the combo trophies are reported, to no effect on this platform)
+        EXPECT_EQ(RoutineCalls("vnx_Script_steamAchGet"), c.combo >= 30 ? 2 : c.combo >= 10 ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(save), c.written);
         if (c.written) {
             std::ifstream in(save);
@@ -625,7 +626,7 @@ TEST_F(GameCombat, RechargeShowsItselfOnlyWhenTheGunWasNotFull) {
         Set(m_player, game::var::jetFrame, 50);
         Set(m_controller, game::var::meterJiggle, 0);
         Set(m_controller, game::var::myFx, -1);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(game::code::vnx_Script_scrRecharge, m_controller, {Rv(100)});
         const int shown = shots < 8 ? 1 : 0;
         EXPECT_EQ(G(game::var::stammo), 8);
@@ -637,8 +638,8 @@ TEST_F(GameCombat, RechargeShowsItselfOnlyWhenTheGunWasNotFull) {
             EXPECT_EQ(B(flash, "image_xscale"), 0.75);
             EXPECT_EQ(B(flash, "depth"), -50000);
         }
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), shown);
-        EXPECT_EQ(StubCalls("vnx_Script_scrSShake"), shown);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlay"), shown);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrSShake"), shown);
         EXPECT_EQ(V(m_controller, game::var::meterJiggle), shown ? 4 : 0);
         EXPECT_EQ(V(m_player, game::var::jetFrame), 0);  // the jetpack is refilled always
     }
@@ -684,7 +685,7 @@ protected:
     }
     void Draw() {
         g_draws.clear();
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(game::code::vnx_Script_playerDraw, m_player);
     }
 };
@@ -776,8 +777,9 @@ TEST_F(GamePlayerDraw, BlinkingSkipsOnlyTheSprite) {
         Draw();
         EXPECT_EQ(Calls("draw_sprite_ext").size(), flash > 0 ? 9u : 10u);
         EXPECT_EQ(Calls("draw_line_colour").size(), 1u);
-        EXPECT_EQ(Calls("draw_sprite").size(), 2u);  // flame and bubble
-        EXPECT_EQ(StubCalls("vnx_Script_drawComboNumber"), 1);
+        ASSERT_EQ(Calls("draw_sprite").size(), 3u);  // flame, bubble and the combo's one digit
+        EXPECT_EQ(Calls("draw_sprite")[2].args[0], game::sprite::sprComboNumber);
+        EXPECT_EQ(RoutineCalls("vnx_Script_drawComboNumber"), 1);
         EXPECT_EQ(Calls("draw_set_halign").at(0).args[0], 1);
     }
     for (int32_t slot : {game::var::goalStop, game::var::noDraw}) {
@@ -883,7 +885,7 @@ TEST_F(GamePlayerDraw, TheComboCountFromFive) {
     for (double combo : {4.0, 5.0, 12.0}) {
         SetG(game::var::comboCount, combo);
         Draw();
-        EXPECT_EQ(StubCalls("vnx_Script_drawComboNumber"), combo >= 5 ? 1 : 0) << combo;
+        EXPECT_EQ(RoutineCalls("vnx_Script_drawComboNumber"), combo >= 5 ? 1 : 0) << combo;
     }
 }
 
@@ -966,12 +968,14 @@ TEST_F(GameCombat, LabelsAndTheTouchOverlay) {
     CInstance* label = Make(game::object::floatingText, 50, 60);
     EXPECT_EQ(TextOf(Var(label, game::var::text)), "VARSK#########");
     g_draws.clear();
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     RunEvent(game::code::vnx_Object_floatingText_Draw_0, label);
-    ASSERT_EQ(g_draws.size(), 1u);
+    // The alignment, then the outlined text: two colours and five copies.
+    ASSERT_EQ(g_draws.size(), 8u);
     EXPECT_EQ(g_draws[0].call, "draw_set_halign");
+    EXPECT_EQ(Calls("draw_text").size(), 5u);
     EXPECT_EQ(g_draws[0].args[0], 1);
-    EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextBlack"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawBorderTextBlack"), 1);
 
     CInstance* overlay = Make(game::object::debugPrint, 0, 0);
     CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(7), Rv(9)});
@@ -1003,18 +1007,18 @@ TEST_F(GameCombat, TheFlameEmitterKeepsItsRhythmInATimeStop) {
     CInstance* fire = Make(game::object::firetest, 100, 100);
     EXPECT_EQ(V(fire, game::var::xx), 100);
     EXPECT_EQ(B(fire, "alarm", 0), 3);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     Frames(9);
-    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 3);
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitMovingFx"), 3);
     SetG(game::var::pTimeStop, 1);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     Frames(9);
-    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 0);
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitMovingFx"), 0);
     EXPECT_GE(B(fire, "alarm", 0), 1);
     SetG(game::var::pTimeStop, 0);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     Frames(3);
-    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitMovingFx"), 1);
 }
 
 TEST_F(GameCombat, TheParticleFountainCirclesOnAFigureOfEight) {
@@ -1024,8 +1028,9 @@ TEST_F(GameCombat, TheParticleFountainCirclesOnAFigureOfEight) {
         EXPECT_EQ(V(fx, game::var::fPart, row * 32000 + 2), row / 2.0);
         EXPECT_EQ(V(fx, game::var::fPart, row * 32000 + 0), 200);
     }
-    // Time does not flow for it here (the time-stop test is a stub that answers 0):
-    // the particles stay, the orbit goes on.
+    // Time does not flow for it during the time stop: the particles stay, the
+    // orbit goes on.
+    SetG(game::var::pTimeStop, 1);
     for (int n = 1; n <= 45; ++n) {
         RunEvent(game::code::vnx_Object_fxtest_Step_0, fx);
         const double t = 2.0 * n;

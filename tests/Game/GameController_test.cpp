@@ -607,7 +607,7 @@ TEST_F(ControllerDraw, PauseTakesThePictureStopsTheWorldAndOpensTheMenu) {
     SetGlobal(var::noControl, 0);
     SetGlobal(var::death, 0);
     CallBuiltinNamed("surface_free", {Global(var::surfacePause)});
-    const int sounds = StubCalls("vnx_Script_soundPlayOL");
+    const int sounds = RoutineCalls("vnx_Script_soundPlayOL");
     PressKey(27);
     Frames(1);
     ReleaseKey(27);
@@ -619,7 +619,7 @@ TEST_F(ControllerDraw, PauseTakesThePictureStopsTheWorldAndOpensTheMenu) {
     CInstance* menu = Instance_IdMap.Find(int32_t(Var(m_controller, var::pauseMenu)));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectIndex, object::objPauseMenu);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds + 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), sounds + 1);
     EXPECT_FALSE(Exists(bystander));  // deactivated
     // Enter resumes: everything back, the jump carried over suppressed.
     PressKey(13);
@@ -769,12 +769,12 @@ TEST_F(Controller, TheGemStreakWarningAndTheGemHighBoost) {
     for (const auto& s : streaks) {
         SetGlobal(var::gemStreak, s.streak);
         SetGlobal(var::gemStreakThreshold, s.threshold);
-        const int updates = StubCalls("vnx_Script_bStatUpdate");
-        const double before = GlobalReal(var::pGunLevel);
         Frames(1);
         EXPECT_EQ(GlobalReal(var::gemHigh), s.level) << s.streak;
         EXPECT_EQ(GlobalReal(var::pGunLevel), s.level) << s.streak;
-        EXPECT_EQ(StubCalls("vnx_Script_bStatUpdate"), updates + (before != s.level ? 1 : 0)) << s.streak;
+        // The gun in use follows the level: its damage is the table's entry.
+        const int32_t row = int32_t(GlobalReal(var::pGunType));
+        EXPECT_EQ(GlobalReal(var::pBulDamage), GlobalReal(var::bStatDamage, row * 32000 + int32_t(s.level))) << s.streak;
     }
     // Time running again: the timer counts down and the streak ends at 0.
     SetGlobal(var::pTimeStop, 0);
@@ -890,7 +890,7 @@ TEST_F(Controller, DebugKeysDoNothingWithoutDebugMode) {
     SetGlobal(var::noBgm, -1);
     SetGlobal(var::disp4x3, 1);
     SetGlobal(var::toggleGuncut, 1);
-    const int sounds = StubCalls("vnx_Script_soundPlayOL");
+    const int sounds = RoutineCalls("vnx_Script_soundPlayOL");
     for (int32_t key : {90, 82, 80, 76, 71}) {
         PressKey(key);
         Frames(1);
@@ -901,7 +901,7 @@ TEST_F(Controller, DebugKeysDoNothingWithoutDebugMode) {
     EXPECT_EQ(GlobalReal(var::disp4x3), 1);
     EXPECT_EQ(GlobalReal(var::toggleGuncut), 1);
     EXPECT_EQ(Room_CurrentIndex, room::rmMain);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds);
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), sounds);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "save.ini"));
 }
 
@@ -979,13 +979,13 @@ TEST_F(Controller, DrawAndDrawGuiAgreeOnTheHud) {
         SetGlobal(var::lowSpec, c.lowSpec);
         SetGlobal(var::isAndroid, c.android);
         SetGlobal(var::shaderType, 0);
-        const int plain = StubCalls("vnx_Script_scrDrawHud"), top = StubCalls("vnx_Script_scrDrawHud4x3Top"),
-                  side = StubCalls("vnx_Script_scrDrawHud4x3"), back = drawn(500);
+        const int plain = RoutineCalls("vnx_Script_scrDrawHud"), top = RoutineCalls("vnx_Script_scrDrawHud4x3Top"),
+                  side = RoutineCalls("vnx_Script_scrDrawHud4x3"), back = drawn(500);
         RunEvent(code::vnx_Object_objControlerN_Draw_0, m_controller);
         RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
-        EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud4x3Top") - top, c.panels ? 1 : 0);
-        EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud4x3") - side, c.panels ? 1 : 0);
-        EXPECT_EQ(StubCalls("vnx_Script_scrDrawHud") - plain, c.panels ? 0 : 1);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawHud4x3Top") - top, c.panels ? 1 : 0);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawHud4x3") - side, c.panels ? 1 : 0);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawHud") - plain, c.panels ? 0 : 1);
         const bool frame = (c.pc > 0.5 || c.tablet > 0.5) && c.disp4x3 > 0.5;
         EXPECT_EQ(drawn(500) - back, frame && c.tablet > 0.5 ? 1 : 0);
     }
@@ -1064,10 +1064,10 @@ TEST_F(Controller, TheSplashStepsAndTheDebugLabel) {
     for (const auto& s : steps) {
         SetGlobal(var::showSplash, s.step);
         if (s.step == 6) SetVar(m_controller, var::splashDithFrame, 10.7);
-        const int black = StubCalls("vnx_Script_scrDrawBorderTextBlack"), red = StubCalls("vnx_Script_scrDrawBorderTextRed");
+        const int black = RoutineCalls("vnx_Script_scrDrawBorderTextBlack"), red = RoutineCalls("vnx_Script_scrDrawBorderTextRed");
         RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
-        EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextBlack") - black, s.black) << s.step;
-        EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextRed") - red, s.red) << s.step;
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawBorderTextBlack") - black, s.black) << s.step;
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawBorderTextRed") - red, s.red) << s.step;
         if (s.dither >= 0) EXPECT_NEAR(Var(m_controller, var::splashDithFrame), s.dither, 1e-9) << s.step;
     }
     // Credit positions, with and without the 4:3 frame.
@@ -1089,9 +1089,9 @@ TEST_F(Controller, TheSplashStepsAndTheDebugLabel) {
     SetGlobal(var::showSplash, 0);
     for (double debug : {0.0, 1.0}) {
         SetGlobal(var::debugMode, debug);
-        const int black = StubCalls("vnx_Script_scrDrawBorderTextBlack");
+        const int black = RoutineCalls("vnx_Script_scrDrawBorderTextBlack");
         RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
-        EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextBlack") - black, debug > 0.5 ? 1 : 0);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawBorderTextBlack") - black, debug > 0.5 ? 1 : 0);
     }
     EXPECT_EQ(LastErrorText(), "");
 }

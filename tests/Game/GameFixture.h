@@ -34,6 +34,7 @@ struct SStubCall {
     std::string name;
 };
 inline std::vector<SStubCall> g_stubCalls;
+inline std::vector<std::string> g_routineRuns;  // written routines, by their trace names
 
 
 class GameStart : public testing::Test {
@@ -45,6 +46,8 @@ protected:
         g_stubCalls.clear();
         Game_ResetStubLog();
         Game_SetStubHook([](int32_t code, const char* name) { g_stubCalls.push_back({code, name}); });
+        g_routineRuns.clear();
+        Game_SetRoutineHook([](const char* name) { g_routineRuns.push_back(name); });
         m_folder = std::filesystem::temp_directory_path() /
                    ("vn_game_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_folder);
@@ -56,6 +59,7 @@ protected:
         Runner_ForgetGameDirectories();
         Code_SetCompiledGame(nullptr);
         Game_SetStubHook(nullptr);
+        Game_SetRoutineHook(nullptr);
         Game_SetReadsArchiveFile(false);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
@@ -86,6 +90,12 @@ protected:
     int StubCalls(const std::string& name) const {
         int n = 0;
         for (const SStubCall& c : g_stubCalls) n += c.name == name ? 1 : 0;
+        return n;
+    }
+    // Runs of a routine, written or still a stub.
+    int RoutineCalls(const std::string& name) const {
+        int n = StubCalls(name);
+        for (const std::string& r : g_routineRuns) n += r == name ? 1 : 0;
         return n;
     }
 

@@ -550,19 +550,32 @@ TEST_F(Levels, TheShaftIsLaidAChunkAFrameAheadOfTheView) {
     Boot();
     Enter(1, 2, false, 11);
     CamerasLeave();
-    const size_t walls = All(object::objWall_n).size();
+    // Walls laid since a mark (the newest wall id then): enclosed walls turn
+    // into tiles at their second End Step, so a plain count would shrink.
+    auto mark = [] {
+        int32_t newest = 0;
+        for (CInstance* w : All(object::objWall_n)) newest = std::max(newest, w->id);
+        return newest;
+    };
+    auto laidSince = [](int32_t m) {
+        size_t n = 0;
+        for (CInstance* w : All(object::objWall_n)) n += w->id > m ? 1 : 0;
+        return n;
+    };
+    const int32_t start = mark();
     // 128 pixels or more below the view's bottom: nothing.
     ViewAt(704 - 284 - 128);
     Frames(3);
-    EXPECT_EQ(All(object::objWall_n).size(), walls);
+    EXPECT_EQ(laidSince(start), 0u);
     EXPECT_EQ(Real(m_builder, var::genCount), -10);
     // Nine lead-in rows, one a frame, each with its two pillars.
     ViewAt(1e6);
     for (int n = 1; n <= 9; ++n) {
+        const int32_t before = mark();
         Frames(1);
         EXPECT_EQ(Real(m_builder, var::genCount), -10 + n);
         EXPECT_EQ(m_builder->y, 704 + 16 * n);
-        EXPECT_EQ(All(object::objWall_n).size(), walls + 2 * size_t(n));
+        EXPECT_EQ(laidSince(before), 2u);
     }
     // The start chunk: no gap rows, no spawner yet.
     Frames(1);
@@ -579,9 +592,9 @@ TEST_F(Levels, TheShaftIsLaidAChunkAFrameAheadOfTheView) {
     EXPECT_EQ(Real(m_builder, var::genCount), Real(m_builder, var::levelLength) + 1);
     EXPECT_EQ(frames, int(Real(m_builder, var::levelLength)) + 1);  // the rest of the 18 counted chunks and the end
     EXPECT_EQ(All(object::objLineToResult).size(), 1u);
-    const size_t all = All(object::objWall_n).size();
+    const int32_t end = mark();
     Frames(5);
-    EXPECT_EQ(All(object::objWall_n).size(), all);
+    EXPECT_EQ(laidSince(end), 0u);
     EXPECT_EQ(All(object::Spawner).size(), 1u);
     EXPECT_EQ(LastErrorText(), "");
 }
@@ -898,10 +911,10 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
     EXPECT_TRUE(All(object::objTransDither).empty());
     SetGlobal(var::death, 0);
     SetGlobal(var::noControl, 0);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     int touched = -1, wipe = -1, sound = -1, result = -1;
     for (int frame = 1; frame <= 200 && result < 0; ++frame) {
-        const size_t calls = g_stubCalls.size();
+        const size_t calls = g_routineRuns.size();  // the sound scripts are written routines
         Frames(1);
         if (Room_CurrentIndex == room::rmResult) {
             result = frame;
@@ -909,8 +922,8 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
         }
         if (touched < 0 && Real(line, var::active) > 0.5) touched = frame;
         if (wipe < 0 && !All(object::objTransDither).empty()) wipe = frame;
-        for (size_t n = calls; n < g_stubCalls.size(); ++n)
-            if (g_stubCalls[n].name == "vnx_Script_soundPlayOL" && sound < 0) sound = frame;
+        for (size_t n = calls; n < g_routineRuns.size(); ++n)
+            if (g_routineRuns[n] == "vnx_Script_soundPlayOL" && sound < 0) sound = frame;
         if (frame == 2) {
             EXPECT_EQ(Real(player, var::goalStop), 1);
             EXPECT_EQ(Global(var::noControl).ToReal(), 1);
@@ -995,14 +1008,14 @@ TEST_F(Levels, SurfaceRoomsStartTheMusicAndHoldThePlayerUntilTheFadeIn) {
     for (int32_t r : {room::rmMenu, room::rmGroundRuin, room::rmGroundGrave, room::rmGroundMeteor, room::rmGroundDouble}) {
         SCOPED_TRACE(r);
         g_log.clear();
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         SetGlobal(var::noControl, 0);
         CallBuiltinNamed("room_goto", {SValue::Real(r)});
         Frames(1);
         ASSERT_EQ(Room_CurrentIndex, r);
         EXPECT_EQ(Global(var::bgm).ToReal(), sound::bgmOverworld);
         EXPECT_EQ(Logged("audio_sound_gain(" + std::to_string(sound::bgmOverworld) + ",1,0)"), 1);
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 1);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), 1);
         EXPECT_EQ(All(object::ditherFade).size(), 1u);
         EXPECT_EQ(Global(var::noControl).ToReal(), 1);
         const SValue camera = CallBuiltinNamed("view_get_camera", {SValue::Real(0)});

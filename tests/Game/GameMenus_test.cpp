@@ -116,6 +116,10 @@ Step StepsOf(int32_t object) {
 
 int g_calls[8];
 enum Counted { kResumeAll, kPauseSound, kResumeSound, kPlaySound, kStopSound };
+// Plays and stops are counted for one sound only when a test names it (the menus'
+// own effect sounds play and stop through the same built-ins).
+double g_countedSound = -1;
+bool Counted(int argc, const SValue* argv) { return g_countedSound < 0 || (argc > 0 && argv[0].ToReal() == g_countedSound); }
 void CountCalls() {
     for (int& c : g_calls) c = 0;
     Function_Replace("audio_is_paused", [](SValue& r, CInstance*, CInstance*, int, SValue*) { r.SetReal(1); });
@@ -123,8 +127,14 @@ void CountCalls() {
     Function_Replace("audio_resume_all", [](SValue& r, CInstance*, CInstance*, int, SValue*) { ++g_calls[kResumeAll], r.SetReal(0); });
     Function_Replace("audio_pause_sound", [](SValue& r, CInstance*, CInstance*, int, SValue*) { ++g_calls[kPauseSound], r.SetReal(0); });
     Function_Replace("audio_resume_sound", [](SValue& r, CInstance*, CInstance*, int, SValue*) { ++g_calls[kResumeSound], r.SetReal(0); });
-    Function_Replace("audio_play_sound", [](SValue& r, CInstance*, CInstance*, int, SValue*) { ++g_calls[kPlaySound], r.SetReal(0); });
-    Function_Replace("audio_stop_sound", [](SValue& r, CInstance*, CInstance*, int, SValue*) { ++g_calls[kStopSound], r.SetReal(0); });
+    Function_Replace("audio_play_sound", [](SValue& r, CInstance*, CInstance*, int argc, SValue* argv) {
+        if (Counted(argc, argv)) ++g_calls[kPlaySound];
+        r.SetReal(0);
+    });
+    Function_Replace("audio_stop_sound", [](SValue& r, CInstance*, CInstance*, int argc, SValue* argv) {
+        if (Counted(argc, argv)) ++g_calls[kStopSound];
+        r.SetReal(0);
+    });
 }
 
 }  // namespace
@@ -222,14 +232,14 @@ TEST_F(Menus, CursorsWrapAtBothEndsOfEveryList) {
             CallBuiltinNamed("instance_destroy", {SValue::Real(menu->id)});
             continue;
         }
-        const int sounds = StubCalls("vnx_Script_soundPlayOL");
+        const int sounds = RoutineCalls("vnx_Script_soundPlayOL");
         Press(menu, 1, 0, 0);
         EXPECT_EQ(Var(menu, var::cursorAt), c.last);
         Press(menu, 0, 1, 0);
         EXPECT_EQ(Var(menu, var::cursorAt), 0);
         Press(menu, 1, 1, 0);  // both at once: back where it was, two move sounds
         EXPECT_EQ(Var(menu, var::cursorAt), 0);
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds + 4);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), sounds + 4);
         EXPECT_TRUE(Exists(menu));
         CallBuiltinNamed("instance_destroy", {SValue::Real(menu->id)});
     }
@@ -306,11 +316,11 @@ TEST_F(Menus, ResumeCancelAndTheEndOfThePauseCloseThePauseMenu) {
         SetGlobal(var::pauseInput, c.pauseInput);
         SetGlobal(var::isPaused, c.paused);
         SetGlobal(var::pTimeStop, c.timeStop);
-        const int sounds = StubCalls("vnx_Script_soundPlayOL");
+        const int sounds = RoutineCalls("vnx_Script_soundPlayOL");
         Press(pause, 0, 0, c.up, c.cancel);
         EXPECT_FALSE(Exists(pause));
         EXPECT_EQ(TheMenu(), nullptr);
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds + c.sounds);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), sounds + c.sounds);
         EXPECT_EQ(g_calls[kResumeAll], c.resumes);
         EXPECT_EQ(g_calls[kPauseSound], c.musicHeld);
     }
@@ -367,7 +377,7 @@ TEST_F(Menus, NoAndCancelReturnToTheItemThatAsked) {
             SCOPED_TRACE(std::to_string(c.type) + (cancel ? " cancel" : " no"));
             CInstance* dialog = Open(object::ConfirmMenu);
             SetVar(dialog, var::confirmType, c.type);
-            const int sounds = StubCalls("vnx_Script_soundPlayOL");
+            const int sounds = RoutineCalls("vnx_Script_soundPlayOL");
             if (cancel) {
                 Press(dialog, 0, 0, 0, 1);
             } else {
@@ -378,7 +388,7 @@ TEST_F(Menus, NoAndCancelReturnToTheItemThatAsked) {
             ASSERT_NE(pause, nullptr);
             EXPECT_EQ(pause->objectIndex, object::objPauseMenu);
             EXPECT_EQ(Var(pause, var::cursorAt), c.item);
-            EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds + (cancel ? 0 : 1));
+            EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), sounds + (cancel ? 0 : 1));
             CallBuiltinNamed("instance_destroy", {SValue::Real(pause->id)});
         }
     }
@@ -477,6 +487,7 @@ TEST_F(Menus, MusicOnStartsTheAreaMusicHeldPausedExceptBeforeTheLastFight) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.noBgm) + " area " + std::to_string(c.area));
         for (int& n : g_calls) n = 0;
+        g_countedSound = GlobalReal(var::bgm);  // the music, not the menu's confirm sound
         SetGlobal(var::noBgm, c.noBgm);
         SetGlobal(var::area, c.area);
         SetGlobal(var::fightStarted, c.fight);
@@ -489,6 +500,7 @@ TEST_F(Menus, MusicOnStartsTheAreaMusicHeldPausedExceptBeforeTheLastFight) {
         EXPECT_EQ(g_calls[kStopSound], c.stops);
         CallBuiltinNamed("instance_destroy", {SValue::Real(screen->id)});
     }
+    g_countedSound = -1;
     EXPECT_NE(Saved().find("nobgm=\"-1.000000\""), std::string::npos) << Saved();
 }
 
@@ -562,11 +574,11 @@ TEST_F(Menus, TheButtonOffsetStopsAt50InwardAndIsSavedOnlyOnConfirm) {
     CInstance* screen = Open(object::ButtonAdjustMenu);
     for (const auto& c : cases) {
         SetGlobal(var::tabletButtonAdjustx, c.start);
-        const int sounds = StubCalls("vnx_Script_soundPlayOL");
+        const int sounds = RoutineCalls("vnx_Script_soundPlayOL");
         Press(screen, c.left, c.right, 0);
         EXPECT_EQ(GlobalReal(var::tabletButtonAdjustx), c.after) << c.start;
         EXPECT_EQ(Var(screen, var::cursorAt), 0);
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds + 1);
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), sounds + 1);
     }
     Press(screen, 0, 0, 0, 1);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "save.ini"));
@@ -656,10 +668,10 @@ TEST_F(Menus, PalettesWrapOverTheEarnedOnesAndRepeatWhileHeld) {
     SetGlobal(var::shaderArUnlocked, 0);
     SetGlobal(var::shaderType, 0);
     std::filesystem::remove(m_folder / "save.ini");
-    const int sounds = StubCalls("vnx_Script_soundPlayOL");
+    const int sounds = RoutineCalls("vnx_Script_soundPlayOL");
     Press(menu, 1, 0, 0);
     EXPECT_EQ(GlobalReal(var::shaderType), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds + 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), sounds + 1);
     EXPECT_NE(Saved().find("shader=\"0.000000\""), std::string::npos);
 
     // Back returns to the pause menu on its palette item.
@@ -708,23 +720,23 @@ TEST_F(PlayMenuScreen, TheCursorStopsAtBothEndsAndBumpsTheRow) {
 
 TEST_F(PlayMenuScreen, LeftOnTheFirstStyleSwitchesHardModeOnceUnlocked) {
     OpenPlayMenu(0, 4, 1, -1);
-    const int smoke = StubCalls("vnx_Script_scrSmokefxAngle");
+    const int smoke = RoutineCalls("vnx_Script_scrSmokefxAngle");
     SetVar(m_menu, var::time, 2);
     Press(m_menu, 1, 0, 0);
     EXPECT_EQ(GlobalReal(var::hardMode), 1);
     EXPECT_EQ(Var(m_menu, var::time), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_scrSmokefxAngle"), smoke + 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_scrSmokefxAngle"), smoke + 1);
     Press(m_menu, 1, 0, 0);
     EXPECT_EQ(GlobalReal(var::hardMode), -1);
-    EXPECT_EQ(StubCalls("vnx_Script_scrSmokefxAngle"), smoke + 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_scrSmokefxAngle"), smoke + 1);
 }
 
 TEST_F(PlayMenuScreen, ALockedStyleIgnoresConfirmAnUnlockedOneSavesAndStartsTheRun) {
     OpenPlayMenu(3, 2, -1, -1);
-    const int sounds = StubCalls("vnx_Script_soundPlayOL");
+    const int sounds = RoutineCalls("vnx_Script_soundPlayOL");
     Press(m_menu, 0, 0, 1);
     EXPECT_EQ(Var(m_menu, var::selected), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), sounds);
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), sounds);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "save.ini"));
 
     Press(m_menu, 1, 0, 1);  // the style reached by the move is chosen

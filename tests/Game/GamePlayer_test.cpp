@@ -155,17 +155,20 @@ protected:
         Frames(1);
         ASSERT_EQ(Room_CurrentIndex, g::room::rmMain);
         m_controller = Find(g::object::objControlerN);
-        // The room's own player (and its depth meter) leave: each test places its player.
-        for (int32_t object : {g::object::objPlayer_n, g::object::objDepthMeter}) {
-            const int n = Count(object);
-            for (int i = 0; i < n; ++i) CallBuiltinNamed("instance_destroy", {SValue::Real(Find(object, i)->id)});
+        // The room's own player (and its depth meter) and its walls leave: each
+        // test places its player and the blocks it needs.
+        for (int32_t object : {g::object::objPlayer_n, g::object::objDepthMeter, g::object::objWall_n}) {
+            std::vector<double> ids;
+            for (int i = 0, n = Count(object); i < n; ++i)
+                if (CInstance* found = Find(object, i)) ids.push_back(found->id);
+            for (double id : ids) CallBuiltinNamed("instance_destroy", {SValue::Real(id)});
         }
         Frames(1);
         ASSERT_EQ(Count(g::object::objPlayer_n), 0);
         for (int i = 0; i < 16; ++i) g_GUI.transform[i] = (i % 5 == 0) ? 1 : 0;  // device pixels are GUI units
         SetGlob(g::var::area, area);
         SetGlob(g::var::level, level);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
     }
     // A block of 16-px cells of the object, from (left, top).
     CInstance* Block(int32_t object, double left, double top, double cellsWide = 1, double cellsHigh = 1) {
@@ -270,6 +273,7 @@ TEST_F(GamePlayer, ASurfaceRoomStartsThePlayerAsleepWithTheStyleApplied) {
     ASSERT_EQ(Room_CurrentIndex, g::room::rmGroundRuin);
     m_controller = Find(g::object::objControlerN);
     SetGlob(g::var::playStyle, 2);
+    g_stubCalls.clear(), g_routineRuns.clear();
     CInstance* p = Player(100, 100);
     EXPECT_EQ(Num(p, g::var::napping), 1);
     // Style 2: its statistics (six hit points) and its own animations.
@@ -294,13 +298,13 @@ TEST_F(GamePlayer, TheLevelCueRunsOncePerLevelAndNeverInATimeStop) {
         SetGlob(g::var::area, c.area);
         SetGlob(g::var::firstLand, 0);
         SetGlob(g::var::pTimeStop, c.timeStop);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(g::code::vnx_Script_levelBeginCue, m_controller);
         RunScript(g::code::vnx_Script_levelBeginCue, m_controller);  // a second trigger in the same step
         EXPECT_EQ(Count(g::object::levelNumber) - before, c.titles) << c.area;
         EXPECT_EQ(Glob(g::var::firstLand), c.firstLand) << c.area;
         const bool music = c.area != 5 && c.timeStop == 0;
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), music ? 1 : 0) << c.area;
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), music ? 1 : 0) << c.area;
         if (c.timeStop == 0) {
             EXPECT_EQ(Glob(g::var::bgm), Glob(g::var::areaBgm, int32_t(c.area))) << c.area;
         }
@@ -511,9 +515,9 @@ TEST_F(GamePlayer, JumpsReleasesForcedJumpsWallKicksAndTheJetpack) {
     SetGlob(g::var::dUp, 0);
     SetGlob(g::var::dUpHeld, 1);
     Put(p, g::var::shotDelay, 0);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     RunScript(g::code::vnx_Script_scrUpButtonFunctions, p);
-    EXPECT_EQ(StubCalls("vnx_Script_scrPlayerShootN"), 0);
+    EXPECT_EQ(Num(p, g::var::shotDelay), 0) << "no shot, so no fire delay";
     SetGlob(g::var::dUpHeld, 0);
     SetGlob(g::var::dUpRel, 1);
     RunScript(g::code::vnx_Script_scrUpButtonFunctions, p);
@@ -525,7 +529,7 @@ TEST_F(GamePlayer, JumpsReleasesForcedJumpsWallKicksAndTheJetpack) {
     SetGlob(g::var::dUpRel, 0);
     SetGlob(g::var::dUpHeld, 1);
     RunScript(g::code::vnx_Script_scrUpButtonFunctions, p);
-    EXPECT_EQ(StubCalls("vnx_Script_scrPlayerShootN"), 1) << "held up fires in the air";
+    EXPECT_EQ(Num(p, g::var::shotDelay), 1) << "held up fires in the air";
 
     // Jetpack: only with no shots left, capped at 3 * jetFrame / 90.
     SetGlob(g::var::pugJet, 1);
@@ -863,6 +867,9 @@ TEST_F(GamePlayer, TouchesMakeThePlayerRunJumpAndLand) {
     EXPECT_GT(Builtin(p, "x"), 200);
     EXPECT_EQ(Builtin(p, "sprite_index"), Num(p, g::var::spriteRun));
     // Jump with a second finger, keep it held: the player rises, falls and lands.
+    // With no charge left the held button only clicks the empty gun in the air,
+    // so the arc is the jump's own.
+    SetGlob(g::var::stammo, 0);
     Touch(1, 140, 250);
     Frames(2);
     EXPECT_NEAR(Num(p, g::var::ysp), -4.4, 1e-9);
@@ -900,7 +907,7 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
         TestRoom();
         CInstance* p = Player(200, 392);
         Frames(2);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         SetGlob(g::var::gameGem, 7);
         SetGlob(g::var::totalGems, 100);
         SetGlob(g::var::playerHp, 0);
@@ -1016,9 +1023,8 @@ TEST_F(GamePlayer, AMissingPlayerIsAnErrorToReadAndNooneIgnoresWrites) {
 
 // The run's second level of area 1 as the game makes it: the builder lays the
 // level, the room's own player falls to the start chunk, and the controller's
-// own Begin Step turns touches into the flags the player reads. The walls' own
-// object (its solid parent and square mask) is not defined yet: each wall the
-// builder laid gets a solid block of that shape in its cell, standing in.
+// own Begin Step turns touches into the flags the player reads, among the
+// walls the builder laid, which dress and settle themselves.
 TEST_F(GamePlayer, InTheBuiltLevelTouchesMakeTheRoomsPlayerRunJumpAndLand) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());
@@ -1050,12 +1056,7 @@ TEST_F(GamePlayer, InTheBuiltLevelTouchesMakeTheRoomsPlayerRunJumpAndLand) {
     int pieces = 0;
     for (; Num(builder, g::var::endReached) != 1 && pieces < 400; ++pieces) RunScript(g::code::vnx_Script_scrBuilder, builder);
     ASSERT_EQ(Num(builder, g::var::endReached), 1);
-    const int walls = Count(g::object::objWall_n);
-    ASSERT_GT(walls, 240);
-    for (int i = 0; i < walls; ++i) {
-        CInstance* w = Find(g::object::objWall_n, i);
-        Block(g::object::subparentSolidWall, Builtin(w, "x") - 8, Builtin(w, "y") - 8);
-    }
+    ASSERT_GT(Count(g::object::objWall_n), 240);
     // The fall from the room's top onto the start chunk, below the nine lead-in rows.
     int fall = 0;
     while (Num(p, g::var::grounded) != 1 && fall < 600) Frames(1), ++fall;

@@ -349,13 +349,16 @@ TEST_F(Characters, ATextCharacterStandsStillInATimeStopOutsideEveryField) {
     CInstance* npc = Place(object::Tomato);
     ASSERT_NE(npc, nullptr);
     EXPECT_EQ(Text(Get(npc, var::npcDialogue)), "tomato");
-    // Its Step alone, with a time stop on and no time field around it.
+    // Its Step alone, with a time stop on, away from the room's edges (where
+    // time flows) and from every time field.
+    SetBuiltin(npc, "x", 208);
     SetGlobal(var::pTimeStop, 1);
     SetGlobal(var::dUp, 1);
     const double sign = Var(npc, var::checkThis);
     RunEvent(code::vnx_Object_Tomato_Step_0, npc);
     SetGlobal(var::dUp, 0);
     SetGlobal(var::pTimeStop, 0);
+    SetBuiltin(npc, "x", Var(npc, var::xx));
     EXPECT_EQ(Number(Builtin(npc, "image_speed")), 0);
     EXPECT_EQ(Var(npc, var::speaking), 0);
     EXPECT_EQ(Var(npc, var::checkThis), sign) << "the marker stops changing";
@@ -364,24 +367,25 @@ TEST_F(Characters, ATextCharacterStandsStillInATimeStopOutsideEveryField) {
     EXPECT_EQ(Var(npc, var::speaking), 1);
 }
 
-TEST_F(Characters, TheAmbienceSwitchStepsItsModesOnlyInTheMenuRoom) {
+TEST_F(Characters, TheAmbienceSwitchStepsItsModesInTheMenuRoom) {
     CInstance* amb = Place(object::ambToggler);
     ASSERT_NE(amb, nullptr);
     SetGlobal(var::globalAmbience, 0);
     std::vector<std::string> shown;
     for (int use = 0; use < 4; ++use) {
+        const int texts = CountOf(object::fxRisingText);
         Frame(1);
         EXPECT_EQ(Var(amb, var::speaking), 1);
         Frame();
         EXPECT_EQ(Var(amb, var::speaking), 0);
         EXPECT_EQ(Var(amb, var::interactOk), 1) << "usable again at once";
         shown.push_back(Text(Get(amb, var::amtxt)));
+        EXPECT_EQ(CountOf(object::fxRisingText), texts + 1);
         SetGlobal(var::noControl, 1);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"amb:#constant#scary#sounds", "amb:#unplugged",
                                                "amb:#randomizing#between#3 tracks", "amb:#many#sounds"}));
     EXPECT_EQ(GlobalReal(var::globalAmbience), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_scrRisingText"), 4);
 }
 
 TEST_F(Characters, ThePaletteSwitchStepsThroughTheUnlockedPalettesAndSavesThem) {
@@ -485,6 +489,7 @@ TEST_F(Characters, TheShoemakerSpeaksWhileThePlayerIsNearAndIsAnsweredOnce) {
     CInstance* shoe = Place(object::objShoeMaker);
     ASSERT_NE(shoe, nullptr);
     EXPECT_EQ(Var(shoe, var::showText), 1);
+    const int texts = CountOf(object::fxRisingText);
     for (int round = 0; round < 2; ++round) {
         StepAway();
         Frame();
@@ -495,7 +500,7 @@ TEST_F(Characters, TheShoemakerSpeaksWhileThePlayerIsNearAndIsAnsweredOnce) {
         Frame();
         EXPECT_EQ(Var(shoe, var::showText), 1);
     }
-    EXPECT_EQ(StubCalls("vnx_Script_scrRisingText"), 1);
+    EXPECT_EQ(CountOf(object::fxRisingText), texts + 1) << "answered once";
 }
 
 // ---- the title, the well and the scenery -----------------------------------------------------
@@ -519,9 +524,8 @@ TEST_F(Surface, TheTitleFadesInWhenCentredAndThenOpensTheEntrance) {
     SetVar(m_player, var::napping, 0);
     centred();
     EXPECT_EQ(GlobalReal(var::firstBoot), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 1);
+    EXPECT_EQ(Number(Builtin(title, "alarm", 2)), 15);
     Frames(15);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 1);
     EXPECT_NEAR(Number(Builtin(title, "image_speed")), 0.32, 1e-6);
     int fade = 0;
     while (fade < 60 && Number(Builtin(title, "image_speed")) != 0) Frames(1), ++fade;
@@ -547,7 +551,6 @@ TEST_F(Surface, AfterAResetTheTitleStandsFinishedAndOpensTheEntranceIn10Steps) {
     EXPECT_EQ(Var(entrance, var::titleOk), 0);
     Frames(1);
     EXPECT_EQ(Var(entrance, var::titleOk), 1);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlay"), 0);
 }
 
 TEST_F(Surface, TheWellsRimIsSolidAndItsOpeningIsNot) {

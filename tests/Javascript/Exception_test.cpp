@@ -34,18 +34,22 @@ const SJSActivations kFake = {
     [](void* a) { return static_cast<int32_t>(static_cast<FakeActivation*>(a)->contexts.size()) - 1; },
     [](void* a) { static_cast<FakeActivation*>(a)->contexts.pop_back(); },
     [](void* a, int32_t position) { static_cast<FakeActivation*>(a)->resumePosition = position; },
+    nullptr,
+    nullptr,
 };
 
 struct ExceptionTest : JSWorld {
     void SetUp() override {
         JSWorld::SetUp();
         s_activations.clear();
+        m_saved = g_pJSActivations;
         g_pJSActivations = &kFake;
     }
     void TearDown() override {
-        g_pJSActivations = nullptr;
+        g_pJSActivations = m_saved;
         JSWorld::TearDown();
     }
+    const SJSActivations* m_saved = nullptr;
     static void Hook(int catchAt, int finallyAt) {
         SValue r;
         SValue args[2] = {SValue::Real(catchAt), SValue::Real(finallyAt)};

@@ -1,5 +1,9 @@
 // Fuzz target: random and mutated bytecode run by the interpreter, as an event
 // unit calling itself as a script, with a budget of branches so loops end.
+// Inputs whose size has bit 2 set run with the object model on (its operator
+// modes, property access, calls of values, exceptions); the objects they make
+// stay in the object table (the standard objects could not survive bytecode
+// that cuts them off from the global object and a collection after it).
 // Every bad program must end in a runtime error: no crash, no access outside
 // the stack or the tables, no leak.
 #include <cstring>
@@ -7,10 +11,14 @@
 
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_VM.h"
 #include "FuzzSupport.h"
 #include "InstanceWorld.h"
+#include "Javascript/JS_Environment.h"
+#include "Javascript/JS_Error.h"
+#include "Javascript/JS_Helpers.h"
 #include "Platform/MemoryManager.h"
 #include "Script/Script_Main.h"
 #include "VMAssembler.h"
@@ -61,6 +69,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_world->Create(object);
     g_world->Create(object);
     Code_RegisterBuiltin("fuzz_echo", Echo, -1);
+    JS_RegisterHelpers();
+    g_ObjectModel = true;
+    JS_InitEnvironment();
+    g_ObjectModel = false;
     g_ErrorHeadless = true;
     return 0;
 }
@@ -75,9 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CScript* script = Script_Data(0);
     script->m_pCode = new CCode(-1, false);
     script->m_pCode->m_pBuffer = new VMBuffer(data, int32_t(size & ~size_t(3)), 4, 0);
-    SValue result;
-    VM_ExecuteCode(script->m_pCode, g_self, g_self, &result, nullptr, 0, nullptr, 0, nullptr);
+    g_ObjectModel = (size & 4) != 0;
+    {
+        SValue result;
+        VM_ExecuteCode(script->m_pCode, g_self, g_self, &result, nullptr, 0, nullptr, 0, nullptr);
+    }
     Script_FreeAll();
+    JS_Exception_Reset();
+    g_ObjectModel = false;
     g_VMErrorsSuppressed = false;
     return 0;
 }
