@@ -598,3 +598,74 @@ TEST_F(Surface, TheNightSkyFollowsTheViewSlowly) {
     EXPECT_EQ(Number(Builtin(sky, "x")), std::floor(120 + vx / 1.2));
     EXPECT_EQ(Number(Builtin(sky, "y")), std::floor((vy + GlobalReal(var::g_cameraHeight) / 2) / 1.1));
 }
+
+TEST_F(Characters, TheDemoEndRestartsOnlyAfterItsFourthPage) {
+    CInstance* npc = Place(object::endOfDemoNpc);
+    ASSERT_NE(npc, nullptr);
+    const int32_t id = npc->id;
+    Frame(1);
+    ASSERT_EQ(CountOf(object::TextBox), 1);
+    CInstance* box = FirstOf(object::TextBox);
+    int pages = 1;
+    const int32_t boxId = box->id;
+    for (int i = 0; i < 400 && Exists(boxId); ++i) {
+        ASSERT_TRUE(Exists(id)) << "no restart before the last page is dismissed";
+        EXPECT_EQ(GlobalReal(var::noControl), 1);
+        const bool turn = Var(box, var::nextPageOk) == 1;
+        if (turn && Var(box, var::inputTextAt) < Var(box, var::textLength)) ++pages;
+        if (turn && pages == 1) EXPECT_EQ(Text(Get(box, var::drawText)), "Wow you're really#good at this game!");
+        Frame(turn ? 1 : 0);
+    }
+    EXPECT_EQ(pages, 4);
+    Frames(2);
+    EXPECT_FALSE(Exists(id)) << "the game restarted";
+}
+
+TEST_F(Characters, TheEndOfContentCharacterNeverFreezesAndIsSpentAfterTalking) {
+    CInstance* npc = Place(object::polygonBuildNpc);
+    ASSERT_NE(npc, nullptr);
+    SetBuiltin(npc, "x", 208);
+    SetGlobal(var::pTimeStop, 1);
+    SetGlobal(var::dUp, 1);
+    RunEvent(code::vnx_Object_polygonBuildNpc_Step_0, npc);
+    SetGlobal(var::dUp, 0);
+    SetGlobal(var::pTimeStop, 0);
+    SetBuiltin(npc, "x", Var(npc, var::xx));
+    EXPECT_EQ(Var(npc, var::speaking), 1) << "talks in a time stop";
+    EXPECT_NEAR(Number(Builtin(npc, "image_speed")), 0.1, 1e-6);
+    ReadAll(npc);
+    Frame();
+    EXPECT_EQ(Var(npc, var::speaking), 0);
+    EXPECT_EQ(Var(npc, var::interactOk), 0);
+}
+
+TEST_F(Surface, SceneryPicksItsFramesAndMaterials) {
+    Boot();
+    int second = 0;
+    for (int i = 0; i < 600; ++i) {
+        CInstance* tree = Make(object::objTree, 0, 0);
+        second += Number(Builtin(tree, "image_index")) == 1 ? 1 : 0;
+        EXPECT_EQ(Number(Builtin(tree, "image_speed")), 0);
+        CallBuiltinNamed("instance_destroy", {SValue::Real(tree->id)});
+    }
+    EXPECT_GT(second, 60);
+    EXPECT_LT(second, 140);
+    struct Case {
+        int32_t object;
+        const char* material;
+    } const cases[] = {{object::groundBench, "metal"}, {object::ruinPole, "thin"}, {object::jizoShrine, "foliage"}};
+    for (const Case& c : cases) {
+        CInstance* thing = Make(c.object, 100, 100);
+        EXPECT_EQ(Text(Get(thing, var::material)), c.material) << c.object;
+    }
+    std::vector<int> poles(2, 0);
+    for (int i = 0; i < 40; ++i) {
+        CInstance* pole = Make(object::ruinPole, 100, 100);
+        const double y = Number(Builtin(pole, "y"));
+        EXPECT_GE(y, 100);
+        EXPECT_LE(y, 156);
+        ++poles[size_t(Number(Builtin(pole, "image_index"))) % 2];
+    }
+    EXPECT_GT(poles[0], 0);
+    EXPECT_GT(poles[1], 0);
+}
