@@ -669,3 +669,37 @@ TEST_F(Surface, SceneryPicksItsFramesAndMaterials) {
     EXPECT_GT(poles[0], 0);
     EXPECT_GT(poles[1], 0);
 }
+
+namespace {
+std::vector<std::vector<double>> g_sprites;
+}
+
+TEST_F(Surface, TheMarkerIsDrawnAboveTheSpeakerUnlessItSpeaks) {
+    Boot();
+    CInstance* thing = FirstOf(object::releaseNotes);
+    ASSERT_NE(thing, nullptr);
+    g_sprites.clear();
+    int index = -1;
+    BuiltinRoutine original = nullptr;
+    ASSERT_TRUE(Function_Find("draw_sprite", &index));
+    const char* name = nullptr;
+    int arguments = 0;
+    Function_GetInfo(index, &name, &original, &arguments);
+    Function_Replace("draw_sprite", [](SValue& r, CInstance*, CInstance*, int argc, SValue* argv) {
+        std::vector<double> call;
+        for (int k = 0; k < argc; ++k) call.push_back(argv[k].ToReal());
+        g_sprites.push_back(call);
+        r.SetReal(0);
+    });
+    SetVar(thing, var::xx, 40);
+    SetVar(thing, var::yy, 60);
+    SetVar(thing, var::checkThis, 3.8);
+    SetVar(thing, var::speaking, 1);
+    RunScript(code::vnx_Script_scrCheckThisDraw, thing);
+    EXPECT_TRUE(g_sprites.empty());
+    SetVar(thing, var::speaking, 0);
+    RunScript(code::vnx_Script_scrCheckThisDraw, thing);
+    ASSERT_EQ(g_sprites.size(), 1u);
+    EXPECT_EQ(g_sprites[0], (std::vector<double>{double(game::sprite::sprCheckThis), 3, 40, 40}));
+    Function_Replace("draw_sprite", original);
+}
