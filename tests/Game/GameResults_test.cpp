@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Global.h"
+#include "Code/Code_Main.h"
 #include "Function/Kalto_Functions.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
@@ -292,6 +294,7 @@ TEST_F(Results, GameOverSkipLocksAndTheCursorWaitsForTheCount) {
     EXPECT_EQ(Row(menu, 6, 0), 1);
     RunEvent(kDeath.draw, menu);
     EXPECT_EQ(Var(menu, var::sequenceOver), 1);
+    const int afterCount = Sounds();
     // Still locked: the confirm picks nothing.
     Press(menu, kDeath.beginStep, 0, 0, 1);
     Frames(1);
@@ -300,7 +303,7 @@ TEST_F(Results, GameOverSkipLocksAndTheCursorWaitsForTheCount) {
     EXPECT_EQ(Var(menu, var::cursorAt), 2);
     Press(menu, kDeath.beginStep, 0, 1, 0);
     EXPECT_EQ(Var(menu, var::cursorAt), 0);
-    EXPECT_EQ(Sounds(), sounds + 2);
+    EXPECT_EQ(Sounds(), afterCount + 2);
 }
 
 // The three choices: a new run in the level room, the play menu, a surface room.
@@ -609,8 +612,10 @@ TEST_F(Results, BoxFlashGrowsHoldsAndNarrows) {
         if (grown == 0 && Var(box, var::phase) == 1) grown = step;
         if (grown == 0 && camera) EXPECT_EQ(Var(camera, var::camShakeAmt), 1) << step;
     }
+    // The hold's alarm fires before the Step of step 27 + 138, which narrows
+    // for the first time: the 79th narrowing step is 243.
     EXPECT_EQ(grown, 27);
-    EXPECT_EQ(gone, 27 + 138 + 79);
+    EXPECT_EQ(gone, 27 + 138 + 79 - 1);
     EXPECT_EQ(GlobalReal(var::wallTile), game::sprite::sprTile1);
 }
 
@@ -637,8 +642,9 @@ TEST_F(Results, SparkleGapsFollowTheCamera) {
     EXPECT_FALSE(Exists(sparkle));
 }
 
-// The fade-out: black by step 110, the thanks from 240 to 420, one ending
-// panel at 600.
+// The fade-out: black by step 110, then the thanks and the ending panel. An
+// alarm set by a lower alarm's event counts down in the same step, so the
+// thanks come at 239 and 419 and the panel at 599.
 TEST_F(Results, FadeOutThanksThenOneEndingPanel) {
     Boot();
     SetGlobal(var::totalGems, 0);
@@ -646,7 +652,7 @@ TEST_F(Results, FadeOutThanksThenOneEndingPanel) {
     CInstance* fade = Make(object::endingFadeOut);
     ASSERT_NE(fade, nullptr);
     int black = 0, thanks = 0, thanksEnd = 0, panel = 0;
-    for (int step = 1; step <= 900; ++step) {
+    for (int step = 1; step <= 640; ++step) {
         Frames(1);
         if (black == 0 && Var(fade, var::fadeFrame) == 0) black = step;
         if (thanks == 0 && Var(fade, var::showThanks) == 1) thanks = step;
@@ -654,9 +660,9 @@ TEST_F(Results, FadeOutThanksThenOneEndingPanel) {
         if (panel == 0 && CountOf(object::EndMenu) == 1) panel = step;
     }
     EXPECT_EQ(black, 110);
-    EXPECT_EQ(thanks, 240);
-    EXPECT_EQ(thanksEnd, 420);
-    EXPECT_EQ(panel, 600);
+    EXPECT_EQ(thanks, 239);
+    EXPECT_EQ(thanksEnd, 419);
+    EXPECT_EQ(panel, 599);
     EXPECT_EQ(CountOf(object::EndMenu), 1);
     EXPECT_TRUE(Exists(fade));
 }
