@@ -705,3 +705,97 @@ TEST_F(Results, CatIsPickedUpOnlyFromBehind) {
         End();
     }
 }
+
+// ---- the panels' layout ---------------------------------------------------------------------
+
+namespace {
+
+struct SDrawCall {
+    std::string what;
+    std::vector<double> args;
+};
+std::vector<SDrawCall> g_draws;
+template <int N>
+void Record(const char* name) {
+    static const char* s_name;
+    s_name = name;
+    Function_Replace(name, [](SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
+        SDrawCall call{s_name, {}};
+        for (int a = 0; a < argc; ++a) call.args.push_back(args[a].Kind() == VALUE_STRING ? 0 : args[a].ToReal());
+        g_draws.push_back(call);
+        result.SetReal(0);
+    });
+}
+std::vector<SDrawCall> Drawn(const char* what, double first = -1) {
+    std::vector<SDrawCall> out;
+    for (const SDrawCall& c : g_draws)
+        if (c.what == what && (first < 0 || (!c.args.empty() && c.args[0] == first))) out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+// Where the panels put their parts once the pop-in has settled: the black
+// band, the five rows, the bar with its fill and start mark, the choices.
+// The ending panel stands 6 pixels higher with its rows in place and its gem
+// section and choice lower.
+TEST_F(Results, PanelsLayOutRowsBarAndChoices) {
+    const struct {
+        Panel panel;
+        double bandTop, barY, choiceX, choiceY;
+    } cases[] = {{kDeath, 80, 177, 17.2, 186}, {kEnd, 74, 182, 73.2, 196}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel.object);
+        Boot();
+        Record<0>("draw_sprite");
+        Record<1>("draw_sprite_stretched");
+        Record<2>("draw_rectangle");
+        Record<3>("draw_text");
+        CInstance* menu = Counting(c.panel, 1500, 600);
+        for (int n = 0; n < 5; ++n) RunEvent(c.panel.beginStep, menu);
+        g_draws.clear();
+        RunEvent(c.panel.draw, menu);
+        const std::vector<SDrawCall> band = Drawn("draw_rectangle");
+        ASSERT_FALSE(band.empty());
+        const double vx = band[0].args[0], vy = band[0].args[1] - c.bandTop;
+        EXPECT_EQ(band[0].args[2], vx + 160);
+        EXPECT_EQ(band[0].args[3], vy + c.bandTop + 128);
+        // The rows' labels, at the same places on both panels.
+        std::vector<double> rows;
+        for (const SDrawCall& d : Drawn("draw_sprite", game::sprite::sprResultStuff))
+            if (d.args[1] != 0) rows.push_back(d.args[3] - vy);
+        EXPECT_EQ(rows, (std::vector<double>{88, 98, 108, 122, 136}));
+        // The red frame, the fill from the starting total (900 of 1000) and the start mark.
+        const std::vector<SDrawCall> bar = Drawn("draw_sprite_stretched");
+        ASSERT_EQ(bar.size(), 6u);
+        EXPECT_EQ(bar[0].args[1], 1);
+        EXPECT_EQ(bar[0].args[2], vx + 32);
+        EXPECT_EQ(bar[0].args[3], vy + c.barY);
+        EXPECT_EQ(bar[0].args[4], 96);
+        EXPECT_EQ(bar[3].args[1], 0);
+        EXPECT_NEAR(bar[3].args[4], 86.4, 1e-9);
+        const std::vector<SDrawCall> marks = Drawn("draw_sprite", game::sprite::sprPixel);
+        ASSERT_EQ(marks.size(), 6u);
+        EXPECT_NEAR(marks[0].args[2], vx + 32 + 86.4, 1e-9);
+        EXPECT_EQ(Var(menu, var::fakeTotalGems), 934);
+
+        // Counted to the end, the choices show.
+        for (int n = 0; n < 100 && Var(menu, var::sequenceOver) == 0; ++n) {
+            if (Var(menu, var::goalPassed) == 1) {
+                RunEvent(c.panel.alarm1, menu);
+                RunEvent(c.panel.alarm1, menu);
+                Press(menu, c.panel.beginStep, 0, 0, 1);
+            }
+            RunEvent(c.panel.draw, menu);
+        }
+        ASSERT_EQ(Var(menu, var::sequenceOver), 1);
+        g_draws.clear();
+        RunEvent(c.panel.draw, menu);
+        const std::vector<SDrawCall> texts = Drawn("draw_text");
+        ASSERT_GE(texts.size(), 2u);
+        // The highlighted entry: its red shadow, then the white text.
+        EXPECT_NEAR(texts[1].args[0] - vx, c.choiceX, 1e-9);
+        EXPECT_EQ(texts[1].args[1] - vy, c.choiceY);
+        End();
+    }
+}
