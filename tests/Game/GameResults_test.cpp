@@ -799,3 +799,65 @@ TEST_F(Results, PanelsLayOutRowsBarAndChoices) {
         End();
     }
 }
+
+namespace {
+int g_available;  // 0 never, 1 always, 2 after the sign-in
+bool g_signedIn;
+int g_logins, g_views;
+std::vector<std::pair<std::string, double>> g_posts;
+void FakeGameService() {
+    g_signedIn = false;
+    g_logins = g_views = 0;
+    g_posts.clear();
+    Function_Replace("achievement_available", [](SValue& r, CInstance*, CInstance*, int, SValue*) {
+        r.SetReal(g_available == 1 || (g_available == 2 && g_signedIn) ? 1 : 0);
+    });
+    Function_Replace("achievement_login", [](SValue& r, CInstance*, CInstance*, int, SValue*) {
+        ++g_logins, g_signedIn = true, r.SetReal(0);
+    });
+    Function_Replace("achievement_post_score", [](SValue& r, CInstance*, CInstance*, int, SValue* args) {
+        g_posts.push_back({Text(args[0]), args[1].ToReal()});
+        r.SetReal(0);
+    });
+    Function_Replace("achievement_show_leaderboards", [](SValue& r, CInstance*, CInstance*, int, SValue*) {
+        ++g_views, r.SetReal(0);
+    });
+}
+}  // namespace
+
+// The leaderboard entry on a phone posts the stored records (no time without
+// a record) and opens the platform's view; without the game service it only
+// asks for the sign-in, unless the service is there right after it.
+TEST_F(Results, RecordsPostToThePlatformBoards) {
+    const struct {
+        int available;
+        double fastest, fastestHard;
+        int logins, sounds, posts, views;
+    } cases[] = {{1, -1, -1, 0, 1, 2, 1}, {1, 3600, 7200, 0, 1, 4, 1}, {0, 3600, -1, 1, 0, 0, 0}, {2, -1, 7200, 1, 1, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.available * 10 + (c.fastest > 0) + 2 * (c.fastestHard > 0));
+        Boot();
+        SetGlobal(var::isPaused, 1);
+        SetGlobal(var::isPC, 0);
+        g_available = c.available;
+        FakeGameService();
+        SetGlobal(var::recordMaxGemsSingleRun, 321);
+        SetGlobal(var::recordMaxCombo, 12);
+        SetGlobal(var::recordFastestGame, c.fastest);
+        SetGlobal(var::recordFastestGameHard, c.fastestHard);
+        CInstance* records = Make(object::RecordMenu);
+        const int sounds = Sounds();
+        Press(records, code::vnx_Object_RecordMenu_Step_1, 0, 0, 1);
+        EXPECT_TRUE(Exists(records));
+        EXPECT_EQ(g_logins, c.logins);
+        EXPECT_EQ(Sounds() - sounds, c.sounds);
+        ASSERT_EQ(int(g_posts.size()), c.posts);
+        EXPECT_EQ(g_views, c.views);
+        if (c.posts > 0) {
+            EXPECT_EQ(g_posts[0], (std::pair<std::string, double>{"gemsSingleRun", 321}));
+            EXPECT_EQ(g_posts[1], (std::pair<std::string, double>{"longestCombo", 12}));
+        }
+        if (c.posts == 4) EXPECT_EQ(g_posts[2].first, "fastestClearTime");
+        End();
+    }
+}
