@@ -85,7 +85,9 @@ CInstance* FirstOf(int32_t object) {
     return Instance_IdMap.Find(id.ToInt32());
 }
 int CountOf(int32_t object) { return int(CallBuiltinNamed("instance_number", {SValue::Real(object)}).ToReal()); }
-bool Exists(CInstance* instance) { return CallBuiltinNamed("instance_exists", {SValue::Real(instance->id)}).ToBool(); }
+bool Exists(int32_t id) { return CallBuiltinNamed("instance_exists", {SValue::Real(id)}).ToBool(); }
+// Only for an instance not yet freed (destroyed in this frame at most).
+bool Exists(CInstance* instance) { return Exists(instance->id); }
 double Row(CInstance* menu, int32_t row, int32_t column) { return Var(menu, var::rs, row * 32000 + column); }
 
 struct Panel {
@@ -600,12 +602,13 @@ TEST_F(Results, BoxFlashGrowsHoldsAndNarrows) {
     Boot();
     CInstance* box = Make(object::boxFlash, 40, 120);
     ASSERT_NE(box, nullptr);
+    const int32_t id = box->id;
     CInstance* camera = FirstOf(object::camMain);
     int grown = 0, gone = 0;
-    for (int step = 1; step <= 400 && Exists(box); ++step) {
+    for (int step = 1; step <= 400; ++step) {
         if (camera) SetVar(camera, var::camShakeAmt, 5);
         Frames(1);
-        if (!Exists(box)) {
+        if (!Exists(id)) {
             gone = step;
             break;
         }
