@@ -864,3 +864,40 @@ TEST_F(Results, RecordsPostToThePlatformBoards) {
         End();
     }
 }
+
+// Without a skip the roll waits 456 steps, moves 0.6 a step and stops at
+// 2550 pixels, sending the camera back once; the closing roll waits for the
+// camera to be back.
+TEST_F(Results, CreditsRollStopsAndWaitsForTheCamera) {
+    Boot();
+    CInstance* camera = FirstOf(object::parentCamera);
+    ASSERT_NE(camera, nullptr);
+    SetVar(camera, var::endingCamera, 1);
+    CInstance* credits = Make(object::Credit);
+    RunEvent(code::vnx_Object_Credit_Step_0, credits);
+    EXPECT_EQ(Var(credits, var::scrolly), -150);
+    RunEvent(code::vnx_Object_Credit_Alarm_1, credits);
+    RunEvent(code::vnx_Object_Credit_Step_0, credits);
+    EXPECT_NEAR(Var(credits, var::scrolly), -150.6, 1e-9);
+    SetVar(credits, var::scrolly, -2549.9);
+    RunEvent(code::vnx_Object_Credit_Step_0, credits);
+    EXPECT_EQ(Var(credits, var::stopScroll), 0);
+    EXPECT_EQ(Var(camera, var::endingCamera), 1);
+    RunEvent(code::vnx_Object_Credit_Step_0, credits);
+    EXPECT_EQ(Var(credits, var::stopScroll), 1);
+    EXPECT_EQ(Var(camera, var::endingCamera), 2);
+    const double stopped = Var(credits, var::scrolly);
+    SetVar(camera, var::endingCamera, 1);  // the stop is sent once
+    for (int n = 0; n < 3; ++n) RunEvent(code::vnx_Object_Credit_Step_0, credits);
+    EXPECT_EQ(Var(camera, var::endingCamera), 1);
+    EXPECT_EQ(Var(credits, var::scrolly), stopped);
+    EXPECT_EQ(Var(credits, var::finalScroll), 0);
+    SetVar(camera, var::endingCamera, 3);
+    RunEvent(code::vnx_Object_Credit_Step_0, credits);
+    EXPECT_EQ(Var(credits, var::finalScroll), 1);
+    RunEvent(code::vnx_Object_Credit_Alarm_0, credits);
+    int steps = 0;
+    while (Var(credits, var::finalScroll) == 2 && steps < 1000) RunEvent(code::vnx_Object_Credit_Step_0, credits), ++steps;
+    EXPECT_EQ(steps, 266);  // from -2550.5 past -2710 at 0.6 a step
+    EXPECT_EQ(Alarm(credits, 3), 270);
+}
