@@ -930,7 +930,8 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
         if (c.skips == 0) {
             EXPECT_EQ(frame, c.framesToMenu);
         }
-        Frames(200);
+        // A confirm during the screen's reveal only skips it: the screen stays, alone.
+        Frames(20);
         Touch(1, 140, 250);
         Frames(2);
         EXPECT_EQ(Count(g::object::DeathMenu), 1) << c.skips;
