@@ -37,5 +37,8 @@ void vnx_Object_subparentEnemy_Collision_d3d1b763_835d_cd20_473d_ab952b932074(CI
 void vnx_Object_subparentEnemy_Draw_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_subparentEnemy_Draw_0");
     Run(vnx_Script_drawShade, self, other);
+    // Every enemy carries a sprite; one still without is skipped rather than
+    // stopping the game with the runner's missing-sprite error.
+    if (B(self, builtin::sprite_index) < 0) return;
     Call(self, other, func::draw_self);
 }
