@@ -77,6 +77,11 @@ std::vector<CInstance*> All(int32_t object) {
         out.push_back(Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object), Rv(i)}).ToInt32()));
     return out;
 }
+// Wakes every deactivated instance and settles the lists, as the next frame would.
+void Activate() {
+    CallBuiltinNamed("instance_activate_all", {});
+    UpdateActiveLists();
+}
 bool Alive(CInstance* instance) { return CallBuiltinNamed("instance_exists", {Rv(instance->id)}).ToBool(); }
 double ViewTop() { return CallBuiltinNamed("camera_get_view_y", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal(); }
 double ViewHeight() {
@@ -117,6 +122,8 @@ protected:
         SetG(g::var::stammo, 8);
         SetG(g::var::rechargeAmount, 100);
         SetB(m_controller, "room_speed", 60);
+        const SValue off = Rv(0);  // the player's upgrade table (CANDLE off)
+        Variable_SetValue(g_pGlobal, 100000 + g::var::ug, 7 * 32000 + 1, &off);
         m_player = Make(g::object::objPlayer_n, 120, 300);
         ASSERT_NE(m_player, nullptr);
         SetG(g::var::plx, 120);
@@ -203,6 +210,7 @@ TEST_F(GameEnemies, ContactStompsOnlyFromMoreThanTwoPixelsAbove) {
         CInstance* snake = Make(g::object::enmSnake, 120, 320);
         Set(snake, g::var::yy, c.yy);
         RunEvent(kSnakeTouchesPlayer, snake, m_player);
+        EXPECT_EQ(LastErrorText(), "");
         EXPECT_EQ(V(snake, g::var::ehp), c.ehpAfter);
         EXPECT_EQ(G(g::var::playerHp), c.hpAfter);
         EXPECT_EQ(V(snake, g::var::stomped), c.ehpAfter < 0 ? 1 : 0);
@@ -412,7 +420,7 @@ TEST_F(GameEnemies, TheSpawnerCountsTheFallAndPlacesDeactivatedEnemiesBelowTheVi
     EXPECT_LE(next, 192);
     EXPECT_EQ(next, std::floor(next));
     EXPECT_EQ(CountOf(g::object::enmWhiteJelly), 0);  // waiting deactivated
-    CallBuiltinNamed("instance_activate_all", {});
+    Activate();
     ASSERT_EQ(CountOf(g::object::enmWhiteJelly), 1);
     CInstance* jelly = All(g::object::enmWhiteJelly)[0];
     const double row = (std::ceil((ViewTop() + ViewHeight()) / 16) + 1) * 16;
@@ -440,7 +448,7 @@ TEST_F(GameEnemies, PlacesSearchAroundWallsAndGiveUpWhenAllAreBlocked) {
     SetG(g::var::ply, 100);
     SetG(g::var::falldepth, 170);
     RunEvent(g::code::vnx_Object_Spawner_Step_0, spawner);
-    CallBuiltinNamed("instance_activate_all", {});
+    Activate();
     EXPECT_EQ(CountOf(g::object::enmWhiteJelly), 0);
     EXPECT_EQ(V(spawner, g::var::wl), 33);
     // Leave one column free: the reroll finds it (columns 1 to 9 on rerolls).
@@ -453,7 +461,7 @@ TEST_F(GameEnemies, PlacesSearchAroundWallsAndGiveUpWhenAllAreBlocked) {
         Set(spawner, g::var::spChannel, 0, 0);
         SetG(g::var::falldepth, 170 + n);
         RunEvent(g::code::vnx_Object_Spawner_Step_0, spawner);
-        CallBuiltinNamed("instance_activate_all", {});
+        Activate();
         for (CInstance* jelly : All(g::object::enmWhiteJelly)) {
             EXPECT_EQ(B(jelly, "x"), 304);
             CallBuiltinNamed("instance_destroy", {Rv(jelly->id)});
@@ -644,7 +652,7 @@ TEST_F(GameEnemies, TheBurstingCorpseHurtsAndBurstsIntoFourNeedles) {
     // It falls with y itself, keeping fractions until it lands.
     Set(body, g::var::ysp, 0.3);
     RunEvent(g::code::vnx_Object_uniDead_Step_0, body);
-    EXPECT_NEAR(B(body, "y"), 100.35, 1e-9);
+    EXPECT_NEAR(B(body, "y"), 100.35, 1e-5);  // positions are kept in single precision
     // Eaten with the upgrade, the player still takes the contact damage.
     SetG(g::var::pugKnifefork, 1);
     RunEvent(g::code::vnx_Object_uniDead_Alarm_3, body);
@@ -730,7 +738,9 @@ TEST_F(GameEnemies, DebrisStopsOnFloorsReboundsOffWallsAndDiesBuried) {
 
 TEST_F(GameEnemies, ASnakeFallsLandsAndPacesItsBlock) {
     Block(g::object::parentWall, 224, 400, 1, 1);  // one cell, x 224..239
-    CInstance* snake = Make(g::object::enmSnake, 232, 360);
+    CInstance* snake = Make(g::object::enmSnake, 232, 384);
+    Set(snake, g::var::xx, 232);  // over the middle of the block, 5 pixels above it
+    Set(snake, g::var::yy, 390);
     // Its box reaches 4 below the origin: it lands with y 395.
     std::vector<double> ys;
     for (int n = 0; n < 40; ++n) {
