@@ -17,6 +17,7 @@ GAME_SCRIPT(scrDeadBody);
 GAME_SCRIPT(scrOutofview);
 GAME_SCRIPT(scrInView);
 GAME_SCRIPT(typStompable);
+GAME_SCRIPT(xscaleXsp);
 GAME_SCRIPT(TimeStopBound);
 GAME_SCRIPT(checkTimeStopArea);
 GAME_SCRIPT(alarmStop);
