@@ -831,3 +831,161 @@ TEST_F(GameEnemies, TheTemplateShowsItsStunFromTheLastHit) {
     ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
     EXPECT_EQ(B(All(g::object::objDeadBody)[0], "sprite_index"), g::sprite::sprEyefishDead);
 }
+
+// ---- homing flyers ----------------------------------------------------------------------------
+
+TEST_F(GameEnemies, TheJellyTurnsTowardThePlayerAndItsCapFollowsTheStoredHeading) {
+    struct Case {
+        const char* what;
+        double direction, eplx, eply, movesp;
+        double directionAfter, maxspAfter, movespAfter;
+    } const cases[] = {
+        // The player straight below (bearing 270).
+        {"outside the cone: turning, no speed", 260, 240, 400, 0.2, 261.5, 0.8, 0.2},
+        {"inside the cone below the cap", 265, 240, 400, 0.2, 266.5, 0.8, 0.2},
+        {"swinging across the bearing", 270.5, 240, 400, 0.2, 269, 0.8, 0.2},
+        {"turned clockwise through 0", 0, 240 + 100, 96 + 173.20508, 0.2, -1.5, 0.4, 0.2},
+        {"a knock-back speed winds down by 0.2", 90, 240, 400, 3, 91.5, 0.4, 3 - 0.001 - 0.2},
+        {"at speed 1 or less no braking, only the wind-down to the cap", 90, 240, 400, 0.9, 91.5, 0.4, 0.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CInstance* jelly = Make(g::object::enmWhiteJelly, 240, 96);
+        SetB(jelly, "direction", c.direction);
+        Set(jelly, g::var::movesp, c.movesp);
+        SetG(g::var::eplx, c.eplx);
+        SetG(g::var::eply, c.eply);
+        RunEvent(g::code::vnx_Object_enmWhiteJelly_Step_0, jelly);
+        EXPECT_NEAR(B(jelly, "direction"), c.directionAfter, 1e-4);
+        EXPECT_EQ(V(jelly, g::var::maxsp), c.maxspAfter);
+        EXPECT_NEAR(V(jelly, g::var::movesp), c.movespAfter, 1e-9);
+        const double heading = B(jelly, "direction") * 3.14159265358979 / 180;
+        EXPECT_NEAR(V(jelly, g::var::xsp), c.movespAfter * std::cos(heading), 1e-4);
+        EXPECT_NEAR(V(jelly, g::var::ysp), -c.movespAfter * std::sin(heading), 1e-4);
+        CallBuiltinNamed("instance_destroy", {Rv(jelly->id)});
+    }
+}
+
+TEST_F(GameEnemies, AHitJellyHangsStunnedThenShootsOffAlongTheShot) {
+    SetG(g::var::eplx, 240);
+    SetG(g::var::eply, 400);
+    CInstance* jelly = Make(g::object::enmWhiteJelly, 240, 96);
+    Set(jelly, g::var::hit, 1);
+    Set(jelly, g::var::hitDir, 90);
+    RunEvent(g::code::vnx_Object_enmWhiteJelly_Step_0, jelly);
+    EXPECT_EQ(V(jelly, g::var::hitStun), 1);
+    EXPECT_EQ(B(jelly, "alarm", 1), 5);
+    EXPECT_EQ(V(jelly, g::var::movesp), 3);
+    EXPECT_EQ(V(jelly, g::var::yy), 96);
+    EXPECT_EQ(B(jelly, "sprite_index"), g::sprite::sprEnmJellyHit);
+    RunEvent(g::code::vnx_Object_enmWhiteJelly_Alarm_1, jelly);
+    RunEvent(g::code::vnx_Object_enmWhiteJelly_Step_0, jelly);
+    EXPECT_LT(V(jelly, g::var::yy), 96 - 2.5);  // off upward at nearly 3
+    EXPECT_EQ(B(jelly, "sprite_index"), g::sprite::sprEnmWhiteJelly);
+    // A jelly dies without a corpse.
+    Set(jelly, g::var::ehp, 0);
+    RunEvent(g::code::vnx_Object_enmWhiteJelly_Step_0, jelly);
+    EXPECT_FALSE(Alive(jelly));
+    EXPECT_EQ(CountOf(g::object::objDeadBody), 0);
+    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 4);
+}
+
+TEST_F(GameEnemies, FlyersMeetWalls) {
+    Block(g::object::parentWall, 160, 192, 10, 1);  // a ceiling, rows 192..207
+    Block(g::object::parentWall, 304, 208, 1, 20);  // a wall on the right, x 304..319
+    // A jelly rising into the ceiling turns to sink.
+    CInstance* jelly = Make(g::object::enmWhiteJelly, 240, 224);
+    Set(jelly, g::var::yy, 216);
+    SetB(jelly, "direction", 90);
+    Set(jelly, g::var::movesp, 0.4);
+    SetG(g::var::eplx, 240);
+    SetG(g::var::eply, -1000);
+    RunEvent(g::code::vnx_Object_enmWhiteJelly_Step_0, jelly);
+    EXPECT_EQ(B(jelly, "direction"), 270);
+    EXPECT_EQ(V(jelly, g::var::ysp), 0);
+    // The eyeball bounces off the side wall as a mirror.
+    struct Case {
+        double direction, eply, after;
+    } const cases[] = {{45, -1000, 135}, {315, 1400, 225}, {-45, 1400, 225}};
+    for (const Case& c : cases) {
+        CInstance* ball = Make(g::object::enmRedBall, 288, 400);
+        Set(ball, g::var::xx, 296);  // its box (x - 8 to x + 7) touches the wall
+        SetB(ball, "direction", c.direction);
+        Set(ball, g::var::movesp, 3);
+        SetG(g::var::eplx, 296 + 1000);
+        SetG(g::var::eply, 400 + (c.eply < 0 ? -1000 : 1000));
+        RunEvent(g::code::vnx_Object_enmRedBall_Step_0, ball);
+        EXPECT_NEAR(B(ball, "direction"), c.after, 1e-4) << c.direction;
+        EXPECT_EQ(V(ball, g::var::xsp), 0);
+        CallBuiltinNamed("instance_destroy", {Rv(ball->id)});
+    }
+}
+
+TEST_F(GameEnemies, BatsPerchUntilThePlayerComesDownOrThePerchGoes) {
+    CInstance* ceiling = Block(g::object::parentWall, 224, 192, 1, 1);
+    Block(g::object::parentWall, 160, 400, 10, 1);
+    Block(g::object::parentWall, 272, 384, 1, 1);
+    CInstance* hanging = Make(g::object::enmBat, 232, 216);
+    CInstance* beside = Make(g::object::enmBat, 256, 384);  // a wall on its right, the floor under it
+    CInstance* open = Make(g::object::enmBat, 200, 300);
+    EXPECT_EQ(CountOf(g::object::enmBat), 0);  // each waits deactivated
+    Activate();
+    SetG(g::var::ply, 100);
+    SetG(g::var::eplx, 240);
+    SetG(g::var::eply, 100);
+    for (CInstance* bat : {hanging, beside, open}) RunEvent(g::code::vnx_Object_enmBat_Step_0, bat);
+    EXPECT_EQ(V(hanging, g::var::hang), -10);
+    EXPECT_EQ(V(hanging, g::var::active), 0);
+    EXPECT_EQ(B(hanging, "sprite_index"), g::sprite::sprBatHang);
+    EXPECT_EQ(B(hanging, "direction"), 270);
+    EXPECT_EQ(V(hanging, g::var::movesp), 2);
+    EXPECT_EQ(V(beside, g::var::active), 1);
+    EXPECT_EQ(V(open, g::var::active), 1);
+    EXPECT_EQ(B(open, "sprite_index"), g::sprite::sprBat);
+    RunEvent(g::code::vnx_Object_enmBat_Step_0, hanging);
+    EXPECT_EQ(V(hanging, g::var::active), 0);
+    // The player comes down to its height.
+    SetG(g::var::ply, B(hanging, "y") - 4 + 0.5);
+    RunEvent(g::code::vnx_Object_enmBat_Step_0, hanging);
+    EXPECT_EQ(V(hanging, g::var::active), 1);
+    // Another loses its ceiling.
+    SetG(g::var::ply, 100);
+    CInstance* second = Make(g::object::enmBat, 232, 216);
+    Activate();
+    RunEvent(g::code::vnx_Object_enmBat_Step_0, second);
+    EXPECT_EQ(V(second, g::var::active), 0);
+    CallBuiltinNamed("instance_destroy", {Rv(ceiling->id)});
+    UpdateActiveLists();
+    RunEvent(g::code::vnx_Object_enmBat_Step_0, second);
+    EXPECT_EQ(V(second, g::var::active), 1);
+    // A bat dies with its corpse.
+    Set(second, g::var::ehp, 0);
+    RunEvent(g::code::vnx_Object_enmBat_Step_0, second);
+    ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
+    EXPECT_EQ(B(All(g::object::objDeadBody)[0], "sprite_index"), g::sprite::sprBatDead);
+}
+
+TEST_F(GameEnemies, TheEyeballsEyeLooksTowardThePlayer) {
+    std::vector<double> eyes;
+    CInstance* ball = Make(g::object::enmRedBall, 240, 96);
+    struct Case {
+        double bearing;
+        int32_t eye;
+        double scale;
+    } const cases[] = {{359.5, g::sprite::sprOrbEye6, 1}, {270, g::sprite::sprOrbEye2, -1}, {22.5, g::sprite::sprOrbEye9, 1},
+                       {0, g::sprite::sprOrbEye6, 1},     {180, g::sprite::sprOrbEye6, -1}, {300, g::sprite::sprOrbEye3, 1}};
+    for (const Case& c : cases) {
+        Set(ball, g::var::playerDir, c.bearing);
+        RunEvent(g::code::vnx_Object_enmRedBall_Draw_0, ball);
+        EXPECT_EQ(V(ball, g::var::eye), c.eye) << c.bearing;
+        EXPECT_EQ(V(ball, g::var::eyex), c.scale) << c.bearing;
+    }
+    // The trail skips its droplet in a time stop but keeps its rhythm.
+    SetG(g::var::pTimeStop, 1);
+    RunEvent(g::code::vnx_Object_enmRedBall_Alarm_0, ball);
+    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 0);
+    EXPECT_EQ(B(ball, "alarm", 0), 10);
+    SetG(g::var::pTimeStop, 0);
+    RunEvent(g::code::vnx_Object_enmRedBall_Alarm_0, ball);
+    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 1);
+}
