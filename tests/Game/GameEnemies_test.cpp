@@ -989,3 +989,138 @@ TEST_F(GameEnemies, TheEyeballsEyeLooksTowardThePlayer) {
     RunEvent(g::code::vnx_Object_enmRedBall_Alarm_0, ball);
     EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 1);
 }
+
+// ---- hoppers ----------------------------------------------------------------------------------
+
+TEST_F(GameEnemies, TheFrogCrouchesTowardThePlayerJumpsAndLands) {
+    ViewAt(120, 300);  // the whole jump stays in view (a frog out of view does not move)
+    Block(g::object::parentWall, 0, 400, 30, 1);
+    CInstance* frog = Make(g::object::enmFrog, 240, 384);
+    const double first = B(frog, "alarm", 1);
+    EXPECT_TRUE(first >= 60 && first < 120) << first;
+    Set(frog, g::var::yy, 392);  // its box reaches 7 below the origin: standing on the floor
+    RunEvent(g::code::vnx_Object_enmFrog_Step_0, frog);
+    EXPECT_EQ(V(frog, g::var::grounded), 1);
+    EXPECT_EQ(B(frog, "sprite_index"), g::sprite::sprFrogIdle);
+    // The player straight above counts as left.
+    SetG(g::var::plx, B(frog, "x"));
+    RunEvent(g::code::vnx_Object_enmFrog_Alarm_1, frog);
+    EXPECT_EQ(V(frog, g::var::prepare), 1);
+    EXPECT_EQ(V(frog, g::var::nsp), -2);
+    EXPECT_EQ(B(frog, "alarm", 0), 60);
+    RunEvent(g::code::vnx_Object_enmFrog_Step_0, frog);
+    EXPECT_EQ(B(frog, "sprite_index"), g::sprite::sprFrogPrepare);
+    EXPECT_EQ(B(frog, "image_xscale"), -1);
+    EXPECT_EQ(V(frog, g::var::xx), 240);  // turned, not moved
+    RunEvent(g::code::vnx_Object_enmFrog_Alarm_0, frog);
+    EXPECT_EQ(V(frog, g::var::ysp), -4);
+    int steps = 0;
+    double top = 392;
+    do {
+        RunEvent(g::code::vnx_Object_enmFrog_Step_0, frog);
+        top = std::min(top, V(frog, g::var::yy));
+        ++steps;
+    } while (!(V(frog, g::var::grounded) == 1 && V(frog, g::var::landed) == 1 && steps > 2) && steps < 200);
+    EXPECT_NEAR(steps, 53, 2);
+    EXPECT_NEAR(392 - top, 51, 2);
+    EXPECT_NEAR(240 - V(frog, g::var::xx), 104, 4);
+    EXPECT_EQ(B(frog, "y"), 392);
+    EXPECT_EQ(B(frog, "alarm", 1), 60);
+    // A hit while crouching cancels the jump and waits 60 steps.
+    RunEvent(g::code::vnx_Object_enmFrog_Alarm_1, frog);
+    Set(frog, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmFrog_Step_0, frog);
+    EXPECT_EQ(V(frog, g::var::prepare), 0);
+    EXPECT_EQ(B(frog, "alarm", 0), 0);
+    EXPECT_EQ(B(frog, "alarm", 1), 60);
+    EXPECT_EQ(B(frog, "alarm", 2), 5);
+    EXPECT_EQ(B(frog, "sprite_index"), g::sprite::sprFrogDamage);
+    // Out of view the check only repeats.
+    ViewAt(160, 2000);
+    Set(frog, g::var::prepare, 0);
+    RunEvent(g::code::vnx_Object_enmFrog_Alarm_1, frog);
+    EXPECT_EQ(V(frog, g::var::prepare), 0);
+    EXPECT_EQ(B(frog, "alarm", 1), 60);
+    // Time stop holds its alarms.
+    SetG(g::var::pTimeStop, 1);
+    RunEvent(g::code::vnx_Object_enmFrog_Step_0, frog);
+    EXPECT_EQ(B(frog, "alarm", 1), 61);
+    EXPECT_EQ(B(frog, "alarm", 2), 6);
+}
+
+TEST_F(GameEnemies, TheSkullHopsBouncesFullyAndShattersIntoDebris) {
+    ViewAt(160, 300);
+    Block(g::object::parentWall, 160, 400, 10, 1);
+    Block(g::object::parentWall, 304, 300, 1, 6);
+    CInstance* skull = Make(g::object::enmJumpySkull, 240, 384);
+    EXPECT_EQ(V(skull, g::var::jumpsp), -2.2);
+    EXPECT_EQ(B(skull, "mask_index"), g::sprite::sprJumpySkull);
+    RunEvent(g::code::vnx_Object_enmJumpySkull_Step_0, skull);
+    EXPECT_EQ(V(skull, g::var::active), 1);
+    EXPECT_EQ(V(skull, g::var::leapState), 1);
+    const double alarm = B(skull, "alarm", 1);
+    EXPECT_TRUE(alarm >= 10 && alarm <= 15) << alarm;
+    // Two hits add up their stun.
+    Set(skull, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmJumpySkull_Step_0, skull);
+    EXPECT_EQ(B(skull, "alarm", 0), 2);
+    Set(skull, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmJumpySkull_Step_0, skull);
+    EXPECT_EQ(B(skull, "alarm", 0), 5);
+    EXPECT_EQ(B(skull, "sprite_index"), g::sprite::sprJumpySkullDmg);
+    RunEvent(g::code::vnx_Object_enmJumpySkull_Alarm_0, skull);
+    // Against the wall in the air it comes back at full speed.
+    CInstance* flying = Make(g::object::enmJumpySkull, 288, 336);
+    Set(flying, g::var::active, 1);
+    Set(flying, g::var::xx, 296);  // its box reaches 7 right of the origin: at the wall
+    Set(flying, g::var::xsp, 0.5);
+    RunEvent(g::code::vnx_Object_enmJumpySkull_Step_0, flying);
+    EXPECT_EQ(V(flying, g::var::xsp), -0.5);
+    // It dies without a corpse and leaves two pieces.
+    Set(skull, g::var::ehp, 0);
+    RunEvent(g::code::vnx_Object_enmJumpySkull_Step_0, skull);
+    EXPECT_FALSE(Alive(skull));
+    EXPECT_EQ(CountOf(g::object::objDeadBody), 0);
+    EXPECT_EQ(CountOf(g::object::breakablesDebris), 2);
+    // The aquifer's lighter hop.
+    SetG(g::var::area, 3);
+    CInstance* wet = Make(g::object::enmJumpySkull, 240, 200);
+    EXPECT_EQ(V(wet, g::var::jumpsp), -1.5);
+    EXPECT_NEAR(V(wet, g::var::ugrav), 0.0681818181818182, 1e-15);
+}
+
+TEST_F(GameEnemies, TheLeaperGetsOutOfWallsAndLeapsOnlyForwards) {
+    Block(g::object::parentWall, 224, 400, 1, 1);
+    CInstance* freed = Make(g::object::enmLeapon, 240, 416);
+    ASSERT_TRUE(Alive(freed));
+    // Down 16 in the first pass, down 32 more in the second.
+    EXPECT_EQ(B(freed, "y"), 464);
+    EXPECT_EQ(V(freed, g::var::yy), 464);
+    EXPECT_EQ(V(freed, g::var::bulletImmune), 1);
+    Block(g::object::parentWall, 0, 600, 30, 8);
+    CInstance* buried = Make(g::object::enmLeapon, 240, 656);
+    EXPECT_FALSE(Alive(buried));
+    // Standing on the floor at 600 (its box reaches 4 below the origin).
+    struct Case {
+        double facing, playerX;
+        bool leaps;
+    } const cases[] = {{1, 300, true}, {1, 180, false}, {-1, 180, true}, {1, 420, false}};
+    for (const Case& c : cases) {
+        CInstance* leaper = Make(g::object::enmLeapon, 240, 592);
+        Set(leaper, g::var::yy, 595);
+        Set(leaper, g::var::facing, c.facing);
+        RunEvent(g::code::vnx_Object_enmLeapon_Step_0, leaper);
+        EXPECT_EQ(V(leaper, g::var::grounded), 1);
+        SetB(m_player, "x", c.playerX);
+        SetB(m_player, "y", B(leaper, "y"));
+        RunEvent(g::code::vnx_Object_enmLeapon_Step_0, leaper);
+        // The step of the leap still finds the floor under it, so its rest starts at once.
+        EXPECT_EQ(V(leaper, g::var::leapt), c.leaps ? 2 : 0) << c.facing << " " << c.playerX;
+        EXPECT_EQ(B(leaper, "alarm", 1), c.leaps ? 25 : -1);
+        if (c.leaps) {
+            EXPECT_EQ(V(leaper, g::var::xsp), 3 * c.facing);
+            EXPECT_LT(V(leaper, g::var::ysp), 0);
+        }
+        CallBuiltinNamed("instance_destroy", {Rv(leaper->id)});
+    }
+}
