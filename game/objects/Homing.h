@@ -58,6 +58,19 @@ inline Contact WallContact(CInstance* self, CInstance* other) {
     return c;
 }
 
+// The heading mirrored off the walls met, the side wall first.
+inline void MirrorOffWalls(CInstance* self, const Contact& c) {
+    double d = Direction(self);
+    if (Same(c.x, 1)) d = Greater(d, 180) ? d - 2 * (d - 270) : d + 2 * (90 - d);
+    else if (Same(c.x, -1)) d = Greater(d, 180) ? d + 2 * (270 - d) : d - 2 * (d - 90);
+    if (!Same(c.x, 0)) SetDirection(self, d);
+    d = Direction(self);
+    const bool leftHalf = Greater(d, 90) && !Greater(d, 270);
+    if (Same(c.y, 1)) d = leftHalf ? d - 2 * (d - 180) : d + 2 * (360 - d);
+    else if (Same(c.y, -1)) d = leftHalf ? d + 2 * (180 - d) : d - 2 * d;
+    if (!Same(c.y, 0)) SetDirection(self, d);
+}
+
 inline void MoveBySpeed(CInstance* self) {
     using namespace game;
     Set(self, var::xx, V(self, var::xx) + V(self, var::xsp));

@@ -35,19 +35,6 @@ void vnx_Object_enmRedBall_Create_0(CInstance* self, CInstance* other) {
     SetAlarm(self, 0, 10);
 }
 
-// The heading mirrored off the walls met, the side wall first.
-static void RedBallBounce(CInstance* self, const Contact& c) {
-    double d = Direction(self);
-    if (Same(c.x, 1)) d = Greater(d, 180) ? d - 2 * (d - 270) : d + 2 * (90 - d);
-    else if (Same(c.x, -1)) d = Greater(d, 180) ? d + 2 * (270 - d) : d - 2 * (d - 90);
-    if (!Same(c.x, 0)) SetDirection(self, d);
-    d = Direction(self);
-    const bool leftHalf = Greater(d, 90) && !Greater(d, 270);
-    if (Same(c.y, 1)) d = leftHalf ? d - 2 * (d - 180) : d + 2 * (360 - d);
-    else if (Same(c.y, -1)) d = leftHalf ? d + 2 * (180 - d) : d - 2 * d;
-    if (!Same(c.y, 0)) SetDirection(self, d);
-}
-
 void vnx_Object_enmRedBall_Step_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmRedBall_Step_0");
     if (GT(var::pTimeStop)) {
@@ -65,7 +52,7 @@ void vnx_Object_enmRedBall_Step_0(CInstance* self, CInstance* other) {
                 SetAlarm(self, 1, 5);
             }
             HomingStep(self, other, {0, true, false});
-            RedBallBounce(self, WallContact(self, other));
+            MirrorOffWalls(self, WallContact(self, other));
             const double xsp = V(self, var::xsp);
             if (!Same(xsp, 0)) BSet(self, builtin::image_xscale, Sign(xsp));
             MoveBySpeed(self);

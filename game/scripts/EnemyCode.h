@@ -18,6 +18,7 @@ GAME_SCRIPT(scrOutofview);
 GAME_SCRIPT(scrInView);
 GAME_SCRIPT(typStompable);
 GAME_SCRIPT(xscaleXsp);
+GAME_SCRIPT(xscalePlx);
 GAME_SCRIPT(TimeStopBound);
 GAME_SCRIPT(checkTimeStopArea);
 GAME_SCRIPT(alarmStop);
