@@ -1124,3 +1124,98 @@ TEST_F(GameEnemies, TheLeaperGetsOutOfWallsAndLeapsOnlyForwards) {
         CallBuiltinNamed("instance_destroy", {Rv(leaper->id)});
     }
 }
+
+// ---- the ghost and the wandering skull --------------------------------------------------------
+
+TEST_F(GameEnemies, TheGhostRisesToThePlayerOpensAndKeepsToTheShaft) {
+    SetG(g::var::ply, 100);
+    CInstance* ghost = Make(g::object::enmObake, 240, 800);
+    Set(ghost, g::var::ascent, 1);
+    for (int n = 1; n <= 3; ++n) {
+        RunEvent(g::code::vnx_Object_enmObake_Step_0, ghost);
+        EXPECT_EQ(V(ghost, g::var::yy), 800 - 2.25 * n);
+        EXPECT_EQ(V(ghost, g::var::randLock), 100 + V(ghost, g::var::randAscent));
+    }
+    EXPECT_EQ(B(ghost, "sprite_index"), g::sprite::sprObakeAscend);
+    // Past its lock line it brakes, then opens when it sinks back through it.
+    Set(ghost, g::var::ascent, 2);
+    Set(ghost, g::var::randLock, V(ghost, g::var::yy) - 0.5);
+    Set(ghost, g::var::ysp, 0);
+    RunEvent(g::code::vnx_Object_enmObake_Step_0, ghost);
+    EXPECT_EQ(V(ghost, g::var::ascent), 0);
+    EXPECT_EQ(StubCalls("vnx_Script_emitSmoke"), 2);
+    EXPECT_EQ(B(ghost, "sprite_index"), g::sprite::sprObake);
+    // Shot while rising: homing at once, backwards, without the puffs.
+    g_stubCalls.clear();
+    CInstance* shot = Make(g::object::enmObake, 240, 800);
+    Set(shot, g::var::ascent, 1);
+    Set(shot, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmObake_Step_0, shot);
+    EXPECT_EQ(V(shot, g::var::ascent), 0);
+    EXPECT_EQ(V(shot, g::var::hitStun), 1);
+    EXPECT_EQ(B(shot, "alarm", 1), 8);
+    EXPECT_LT(V(shot, g::var::movesp), 0);
+    EXPECT_EQ(StubCalls("vnx_Script_emitSmoke"), 0);
+    EXPECT_EQ(B(shot, "sprite_index"), g::sprite::sprObakeDmg);
+    EXPECT_EQ(B(shot, "mask_index"), g::sprite::sprObakeDmg);
+    // Beyond the shaft's right edge it stops moving sideways, not vertically.
+    const double edge = B(m_controller, "room_width") - 160;
+    CInstance* far = Make(g::object::enmObake, 240, 400);
+    Set(far, g::var::ascent, 0);
+    Set(far, g::var::xx, edge + 5);
+    SetB(far, "direction", 20);  // heading up-right, the player up-right too
+    SetG(g::var::eplx, edge + 400);
+    SetG(g::var::eply, 100);
+    RunEvent(g::code::vnx_Object_enmObake_Step_0, far);
+    EXPECT_EQ(V(far, g::var::xsp), 0);
+    EXPECT_EQ(V(far, g::var::xx), edge + 5);
+    EXPECT_NE(V(far, g::var::ysp), 0);
+    // It dies with its corpse.
+    Set(far, g::var::ehp, 0);
+    RunEvent(g::code::vnx_Object_enmObake_Step_0, far);
+    ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
+    EXPECT_EQ(B(All(g::object::objDeadBody)[0], "sprite_index"), g::sprite::sprObakeDead);
+}
+
+TEST_F(GameEnemies, TheSkullWandersUntilAShotMakesItAngryForGood) {
+    CInstance* skull = Make(g::object::enmWanderSkull, 240, 200);
+    const double speed = V(skull, g::var::movesp);
+    EXPECT_EQ(V(skull, g::var::maxsp), speed);
+    const double turn = V(skull, g::var::rotAmt);
+    EXPECT_TRUE(std::fabs(turn) >= 0.2 && std::fabs(turn) < 2);
+    const double heading = B(skull, "direction");
+    RunEvent(g::code::vnx_Object_enmWanderSkull_Step_0, skull);
+    EXPECT_NEAR(B(skull, "direction"), std::fmod(heading + turn, 360), 1e-4);
+    EXPECT_EQ(V(skull, g::var::movesp), speed);  // a calm skull never slows
+    EXPECT_EQ(B(skull, "sprite_index"), g::sprite::sprSkullCalm);
+    // The re-roll aims at a player within 96 pixels.
+    SetG(g::var::plx, B(skull, "x") + 50);
+    SetG(g::var::ply, B(skull, "y"));
+    RunEvent(g::code::vnx_Object_enmWanderSkull_Alarm_2, skull);
+    EXPECT_EQ(V(skull, g::var::rotAmt), 0);
+    EXPECT_NEAR(B(skull, "direction"), 0, 1e-4);
+    const double next = B(skull, "alarm", 2);
+    EXPECT_TRUE(next >= 30 && next < 180) << next;
+    // The first shot.
+    Set(skull, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmWanderSkull_Step_0, skull);
+    EXPECT_EQ(V(skull, g::var::angry), 1);
+    EXPECT_EQ(V(skull, g::var::maxsp), 1.8);
+    EXPECT_EQ(B(skull, "sprite_index"), g::sprite::sprSkullHit);
+    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 5);  // the flash and four droplets
+    RunEvent(g::code::vnx_Object_enmWanderSkull_Alarm_1, skull);
+    RunEvent(g::code::vnx_Object_enmWanderSkull_Step_0, skull);
+    EXPECT_EQ(B(skull, "sprite_index"), g::sprite::sprSkullAngry);
+    EXPECT_EQ(V(skull, g::var::imgSp), 0.4);
+    RunEvent(g::code::vnx_Object_enmWanderSkull_Alarm_0, skull);
+    EXPECT_EQ(B(skull, "alarm", 0), 8);
+    // Angry, a stomp still hurts the player.
+    SetG(g::var::ply, V(skull, g::var::yy) - 10);
+    RunEvent(g::code::vnx_Object_enmWanderSkull_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, skull, m_player);
+    EXPECT_EQ(V(skull, g::var::ehp), -50);
+    EXPECT_EQ(G(g::var::playerHp), 3);
+    RunEvent(g::code::vnx_Object_enmWanderSkull_Step_0, skull);
+    EXPECT_FALSE(Alive(skull));
+    EXPECT_EQ(CountOf(g::object::breakablesDebris), 2);
+    EXPECT_EQ(CountOf(g::object::objDeadBody), 1);
+}
