@@ -1219,3 +1219,41 @@ TEST_F(GameEnemies, TheSkullWandersUntilAShotMakesItAngryForGood) {
     EXPECT_EQ(CountOf(g::object::breakablesDebris), 2);
     EXPECT_EQ(CountOf(g::object::objDeadBody), 1);
 }
+
+// ---- the patrolling fish ----------------------------------------------------------------------
+
+TEST_F(GameEnemies, TheFishSwimsToAndFroAtItsHeightAndFallsOnlyToStomps) {
+    Block(g::object::parentWall, 192, 288, 1, 2);  // walls at x 192..207 and 272..287
+    Block(g::object::parentWall, 272, 288, 1, 2);
+    CInstance* fish = Make(g::object::enmEyefish, 240, 304);
+    EXPECT_EQ(V(fish, g::var::bulletImmune), 1);
+    EXPECT_EQ(B(fish, "mask_index"), g::sprite::sprEyefish);
+    EXPECT_EQ(std::fabs(V(fish, g::var::xsp)), 0.5);
+    double low = 240, high = 240;
+    int turns = 0;
+    double last = V(fish, g::var::xsp);
+    for (int n = 0; n < 500; ++n) {
+        RunEvent(g::code::vnx_Object_enmEyefish_Step_0, fish);
+        low = std::min(low, V(fish, g::var::xx));
+        high = std::max(high, V(fish, g::var::xx));
+        EXPECT_EQ(B(fish, "y"), 304);
+        EXPECT_EQ(std::fabs(V(fish, g::var::xsp)), 0.5);
+        if (V(fish, g::var::xsp) != last) ++turns, last = V(fish, g::var::xsp);
+    }
+    // Its box reaches 9 left and 8 right of the origin: it turns flush with each wall.
+    EXPECT_GE(turns, 4);
+    EXPECT_GE(low, 208 + 9 - 0.5);
+    EXPECT_LE(high, 271 - 8 + 0.5);
+    // A bullet's hit changes nothing but is cleared; a stomp kills it.
+    Set(fish, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmEyefish_Step_0, fish);
+    EXPECT_EQ(V(fish, g::var::hit), 0);
+    EXPECT_EQ(B(fish, "sprite_index"), g::sprite::sprEyefish);
+    SetG(g::var::ply, 250);
+    Set(fish, g::var::yy, 304);
+    RunEvent(g::code::vnx_Object_enmEyefish_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, fish, m_player);
+    RunEvent(g::code::vnx_Object_enmEyefish_Step_0, fish);
+    EXPECT_FALSE(Alive(fish));
+    ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
+    EXPECT_EQ(B(All(g::object::objDeadBody)[0], "sprite_index"), g::sprite::sprEyefishDead);
+}
