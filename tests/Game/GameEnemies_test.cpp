@@ -1257,3 +1257,36 @@ TEST_F(GameEnemies, TheFishSwimsToAndFroAtItsHeightAndFallsOnlyToStomps) {
     ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
     EXPECT_EQ(B(All(g::object::objDeadBody)[0], "sprite_index"), g::sprite::sprEyefishDead);
 }
+
+// ---- the stationary bar -----------------------------------------------------------------------
+
+TEST_F(GameEnemies, TheBarAttacksForGoodOnceThePlayerPassesAboveItsBase) {
+    CInstance* bar = Make(g::object::enmNbar, 240, 304);
+    const double angle = B(bar, "image_angle");
+    EXPECT_TRUE(angle == 90 || angle == 270) << angle;
+    struct Case {
+        double plx, ply;
+        bool triggers;
+    } const cases[] = {{224, 200, false}, {256, 200, false}, {240, 304, false}, {240, 400, false}, {224.5, 303, true}};
+    for (const Case& c : cases) {
+        SetG(g::var::plx, c.plx);
+        SetG(g::var::ply, c.ply);
+        RunEvent(g::code::vnx_Object_enmNbar_Step_0, bar);
+        EXPECT_EQ(B(bar, "sprite_index"), c.triggers ? g::sprite::sprNbarShoot : g::sprite::sprNbarIdle) << c.plx << " " << c.ply;
+    }
+    // After a hit stun it goes back to attacking, also with the player gone.
+    SetG(g::var::plx, 0);
+    Set(bar, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmNbar_Step_0, bar);
+    EXPECT_EQ(B(bar, "sprite_index"), g::sprite::sprNbarDmg);
+    EXPECT_EQ(B(bar, "alarm", 0), 5);
+    RunEvent(g::code::vnx_Object_enmNbar_Alarm_0, bar);
+    RunEvent(g::code::vnx_Object_enmNbar_Step_0, bar);
+    EXPECT_EQ(B(bar, "sprite_index"), g::sprite::sprNbarShoot);
+    // One stomp kills it from full health.
+    SetG(g::var::ply, 290);
+    RunEvent(g::code::vnx_Object_enmNbar_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, bar, m_player);
+    RunEvent(g::code::vnx_Object_enmNbar_Step_0, bar);
+    EXPECT_FALSE(Alive(bar));
+    ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
+}
