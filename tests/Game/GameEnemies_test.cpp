@@ -1290,3 +1290,77 @@ TEST_F(GameEnemies, TheBarAttacksForGoodOnceThePlayerPassesAboveItsBase) {
     EXPECT_FALSE(Alive(bar));
     ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
 }
+
+// ---- the bone-throwing skeleton ---------------------------------------------------------------
+
+TEST_F(GameEnemies, TheSkeletonThrowsABonePerCycleFromWhereItStands) {
+    CInstance* skeleton = Make(g::object::enmSkeleton, 240, 100);  // in mid-air: it never falls
+    EXPECT_EQ(V(skeleton, g::var::ehp), 60);
+    EXPECT_EQ(B(skeleton, "mask_index"), g::sprite::sprEnmSkeletonIdle);
+    // A hit in the very first step does not hold the animation.
+    Set(skeleton, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmSkeleton_Step_0, skeleton);
+    EXPECT_EQ(V(skeleton, g::var::imgSp), 0.3);
+    EXPECT_EQ(B(skeleton, "alarm", 1), 4);  // -1 + 5: a fresh stun lasts 4 steps
+    EXPECT_EQ(B(skeleton, "sprite_index"), g::sprite::sprEnmSkeletonHit);
+    EXPECT_EQ(B(skeleton, "y"), 96);
+    RunEvent(g::code::vnx_Object_enmSkeleton_Alarm_1, skeleton);
+    // The throw: the player exactly above gives a bone straight at 1 to the right.
+    SetG(g::var::plx, B(skeleton, "x"));
+    SetB(skeleton, "image_index", 4.5);
+    RunEvent(g::code::vnx_Object_enmSkeleton_Step_0, skeleton);
+    EXPECT_EQ(V(skeleton, g::var::eShotDelay), 1);
+    ASSERT_EQ(CountOf(g::object::bulletEnmBone), 1);
+    CInstance* bone = All(g::object::bulletEnmBone)[0];
+    EXPECT_EQ(B(bone, "y"), 86);
+    EXPECT_EQ(V(bone, g::var::xsp), 1);
+    const double yarc = V(bone, g::var::ysp);
+    EXPECT_TRUE(yarc == -3 || yarc == -3.1 || yarc == -3.2) << yarc;
+    RunEvent(g::code::vnx_Object_enmSkeleton_Step_0, skeleton);
+    EXPECT_EQ(CountOf(g::object::bulletEnmBone), 1);  // one bone per cycle
+    // The end of the animation pauses it; the alarms start the next cycle.
+    SetB(skeleton, "image_index", 6.5);
+    RunEvent(g::code::vnx_Object_enmSkeleton_Step_0, skeleton);
+    EXPECT_EQ(V(skeleton, g::var::imgSp), 0);
+    EXPECT_EQ(B(skeleton, "alarm", 2), 30);
+    RunEvent(g::code::vnx_Object_enmSkeleton_Alarm_2, skeleton);
+    EXPECT_EQ(V(skeleton, g::var::eShotDelay), 0);
+    EXPECT_EQ(B(skeleton, "alarm", 3), 15);
+    RunEvent(g::code::vnx_Object_enmSkeleton_Alarm_3, skeleton);
+    EXPECT_EQ(V(skeleton, g::var::imgSp), 0.3);
+}
+
+TEST_F(GameEnemies, TheSkeletonIsStompedOnlyByAFallingPlayerAbove) {
+    struct Case {
+        const char* what;
+        double plyOffset, grounded, ysp;
+        double ehpAfter, hpAfter;
+    } const cases[] = {
+        {"falling from above", -20, 0, 2, -40, 4},
+        {"standing beside it", 0, 1, 0, 60, 3},
+        {"in the air below it", 20, 0, -1, 60, 3},
+        {"rising above it", -20, 0, -2, 60, 4},
+        {"level in the air", 0, 0, 2, 60, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetG(g::var::playerHp, 4);
+        SetG(g::var::playerDamaged, 0);
+        CInstance* skeleton = Make(g::object::enmSkeleton, 240, 304);
+        SetG(g::var::ply, 304 + c.plyOffset);
+        Set(m_player, g::var::grounded, c.grounded);
+        Set(m_player, g::var::ysp, c.ysp);
+        RunEvent(g::code::vnx_Object_enmSkeleton_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, skeleton, m_player);
+        EXPECT_EQ(V(skeleton, g::var::ehp), c.ehpAfter);
+        EXPECT_EQ(G(g::var::playerHp), c.hpAfter);
+        if (c.ehpAfter < 0) {
+            RunEvent(g::code::vnx_Object_enmSkeleton_Step_0, skeleton);
+            EXPECT_FALSE(Alive(skeleton));
+            EXPECT_EQ(CountOf(g::object::breakablesDebris), 2);
+            ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
+            EXPECT_EQ(B(All(g::object::objDeadBody)[0], "sprite_index"), g::sprite::sprSkeletonDead);
+        } else {
+            CallBuiltinNamed("instance_destroy", {Rv(skeleton->id)});
+        }
+    }
+}
