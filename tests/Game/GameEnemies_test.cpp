@@ -1364,3 +1364,44 @@ TEST_F(GameEnemies, TheSkeletonIsStompedOnlyByAFallingPlayerAbove) {
         }
     }
 }
+
+// ---- the wall-climbing snail ------------------------------------------------------------------
+
+TEST_F(GameEnemies, TheSnailClingsToItsWallAndShuttlesAlongIt) {
+    // A wall face x 248..263, y 160..287: within 8 pixels of the box (x - 7 to x + 6) of a snail at 240.
+    Block(g::object::parentWall, 248, 160, 1, 8);
+    CInstance* snail = Make(g::object::enmSnail, 240, 224);
+    CInstance* lonely = Make(g::object::enmSnail, 400, 224);
+    CInstance* buried = Make(g::object::enmSnail, 256, 224);
+    for (CInstance* s : {snail, lonely, buried}) RunEvent(g::code::vnx_Object_enmSnail_Step_0, s);
+    EXPECT_TRUE(Alive(snail));
+    EXPECT_FALSE(Alive(lonely));
+    EXPECT_FALSE(Alive(buried));
+    EXPECT_EQ(CountOf(g::object::objDeadBody), 0);
+    EXPECT_EQ(B(snail, "image_xscale"), 1);
+    double low = 224, high = 224;
+    int turns = 0;
+    double last = V(snail, g::var::ysp);
+    for (int n = 0; n < 3000; ++n) {
+        RunEvent(g::code::vnx_Object_enmSnail_Step_0, snail);
+        low = std::min(low, V(snail, g::var::yy));
+        high = std::max(high, V(snail, g::var::yy));
+        EXPECT_EQ(V(snail, g::var::xx), 240);
+        EXPECT_EQ(std::fabs(V(snail, g::var::ysp)), 0.1);
+        if (V(snail, g::var::ysp) != last) ++turns, last = V(snail, g::var::ysp);
+    }
+    EXPECT_GE(turns, 2);
+    // It turns while the face still reaches 8 pixels ahead of it.
+    EXPECT_GE(low, 160 + 8 - 0.2);
+    EXPECT_LE(high, 288 - 8 + 1e-6);
+    EXPECT_EQ(B(snail, "image_yscale"), -last / 0.1);
+    // Hits add up their stun; any touch hurts.
+    Set(snail, g::var::hit, 1);
+    RunEvent(g::code::vnx_Object_enmSnail_Step_0, snail);
+    EXPECT_EQ(B(snail, "alarm", 2), 4);
+    EXPECT_EQ(B(snail, "sprite_index"), g::sprite::sprEnmSnailHit);
+    SetG(g::var::ply, 100);
+    RunEvent(g::code::vnx_Object_enmSnail_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, snail, m_player);
+    EXPECT_EQ(G(g::var::playerHp), 3);
+    EXPECT_EQ(V(snail, g::var::ehp), 20);
+}
