@@ -11,10 +11,14 @@ GAME_SCRIPT(alarmStop) {
     const double n = Real(Arg(argc, argv, 0));
     if (!Frozen(self, other)) return result;
     SValue* i = I(self, var::i);
-    // The alarm array has twelve entries; the counter still ends at n + 1.
+    // The alarm array has twelve entries: past them the counter jumps to where
+    // the loop would leave it, n + 1.
     for (i->SetReal(0); !Greater(Real(*i), n); i->SetReal(Real(*i) + 1)) {
         const double k = Real(*i);
-        if (k < 0 || k > 11) continue;
+        if (k > 11) {
+            i->SetReal(std::floor(n) + 1);
+            break;
+        }
         const int32_t alarm = int32_t(k);
         if (Greater(Alarm(self, alarm), 0)) SetAlarm(self, alarm, Alarm(self, alarm) + 1);
     }
