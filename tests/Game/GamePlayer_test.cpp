@@ -1039,7 +1039,9 @@ TEST_F(GamePlayer, InTheBuiltLevelTouchesMakeTheRoomsPlayerRunJumpAndLand) {
     SetGlob(g::var::level, 2);
     SetGlob(g::var::hardMode, -1);
     SetGlob(g::var::firstBoot, 2);
-    Reseed(7);
+    // A seed whose level has floor under the player's column: the enemies the
+    // builder places draw random numbers too, so the layout follows from all of them.
+    Reseed(4);
     CallBuiltinNamed("room_goto", {SValue::Real(g::room::rmMain)});
     Frames(1);
     ASSERT_EQ(Room_CurrentIndex, g::room::rmMain);
