@@ -1,17 +1,22 @@
-// The parent of everything the player can talk to: the conversation's start
-// values, the marker's animation each step, and the sprite with the marker.
-#include "TalkCode.h"
+// Characters the player can talk to: the conversation state and the
+// attention sign above them.
+#include "../scripts/EnemyCode.h"
 
 using namespace gc;
 using namespace game;
 
+GAME_SCRIPT(scrCheckThisSignStep);
+GAME_SCRIPT(scrCheckThisDraw);
+
 void vnx_Object_parentInteractable_Create_0(CInstance* self, CInstance*) {
     Trace trace("vnx_Object_parentInteractable_Create_0");
-    I(self, var::speaking)->SetReal(0);
-    I(self, var::checkThis)->SetReal(0);
-    I(self, var::interactOk)->SetReal(1);
-    I(self, var::textOver)->SetReal(0);
-    SetAt(I(self, var::choice), 0, R(-1));
+    Set(self, var::speaking, 0);
+    Set(self, var::checkThis, 0);
+    Set(self, var::interactOk, 1);
+    Set(self, var::textOver, 0);
+    SValue* choice = I(self, var::choice);
+    *choice = SValue();
+    SetAt(choice, 0, R(-1));
 }
 
 void vnx_Object_parentInteractable_Step_0(CInstance* self, CInstance* other) {

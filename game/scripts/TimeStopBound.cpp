@@ -1,5 +1,6 @@
-// 1 while time flows for the caller, 0 while the player's time stop holds it.
-#include "WeaponCode.h"
+// 0 while the player's time stop freezes the caller (time stopped and the
+// caller outside every area where it runs on), else 1.
+#include "EnemyCode.h"
 
 using namespace gc;
 using namespace game;

@@ -3,6 +3,7 @@
 // mode and unlocks hard mode (in the file only: the global follows at the
 // next load). The records, not this run's values, then go to the game
 // service's leaderboards when it is there.
+#include "Leaderboards.h"
 #include "SaveFile.h"
 
 using namespace gc;
@@ -13,13 +14,6 @@ GAME_SCRIPT(stringGameTimeConvert);
 GAME_SCRIPT(stringGameTimeConvertHard);
 
 namespace {
-
-struct Boards {
-    const char *gems, *combo, *time, *timeHard;
-};
-constexpr Boards kIosBoards = {"gemsSingleRun", "longestCombo", "fastestClearTime", "fastestClearTimeHard"};
-// An Android build's own identifiers, issued by its game service.
-constexpr Boards kAndroidBoards = {"boardAndroidGems00", "boardAndroidCombo0", "boardAndroidTime00", "boardAndroidHard00"};
 
 void PostRecords(CInstance* self, CInstance* other) {
     const SValue osType = BuiltinGet(self, builtin::os_type);

@@ -258,14 +258,33 @@ SValue* s_cellTail = nullptr;
 bool s_threaded = true;
 CThread* s_thread = nullptr;  // lives as long as the process
 
+// The thread paces itself on the machine's clock, never on the runner's (which a
+// headless run drives by hand, and which only the main thread may move).
+int64_t MachineMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SpinUntil(int64_t end) {
+    while (MachineMicroseconds() < end) std::this_thread::yield();
+}
+
 void ThreadMain(CThread* thread) {
     uint32_t done = s_done.load(std::memory_order_relaxed);
+    int64_t previousStart = -1;
+    double delay = 0;
+    bool firstPaced = true;
     while (!thread->StopRequested()) {
         if (done == s_requested.load(std::memory_order_acquire)) {
             // Idle: a short blocking wait in place of spinning.
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
+        // Each pass after the first has until the gap since the previous one
+        // (at most 40 ms) to finish; what it leaves is spent waiting.
+        const int64_t now = MachineMicroseconds();
+        const bool paced = previousStart >= 0;
+        const int64_t deadline = paced ? now + std::min<int64_t>(now - previousStart, 40000) : 0;
         for (CScriptObject* o : s_queue) {
             CScriptObject::Clear(o, true, &s_cellHead, &s_cellTail);
             o->nextFree = s_finalisedHead;
@@ -275,6 +294,13 @@ void ThreadMain(CThread* thread) {
         }
         ++done;
         s_done.store(done, std::memory_order_release);
+        if (paced) {
+            const int64_t t = MachineMicroseconds();
+            delay = GC_NextPassDelay(delay, double(deadline - t), firstPaced);
+            firstPaced = false;
+            SpinUntil(t + int64_t(delay));
+        }
+        previousStart = now;
     }
 }
 
@@ -316,6 +342,13 @@ bool DisposeMethod(CScriptObject* o, SValue& method) {
 bool MadeDuringCollection(const CScriptObject* o) { return o->creationStamp == s_epoch; }
 
 }  // namespace
+
+double GC_NextPassDelay(double delay, double remaining, bool first) {
+    if (first) return 0;
+    const double shorter = 0.9 * remaining;
+    const double next = shorter < delay ? shorter : delay + 0.02 * (remaining - delay);
+    return std::max(next, 0.0);
+}
 
 void GC_MarkObject(CScriptObject* object) {
     if (!object) return;

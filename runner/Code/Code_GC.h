@@ -80,3 +80,8 @@ bool GC_FullCollect(CScriptObject* object);
 void GC_Reset();
 void GC_FreeAllObjects();
 void GC_StartThread();
+// The finalisation thread's pacing after a pass: the first paced pass waits 0;
+// later ones move the wait toward what is left before the deadline (r, in
+// microseconds): at once down to 0.9 r when that is shorter, else up by 2% of
+// the difference; never below 0.
+double GC_NextPassDelay(double delay, double remaining, bool first);

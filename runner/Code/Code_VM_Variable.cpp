@@ -13,6 +13,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_VMStack.h"
+#include "Debug/Debug_Watch.h"
 #include "Javascript/JS_Array.h"
 #include "Javascript/JS_Convert.h"
 #include "Javascript/JS_Error.h"
@@ -283,10 +284,13 @@ VM_HANDLER(DoPush) {
             }
             return PushRaw(frame, sp, new SRefString(text), VM_STRING);
         }
-        case 7:
-            // The debugger's string table is not kept by this runner: an empty string.
+        case 7: {
+            // A string of the debugger's own table, sent with the watch code that runs;
+            // outside a watch, or past the table, a null string.
             if (!CanPush(frame, sp, 8)) return Overflow(frame, sp);
-            return PushRaw(frame, sp, static_cast<SRefString*>(nullptr), VM_STRING);
+            const char* text = Debug_StringTableEntry(Ld<uint32_t>(operand));
+            return PushRaw(frame, sp, text ? new SRefString(text) : static_cast<SRefString*>(nullptr), VM_STRING);
+        }
         case VM_IMMEDIATE:
             if (!CanPush(frame, sp, 4)) return Overflow(frame, sp);
             return PushRaw(frame, sp, int32_t(int16_t(word & 0xFFFF)), VM_INT32);

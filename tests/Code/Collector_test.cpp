@@ -191,3 +191,21 @@ TEST_F(Collector, TheStepAdvancesTheFrameAndCollectsTheYoungest) {
 }
 
 }  // namespace
+
+// The finalisation thread's wait after a pass: none the first time, then down
+// to 0.9 of what is left at once, up toward it by 2% at a time, never below 0.
+TEST(CollectorThread, PassDelaysFollowTheTimeLeftBeforeTheDeadline) {
+    const struct {
+        double delay, remaining;
+        bool first;
+        double next;
+    } cases[] = {
+        {500, 10000, true, 0},    // the first paced pass waits nothing
+        {0, 10000, false, 200},   // up by 2% of the difference
+        {1000, 1000, false, 900}, // 0.9 of what is left is shorter
+        {100, 1000, false, 118},  // 900 is not shorter: 100 + 0.02 x 900
+        {100, -500, false, 0},    // the deadline passed: no wait
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(GC_NextPassDelay(c.delay, c.remaining, c.first), c.next) << c.delay << " " << c.remaining;
+}

@@ -286,7 +286,6 @@ TEST_F(DebugCallStack, WithTheObjectModelSelfAndOtherAreObjectValues) {
         EXPECT_EQ(f.U32(), uint32_t(VALUE_OBJECT));
         EXPECT_EQ(f.U64(), uint64_t(reinterpret_cast<uintptr_t>(static_cast<CScriptObject*>(self))));
     }
-    EXPECT_EQ(f.U32(), 0u);  // locals
-    EXPECT_EQ(f.U32(), 0u);  // no instance record asked for
+    EXPECT_EQ(f.U32(), 1u);  // locals: the arguments object the run keeps in slot 0
     EXPECT_TRUE(f.ok);
 }

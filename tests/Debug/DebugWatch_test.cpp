@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
@@ -295,6 +296,32 @@ TEST_F(DebugWatch, InsideAPausedScriptTheWatchSeesItsSelf) {
     // Without a running script the watch instance has no hp.
     EXPECT_EQ(Evaluate(hp), "Unable");
     s_pausedWatch = nullptr;
+}
+
+// Type-7 pushes read the watch's own string table; an index past it, or one read
+// outside any watch, pushes a null string.
+TEST_F(DebugWatch, StringsComeFromTheWatchsOwnTable) {
+    const struct {
+        uint32_t index;
+        const char* expected;
+    } cases[] = {{0, "a text"}, {1, "another"}, {2, ""}};
+    for (const auto& c : cases) {
+        WatchBuilder b;
+        VMProgram p;
+        p.Word(VMWord(VM_OP_PUSH, 7, 0, 0, true)).Word(c.index);
+        b.code = p.words;
+        b.strings = {"a text", "another"};
+        const Bytes bytes = b.Build();
+        SDebugReader r{bytes.data(), bytes.size()};
+        SDebugWatch watch;
+        ASSERT_TRUE(Debug_ReadWatch(r, true, &watch));
+        SValue value;
+        ASSERT_TRUE(Debug_EvaluateWatch(watch, &value)) << c.index;
+        ASSERT_EQ(value.Kind(), VALUE_STRING) << c.index;
+        EXPECT_STREQ(value.pString ? value.pString->Text() : "", c.expected) << c.index;
+        value.Free();
+    }
+    EXPECT_EQ(Debug_StringTableEntry(0), nullptr) << "no watch runs";
 }
 
 TEST_F(DebugWatch, ConditionsAnswerANumberOrRaiseTheErrorFlag) {

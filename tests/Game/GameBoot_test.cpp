@@ -216,7 +216,8 @@ TEST_F(GameBoot, ObjectDepthsComeFromTheTable) {
         CInstance* made = Instance_IdMap.Find(id.ToInt32());
         ASSERT_NE(made, nullptr) << c.object;
         EXPECT_EQ(BuiltinReal(made, "depth"), c.depth) << c.object;
-        EXPECT_EQ(BuiltinReal(made, "x"), 10);
+        // An enemy's parent puts it on the 16-pixel grid.
+        EXPECT_EQ(BuiltinReal(made, "x"), c.object == game::object::enmBat ? 16 : 10);
     }
     EXPECT_EQ(LastErrorText(), "");
     // An index that names no object: the creation's own error and -1.

@@ -126,6 +126,15 @@ CInstance* Make(int32_t object, double x = 0, double y = 0) {
     const SValue id = CallBuiltinNamed("instance_create_depth", {Rv(x), Rv(y), Rv(0), Rv(object)});
     return Instance_IdMap.Find(id.ToInt32());
 }
+// A stand-in enemy exactly at (x, y): the enemy parent's Create puts it on the
+// 16-pixel grid, so it is moved back.
+CInstance* Standin(double x, double y) {
+    CInstance* enemy = Make(game::object::subparentEnemy, x, y);
+    const SValue vx = Rv(x), vy = Rv(y);
+    Variable_SetValue(enemy, BuiltinId("x"), ARRAY_INDEX_NONE, &vx);
+    Variable_SetValue(enemy, BuiltinId("y"), ARRAY_INDEX_NONE, &vy);
+    return enemy;
+}
 int CountOf(int32_t object) { return int(CallBuiltinNamed("instance_number", {Rv(object)}).ToReal()); }
 CInstance* FirstOf(int32_t object) {
     return Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object), Rv(0)}).ToInt32());
@@ -233,7 +242,7 @@ TEST_F(GameCombat, DamageToThePlayerFollowsItsStates) {
         const int fieldsBefore = CountOf(game::object::parentTimeField);
         const int numbersBefore = CountOf(game::object::objDmgCalcFxPlayer);
         g_stubCalls.clear(), g_routineRuns.clear();
-        CInstance* source = Make(game::object::subparentEnemy, 120, 250);
+        CInstance* source = Standin(120, 250);
         RunScript(game::code::vnx_Script_scrTypicalDamage, source, {Rv(c.dmg), Rv(3), Rv(2)});
         EXPECT_EQ(V(source, game::var::pdmg), c.dmg);
         EXPECT_EQ(V(source, game::var::pximpact), 3);
@@ -279,8 +288,8 @@ TEST_F(GameCombat, DamageToThePlayerFollowsItsStates) {
 }
 
 TEST_F(GameCombat, ASecondContactInTheSameFrameOnlyStoresItsArguments) {
-    CInstance* first = Make(game::object::subparentEnemy, 100, 300);
-    CInstance* second = Make(game::object::subparentEnemy, 140, 300);
+    CInstance* first = Standin(100, 300);
+    CInstance* second = Standin(140, 300);
     RunScript(game::code::vnx_Script_scrTypicalDamage, first, {Rv(1), Rv(3), Rv(2)});
     g_stubCalls.clear(), g_routineRuns.clear();
     RunScript(game::code::vnx_Script_scrTypicalDamage, second, {Rv(2), Rv(5), Rv(4)});
@@ -416,7 +425,7 @@ TEST_F(GameCombat, CorpsesFlyWithTheBlow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.impact) + " " + std::to_string(c.xsp) + " " + std::to_string(c.facing));
-        CInstance* enemy = Make(game::object::subparentEnemy, 90, 400);
+        CInstance* enemy = Standin(90, 400);
         Set(enemy, game::var::xsp, c.xsp);
         SetB(enemy, "image_xscale", c.facing);
         RunScript(game::code::vnx_Script_scrDeadBody, enemy, {Rv(game::sprite::sprBatDead), Rv(c.impact), Rv(1)});
@@ -1028,8 +1037,8 @@ TEST_F(GameCombat, TheParticleFountainCirclesOnAFigureOfEight) {
         EXPECT_EQ(V(fx, game::var::fPart, row * 32000 + 2), row / 2.0);
         EXPECT_EQ(V(fx, game::var::fPart, row * 32000 + 0), 200);
     }
-    // Time does not flow for it during the time stop: the particles stay, the
-    // orbit goes on.
+    // Time does not flow for it here (time is stopped and it is in the shaft,
+    // outside any time field): the particles stay, the orbit goes on.
     SetG(game::var::pTimeStop, 1);
     for (int n = 1; n <= 45; ++n) {
         RunEvent(game::code::vnx_Object_fxtest_Step_0, fx);

@@ -930,7 +930,8 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
         if (c.skips == 0) {
             EXPECT_EQ(frame, c.framesToMenu);
         }
-        Frames(200);
+        // A confirm during the screen's reveal only skips it: the screen stays, alone.
+        Frames(20);
         Touch(1, 140, 250);
         Frames(2);
         EXPECT_EQ(Count(g::object::DeathMenu), 1) << c.skips;
@@ -1038,7 +1039,9 @@ TEST_F(GamePlayer, InTheBuiltLevelTouchesMakeTheRoomsPlayerRunJumpAndLand) {
     SetGlob(g::var::level, 2);
     SetGlob(g::var::hardMode, -1);
     SetGlob(g::var::firstBoot, 2);
-    Reseed(7);
+    // A seed whose level has floor under the player's column: the enemies the
+    // builder places draw random numbers too, so the layout follows from all of them.
+    Reseed(4);
     CallBuiltinNamed("room_goto", {SValue::Real(g::room::rmMain)});
     Frames(1);
     ASSERT_EQ(Room_CurrentIndex, g::room::rmMain);

@@ -130,7 +130,7 @@ protected:
         const SValue camera = CallBuiltinNamed("view_get_camera", {Rv(0)});
         m_top = CallBuiltinNamed("camera_get_view_y", {camera}).ToReal();
         m_left = CallBuiltinNamed("camera_get_view_x", {camera}).ToReal();
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
     }
     // A shooter: the player object with the state its firing reads.
     CInstance* Shooter(double x, double y) {
@@ -252,7 +252,7 @@ TEST_F(GameWeapons, AShotSpendsChargeRecoilsDropsACasingAndEmptiesTheGun) {
         Set(p, var::nonAuto, 0);
         Set(p, var::noChargeMsg, 0);
         Set(p, var::burstCount, 0);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunScript(code::vnx_Script_scrPlayerShootN, p);
         EXPECT_EQ(All(object::bulletRanged).size(), c.bullets) << c.type;
         EXPECT_EQ(All(object::bulletCasing).size(), 1u) << c.type;
@@ -262,9 +262,9 @@ TEST_F(GameWeapons, AShotSpendsChargeRecoilsDropsACasingAndEmptiesTheGun) {
         EXPECT_EQ(V(p, var::nonAuto), c.nonAuto) << c.type;
         EXPECT_EQ(V(p, var::shotDelay), 1);
         EXPECT_EQ(G(var::pFired), 1);
-        EXPECT_EQ(StubCalls("vnx_Script_scrRisingText"), c.risingTexts) << c.type;
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrRisingText"), c.risingTexts) << c.type;
         // One shot sound however many bullets, and the low-charge notice at half the charge or less.
-        EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), c.stammo / 8 <= 0.5 ? 2 : 1) << c.type;
+        EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), c.stammo / 8 <= 0.5 ? 2 : 1) << c.type;
     }
 }
 
@@ -280,8 +280,8 @@ TEST_F(GameWeapons, TheEmptyGunClicksAndSaysSoOnce) {
         EXPECT_EQ(V(p, var::ysp), press.after);
         EXPECT_EQ(B(p, "alarm", 2), 16);
     }
-    EXPECT_EQ(StubCalls("vnx_Script_scrRisingText"), 1) << "EMPTY! once";
-    EXPECT_EQ(StubCalls("vnx_Script_emitSmoke"), 4);
+    EXPECT_EQ(RoutineCalls("vnx_Script_scrRisingText"), 1) << "EMPTY! once";
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitSmoke"), 4);
     EXPECT_TRUE(All(object::parentPBullet).empty());
 }
 
@@ -443,7 +443,7 @@ TEST_F(GameWeapons, BulletHitsOnEnemiesFollowTheirFlagsAndTheHitMemory) {
         if (c.hitDmg > 0) EXPECT_EQ(V(enemy, var::takenImpact), 2);
     }
     // One hit-stop per hit that did damage, and one for the explosion.
-    EXPECT_EQ(StubCalls("vnx_Script_momentDelay"), 3 + 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_momentDelay"), 3 + 1);
 }
 
 // ---- casings and explosions ------------------------------------------------------------------------
@@ -499,7 +499,7 @@ TEST_F(GameWeapons, AnExplosionHitsEachTargetOnceInItsWindowAndStepsOffOthers) {
     EXPECT_EQ(V(thing, var::objHp), 70) << "50 once, not once per step";
     EXPECT_TRUE(Alive(wall)) << "ordinary walls are never damaged";
     EXPECT_FALSE(Alive(box)) << "the box lost 50 from 30 and broke";
-    EXPECT_EQ(StubCalls("vnx_Script_scrSShake"), 2);
+    EXPECT_EQ(RoutineCalls("vnx_Script_scrSShake"), 2);
     // Time stopped: it holds its frame.
     SetG(var::pTimeStop, 1);
     CInstance* held = Make(object::bulletExplosion1, x, y);
@@ -804,10 +804,10 @@ TEST_F(GameWeapons, GemBoxesShowTheirFrameAndSpillGemsOutsideLimbo) {
         CInstance* box = Make(object::objBox_n, 240, y);
         Set(box, var::haveGem, 2);
         Set(box, var::wallHp, -3);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunEvent(code::vnx_Object_objBox_n_Step_0, box);
         EXPECT_FALSE(Alive(box));
-        EXPECT_EQ(StubCalls("vnx_Script_scrCurrencySpawn"), area == 4 ? 0 : 1) << area;
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrCurrencySpawn"), area == 4 ? 0 : 1) << area;
     }
     // The menu is a surface room: its boxes never hold gems and show frame 16 or 17.
     SetG(var::area, 1);
@@ -848,11 +848,11 @@ TEST_F(GameWeapons, ACasingBouncesOffSideWallsAndEndsOnTheFloor) {
     CInstance* f = Make(object::bulletCasing, 400, y + 28);
     Set(f, var::xsp, 0);
     Set(f, var::ysp, 4);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     RunEvent(code::vnx_Object_bulletCasing_Step_0, f);
     EXPECT_FALSE(Alive(f));
     EXPECT_EQ(Effects(sprite::sprFxBulletHitWall).size(), 1u);
-    EXPECT_EQ(StubCalls("vnx_Script_soundBullet"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundBullet"), 1);
 }
 
 TEST_F(GameWeapons, BulletsLeavingTheViewAreRemoved) {
@@ -905,11 +905,11 @@ TEST_F(GameWeapons, TheShotSoundOfAGunWithoutCapacityIsTheLowChargeOne) {
     SetG(var::ammo, 0);
     SetG(var::stammo, 0);
     RunScript(code::vnx_Script_scrShotSound, p);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 2) << "the shot and the low-charge notice";
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), 2) << "the shot and the low-charge notice";
     SetG(var::ammo, 8);
     SetG(var::stammo, 5);
     RunScript(code::vnx_Script_scrShotSound, p);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 3) << "more than half left: the shot alone";
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), 3) << "more than half left: the shot alone";
     EXPECT_EQ(LastErrorText(), "");
 }
 
