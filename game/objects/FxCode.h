@@ -2,7 +2,10 @@
 // inside the view, the end-of-life blink, reading a variable of an object's
 // first instance and the one-character rows of the typed titles.
 #pragma once
+#include <cmath>
+
 #include "Code/Code_Array.h"
+#include "Code/Code_Convert.h"
 #include "../scripts/GameCode.h"
 #include "../scripts/ViewRect.h"
 

@@ -38,7 +38,7 @@ void vnx_Object_fxRisingGemmyText_Step_0(CInstance* self, CInstance*) {
     BlinkStep(self);
 }
 
-void vnx_Object_fxRisingGemmyText_Collision_FXRISINGTEXT(CInstance* self, CInstance* other) {
+void vnx_Object_fxRisingGemmyText_Collision_8cda89b3_6d7d_8662_32d7_2dd2bbb8c194(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_fxRisingGemmyText_Collision_fxRisingText");
     if (Builtin(self, builtin::id) < Builtin(other, builtin::id)) SetY(self, Y(self) + 1);
 }

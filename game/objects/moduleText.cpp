@@ -94,7 +94,7 @@ void vnx_Object_moduleText_Alarm_2(CInstance* self, CInstance*) {
     }
 }
 
-void vnx_Object_moduleText_Collision_MODULETEXT(CInstance* self, CInstance* other) {
+void vnx_Object_moduleText_Collision_23362625_e896_b046_9216_425bac7ecdb8(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_moduleText_Collision_moduleText");
     if (Builtin(self, builtin::id) < Builtin(other, builtin::id)) SetY(self, Y(self) + 1);
 }
@@ -118,7 +118,7 @@ void vnx_Object_moduleText_Draw_0(CInstance* self, CInstance* other) {
             SetVar(self, var::i, i);
             if (i > count) {
                 // Past the last letter: once it has settled, the bonus notice.
-                if (Equal(*I(self, var::allShown), R(0)) && !Less(Real(At(rows, Cell(count, kFrame))), 8)) {
+                if (count >= 1 && Equal(*I(self, var::allShown), R(0)) && !Less(Real(At(rows, Cell(count, kFrame))), 8)) {
                     SetVar(self, var::allShown, 1);
                     *I(self, var::myNotif) = Create(self, X(self), Y(self) + 4, object::itemNotif);
                     if (CInstance* notice = Inst(*I(self, var::myNotif))) {
