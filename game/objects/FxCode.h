@@ -48,6 +48,11 @@ inline double FirstInstanceBuiltinOrError(int32_t object, int32_t ref) {
 
 // Cell (row, column) of a two-dimensional table in a variable.
 inline int32_t Cell(int32_t row, int32_t column) { return row * ARRAY_ROW_STRIDE + column; }
+// The rows a typed text may use: its length, kept where row indices stay representable.
+inline int32_t RowCount(double length) {
+    const int32_t n = Real_TruncToInt32(length);
+    return n < 0 ? 0 : n > 60000 ? 60000 : n;
+}
 
 inline double Alarm(CInstance* self, int32_t n) { return Real(BuiltinGet(self, game::builtin::alarm, n)); }
 inline void SetAlarm(CInstance* self, int32_t n, double steps) { BuiltinSet(self, game::builtin::alarm, n, R(steps)); }

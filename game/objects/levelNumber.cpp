@@ -26,7 +26,7 @@ void vnx_Object_levelNumber_Create_0(CInstance* self, CInstance* other) {
     *I(self, var::txtLength) = length;
     SetVar(self, var::txtShown, 1);
     SValue* rows = I(self, var::txtAt);
-    const int32_t count = Real_TruncToInt32(Real(length));
+    const int32_t count = RowCount(Real(length));
     for (int32_t i = 1; i <= count; ++i) {
         SetVar(self, var::i, i);
         SetAt(rows, Cell(i, kChar), Call(self, other, func::string_char_at, {*title, R(i)}));
@@ -73,7 +73,7 @@ void vnx_Object_levelNumber_Draw_0(CInstance* self, CInstance* other) {
     SetVar(self, var::txtx, x);
     SetVar(self, var::txty, y);
     SValue* rows = I(self, var::txtAt);
-    const int32_t count = Real_TruncToInt32(Var(self, var::txtLength));
+    const int32_t count = RowCount(Var(self, var::txtLength));
     const double exit = Var(self, var::txtExit);
     for (int32_t i = 1; i <= count; ++i) {
         SetVar(self, var::i, i);

@@ -40,7 +40,7 @@ void vnx_Object_moduleText_Step_0(CInstance* self, CInstance* other) {
     *I(self, var::txtLength) = Call(self, other, func::string_length, {name});
     SetVar(self, var::txtShown, 1);
     SValue* rows = I(self, var::txtAt);
-    const int32_t count = Real_TruncToInt32(Var(self, var::txtLength));
+    const int32_t count = RowCount(Var(self, var::txtLength));
     for (int32_t i = 1; i <= count; ++i) {
         SetVar(self, var::i, i);
         SetAt(rows, Cell(i, kChar), Call(self, other, func::string_char_at, {name, R(i)}));
@@ -57,7 +57,7 @@ void vnx_Object_moduleText_Step_0(CInstance* self, CInstance* other) {
 void vnx_Object_moduleText_Alarm_3(CInstance* self, CInstance*) {
     Trace trace("vnx_Object_moduleText_Alarm_3");
     SValue* rows = I(self, var::txtAt);
-    const int32_t count = Real_TruncToInt32(Var(self, var::txtLength));
+    const int32_t count = RowCount(Var(self, var::txtLength));
     for (int32_t i = 1; i <= count; ++i) {
         SetVar(self, var::i, i);
         if (Greater(i, Var(self, var::txtShown))) break;
@@ -112,7 +112,7 @@ void vnx_Object_moduleText_Draw_0(CInstance* self, CInstance* other) {
     const double y = Y(self) - 32;
     SetVar(self, var::txty, y);
     SValue* rows = I(self, var::txtAt);
-    const int32_t count = Real_TruncToInt32(Var(self, var::txtLength));
+    const int32_t count = RowCount(Var(self, var::txtLength));
     if (Equal(*I(self, var::txtExit), R(0))) {
         for (int32_t i = 1;; ++i) {
             SetVar(self, var::i, i);
