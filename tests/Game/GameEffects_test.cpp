@@ -3,8 +3,8 @@
 // effects, particles, debris, the fade-in and the hit-stops. The drawing
 // built-ins are recorded and the surfaces faked present (or lost); the outline
 // scripts are stubs here, seen through the stub log.
-#include <chrono>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,7 +105,13 @@ int CountOf(int32_t object) { return int(CallBuiltinNamed("instance_number", {Rv
 CInstance* FirstOf(int32_t object, int n = 0) {
     return Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object), Rv(n)}).ToInt32());
 }
-bool Alive(CInstance* instance) { return CallBuiltinNamed("instance_exists", {Rv(instance->id)}).ToBool(); }
+// The id each instance was made with: an instance may be freed once destroyed.
+std::map<const CInstance*, int32_t> g_ids;
+bool Alive(const CInstance* instance) {
+    const auto made = g_ids.find(instance);
+    const int32_t id = made != g_ids.end() ? made->second : instance->id;
+    return CallBuiltinNamed("instance_exists", {Rv(id)}).ToBool();
+}
 void SetView(double x, double y) {
     CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(x), Rv(y)});
 }
@@ -118,6 +124,7 @@ protected:
     void SetUp() override {
         GameStart::SetUp();
         g_draws.clear();
+        g_ids.clear();
         g_surface = true;
         Start();
         ASSERT_TRUE(Runner_GameRunning());
@@ -150,7 +157,9 @@ protected:
     // instance_create as the game calls it: Create runs before the id returns.
     CInstance* Make(int32_t object, double x, double y) {
         const SValue id = RunScript(g::code::vnx_Script_instance_create, m_controller, {Rv(x), Rv(y), Rv(object)});
-        return Instance_IdMap.Find(id.ToInt32());
+        CInstance* made = Instance_IdMap.Find(id.ToInt32());
+        if (made) g_ids[made] = made->id;
+        return made;
     }
     // A solid block of 16-px cells from (left, top).
     CInstance* Block(double left, double top, double cellsWide, double cellsHigh) {
@@ -625,11 +634,14 @@ TEST_F(GameEffects, ACrateLidFliesTowardTheMiddleAndBlinksOut) {
     CInstance* lid = Make(g::object::fxCrateLid, 100, 300);
     int frames = 0;
     std::vector<double> flashes;
+    double depth = 0;
     while (Alive(lid) && frames < 200) {
         frames += Frames(1);
-        if (Alive(lid)) flashes.push_back(V(lid, g::var::dFlash));
+        if (!Alive(lid)) break;
+        flashes.push_back(V(lid, g::var::dFlash));
+        depth = B(lid, "depth");
     }
-    EXPECT_EQ(B(lid, "depth"), 20000);
+    EXPECT_EQ(depth, 20000);
     EXPECT_EQ(frames, 26 + 60);
     EXPECT_EQ(flashes[24], 1);
     EXPECT_EQ(flashes[25], -1);
