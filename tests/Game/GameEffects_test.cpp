@@ -148,7 +148,7 @@ protected:
         SetG(g::var::hardMode, -1);
         SetB(m_controller, "room_speed", 60);
         InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
     }
     void TearDown() override {
         Run_FrameWaiting = true;
@@ -214,7 +214,7 @@ TEST_F(GameEffects, FloatingTextsAreKeptTenPixelsInsideTheView) {
         Set(notice, g::var::notifAmount, 2);
         Set(notice, g::var::notifType, 1);
         g_draws.clear();
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         RunEvent(g::code::vnx_Object_itemNotif_Draw_0, notice);
         EXPECT_NEAR(V(notice, g::var::xxx), c.drawnX, 1e-9) << c.why;
         const std::vector<SDraw> icons = Calls("draw_sprite");
@@ -222,7 +222,7 @@ TEST_F(GameEffects, FloatingTextsAreKeptTenPixelsInsideTheView) {
         EXPECT_EQ(icons[0].args[0], g::sprite::sprItemNotif);
         EXPECT_EQ(icons[0].args[1], 1);
         EXPECT_NEAR(icons[0].args[2], c.drawnX, 1e-9) << c.why;
-        EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextBlack"), 1);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawBorderTextBlack"), 1);
         // Centred while drawing, left after; the vertical alignment stays middle.
         EXPECT_EQ(Calls("draw_set_halign").back().args[0], 0);
         EXPECT_EQ(Calls("draw_set_valign").back().args[0], 1);
@@ -274,11 +274,11 @@ TEST_F(GameEffects, TheTitleTypesHoldsAndFallsAway) {
     std::vector<double> offsets;
     int step = 0;
     for (; step < 200 && Alive(title); ++step) {
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         if (step > 0) Frames(1);
         else RunEvent(g::code::vnx_Object_levelNumber_Draw_0, title);
         if (!Alive(title)) break;
-        drawn.push_back(StubCalls("vnx_Script_scrDrawBorderTextBlack"));
+        drawn.push_back(RoutineCalls("vnx_Script_scrDrawBorderTextBlack"));
         offsets.push_back(offset());
     }
     // Alarm 1 is armed in Alarm 0's event and alarm 2 in Alarm 1's: the runner's
@@ -302,10 +302,10 @@ TEST_F(GameEffects, TheTitleTypesHoldsAndFallsAway) {
 TEST_F(GameEffects, AFrameWithoutTheSurfaceLeavesTheTitleAsItWas) {
     CInstance* title = Make(g::object::levelNumber, 0, 0);
     g_surface = false;
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     RunEvent(g::code::vnx_Object_levelNumber_Draw_0, title);
     EXPECT_EQ(V(title, g::var::txtAt, 1 * 32000 + 1), -2);
-    EXPECT_EQ(StubCalls("vnx_Script_scrDrawBorderTextBlack"), 0);
+    EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawBorderTextBlack"), 0);
     EXPECT_TRUE(Calls("surface_set_target").empty());
     g_surface = true;
     RunEvent(g::code::vnx_Object_levelNumber_Draw_0, title);
@@ -331,7 +331,7 @@ TEST_F(GameEffects, TheComboRewardGrantsAndShowsOneLinePerReward) {
         SetG(g::var::stammo, 2);
         SetG(g::var::playerHp, 2);
         SetG(g::var::playerHpMax, 4);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
         CInstance* popup = Make(g::object::comboRewardText, 60, 228);
         EXPECT_EQ(V(popup, g::var::rewardGems), c.gems) << c.combo;
         EXPECT_EQ(G(g::var::ammo), c.ammo) << c.combo;
@@ -371,7 +371,7 @@ TEST_F(GameEffects, ADeadPlayersComboIsGrantedButNeverShown) {
     Make(g::object::comboRewardText, 60, 228);
     EXPECT_EQ(CountOf(g::object::comboRewardText), 0);
     EXPECT_EQ(G(g::var::ammo), 9);
-    EXPECT_EQ(StubCalls("vnx_Script_soundPlayOL"), 2);
+    EXPECT_EQ(RoutineCalls("vnx_Script_soundPlayOL"), 2);
 }
 
 // ---- module names and notices ------------------------------------------------------------------
