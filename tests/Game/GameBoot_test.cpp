@@ -377,10 +377,11 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     std::vector<std::string> order;
     for (const std::string& line : g_log)
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
-    // (the input, run-state, touch-button, save-file, palette, unlock and text scripts and the level curve
-    // are written; they leave no stub record)
-    const std::vector<std::string> expected = {"scrUpgrades", "soundInitialize", "bStatInitialize"};
+    // (the input, run-state, touch-button, save-file, palette, unlock and text scripts, the level curve
+    // and the upgrade table are written; they leave no stub record)
+    const std::vector<std::string> expected = {"soundInitialize", "bStatInitialize"};
     EXPECT_EQ(order, expected);
+    EXPECT_EQ(GlobalReal(game::var::ugCount), 22);  // the upgrade table is built, no stub
     EXPECT_EQ(GlobalReal(game::var::nextLevel, 16), 10000);  // the level curve is written, no stub
     EXPECT_LT(IndexOf("stub vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
     EXPECT_EQ(LastErrorText(), "");

@@ -1,0 +1,583 @@
+// Pickups and upgrades of the game on the headless runner: the upgrade table
+// and flags, gaining upgrades, gem drops and item gravity, the gem itself,
+// the battery, heart and tomato pickups, crates, the drone and the upgrade
+// choice of the result screen. Routines run directly on instances of their
+// objects (the player's and the result screen's own events are stand-ins
+// where another part of the game owns them); timings that depend on the
+// frame's alarm phase run whole frames in a room cleared of its player.
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Function.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_Main.h"
+#include "GameFixture.h"
+#include "Object/Object_Instance.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
+#include "Variable/Variable_Main.h"
+
+namespace {
+
+namespace g = game;
+SValue Rv(double d) { return SValue::Real(d); }
+constexpr int32_t kRow = 32000;
+
+SValue Global(int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
+    SValue out;
+    Variable_GetOnInstance(g_pGlobal, 100000 + slot, index, &out);
+    return out;
+}
+double G(int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Global(slot, index).ToReal(); }
+void SetG(int32_t slot, const SValue& v, int32_t index = ARRAY_INDEX_NONE) { Variable_SetValue(g_pGlobal, 100000 + slot, index, &v); }
+void SetG(int32_t slot, double value, int32_t index = ARRAY_INDEX_NONE) { SetG(slot, Rv(value), index); }
+double Ug(int32_t id, int32_t column) { return G(g::var::ug, id * kRow + column); }
+std::string UgText(int32_t id, int32_t column) { return TextOf(Global(g::var::ug, id * kRow + column)); }
+SValue Var(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
+    SValue out;
+    Variable_GetOnInstance(instance, 100000 + slot, index, &out);
+    return out;
+}
+double V(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Var(instance, slot, index).ToReal(); }
+void Set(CInstance* instance, int32_t slot, double value, int32_t index = ARRAY_INDEX_NONE) {
+    const SValue v = Rv(value);
+    Variable_SetValue(instance, 100000 + slot, index, &v);
+}
+int32_t BuiltinId(const char* name) {
+    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v)
+        if (std::string((*v)->name) == name) return (*v)->id;
+    return -1;
+}
+double B(CInstance* instance, const char* name, int32_t index = ARRAY_INDEX_NONE) {
+    SValue out;
+    Variable_GetOnInstance(instance, BuiltinId(name), index, &out);
+    return out.ToReal();
+}
+void SetB(CInstance* instance, const char* name, double value, int32_t index = ARRAY_INDEX_NONE) {
+    const SValue v = Rv(value);
+    Variable_SetValue(instance, BuiltinId(name), index, &v);
+}
+SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args = {}, CInstance* other = nullptr) {
+    std::vector<SValue*> pointers;
+    for (SValue& a : args) pointers.push_back(&a);
+    SValue result;
+    reinterpret_cast<ScriptRoutine>(g_GameScripts[code].routine)(self, other ? other : self, result, int(args.size()),
+                                                                 pointers.data());
+    return result;
+}
+void RunEvent(int32_t code, CInstance* self, CInstance* other = nullptr) {
+    reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code].routine)(self, other ? other : self);
+}
+CInstance* Make(int32_t object, double x = 0, double y = 0) {
+    const SValue id = CallBuiltinNamed("instance_create_depth", {Rv(x), Rv(y), Rv(0), Rv(object)});
+    return Instance_IdMap.Find(id.ToInt32());
+}
+std::vector<CInstance*> All(int32_t object) {
+    std::vector<CInstance*> out;
+    const int n = int(CallBuiltinNamed("instance_number", {Rv(object)}).ToReal());
+    for (int i = 0; i < n; ++i) out.push_back(Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object), Rv(i)}).ToInt32()));
+    return out;
+}
+int CountOf(int32_t object) { return int(All(object).size()); }
+bool Alive(CInstance* instance) { return CallBuiltinNamed("instance_exists", {Rv(instance->id)}).ToBool(); }
+void DestroyAll(int32_t object) {
+    for (CInstance* i : All(object)) CallBuiltinNamed("instance_destroy", {Rv(i->id)});
+}
+// A 16-pixel solid block of the wall family centred at (x, y).
+CInstance* Wall(double x, double y) {
+    CInstance* wall = Make(g::object::subparentSolidWall, x, y);
+    SetB(wall, "sprite_index", g::sprite::sprTile1);
+    return wall;
+}
+
+}  // namespace
+
+class GamePickups : public GameStart {
+protected:
+    void SetUp() override {
+        GameStart::SetUp();
+        Start();
+        ASSERT_TRUE(Runner_GameRunning());
+        Run_FrameWaiting = false;
+        m_controller = All(g::object::objControlerN).at(0);
+        Reseed(5);
+        SetG(g::var::languageJp, 0);
+        RunScript(g::code::vnx_Script_scrUpgrades, m_controller);
+        SetG(g::var::playerHp, 4);
+        SetG(g::var::playerHpMax, 4);
+        SetG(g::var::heartPiece, 0);
+        SetG(g::var::heartPieceMax, 4);
+        SetG(g::var::ammo, 8);
+        SetG(g::var::stammo, 8);
+        for (int32_t slot : {g::var::currency, g::var::gameGem, g::var::gemStreak, g::var::pTimeStop, g::var::area,
+                             g::var::pFired, g::var::bossDead, g::var::levelUp, g::var::dUp, g::var::dLeftPressed,
+                             g::var::dRightPressed, g::var::playStyle, g::var::heartGoal, g::var::death})
+            SetG(slot, 0);
+        SetG(g::var::plx, 10000);
+        SetG(g::var::ply, 10000);
+        g_stubCalls.clear();
+    }
+    void TearDown() override {
+        Run_FrameWaiting = true;
+        GameStart::TearDown();
+    }
+    // The menu room without its player, for timings over whole frames.
+    void QuietRoom() {
+        CallBuiltinNamed("room_goto", {Rv(g::room::rmMenu)});
+        Frames(1);
+        ASSERT_EQ(Room_CurrentIndex, g::room::rmMenu);
+        DestroyAll(g::object::objPlayer_n);
+        SetG(g::var::plx, 10000);
+        SetG(g::var::ply, 10000);
+        SetG(g::var::pTimeStop, 0);
+    }
+    CInstance* m_controller = nullptr;
+};
+
+namespace c = game::code;
+
+// ---- the upgrade table and its flags -----------------------------------------------------------
+
+TEST_F(GamePickups, TheUpgradeTableHoldsEveryRowInTheLanguageInUse) {
+    EXPECT_EQ(G(g::var::ugCount), 22);
+    EXPECT_EQ(V(m_controller, g::var::i), 22);
+    EXPECT_EQ(G(g::var::ugHave), 0);
+    struct Row {
+        int32_t id;
+        const char* name;
+        double icon, maximum, price;
+        const char* description;
+    } const rows[] = {
+        {0, "BLAST MODULE", g::sprite::sUgBlastMod, 1, 1000, "stomping on#enemies#causes a blast"},
+        {2, "DUMBBELL", g::sprite::sUgDumbbell, 0, 500, "less bounce from#stomping"},
+        {13, "APPLE", g::sprite::sUgApple, 1, 800, "gain 4 hp"},
+        {19, "SUPER CHARGE", g::sprite::sUgSuperBtry, 0, 200, "gain 4 charge"},
+        {21, "SUDDEN FORTUNE", g::sprite::sUgFortune, 0, 200, "gain 400 gems"},
+        {22, "SAFETY JETPACK", g::sprite::sUgSafety, 1, 200, "jetpack for use#when out of#charge"},
+        {100, "RICE BALL", g::sprite::sprItemOnigiri, 100, 300, "heals 1 HP"},
+        {101, "BATTERY", g::sprite::sprBatteryCharge, 100, 150, "+1 charge"},
+        {105, "CURRY", g::sprite::sprItemCurry, 100, 1000, "HP max +1"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(UgText(r.id, 0), r.name);
+        EXPECT_EQ(Ug(r.id, 1), 0);
+        EXPECT_EQ(Ug(r.id, 2), r.icon);
+        EXPECT_EQ(UgText(r.id, 3), r.description);
+        EXPECT_EQ(Ug(r.id, 4), r.maximum);
+        EXPECT_EQ(Ug(r.id, 5), r.price);
+    }
+    // Rows 23 to 99 are never written: the array grows to 106 rows at row 100.
+    EXPECT_EQ(CallBuiltinNamed("array_height_2d", {Global(g::var::ug)}).ToReal(), 106);
+    EXPECT_EQ(CallBuiltinNamed("array_length_2d", {Global(g::var::ug), Rv(50)}).ToReal(), 0);
+    // In Japanese the names and descriptions are the Japanese columns, which stay.
+    SetG(g::var::languageJp, 1);
+    RunScript(c::vnx_Script_scrUpgrades, m_controller);
+    EXPECT_EQ(UgText(13, 0), "リンゴ");
+    EXPECT_EQ(UgText(13, 3), "4HP かいふくする");
+    EXPECT_EQ(UgText(13, 6), "リンゴ");
+    EXPECT_EQ(UgText(105, 0), "カレー");
+    EXPECT_EQ(UgText(22, 3), "でんちぎれの ときに つかえる#ジェットパック");
+}
+
+TEST_F(GamePickups, EachUpgradeRaisesItsOwnFlagAndAResetClearsThemAll) {
+    struct Case {
+        double id;
+        int32_t flag;  // -1: none
+    } const cases[] = {
+        {0, g::var::pugExplodingKnees}, {1, g::var::pugEngineer}, {2, g::var::pugGravsuit}, {7, g::var::pugCandle},
+        {9, g::var::pugDrone},          {10, g::var::pugAttractor}, {12, g::var::pugLasersight}, {14, g::var::pugMember},
+        {15, g::var::pugDecoy},         {20, g::var::pugLessResist}, {22, g::var::pugJet},
+        {13, -1}, {19, -1}, {21, -1}, {100, -1}, {23, -1}, {-1, -1},
+    };
+    const int32_t flags[] = {g::var::pugExplodingKnees, g::var::pugEngineer, g::var::pugGravsuit, g::var::pugRip,
+                             g::var::pugGemPowered, g::var::pugChainReaction, g::var::pugYouth, g::var::pugCandle,
+                             g::var::pugLeak, g::var::pugDrone, g::var::pugAttractor, g::var::pugKnifefork,
+                             g::var::pugLasersight, g::var::pugMember, g::var::pugDecoy, g::var::pugGemPop,
+                             g::var::pugTime, g::var::pugRocket, g::var::pugSuperBtry, g::var::pugLessResist, g::var::pugJet};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        RunScript(c::vnx_Script_scrPugVarSet, m_controller);
+        RunScript(c::vnx_Script_scrIncrementPug, m_controller, {Rv(k.id)});
+        EXPECT_EQ(V(m_controller, g::var::pugnum), k.id);
+        for (int32_t flag : flags) EXPECT_EQ(G(flag), flag == k.flag ? 1 : 0) << flag;
+    }
+    // Twice DRONE: two drones.
+    RunScript(c::vnx_Script_scrIncrementPug, m_controller, {Rv(9)});
+    RunScript(c::vnx_Script_scrIncrementPug, m_controller, {Rv(9)});
+    EXPECT_EQ(G(g::var::pugDrone), 2);
+    // The boss's reset clears the flags (the unused one too) and keeps the counts.
+    RunScript(c::vnx_Script_scrGainUg, m_controller, {Rv(4)});
+    SetG(g::var::pugSuperBtry, 1);
+    RunScript(c::vnx_Script_scrPugReset, m_controller);
+    for (int32_t flag : flags) EXPECT_EQ(G(flag), 0) << flag;
+    EXPECT_EQ(Ug(4, 1), 1);
+    EXPECT_EQ(G(g::var::ugHave), 1);
+}
+
+// ---- gaining upgrades ------------------------------------------------------------------------------
+
+TEST_F(GamePickups, GainingCountsBelowTheMaximumElsePaysAndActsOnItsRow) {
+    struct Case {
+        const char* what;
+        std::vector<double> ids;
+        double count;  // of the last id
+        double have, currency, gameGem, hp, ammo, stammo;
+    } const cases[] = {
+        {"GEM POWERED", {4}, 1, 1, 0, 0, 4, 8, 8},
+        {"YOUTH twice: counted once, healed twice", {6, 6}, 1, 1, 100, 0, 4, 8, 8},
+        {"APPLE", {13}, 1, 1, 0, 0, 4, 8, 8},
+        {"DUMBBELL can never be held", {2}, 0, 0, 100, 0, 4, 8, 8},
+        {"SUPER CHARGE", {19}, 0, 0, 100, 0, 4, 12, 12},
+        {"SUDDEN FORTUNE", {21}, 0, 0, 500, 400, 4, 8, 8},
+        {"RICE BALL: counted only", {100, 100, 100}, 3, 0, 0, 0, 4, 8, 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RunScript(c::vnx_Script_scrUpgrades, m_controller);
+        SetG(g::var::currency, 0);
+        SetG(g::var::gameGem, 0);
+        SetG(g::var::playerHp, 1);
+        SetG(g::var::playerHpMax, 20);
+        SetG(g::var::ammo, 8);
+        SetG(g::var::stammo, 3);
+        double hpGain = 0;
+        for (double id : k.ids) {
+            RunScript(c::vnx_Script_scrGainUg, m_controller, {Rv(id)});
+            hpGain += id == 13 ? 4 : id == 6 ? 1 : 0;
+            EXPECT_EQ(V(m_controller, g::var::t), id);
+        }
+        const int32_t last = int32_t(k.ids.back());
+        EXPECT_EQ(Ug(last, 1), k.count);
+        EXPECT_EQ(G(g::var::ugHave), k.have);
+        if (k.have == 1) EXPECT_EQ(G(g::var::ugOrder, 1), last);
+        EXPECT_EQ(G(g::var::currency), k.currency);
+        EXPECT_EQ(G(g::var::gameGem), k.gameGem);
+        EXPECT_EQ(G(g::var::playerHp), 1 + hpGain);
+        EXPECT_EQ(G(g::var::ammo), k.ammo);
+        EXPECT_EQ(G(g::var::stammo), k.ammo == 8 ? 3 : k.stammo);
+    }
+    // The flag of a counted row is raised, and the order records each gain.
+    RunScript(c::vnx_Script_scrUpgrades, m_controller);
+    for (double id : {4.0, 10.0, 4.0, 22.0}) RunScript(c::vnx_Script_scrGainUg, m_controller, {Rv(id)});
+    EXPECT_EQ(G(g::var::pugGemPowered), 1);
+    EXPECT_EQ(G(g::var::pugJet), 1);
+    EXPECT_EQ(G(g::var::ugHave), 3);
+    EXPECT_EQ(G(g::var::ugOrder, 1), 4);
+    EXPECT_EQ(G(g::var::ugOrder, 2), 10);
+    EXPECT_EQ(G(g::var::ugOrder, 3), 22);
+    // A shop item held 100 times pays instead of counting a 101st.
+    SetG(g::var::ug, 100, 102 * kRow + 1);
+    SetG(g::var::currency, 0);
+    RunScript(c::vnx_Script_scrGainUg, m_controller, {Rv(102)});
+    EXPECT_EQ(Ug(102, 1), 100);
+    EXPECT_EQ(G(g::var::currency), 100);
+}
+
+// ---- gem drops and item gravity ---------------------------------------------------------------------
+
+TEST_F(GamePickups, AValueDropsLargeGemsThenSmallOnesRoundedUp) {
+    struct Case {
+        double value;
+        int large, small;
+    } const cases[] = {{0, 0, 0}, {-5, 0, 0}, {1, 0, 1}, {2, 0, 1}, {10, 1, 0}, {15, 1, 3}, {25, 2, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.value);
+        DestroyAll(g::object::objCurrency);
+        CInstance* box = Make(g::object::objBox_n, 200, 180);
+        RunScript(c::vnx_Script_scrCurrencySpawn, box, {Rv(k.value)});
+        int large = 0, small = 0;
+        for (CInstance* gem : All(g::object::objCurrency)) {
+            const bool big = V(gem, g::var::getAmount) == 10;
+            (big ? large : small) += 1;
+            EXPECT_EQ(V(gem, g::var::size), big ? 1 : 0);
+            EXPECT_EQ(V(gem, g::var::attracted), 0);
+        }
+        EXPECT_EQ(large, k.large);
+        EXPECT_EQ(small, k.small);
+        EXPECT_EQ(V(box, g::var::moniAmount), k.value > 0 ? k.value - 10 * k.large - 2 * k.small : k.value);
+        CallBuiltinNamed("instance_destroy", {Rv(box->id)});
+    }
+}
+
+TEST_F(GamePickups, OnlyAnEnemyStompedThisStepDropsGemsThatFlyToThePlayer) {
+    struct Case {
+        const char* what;
+        int32_t object;
+        double stomped;
+        double attracted;
+    } const cases[] = {
+        {"a stomped enemy of the enemy parent", g::object::enmRat, 1, 1},
+        {"the same enemy shot", g::object::enmRat, 0, 0},
+        {"an enemy one level further down", g::object::enmTadpole, 1, 0},
+        {"a breaking box", g::object::objBox_n, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DestroyAll(g::object::objCurrency);
+        CInstance* source = Make(k.object, 208, 176);
+        Set(source, g::var::stomped, k.stomped);
+        RunScript(c::vnx_Script_scrCurrencySpawn, source, {Rv(12)});
+        EXPECT_EQ(V(source, g::var::atrState), k.attracted);
+        const std::vector<CInstance*> gems = All(g::object::objCurrency);
+        ASSERT_EQ(gems.size(), 2u);
+        for (CInstance* gem : gems) EXPECT_EQ(V(gem, g::var::attracted), k.attracted);
+        EXPECT_EQ(V(source, g::var::myGem), gems.back()->id);
+        CallBuiltinNamed("instance_destroy", {Rv(source->id)});
+    }
+}
+
+TEST_F(GamePickups, ItemGravityLandsFlushBouncesOffWallsAndStopsAtCeilings) {
+    // A floor whose top is at y 416 (block centred at 424).
+    Wall(400, 424);
+    CInstance* item = Make(g::object::TomatoObtainable, 400, 400);
+    SetB(item, "mask_index", g::sprite::mask16);
+    // Falling at 8 with the floor met first 5 pixels below: down 4, flush.
+    SetB(item, "y", 404);
+    Set(item, g::var::xsp, 0);
+    Set(item, g::var::ysp, 7.5);
+    Set(item, g::var::ugrav, 0.5);
+    Set(item, g::var::grounded, 0);
+    RunScript(c::vnx_Script_scrTypicalItemGravity, item);
+    EXPECT_EQ(B(item, "y"), 408);
+    EXPECT_EQ(V(item, g::var::ysp), 4);
+    EXPECT_EQ(V(item, g::var::coldis), 4);
+    EXPECT_EQ(V(item, g::var::grounded), 0);
+    // The next step finds the floor one pixel below: grounded, stopped.
+    Set(item, g::var::xsp, 1.5);
+    RunScript(c::vnx_Script_scrTypicalItemGravity, item);
+    EXPECT_EQ(B(item, "y"), 408);
+    EXPECT_EQ(V(item, g::var::ysp), 0);
+    EXPECT_EQ(V(item, g::var::grounded), 1);
+    EXPECT_EQ(V(item, g::var::xsp), 0);
+    // Rising into a ceiling stops without a bounce; a wall beside turns it back at 70 %.
+    Wall(400, 384);
+    Wall(416, 400);
+    SetB(item, "y", 400);
+    Set(item, g::var::grounded, 0);
+    Set(item, g::var::ysp, -3);
+    Set(item, g::var::ugrav, 0);
+    Set(item, g::var::xsp, 2);
+    RunScript(c::vnx_Script_scrTypicalItemGravity, item);
+    EXPECT_EQ(V(item, g::var::ysp), 0);
+    EXPECT_DOUBLE_EQ(V(item, g::var::xsp), -1.4);
+    EXPECT_NEAR(B(item, "x"), 398.6, 1e-4);  // positions are single precision
+}
+
+// ---- gems --------------------------------------------------------------------------------------------
+
+TEST_F(GamePickups, AGemsStartDependsOnTheAreaAndTheAttractor) {
+    struct Case {
+        double area, attractor;
+        double ugrav, umaxgrav, atr, pullAlarm;
+        bool rising;
+    } const cases[] = {
+        {1, 0, 0.035, 4, 24, 15, false},  {3, 0, 0.00875, 0.5, 24, 15, false}, {4, 1, 0.00875, 0.5, 48, 30, false},
+        {5, 0, 0.035, 4, 24, 15, true},   {2, 1, 0.035, 4, 48, 30, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.area);
+        SetG(g::var::area, k.area);
+        SetG(g::var::ug, k.attractor, 10 * kRow + 1);
+        for (int n = 0; n < 20; ++n) {
+            CInstance* gem = Make(g::object::objCurrency, -600, -600);
+            EXPECT_DOUBLE_EQ(V(gem, g::var::ugrav), k.ugrav);
+            EXPECT_EQ(V(gem, g::var::umaxgrav), k.umaxgrav);
+            EXPECT_EQ(V(gem, g::var::atr), k.atr);
+            EXPECT_EQ(B(gem, "alarm", 3), k.pullAlarm);
+            EXPECT_EQ(B(gem, "alarm", 0), 10);
+            EXPECT_EQ(V(gem, g::var::getAmount), 2);
+            EXPECT_EQ(V(gem, g::var::bounceSnd), g::sound::sndCoinbounce1);
+            const double ysp = V(gem, g::var::ysp), xsp = V(gem, g::var::xsp);
+            EXPECT_TRUE(std::fabs(xsp) <= 2);
+            if (k.rising) EXPECT_TRUE(ysp <= 0 && ysp > -3) << ysp;
+            else EXPECT_TRUE(std::fabs(ysp) <= 2) << ysp;
+            const double dir = V(gem, g::var::gemdir);
+            EXPECT_TRUE((dir >= -60 && dir <= 10) || (dir >= 170 && dir <= 240)) << dir;
+            const double speed = V(gem, g::var::imgSp);
+            EXPECT_TRUE(speed == -0.5 || speed == -0.3 || speed == 0.3 || speed == 0.5) << speed;
+            EXPECT_FLOAT_EQ(B(gem, "image_speed"), speed);
+            CallBuiltinNamed("instance_destroy", {Rv(gem->id)});
+        }
+    }
+}
+
+TEST_F(GamePickups, AGemBornInAWallMovesToAFreeSpotNeverBelow) {
+    for (double x : {304.0, 320.0, 336.0})
+        for (double y : {304.0, 320.0, 336.0}) Wall(x, y);
+    for (int n = 0; n < 10; ++n) {
+        CInstance* gem = Make(g::object::objCurrency, 322, 323);
+        EXPECT_GE(V(gem, g::var::wl), 0);
+        EXPECT_LE(B(gem, "y"), 320);  // snapped to 320, then only upward
+        EXPECT_EQ(V(gem, g::var::xx), B(gem, "x"));
+        EXPECT_EQ(V(gem, g::var::yy), B(gem, "y"));
+        EXPECT_FALSE(CallBuiltinNamed("place_meeting", {Rv(B(gem, "x")), Rv(B(gem, "y")), Rv(g::object::parentWall)}).ToBool() &&
+                     V(gem, g::var::wl) <= 32);
+        CallBuiltinNamed("instance_destroy", {Rv(gem->id)});
+    }
+    // Inside a wall for three steps in a row, a gem is removed without a sound.
+    CInstance* stuck = Make(g::object::objCurrency, -600, -600);
+    Set(stuck, g::var::xsp, 0);
+    Set(stuck, g::var::ysp, 0);
+    Set(stuck, g::var::ugrav, 0);
+    Set(stuck, g::var::xx, 320);
+    Set(stuck, g::var::yy, 320);
+    SetB(stuck, "x", 320);
+    SetB(stuck, "y", 320);
+    for (int step = 1; step <= 3; ++step) {
+        Set(stuck, g::var::xx, 320);
+        Set(stuck, g::var::yy, 320);
+        SetB(stuck, "x", 320);
+        SetB(stuck, "y", 320);
+        RunEvent(c::vnx_Object_objCurrency_Step_0, stuck);
+        EXPECT_EQ(V(stuck, g::var::stuckKamo), step);
+    }
+    EXPECT_FALSE(Alive(stuck));
+}
+
+TEST_F(GamePickups, AFreeGemFallsDriftsAndIsPulledInsideTheMagnetSquare) {
+    CInstance* gem = Make(g::object::objCurrency, -600, -600);
+    // Falling in the open: gravity up to the cap, and a minimum drift of 0.05.
+    Set(gem, g::var::xsp, 0.01);
+    Set(gem, g::var::ysp, 3.98);
+    RunEvent(c::vnx_Object_objCurrency_Step_0, gem);
+    EXPECT_DOUBLE_EQ(V(gem, g::var::ysp), 3.98 + 0.035);
+    EXPECT_DOUBLE_EQ(V(gem, g::var::xsp), 0.05);
+    RunEvent(c::vnx_Object_objCurrency_Step_0, gem);
+    EXPECT_EQ(V(gem, g::var::ysp), 4);
+    EXPECT_EQ(B(gem, "x"), std::round(V(gem, g::var::xx)));
+    EXPECT_EQ(B(gem, "y"), std::round(V(gem, g::var::yy)));
+    // The magnet square: strictly inside ±atr on both axes, and only once pullable.
+    struct Case {
+        double dx, dy, suckable;
+        bool pulled;
+    } const cases[] = {
+        {20, 20, 1, true}, {-23, 23, 1, true}, {24, 0, 1, false}, {0, -24.5, 1, false},
+        {20, 20, 0, false}, {30, 30, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dx);
+        Set(gem, g::var::attracted, 0);
+        Set(gem, g::var::xsp, 0);
+        Set(gem, g::var::ysp, 0);
+        Set(gem, g::var::ugrav, 0);
+        Set(gem, g::var::suckable, k.suckable);
+        Set(gem, g::var::gemsp, 1);
+        Set(gem, g::var::rotsp, 5);
+        const double xx = V(gem, g::var::xx), yy = V(gem, g::var::yy);
+        SetG(g::var::plx, xx + k.dx);
+        SetG(g::var::ply, yy + k.dy);
+        RunEvent(c::vnx_Object_objCurrency_Step_0, gem);
+        EXPECT_EQ(V(gem, g::var::attracted), k.pulled ? 1 : 0);
+        EXPECT_EQ(V(gem, g::var::gemsp), k.pulled ? 4 : 1);
+        EXPECT_EQ(V(gem, g::var::rotsp), k.pulled ? 32 : 5);
+    }
+}
+
+TEST_F(GamePickups, AHomingGemTurnsAndSpeedsUpTowardThePlayer) {
+    CInstance* gem = Make(g::object::objCurrency, -600, -600);
+    Set(gem, g::var::attracted, 1);
+    Set(gem, g::var::xx, 0);
+    Set(gem, g::var::yy, 0);
+    SetG(g::var::plx, 0);
+    SetG(g::var::ply, 100);  // straight down: direction 270
+    struct Step {
+        double dirBefore, rotsp, gemsp;
+        double dirAfter, rotAfter, speedAfter;
+    } const steps[] = {
+        {0, 5, 1, -5, 5.6, 1.125},        // 0 - 270 = -270, wrapped to 90 > 5: turns clockwise
+        {260, 5, 1, 265, 5.6, 1.125},     // -10: counter-clockwise
+        {268, 5, 8.9, 270, 5.6, 9},       // within the turn rate: onto the player; speed capped at 9
+        {100, 31.8, 2, 131.8, 32, 2.125},  // -170: back by the turn rate, capped at 32
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.dirBefore);
+        Set(gem, g::var::xx, 0);
+        Set(gem, g::var::yy, 0);
+        Set(gem, g::var::gemdir, k.dirBefore);
+        Set(gem, g::var::rotsp, k.rotsp);
+        Set(gem, g::var::gemsp, k.gemsp);
+        RunEvent(c::vnx_Object_objCurrency_Step_0, gem);
+        EXPECT_NEAR(V(gem, g::var::gemdir), k.dirAfter, 1e-9);
+        EXPECT_NEAR(V(gem, g::var::rotsp), k.rotAfter, 1e-9);
+        EXPECT_NEAR(V(gem, g::var::gemsp), k.speedAfter, 1e-9);
+        const double rad = k.dirAfter * M_PI / 180;
+        EXPECT_NEAR(V(gem, g::var::xx), k.speedAfter * std::cos(rad), 1e-6);
+        EXPECT_NEAR(V(gem, g::var::yy), -k.speedAfter * std::sin(rad), 1e-6);
+    }
+    // A homing gem is never removed by its last alarm.
+    RunEvent(c::vnx_Object_objCurrency_Alarm_2, gem);
+    EXPECT_TRUE(Alive(gem));
+}
+
+TEST_F(GamePickups, AGemIsCollectedOnlyOnceObtainable) {
+    CInstance* player = Make(g::object::objPlayer_n, 120, 300);
+    CInstance* gem = Make(g::object::objCurrency, 120, 300);
+    Set(gem, g::var::getAmount, 10);
+    RunEvent(c::vnx_Object_objCurrency_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, gem, player);
+    EXPECT_TRUE(Alive(gem));
+    EXPECT_EQ(G(g::var::currency), 0);
+    RunEvent(c::vnx_Object_objCurrency_Alarm_0, gem);
+    EXPECT_EQ(B(gem, "alarm", 1), 180);
+    RunEvent(c::vnx_Object_objCurrency_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, gem, player);
+    EXPECT_FALSE(Alive(gem));
+    EXPECT_EQ(G(g::var::currency), 10);
+}
+
+TEST_F(GamePickups, AGemBecomesObtainableBlinksAndVanishesOnSchedule) {
+    QuietRoom();
+    CInstance* gem = Make(g::object::objCurrency, -600, -600);
+    Set(gem, g::var::ugrav, 0);
+    Set(gem, g::var::ysp, 0);
+    Set(gem, g::var::xsp, 0);
+    Frames(9);
+    EXPECT_EQ(V(gem, g::var::obtainable), 0);
+    Frames(1);
+    EXPECT_EQ(V(gem, g::var::obtainable), 1);
+    Frames(4);
+    EXPECT_EQ(V(gem, g::var::suckable), 0);
+    Frames(1);
+    EXPECT_EQ(V(gem, g::var::suckable), 1);
+    Frames(188 - 15);
+    EXPECT_EQ(V(gem, g::var::dissapearing), 0);
+    Frames(1);
+    EXPECT_EQ(V(gem, g::var::dissapearing), 1);
+    // Blinking: drawn on every other step.
+    const double phase = V(gem, g::var::dflash);
+    Frames(1);
+    EXPECT_EQ(V(gem, g::var::dflash), -phase);
+    Frames(307 - 190);
+    EXPECT_TRUE(Alive(gem));
+    Frames(1);
+    EXPECT_FALSE(Alive(gem));
+}
+
+TEST_F(GamePickups, StoppedTimeHoldsAFreeGemButNotAHomingOne) {
+    QuietRoom();
+    // In the shaft, where the time stop holds.
+    CInstance* gem = Make(g::object::objCurrency, 200, 200);
+    Set(gem, g::var::xsp, 1);
+    Set(gem, g::var::ysp, 1);
+    SetG(g::var::pTimeStop, 1);
+    Frames(30);
+    EXPECT_EQ(V(gem, g::var::obtainable), 1);  // at once
+    EXPECT_EQ(B(gem, "image_speed"), 0);
+    EXPECT_EQ(V(gem, g::var::xx), 200);
+    EXPECT_EQ(V(gem, g::var::yy), 200);
+    EXPECT_EQ(B(gem, "alarm", 0), 10);  // the alarms stand still
+    EXPECT_EQ(B(gem, "alarm", 3), 15);
+    SetG(g::var::pTimeStop, 0);
+    Frames(1);
+    EXPECT_FLOAT_EQ(B(gem, "image_speed"), V(gem, g::var::imgSp));
+    EXPECT_EQ(V(gem, g::var::xx), 201);
+    // Homing keeps flying in stopped time.
+    Set(gem, g::var::attracted, 1);
+    SetG(g::var::pTimeStop, 1);
+    const double yy = V(gem, g::var::yy);
+    SetG(g::var::plx, V(gem, g::var::xx));
+    SetG(g::var::ply, yy + 200);
+    Frames(2);
+    EXPECT_GT(V(gem, g::var::yy), yy);
+}
