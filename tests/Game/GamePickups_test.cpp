@@ -581,3 +581,124 @@ TEST_F(GamePickups, StoppedTimeHoldsAFreeGemButNotAHomingOne) {
     Frames(2);
     EXPECT_GT(V(gem, g::var::yy), yy);
 }
+
+// ---- battery, heart and tomato -------------------------------------------------------------------
+
+TEST_F(GamePickups, PickupsGiveTheirGainOnlyOnceObtainable) {
+    CInstance* player = Make(g::object::objPlayer_n, 120, 300);
+    SetG(g::var::playerHpMax, 20);
+    struct Case {
+        const char* what;
+        int32_t object;
+        double itemType;  // the battery bonus's kind, else -1
+        double hp, ammo, stammo, riceBalls, batteries;
+        int32_t touch, alarm0;
+    } const cases[] = {
+        {"heart", g::object::Heal1, -1, 2, 8, 3, 0, 0, c::vnx_Object_Heal1_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf,
+         c::vnx_Object_Heal1_Alarm_0},
+        {"tomato", g::object::TomatoObtainable, -1, 9, 18, 18, 0, 0,
+         c::vnx_Object_TomatoObtainable_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, c::vnx_Object_TomatoObtainable_Alarm_0},
+        {"battery bonus", g::object::BatteryCharge, 1, 1, 8, 3, 0, 1,
+         c::vnx_Object_BatteryCharge_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, c::vnx_Object_BatteryCharge_Alarm_0},
+        {"heart bonus", g::object::BatteryCharge, 0, 1, 8, 3, 1, 0,
+         c::vnx_Object_BatteryCharge_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, c::vnx_Object_BatteryCharge_Alarm_0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RunScript(c::vnx_Script_scrUpgrades, m_controller);
+        SetG(g::var::playerHp, 1);
+        SetG(g::var::ammo, 8);
+        SetG(g::var::stammo, 3);
+        CInstance* pickup = Make(k.object, 120, 300);
+        EXPECT_EQ(B(pickup, "alarm", 0), 10);
+        EXPECT_EQ(V(pickup, g::var::obtainable), 0);
+        if (k.itemType >= 0) {
+            Set(pickup, g::var::itemType, k.itemType);
+        }
+        RunEvent(k.touch, pickup, player);
+        EXPECT_TRUE(Alive(pickup));
+        EXPECT_EQ(G(g::var::playerHp), 1);
+        RunEvent(k.alarm0, pickup);
+        RunEvent(k.touch, pickup, player);
+        EXPECT_FALSE(Alive(pickup));
+        EXPECT_EQ(G(g::var::playerHp), k.hp);
+        EXPECT_EQ(G(g::var::ammo), k.ammo);
+        EXPECT_EQ(G(g::var::stammo), k.stammo);
+        EXPECT_EQ(Ug(100, 1), k.riceBalls);
+        EXPECT_EQ(Ug(101, 1), k.batteries);
+    }
+}
+
+TEST_F(GamePickups, TheBonusShowsItsKindGlintsAndSinksWithinTheView) {
+    CInstance* bonus = Make(g::object::BatteryCharge, 120, 100);
+    const double kind = V(bonus, g::var::itemType);
+    EXPECT_TRUE(kind == 0 || kind == 1);
+    EXPECT_EQ(B(bonus, "sprite_index"), kind == 1 ? g::sprite::sprBonusBtry : g::sprite::sprBonusHeart);
+    EXPECT_EQ(B(bonus, "image_speed"), 0);
+    EXPECT_EQ(B(bonus, "alarm", 3), 30);
+    EXPECT_EQ(B(bonus, "alarm", 4), 10);
+    // The glint: frame 1 for 5 steps, then frame 0 for 30.
+    RunEvent(c::vnx_Object_BatteryCharge_Alarm_4, bonus);
+    EXPECT_EQ(B(bonus, "image_index"), 1);
+    EXPECT_EQ(B(bonus, "alarm", 4), 5);
+    RunEvent(c::vnx_Object_BatteryCharge_Alarm_4, bonus);
+    EXPECT_EQ(B(bonus, "image_index"), 0);
+    EXPECT_EQ(B(bonus, "alarm", 4), 30);
+    // Still until alarm 3; then 0.25 a step with the player level or above, 1 with it below.
+    SetG(g::var::ply, 500);
+    RunEvent(c::vnx_Object_BatteryCharge_Step_0, bonus);
+    EXPECT_EQ(V(bonus, g::var::yy), 100);
+    RunEvent(c::vnx_Object_BatteryCharge_Alarm_3, bonus);
+    RunEvent(c::vnx_Object_BatteryCharge_Step_0, bonus);
+    EXPECT_EQ(V(bonus, g::var::yy), 101);
+    SetG(g::var::ply, 101);
+    RunEvent(c::vnx_Object_BatteryCharge_Step_0, bonus);
+    EXPECT_EQ(V(bonus, g::var::yy), 101.25);
+    SetG(g::var::pTimeStop, 1);
+    RunEvent(c::vnx_Object_BatteryCharge_Step_0, bonus);
+    EXPECT_EQ(V(bonus, g::var::yy), 101.25);
+    SetG(g::var::pTimeStop, 0);
+    // Held within the view widened by 16 at the top and at the bottom.
+    const double top = CallBuiltinNamed("camera_get_view_y", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
+    const double height = CallBuiltinNamed("camera_get_view_height", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
+    SetG(g::var::ply, 100000);
+    Set(bonus, g::var::yy, top - 100);
+    RunEvent(c::vnx_Object_BatteryCharge_Step_0, bonus);
+    EXPECT_EQ(V(bonus, g::var::yy), top - 16);
+    Set(bonus, g::var::yy, top + height + 100);
+    RunEvent(c::vnx_Object_BatteryCharge_Step_0, bonus);
+    EXPECT_EQ(V(bonus, g::var::yy), top + height + 16);
+    EXPECT_EQ(B(bonus, "y"), top + height + 16);
+}
+
+TEST_F(GamePickups, TheHeartHomesOutsideStoppedTimeAndPickupsLeaveWalls) {
+    CInstance* heart = Make(g::object::Heal1, 100, 100);
+    EXPECT_FLOAT_EQ(B(heart, "image_speed"), 0.3f);
+    SetG(g::var::plx, 200);
+    SetG(g::var::ply, 0);
+    RunEvent(c::vnx_Object_Heal1_Step_0, heart);
+    EXPECT_EQ(V(heart, g::var::xx), 110);
+    EXPECT_EQ(V(heart, g::var::yy), 90);
+    EXPECT_EQ(B(heart, "x"), 110);
+    SetG(g::var::pTimeStop, 1);
+    RunEvent(c::vnx_Object_Heal1_Step_0, heart);
+    EXPECT_EQ(V(heart, g::var::xx), 110);
+    SetG(g::var::pTimeStop, 0);
+    // Born in a wall with room around: a free spot nearby.
+    Wall(400, 400);
+    for (int n = 0; n < 5; ++n) {
+        CInstance* tomato = Make(g::object::TomatoObtainable, 403, 398);
+        ASSERT_TRUE(Alive(tomato));
+        EXPECT_FALSE(CallBuiltinNamed("place_meeting", {Rv(B(tomato, "x")), Rv(B(tomato, "y")), Rv(g::object::parentWall)}).ToBool());
+        EXPECT_LE(std::fabs(B(tomato, "x") - 400), 36);
+        EXPECT_EQ(V(tomato, g::var::xx), B(tomato, "x"));
+        EXPECT_EQ(V(tomato, g::var::yy), B(tomato, "y"));
+        CallBuiltinNamed("instance_destroy", {Rv(tomato->id)});
+    }
+    // Deep inside a wall mass: 33 tries fail and the pickup is gone.
+    for (double x = 400; x <= 560; x += 16)
+        for (double y = 400; y <= 560; y += 16) Wall(x, y);
+    const int before = CountOf(g::object::Heal1);
+    Make(g::object::Heal1, 480, 480);
+    EXPECT_EQ(CountOf(g::object::Heal1), before);
+}
