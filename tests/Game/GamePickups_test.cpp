@@ -702,3 +702,160 @@ TEST_F(GamePickups, TheHeartHomesOutsideStoppedTimeAndPickupsLeaveWalls) {
     Make(g::object::Heal1, 480, 480);
     EXPECT_EQ(CountOf(g::object::Heal1), before);
 }
+
+// ---- crates ------------------------------------------------------------------------------------------
+
+namespace {
+int EffectsOf(double sprite) {
+    int n = 0;
+    for (CInstance* fx : All(g::object::parentNoloopFx)) n += B(fx, "sprite_index") == sprite ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+TEST_F(GamePickups, ACrateOpensFromItsTopOrFromShotsIntoItsModuleLidAndOpenedCrate) {
+    CInstance* player = Make(g::object::objPlayer_n, 40, 40);
+    struct Case {
+        const char* what;
+        double playerY;  // the crate sits at (200, 200)
+        double wallHp;
+        bool opens, thrown;
+    } const cases[] = {
+        {"standing on its top", 186, 1, true, true},
+        {"just above the test area", 180, 1, false, false},
+        {"emptied by a shot", 40, 0, true, false},
+        {"a shot leaving it a fraction", 40, 0.5, false, false},
+        {"overshot below zero", 40, -3, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int32_t object : {g::object::objOpenedCrate, g::object::fxCrateLid, g::object::GunModule, g::object::parentNoloopFx})
+            DestroyAll(object);
+        SetG(g::var::spinJumping, 1);
+        SetG(g::var::yayJumping, 0);
+        SetB(player, "image_index", 3);
+        SetB(player, "x", k.playerY == 40 ? 40 : 200);
+        SetB(player, "y", k.playerY);
+        SetG(g::var::plx, B(player, "x"));
+        SetG(g::var::ply, k.playerY);
+        CInstance* crate = Make(g::object::Crate, 200, 200);
+        EXPECT_EQ(TextOf(Var(crate, g::var::material)), "metal");
+        EXPECT_EQ(V(crate, g::var::wallHp), 1);
+        EXPECT_EQ(B(crate, "image_speed"), 0.5);
+        Set(crate, g::var::wallHp, k.wallHp);
+        RunEvent(c::vnx_Object_Crate_Step_0, crate);
+        EXPECT_EQ(Alive(crate), !k.opens);
+        EXPECT_EQ(CountOf(g::object::objOpenedCrate), k.opens ? 1 : 0);
+        EXPECT_EQ(CountOf(g::object::fxCrateLid), k.opens ? 1 : 0);
+        EXPECT_EQ(CountOf(g::object::GunModule), k.opens ? 1 : 0);
+        if (k.opens) {
+            CInstance* open = All(g::object::objOpenedCrate)[0];
+            CInstance* lid = All(g::object::fxCrateLid)[0];
+            CInstance* module = All(g::object::GunModule)[0];
+            EXPECT_EQ(B(open, "y"), 200);
+            EXPECT_EQ(V(crate, g::var::myOpen), open->id);
+            EXPECT_EQ(B(lid, "y"), 208);
+            EXPECT_EQ(V(crate, g::var::myLid), lid->id);
+            EXPECT_EQ(B(module, "x"), 200);
+            EXPECT_EQ(V(crate, g::var::opened), 1);
+        }
+        EXPECT_EQ(EffectsOf(g::sprite::sprFxAmmoCharge), k.thrown ? 1 : 0);
+        EXPECT_EQ(EffectsOf(g::sprite::sprCrateGetH), k.thrown ? 1 : 0);
+        EXPECT_EQ(G(g::var::spinJumping), k.thrown ? 0 : 1);
+        EXPECT_EQ(G(g::var::yayJumping), k.thrown ? 1 : 0);
+        EXPECT_EQ(B(player, "image_index"), k.thrown ? 0 : 3);
+        if (k.thrown) EXPECT_EQ(V(player, g::var::ysp), -4);
+        if (Alive(crate)) CallBuiltinNamed("instance_destroy", {Rv(crate->id)});
+    }
+}
+
+TEST_F(GamePickups, TheOpenedCrateFallsBlinksAndVanishesOnSchedule) {
+    QuietRoom();
+    CInstance* open = Make(g::object::objOpenedCrate, 200, 100);
+    Frames(10);
+    EXPECT_NEAR(V(open, g::var::ysp), 0.5, 1e-9);
+    EXPECT_FLOAT_EQ(B(open, "image_speed"), 0.8f);
+    EXPECT_EQ(B(open, "y"), std::round(V(open, g::var::yy)));
+    Frames(49);
+    EXPECT_EQ(V(open, g::var::flashing), 0);
+    EXPECT_EQ(V(open, g::var::dFlash), 1);
+    EXPECT_NEAR(V(open, g::var::ysp), 2.95, 1e-9);
+    Frames(1);
+    EXPECT_EQ(V(open, g::var::flashing), 1);
+    EXPECT_EQ(V(open, g::var::dFlash), -1);  // hidden from the step of the alarm's frame
+    Frames(1);
+    EXPECT_EQ(V(open, g::var::dFlash), 1);
+    EXPECT_EQ(V(open, g::var::ysp), 3);  // at the fall cap
+    Frames(27);
+    EXPECT_TRUE(Alive(open));
+    Frames(1);
+    EXPECT_FALSE(Alive(open));
+    // In stopped time it hangs but still animates and keeps its alarms.
+    SetG(g::var::pTimeStop, 1);
+    CInstance* held = Make(g::object::objOpenedCrate, 200, 100);
+    Frames(5);
+    EXPECT_EQ(V(held, g::var::yy), 100);
+    EXPECT_EQ(B(held, "alarm", 0), 55);
+}
+
+// ---- the drone ---------------------------------------------------------------------------------------
+
+TEST_F(GamePickups, TheDroneTrailsItsOrbitPoint) {
+    CInstance* drone = Make(g::object::objDrone, 100, 100);
+    EXPECT_FLOAT_EQ(B(drone, "image_speed"), 0.5f);
+    EXPECT_EQ(V(drone, g::var::droneShooting), 0);
+    SetG(g::var::plx, 200);
+    SetG(g::var::ply, 300);
+    struct Step {
+        double phase;  // before the step
+    } const steps[] = {{0}, {88}, {178}, {358}};
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.phase);
+        Set(drone, g::var::xdir, k.phase);
+        Set(drone, g::var::ydir, k.phase);
+        const double x = B(drone, "x"), y = B(drone, "y");
+        RunEvent(c::vnx_Object_objDrone_Step_0, drone);
+        const double rad = (k.phase + 2) * M_PI / 180;
+        EXPECT_NEAR(V(drone, g::var::xl), 24 * std::cos(rad), 1e-6);
+        EXPECT_NEAR(V(drone, g::var::yl), -8 * std::sin(rad), 1e-6);
+        EXPECT_NEAR(B(drone, "x"), x + (200 - x + 24 * std::cos(rad)) / 10, 1e-3);
+        EXPECT_NEAR(B(drone, "y"), y + (300 - y - 8 * std::sin(rad) - 24) / 10, 1e-3);
+    }
+    // It leaves once the final boss is done, not while it dies.
+    SetG(g::var::bossDead, 1);
+    RunEvent(c::vnx_Object_objDrone_Step_0, drone);
+    EXPECT_TRUE(Alive(drone));
+    SetG(g::var::bossDead, 2);
+    RunEvent(c::vnx_Object_objDrone_Step_0, drone);
+    EXPECT_FALSE(Alive(drone));
+}
+
+TEST_F(GamePickups, DronesFireDownFourStepsAfterThePlayerAtMostOncePerFour) {
+    QuietRoom();
+    CInstance* first = Make(g::object::objDrone, 200, 200);
+    CInstance* second = Make(g::object::objDrone, 200, 200);
+    Set(second, g::var::xdir, 180);
+    Set(second, g::var::ydir, 180);
+    SetG(g::var::plx, 200);
+    SetG(g::var::ply, 300);
+    SetG(g::var::pFired, 1);
+    std::set<double> shotsFirst, shotsSecond;
+    std::vector<int> shotFrames;
+    for (int frame = 1; frame <= 20; ++frame) {
+        SetG(g::var::pFired, 1);  // the player fires every step
+        Frames(1);
+        const SValue bullet = Var(first, g::var::myBullet);
+        if (bullet.Kind() == VALUE_REAL && shotsFirst.insert(bullet.ToReal()).second) {
+            shotFrames.push_back(frame);
+            CInstance* shot = Instance_IdMap.Find(bullet.ToInt32());
+            if (shot) EXPECT_EQ(V(shot, g::var::bDir), 270);
+        }
+        const SValue other = Var(second, g::var::myBullet);
+        if (other.Kind() == VALUE_REAL) shotsSecond.insert(other.ToReal());
+        EXPECT_EQ(shotsFirst.size(), shotsSecond.size()) << frame;  // together
+    }
+    EXPECT_EQ(shotFrames, (std::vector<int>{5, 9, 13, 17}));
+    // Opposite sides of the orbit centre.
+    EXPECT_NEAR(V(first, g::var::xl), -V(second, g::var::xl), 1e-4);  // lengthdir works in single precision
+    EXPECT_NEAR(V(first, g::var::yl), -V(second, g::var::yl), 1e-4);
+}
