@@ -859,3 +859,160 @@ TEST_F(GamePickups, DronesFireDownFourStepsAfterThePlayerAtMostOncePerFour) {
     EXPECT_NEAR(V(first, g::var::xl), -V(second, g::var::xl), 1e-4);  // lengthdir works in single precision
     EXPECT_NEAR(V(first, g::var::yl), -V(second, g::var::yl), 1e-4);
 }
+
+// ---- the level-end choice ------------------------------------------------------------------------------
+
+namespace {
+// A result screen as its own Create leaves it.
+CInstance* ResultScreen(double levelUgMax) {
+    CInstance* screen = Make(g::object::Result, 0, 142);
+    const double cursor = std::floor(levelUgMax / 2);
+    for (auto [slot, value] : std::initializer_list<std::pair<int32_t, double>>{
+             {g::var::next, 0}, {g::var::wasHeartGoal, 0}, {g::var::heartReceived, 1}, {g::var::playerHpMem, 4},
+             {g::var::showLevelUp, 0}, {g::var::levelUgMax, levelUgMax}, {g::var::ugSprSpace, 38},
+             {g::var::cursorAt, cursor}, {g::var::levelUgX, 80 - 38 * cursor}, {g::var::levelUgSmooth, 80 - 38 * cursor},
+             {g::var::inputWait, 1}, {g::var::waitTime, 30}, {g::var::time, 0}, {g::var::circle, 0}, {g::var::levely, 270},
+             {g::var::yPlace, 142}, {g::var::yy, 142}, {g::var::yyScrollSp, 10}, {g::var::plPos, 160},
+             {g::var::plScrollSp, 20}, {g::var::plPosAccl, 0}, {g::var::gemTotal, 0}})
+        Set(screen, slot, value);
+    return screen;
+}
+std::vector<double> Offers(CInstance* screen) {
+    std::vector<double> out;
+    for (int k = 0; k <= int(V(screen, g::var::levelUgMax)); ++k) out.push_back(V(screen, g::var::levelUg, k));
+    return out;
+}
+}  // namespace
+
+TEST_F(GamePickups, TheChoiceOffersDistinctUpgradesBelowTheirMaximum) {
+    for (int32_t held : {0, 4, 9, 17}) SetG(g::var::ug, 1, held * kRow + 1);
+    for (double levelUgMax : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(levelUgMax);
+        for (int round = 0; round < 30; ++round) {
+            CInstance* screen = ResultScreen(levelUgMax);
+            RunScript(c::vnx_Script_resultRandomizeUg, screen);
+            const std::vector<double> offers = Offers(screen);
+            EXPECT_EQ(std::set<double>(offers.begin(), offers.end()).size(), offers.size());
+            for (double id : offers) {
+                EXPECT_TRUE(id >= 0 && id <= 22) << id;
+                EXPECT_FALSE(id == 0 || id == 4 || id == 9 || id == 17 || id == 2 || id == 19 || id == 21) << id;
+            }
+            for (int k = 0; k <= int(levelUgMax); ++k) {
+                EXPECT_EQ(Var(screen, g::var::ugNameText, k).Kind(), VALUE_STRING);
+                EXPECT_EQ(Var(screen, g::var::ugDescText, k).Kind(), VALUE_STRING);
+            }
+            CallBuiltinNamed("instance_destroy", {Rv(screen->id)});
+        }
+    }
+    // With every upgrade held, each offer is the rice ball (the fourth one too).
+    for (int32_t id = 0; id <= 22; ++id) SetG(g::var::ug, 1, id * kRow + 1);
+    CInstance* screen = ResultScreen(3);
+    RunScript(c::vnx_Script_resultRandomizeUg, screen);
+    EXPECT_EQ(Offers(screen), (std::vector<double>{100, 100, 100, 100}));
+    EXPECT_EQ(V(screen, g::var::randLoop), 61);
+}
+
+TEST_F(GamePickups, TheChoiceOpensMovesWaitsForInputAndGainsTheHighlightedOffer) {
+    SetG(g::var::levelUp, 1);
+    SetG(g::var::plx, 80);
+    SetG(g::var::ply, 160);
+    CInstance* screen = ResultScreen(2);
+    // Phase 0 only eases.
+    RunScript(c::vnx_Script_scrResult, screen);
+    EXPECT_EQ(V(screen, g::var::showLevelUp), 0);
+    Set(screen, g::var::next, 4);
+    RunScript(c::vnx_Script_scrResult, screen);
+    EXPECT_EQ(V(screen, g::var::showLevelUp), 1);
+    EXPECT_EQ(V(screen, g::var::yPlace), 340);
+    EXPECT_EQ(V(screen, g::var::plPos), 302);
+    EXPECT_EQ(V(screen, g::var::plScrollSp), 10);
+    EXPECT_EQ(V(screen, g::var::inputWait), 1);
+    EXPECT_EQ(B(screen, "alarm", 3), 30);
+    EXPECT_EQ(V(screen, g::var::cursorAt), 1);
+    // The cursor stops at both ends.
+    struct Move {
+        double left, right, cursor;
+    } const moves[] = {{0, 1, 2}, {0, 1, 2}, {1, 0, 1}, {1, 0, 0}, {1, 0, 0}, {0, 1, 1}};
+    for (const Move& m : moves) {
+        SetG(g::var::dLeftPressed, m.left);
+        SetG(g::var::dRightPressed, m.right);
+        Set(screen, g::var::time, 9);
+        const double before = V(screen, g::var::cursorAt);
+        RunScript(c::vnx_Script_scrResult, screen);
+        EXPECT_EQ(V(screen, g::var::cursorAt), m.cursor);
+        EXPECT_EQ(V(screen, g::var::time), before == m.cursor ? 9 : 0);
+        EXPECT_EQ(V(screen, g::var::levelUgX), 80 - 38 * m.cursor);
+    }
+    SetG(g::var::dLeftPressed, 0);
+    SetG(g::var::dRightPressed, 0);
+    // Up while waiting is swallowed.
+    SetG(g::var::dUp, 1);
+    RunScript(c::vnx_Script_scrResult, screen);
+    EXPECT_EQ(G(g::var::dUp), 0);
+    EXPECT_EQ(G(g::var::levelUp), 1);
+    EXPECT_EQ(G(g::var::ugHave), 0);
+    // Then the highlighted offer is gained, with the level-up effect at the figure.
+    Set(screen, g::var::inputWait, 0);
+    const double chosen = V(screen, g::var::levelUg, 1);
+    SetG(g::var::dUp, 1);
+    RunScript(c::vnx_Script_scrResult, screen);
+    EXPECT_EQ(G(g::var::dUp), 0);
+    EXPECT_EQ(Ug(int32_t(chosen), 1), 1);
+    EXPECT_EQ(G(g::var::ugOrder, 1), chosen);
+    EXPECT_EQ(G(g::var::levelUp), 0);
+    EXPECT_EQ(V(screen, g::var::showLevelUp), 0);
+    EXPECT_EQ(V(screen, g::var::t), chosen);
+    int effects = 0;
+    for (CInstance* fx : All(g::object::parentNoloopFx)) effects += B(fx, "sprite_index") == g::sprite::sprFxLevelUp ? 1 : 0;
+    EXPECT_EQ(effects, 1);
+    // The next step leaves: phase 7, alarm 0 in 30 steps, and the figure speeds away.
+    RunScript(c::vnx_Script_scrResult, screen);
+    EXPECT_EQ(V(screen, g::var::next), 7);
+    EXPECT_EQ(B(screen, "alarm", 0), 30);
+    const double accel[] = {0, 0.2, 0.4};
+    double plPos = V(screen, g::var::plPos);
+    for (double a : accel) {
+        const double ply = G(g::var::ply);
+        RunScript(c::vnx_Script_scrResult, screen);
+        plPos += a;
+        EXPECT_NEAR(V(screen, g::var::plPos), plPos, 1e-9);
+        EXPECT_NEAR(G(g::var::ply), ply + (plPos - ply) / 10, 1e-9);
+    }
+}
+
+TEST_F(GamePickups, AFurtherLevelUpOffersANewSetAndAHeartGoalGivesAHeartBeyondTheMaximum) {
+    SetG(g::var::levelUp, 2);
+    SetG(g::var::heartGoal, 1);
+    SetG(g::var::playerHp, 4);
+    SetG(g::var::playerHpMax, 4);
+    CInstance* screen = ResultScreen(3);
+    Set(screen, g::var::wasHeartGoal, 1);
+    Set(screen, g::var::heartReceived, 0);
+    Set(screen, g::var::playerHpMem, 4);
+    Set(screen, g::var::next, 4);
+    RunScript(c::vnx_Script_scrResult, screen);
+    EXPECT_EQ(G(g::var::playerHp), 5);
+    EXPECT_EQ(G(g::var::heartGoal), 0);
+    EXPECT_EQ(V(screen, g::var::heartReceived), 1);
+    Set(screen, g::var::inputWait, 0);
+    Set(screen, g::var::cursorAt, 3);
+    const double first = V(screen, g::var::levelUg, 3);
+    SetG(g::var::dUp, 1);
+    RunScript(c::vnx_Script_scrResult, screen);
+    EXPECT_EQ(G(g::var::levelUp), 1);
+    EXPECT_EQ(V(screen, g::var::showLevelUp), 1);
+    EXPECT_EQ(V(screen, g::var::cursorAt), 1);
+    for (double id : Offers(screen)) EXPECT_NE(id, first);  // held now, so never offered again
+    SetG(g::var::dUp, 1);
+    RunScript(c::vnx_Script_scrResult, screen);
+    EXPECT_EQ(G(g::var::levelUp), 0);
+    EXPECT_EQ(V(screen, g::var::showLevelUp), 0);
+    EXPECT_EQ(G(g::var::ugHave), 2);
+    // Without a level-up (play style 4), phase 4 lasts one step.
+    SetG(g::var::levelUp, 0);
+    CInstance* quick = ResultScreen(2);
+    Set(quick, g::var::next, 4);
+    RunScript(c::vnx_Script_scrResult, quick);
+    EXPECT_EQ(V(quick, g::var::next), 7);
+    EXPECT_EQ(V(quick, g::var::showLevelUp), 0);
+}
