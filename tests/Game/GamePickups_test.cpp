@@ -117,6 +117,14 @@ protected:
             SetG(slot, 0);
         SetG(g::var::plx, 10000);
         SetG(g::var::ply, 10000);
+        // The guns as the weapons define them.
+        SetG(g::var::bulletMaxNum, 6);
+        const double letters[] = {12, 18, 11, 19, 15, 1, 13};
+        for (int gun = 0; gun < 7; ++gun) SetG(g::var::bStatGunSprite, letters[gun], gun);
+        SetG(g::var::pGunType, 2);
+        SetG(g::var::pGunLevel, 0);
+        SetG(g::var::grav, 0.2);
+        SetG(g::var::pugEngineer, 0);
         g_stubCalls.clear();
     }
     void TearDown() override {
