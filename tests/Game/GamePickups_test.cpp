@@ -1024,3 +1024,221 @@ TEST_F(GamePickups, AFurtherLevelUpOffersANewSetAndAHeartGoalGivesAHeartBeyondTh
     EXPECT_EQ(V(quick, g::var::next), 7);
     EXPECT_EQ(V(quick, g::var::showLevelUp), 0);
 }
+
+// ---- gun modules -------------------------------------------------------------------------------------
+
+TEST_F(GamePickups, AModuleCarriesAnotherGunAndLeansToHeartsWhenLowOrInTheLastArea) {
+    const double letters[] = {12, 18, 11, 19, 15, 1, 13};
+    struct Case {
+        double hp, area;
+        double heartsLow, heartsHigh;  // share of heart modules
+    } const cases[] = {{4, 1, 0.4, 0.6}, {2, 1, 0.78, 0.93}, {1, 3, 0.78, 0.93}, {4, 5, 1, 1}, {1, 5, 1, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.hp * 10 + k.area);
+        SetG(g::var::playerHp, k.hp);
+        SetG(g::var::area, k.area);
+        int hearts = 0;
+        int guns[7] = {};
+        constexpr int kModules = 700;
+        for (int n = 0; n < kModules; ++n) {
+            CInstance* module = Make(g::object::GunModule, -600, -600);
+            const double type = V(module, g::var::moduleType), gun = V(module, g::var::moduleNum);
+            hearts += type == 1 ? 1 : 0;
+            EXPECT_EQ(B(module, "sprite_index"), type == 1 ? g::sprite::sprModHeart : g::sprite::sprModBtry);
+            ASSERT_TRUE(gun >= 0 && gun <= 6 && gun == std::floor(gun));
+            guns[int(gun)] += 1;
+            EXPECT_EQ(V(module, g::var::moduleImage), letters[int(gun)]);
+            CallBuiltinNamed("instance_destroy", {Rv(module->id)});
+        }
+        EXPECT_GE(hearts, k.heartsLow * kModules);
+        EXPECT_LE(hearts, k.heartsHigh * kModules);
+        EXPECT_EQ(guns[2], 0);  // never the player's own gun
+        for (int gun : {0, 1, 3, 4, 5, 6}) EXPECT_GT(guns[gun], kModules / 6 / 2) << gun;
+    }
+    CInstance* module = Make(g::object::GunModule, -600, -600);
+    EXPECT_EQ(V(module, g::var::objHp), 1);
+    EXPECT_EQ(B(module, "alarm", 0), 10);
+    EXPECT_EQ(B(module, "alarm", 3), 10);
+    EXPECT_EQ(B(module, "image_speed"), 0);
+    RunEvent(c::vnx_Object_GunModule_Alarm_0, module);
+    EXPECT_EQ(V(module, g::var::obtainable), 1);
+    EXPECT_EQ(B(module, "alarm", 1), 0);  // an alarm of 0 never runs: no time-out
+    RunEvent(c::vnx_Object_GunModule_Alarm_3, module);
+    EXPECT_EQ(B(module, "image_index"), 1);
+    EXPECT_EQ(B(module, "alarm", 3), 5);
+    RunEvent(c::vnx_Object_GunModule_Alarm_3, module);
+    EXPECT_EQ(B(module, "image_index"), 0);
+    EXPECT_EQ(B(module, "alarm", 3), 60);
+}
+
+TEST_F(GamePickups, TakingAModuleSwitchesTheGunAndGivesChargeOrAHeart) {
+    CInstance* player = Make(g::object::objPlayer_n, 120, 300);
+    struct Case {
+        const char* what;
+        double type, hp, hpMax, pieces, ammo, stammo;
+        double hpAfter, hpMaxAfter, piecesAfter, ammoAfter, stammoAfter, amount;
+    } const cases[] = {
+        {"battery, part-charged", 0, 3, 4, 0, 8, 3, 3, 4, 0, 10, 10, 2},
+        {"battery, full", 0, 3, 4, 0, 8, 8, 3, 4, 0, 10, 10, 2},
+        {"heart below the maximum", 1, 3, 4, 0, 8, 3, 4, 4, 0, 8, 3, 1},
+        {"heart at the maximum: a piece", 1, 4, 4, 1, 8, 3, 4, 4, 2, 8, 3, 1},
+        {"the fourth piece: a new maximum, healed", 1, 4, 4, 3, 8, 3, 5, 5, 0, 8, 3, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetG(g::var::playerHp, k.hp);
+        SetG(g::var::playerHpMax, k.hpMax);
+        SetG(g::var::heartPiece, k.pieces);
+        SetG(g::var::ammo, k.ammo);
+        SetG(g::var::stammo, k.stammo);
+        SetG(g::var::pGunType, 2);
+        SetG(g::var::pGunLevel, 1);
+        SetG(g::var::pBulName, SValue::String("SHOTGUN"));
+        DestroyAll(g::object::moduleText);
+        CInstance* module = Make(g::object::GunModule, 120, 300);
+        Set(module, g::var::moduleType, k.type);
+        Set(module, g::var::moduleNum, 5);
+        RunEvent(c::vnx_Object_GunModule_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, module, player);
+        EXPECT_TRUE(Alive(module));  // not yet obtainable
+        EXPECT_EQ(G(g::var::pGunType), 2);
+        RunEvent(c::vnx_Object_GunModule_Alarm_0, module);
+        RunEvent(c::vnx_Object_GunModule_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, module, player);
+        EXPECT_FALSE(Alive(module));
+        EXPECT_EQ(G(g::var::pGunType), 5);
+        EXPECT_EQ(G(g::var::pGunLevel), 1);
+        EXPECT_EQ(G(g::var::playerHp), k.hpAfter);
+        EXPECT_EQ(G(g::var::playerHpMax), k.hpMaxAfter);
+        EXPECT_EQ(G(g::var::heartPiece), k.piecesAfter);
+        EXPECT_EQ(G(g::var::ammo), k.ammoAfter);
+        EXPECT_EQ(G(g::var::stammo), k.stammoAfter);
+        const std::vector<CInstance*> texts = All(g::object::moduleText);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(V(module, g::var::myModuleText), texts[0]->id);
+        EXPECT_EQ(TextOf(Var(texts[0], g::var::moduleTxt)), TextOf(Global(g::var::pBulName)));
+        EXPECT_EQ(V(texts[0], g::var::moduleType), k.type);
+        EXPECT_EQ(V(texts[0], g::var::itemAmount), k.amount);
+    }
+}
+
+TEST_F(GamePickups, AModuleFallsWithThePlayersGravityAndReverseEngineeringRerollsItOnce) {
+    const double top = CallBuiltinNamed("camera_get_view_y", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
+    const double height = CallBuiltinNamed("camera_get_view_height", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
+    CInstance* module = Make(g::object::GunModule, 40, top + 20);
+    RunEvent(c::vnx_Object_GunModule_Step_0, module);
+    RunEvent(c::vnx_Object_GunModule_Step_0, module);
+    EXPECT_NEAR(V(module, g::var::ysp), 0.4, 1e-9);
+    EXPECT_NEAR(V(module, g::var::yy), top + 20.6, 1e-6);
+    // Below the view's bottom it keeps its speed.
+    Set(module, g::var::yy, top + height + 10);
+    SetB(module, "y", top + height + 10);
+    Set(module, g::var::ysp, 3);
+    RunEvent(c::vnx_Object_GunModule_Step_0, module);
+    EXPECT_EQ(V(module, g::var::ysp), 3);
+    // Shot empty without the upgrade: nothing happens.
+    Set(module, g::var::objHp, 0);
+    Set(module, g::var::obtainable, 1);
+    Set(module, g::var::moduleNum, 4);
+    RunEvent(c::vnx_Object_GunModule_Step_0, module);
+    EXPECT_EQ(V(module, g::var::moduleNum), 4);
+    EXPECT_EQ(V(module, g::var::obtainable), 1);
+    // With it: a hop, 30 steps out of reach, another gun, and never again.
+    SetG(g::var::pugEngineer, 1);
+    for (int n = 0; n < 20; ++n) {
+        Set(module, g::var::objHp, -2);
+        Set(module, g::var::obtainable, 1);
+        Set(module, g::var::moduleNum, 4);
+        RunEvent(c::vnx_Object_GunModule_Step_0, module);
+        EXPECT_EQ(V(module, g::var::ysp), -2);
+        EXPECT_EQ(V(module, g::var::obtainable), 0);
+        EXPECT_EQ(B(module, "alarm", 0), 30);
+        EXPECT_NE(V(module, g::var::moduleNum), 4);
+        EXPECT_EQ(V(module, g::var::reverse), V(module, g::var::moduleNum));
+        EXPECT_EQ(V(module, g::var::objHp), 9999);
+        const double gun = V(module, g::var::moduleNum);
+        Set(module, g::var::objHp, 9998);
+        RunEvent(c::vnx_Object_GunModule_Step_0, module);
+        EXPECT_EQ(V(module, g::var::moduleNum), gun);
+    }
+}
+
+// ---- balloons ----------------------------------------------------------------------------------------
+
+TEST_F(GamePickups, AFreeBalloonRisesUntilAWallAndIsGrabbedByItsString) {
+    CInstance* balloon = Make(g::object::objBigHeart, 300, 200);
+    EXPECT_FLOAT_EQ(B(balloon, "image_speed"), 0.08f);
+    for (int step = 1; step <= 45; ++step) RunEvent(c::vnx_Object_objBigHeart_Step_0, balloon);
+    EXPECT_NEAR(V(balloon, g::var::ysp), -0.8, 1e-9);
+    EXPECT_EQ(V(balloon, g::var::held), 0);
+    EXPECT_EQ(B(balloon, "y"), std::round(V(balloon, g::var::yy)));
+    // A wall where it would move: it stops.
+    Wall(300, B(balloon, "y") - 20);
+    for (int step = 0; step < 10; ++step) RunEvent(c::vnx_Object_objBigHeart_Step_0, balloon);
+    EXPECT_EQ(V(balloon, g::var::ysp), 0);
+    // The string: the line from the origin down 24 pixels.
+    CInstance* player = Make(g::object::objPlayer_n, -500, -500);
+    struct Case {
+        double dx, dy;
+        bool grabbed;
+    } const cases[] = {{0, 30, true}, {3, 20, true}, {0, 36, false}, {0, -12, false}, {8, 10, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dy);
+        CInstance* free = Make(g::object::decoyBalloon, 100, 100);
+        SetB(player, "x", 100 + k.dx);
+        SetB(player, "y", 100 + k.dy);
+        SetG(g::var::ballooning, 0);
+        RunEvent(c::vnx_Object_decoyBalloon_Step_0, free);
+        EXPECT_EQ(V(free, g::var::held), k.grabbed ? 1 : 0);
+        EXPECT_EQ(G(g::var::ballooning), k.grabbed ? free->id : 0);
+        CallBuiltinNamed("instance_destroy", {Rv(free->id)});
+    }
+}
+
+TEST_F(GamePickups, AHeldBalloonFollowsOnItsStringAndBurstsOnAnEnemy) {
+    CInstance* balloon = Make(g::object::decoyBalloon, 100, 100);
+    Set(balloon, g::var::held, 1);
+    SetG(g::var::ballooning, 0);
+    SetG(g::var::spinJumping, 0);
+    SetG(g::var::plx, 130);
+    SetG(g::var::ply, 140);
+    RunEvent(c::vnx_Object_decoyBalloon_Step_0, balloon);
+    EXPECT_EQ(G(g::var::ballooning), 1);
+    EXPECT_EQ(V(balloon, g::var::pointy), 140 - 21 + 15);  // the tie point 21 up, lowered by half the gap
+    EXPECT_EQ(V(balloon, g::var::xMove), 3);
+    EXPECT_EQ(V(balloon, g::var::xx), 103);
+    EXPECT_EQ(B(balloon, "sprite_index"), g::sprite::sprHeartBalloonPull);
+    EXPECT_EQ(B(balloon, "image_index"), 1);
+    EXPECT_EQ(B(balloon, "image_speed"), 0);
+    // The spin jump halves the string: gaps close twice as fast.
+    SetG(g::var::spinJumping, 1);
+    RunEvent(c::vnx_Object_decoyBalloon_Step_0, balloon);
+    EXPECT_EQ(V(balloon, g::var::stringLength), 10);
+    EXPECT_EQ(V(balloon, g::var::xMove), (130 - 103) / 5.0);
+    // Settled over the player: the calm heart balloon again.
+    SetG(g::var::spinJumping, 0);
+    Set(balloon, g::var::xx, 130.1);
+    RunEvent(c::vnx_Object_decoyBalloon_Step_0, balloon);
+    EXPECT_EQ(B(balloon, "sprite_index"), g::sprite::sprHeartBalloon);
+    EXPECT_FLOAT_EQ(B(balloon, "image_speed"), 0.08f);
+    // A low ceiling stops the tie point 4 pixels below it.
+    Wall(130, 120);  // bottom row 127
+    const double gap = std::fabs(130 - V(balloon, g::var::xx));
+    RunEvent(c::vnx_Object_decoyBalloon_Step_0, balloon);
+    EXPECT_NEAR(V(balloon, g::var::pointy), 131 + gap * 0.5, 1e-9);
+    // An enemy bursts it into six explosions.
+    const int before = CountOf(g::object::bulletExplosion1);
+    const int smallBefore = CountOf(g::object::explosionSmall);
+    CInstance* enemy = Make(g::object::enmRat, 130, 120);
+    RunEvent(c::vnx_Object_decoyBalloon_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3, balloon, enemy);
+    EXPECT_FALSE(Alive(balloon));
+    EXPECT_EQ(G(g::var::ballooning), 0);
+    EXPECT_EQ(CountOf(g::object::bulletExplosion1) - before, 6);  // the small ones are its children
+    EXPECT_EQ(CountOf(g::object::explosionSmall) - smallBefore, 3);
+    // The upgrade's balloon leaves with the upgrade; the placed one only far from the view.
+    CInstance* decoy = Make(g::object::decoyBalloon, 100, 100);
+    SetG(g::var::pugDecoy, 1);
+    RunEvent(c::vnx_Object_decoyBalloon_Step_2, decoy);
+    EXPECT_TRUE(Alive(decoy));
+    SetG(g::var::pugDecoy, 0);
+    RunEvent(c::vnx_Object_decoyBalloon_Step_2, decoy);
+    EXPECT_FALSE(Alive(decoy));
+}
