@@ -1242,3 +1242,286 @@ TEST_F(GamePickups, AHeldBalloonFollowsOnItsStringAndBurstsOnAnEnemy) {
     RunEvent(c::vnx_Object_decoyBalloon_Step_2, decoy);
     EXPECT_FALSE(Alive(decoy));
 }
+
+// ---- the shop ----------------------------------------------------------------------------------------
+
+namespace {
+double ShopPrice(double base, double area, bool hard, bool style4, bool member) {
+    double price = base + 200 * (area - 1);
+    if (hard) price *= 2;
+    if (style4) price -= std::nearbyint(price / 10) * 3;  // halves to even
+    if (member) price -= std::nearbyint(price / 10);
+    return price;
+}
+double SaleId(CInstance* shop, int slot) { return V(shop, g::var::saleUg, slot * kRow); }
+}  // namespace
+
+TEST_F(GamePickups, TheShopStocksThreeDistinctItemsAndPricesThem) {
+    struct Case {
+        double area, hp;
+        bool hard, style4, member;
+    } const cases[] = {{1, 4, false, false, false}, {2, 4, false, true, true}, {4, 2, false, false, false},
+                       {2, 1, true, false, false},  {3, 4, true, true, true},   {2, 4, false, false, true}};
+    bool sawExample = false;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.area * 100 + k.hp);
+        SetG(g::var::area, k.area);
+        SetG(g::var::playerHp, k.hp);
+        SetG(g::var::hardMode, k.hard ? 1 : -1);
+        SetG(g::var::playStyle, k.style4 ? 4 : 0);
+        SetG(g::var::pugMember, k.member ? 1 : 0);
+        for (int n = 0; n < 25; ++n) {
+            CInstance* shop = Make(g::object::Shop, 240, 400);
+            const double a = SaleId(shop, 1), b = SaleId(shop, 2), c3 = SaleId(shop, 3);
+            EXPECT_TRUE(a == 100 || a == 101);
+            if (k.hp <= 2) EXPECT_EQ(a, 100);
+            EXPECT_TRUE(b >= 100 && b <= 103);
+            EXPECT_TRUE(c3 >= 102 && c3 <= 105);
+            EXPECT_TRUE(a != b && b != c3 && a != c3);
+            for (int slot = 1; slot <= 3; ++slot) {
+                const double id = SaleId(shop, slot);
+                EXPECT_EQ(V(shop, g::var::saleUg, slot * kRow + 1), 1);
+                EXPECT_EQ(V(shop, g::var::itemPrice, slot), ShopPrice(Ug(int32_t(id), 5), k.area, k.hard, k.style4, k.member));
+                CInstance* item = Instance_IdMap.Find(int32_t(V(shop, g::var::casedItem, slot)));
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(V(item, g::var::whichUg), id);
+                EXPECT_EQ(TextOf(Var(shop, g::var::localItemName, slot)).empty(), false);
+            }
+            if (k.area == 2 && k.style4 && k.member && a == 101) {
+                EXPECT_EQ(V(shop, g::var::itemPrice, 1), 221);  // 350, less 105, less 24
+                sawExample = true;
+            }
+            for (int32_t object : {g::object::Shop, g::object::shopTable, g::object::shopCase, g::object::shopKeeper,
+                                   g::object::objInvisWall, g::object::objObtainableUg})
+                DestroyAll(object);
+        }
+    }
+    EXPECT_TRUE(sawExample);
+    EXPECT_EQ(ShopPrice(300, 2, false, false, false), 500);
+    EXPECT_EQ(ShopPrice(300, 2, true, false, false), 1000);
+    EXPECT_EQ(ShopPrice(300, 2, false, false, true), 450);
+}
+
+TEST_F(GamePickups, TheShopLaysOutItsFurnitureAroundTheCounter) {
+    SetG(g::var::area, 1);
+    CInstance* shop = Make(g::object::Shop, 240, 400);
+    EXPECT_EQ(V(shop, g::var::tablex), 304);
+    CInstance* table = All(g::object::shopTable).at(0);
+    EXPECT_EQ(B(table, "x"), 304);
+    EXPECT_EQ(B(table, "y"), 400);
+    EXPECT_EQ(TextOf(Var(table, g::var::material)), "metal");
+    for (int slot = 1; slot <= 3; ++slot) {
+        CInstance* glass = Instance_IdMap.Find(int32_t(V(shop, g::var::glassCase, slot)));
+        ASSERT_NE(glass, nullptr);
+        EXPECT_EQ(B(glass, "x"), 304 + 19 * (slot - 2));
+        EXPECT_EQ(B(glass, "y"), 391);
+        EXPECT_EQ(V(glass, g::var::wallHp), 1000000);
+        CInstance* item = Instance_IdMap.Find(int32_t(V(shop, g::var::casedItem, slot)));
+        EXPECT_EQ(B(item, "x"), B(glass, "x"));
+        EXPECT_EQ(B(item, "y"), 390);
+    }
+    CInstance* keeper = Instance_IdMap.Find(int32_t(V(shop, g::var::keeper)));
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_EQ(B(keeper, "x"), 258);
+    EXPECT_EQ(V(shop, g::var::keeperx), 258);
+    EXPECT_EQ(V(shop, g::var::msgx), 260);
+    CInstance* block = All(g::object::objInvisWall).at(0);
+    EXPECT_EQ(B(block, "y"), 408);
+    EXPECT_EQ(V(shop, g::var::cursorAt), 1);
+    EXPECT_EQ(V(shop, g::var::cSp), 0.25);
+    // No music in the last area.
+    SetG(g::var::area, 5);
+    CInstance* quiet = Make(g::object::Shop, 240, 800);
+    EXPECT_EQ(V(quiet, g::var::radio), -1);
+}
+
+class GameShop : public GamePickups {
+protected:
+    void SetUp() override {
+        GamePickups::SetUp();
+        SetG(g::var::area, 1);
+        SetG(g::var::playerHp, 4);
+        m_shop = Make(g::object::Shop, 240, 200);
+        m_keeper = Instance_IdMap.Find(int32_t(V(m_shop, g::var::keeper)));
+        m_player = Make(g::object::objPlayer_n, 240, 200);
+        SetG(g::var::plx, 240);
+        SetG(g::var::ply, 200);
+        SetG(g::var::interactable, 1);
+        SetG(g::var::noControl, 0);
+        SetG(g::var::padCancel, 0);
+    }
+    // One step of the shop with these one-step inputs.
+    void Step(double up, double right = 0, double left = 0, double cancel = 0) {
+        SetG(g::var::dUp, up);
+        SetG(g::var::dRightPressed, right);
+        SetG(g::var::dLeftPressed, left);
+        SetG(g::var::padCancel, cancel);
+        RunEvent(c::vnx_Object_Shop_Step_0, m_shop);
+    }
+    double Price(int slot) { return V(m_shop, g::var::itemPrice, slot); }
+    CInstance* m_shop = nullptr;
+    CInstance* m_keeper = nullptr;
+    CInstance* m_player = nullptr;
+};
+
+TEST_F(GameShop, UpAtTheCounterOpensTheListWithoutBuying) {
+    Step(0);
+    EXPECT_EQ(V(m_shop, g::var::speaking), 0);
+    SetG(g::var::interactable, 0);
+    Step(1);
+    EXPECT_EQ(V(m_shop, g::var::speaking), 0);
+    SetG(g::var::interactable, 1);
+    SetG(g::var::currency, 100000);
+    Set(m_keeper, g::var::thankful, 2);
+    Step(1, 1);
+    EXPECT_EQ(V(m_shop, g::var::speaking), 1);
+    EXPECT_EQ(V(m_shop, g::var::active), 1);
+    EXPECT_EQ(V(m_shop, g::var::menuState), 1);
+    EXPECT_EQ(G(g::var::noControl), 1);
+    EXPECT_EQ(G(g::var::dUp), 0);
+    EXPECT_EQ(V(m_keeper, g::var::thankful), 0);
+    EXPECT_EQ(G(g::var::currency), 100000);   // the opening press buys nothing
+    EXPECT_EQ(V(m_shop, g::var::cursorAt), 2);  // but right already moves
+    EXPECT_EQ(V(m_shop, g::var::wfxx), 6);
+    // The cursor wraps through the back position.
+    const double moves[][3] = {{1, 0, 3}, {1, 0, 0}, {0, 1, 3}, {0, 1, 2}};
+    for (const auto& m : moves) {
+        Step(0, m[0], m[1]);
+        EXPECT_EQ(V(m_shop, g::var::cursorAt), m[2]);
+        EXPECT_EQ(V(m_shop, g::var::wfxx), m[0] ? 6 : -6);
+    }
+}
+
+TEST_F(GameShop, BuyingNeedsThePriceAndEmptiesTheSlot) {
+    Step(1);
+    ASSERT_EQ(V(m_shop, g::var::speaking), 1);
+    const double id = SaleId(m_shop, 1);
+    CInstance* item = Instance_IdMap.Find(int32_t(V(m_shop, g::var::casedItem, 1)));
+    // One gem short: refused, the keeper puzzled.
+    SetG(g::var::currency, Price(1) - 1);
+    Step(1);
+    EXPECT_EQ(G(g::var::currency), Price(1) - 1);
+    EXPECT_EQ(V(m_keeper, g::var::confused), 1);
+    EXPECT_EQ(V(m_shop, g::var::thank), 0);
+    EXPECT_EQ(Ug(int32_t(id), 1), 0);
+    // Exactly the price: bought, with a cancel in the same step dropped.
+    SetG(g::var::currency, Price(1));
+    Set(m_keeper, g::var::confused, 0);
+    Step(1, 0, 0, 1);
+    EXPECT_EQ(G(g::var::currency), 0);
+    EXPECT_EQ(Ug(int32_t(id), 1), 1);
+    EXPECT_EQ(V(m_shop, g::var::saleUg, 1 * kRow + 1), 0);
+    EXPECT_FALSE(Alive(item));
+    EXPECT_EQ(V(m_keeper, g::var::thankful), 1);
+    EXPECT_EQ(V(m_shop, g::var::thank), 1);
+    EXPECT_EQ(G(g::var::padCancel), 0);
+    EXPECT_EQ(V(m_shop, g::var::speaking), 1);
+    // The sold-out slot: nothing bought, a puzzled keeper.
+    SetG(g::var::currency, 100000);
+    Set(m_keeper, g::var::confused, 0);
+    Step(1);
+    EXPECT_EQ(G(g::var::currency), 100000);
+    EXPECT_EQ(V(m_keeper, g::var::confused), 1);
+    // Back after a purchase: the farewell, and the list closes in that step.
+    Step(0, 0, 1);
+    ASSERT_EQ(V(m_shop, g::var::cursorAt), 0);
+    Step(1);
+    EXPECT_EQ(V(m_keeper, g::var::goodbye), 1);
+    EXPECT_EQ(V(m_shop, g::var::thank), 0);
+    EXPECT_EQ(V(m_shop, g::var::speaking), 0);
+    EXPECT_EQ(V(m_shop, g::var::active), 0);
+    EXPECT_EQ(V(m_shop, g::var::menuState), 0);
+    EXPECT_EQ(G(g::var::noControl), 0);
+    // Cancel without a purchase: no farewell.
+    Set(m_keeper, g::var::goodbye, 0);
+    Step(1);
+    Step(0, 0, 0, 1);
+    EXPECT_EQ(V(m_shop, g::var::speaking), 0);
+    EXPECT_EQ(V(m_keeper, g::var::goodbye), 0);
+}
+
+TEST_F(GameShop, TheKeeperReactsAndReturnsToIdle) {
+    // Idle: facing the counter with the player in front, annoyed at his x or behind.
+    SetG(g::var::plx, 200);
+    RunEvent(c::vnx_Object_shopKeeper_Step_0, m_keeper);
+    EXPECT_EQ(B(m_keeper, "sprite_index"), g::sprite::sprShopKeeper);
+    EXPECT_FLOAT_EQ(B(m_keeper, "image_speed"), 0.09f);
+    SetG(g::var::plx, B(m_keeper, "x"));
+    RunEvent(c::vnx_Object_shopKeeper_Step_0, m_keeper);
+    EXPECT_EQ(B(m_keeper, "sprite_index"), g::sprite::sprShopKeeperAngry);
+    EXPECT_EQ(B(m_keeper, "image_speed"), 0);
+    const double blink = B(m_keeper, "alarm", 0);
+    EXPECT_TRUE(blink >= 20 && blink <= 60);
+    RunEvent(c::vnx_Object_shopKeeper_Alarm_0, m_keeper);
+    EXPECT_EQ(B(m_keeper, "image_index"), 1);
+    EXPECT_EQ(B(m_keeper, "alarm", 1), 5);
+    // A purchase plays to its last frame and holds it for 60 steps.
+    SetG(g::var::plx, 200);
+    Set(m_keeper, g::var::thankful, 1);
+    Set(m_keeper, g::var::confused, 1);  // lost under the purchase
+    SetB(m_keeper, "image_index", 0);
+    RunEvent(c::vnx_Object_shopKeeper_Step_0, m_keeper);
+    EXPECT_EQ(B(m_keeper, "sprite_index"), g::sprite::sprShopKeeperYay);
+    EXPECT_FLOAT_EQ(B(m_keeper, "image_speed"), 0.4f);
+    EXPECT_EQ(V(m_keeper, g::var::confused), 0);
+    SetB(m_keeper, "image_index", 4.2);
+    RunEvent(c::vnx_Object_shopKeeper_Step_0, m_keeper);
+    EXPECT_EQ(V(m_keeper, g::var::thankful), 2);
+    EXPECT_EQ(B(m_keeper, "alarm", 2), 60);
+    EXPECT_EQ(B(m_keeper, "image_speed"), 0);
+    // The farewell waves for 240 steps; the alarm ends every reaction.
+    Set(m_keeper, g::var::thankful, 0);
+    Set(m_keeper, g::var::goodbye, 1);
+    RunEvent(c::vnx_Object_shopKeeper_Step_0, m_keeper);
+    EXPECT_EQ(B(m_keeper, "sprite_index"), g::sprite::sprShopKeeperBye);
+    EXPECT_EQ(V(m_keeper, g::var::goodbye), 2);
+    EXPECT_EQ(B(m_keeper, "alarm", 2), 240);
+    RunEvent(c::vnx_Object_shopKeeper_Alarm_2, m_keeper);
+    EXPECT_EQ(V(m_keeper, g::var::goodbye), 0);
+    // Puzzled, in the water area at half speed.
+    SetG(g::var::area, 3);
+    Set(m_keeper, g::var::confused, 1);
+    RunEvent(c::vnx_Object_shopKeeper_Step_0, m_keeper);
+    EXPECT_EQ(B(m_keeper, "sprite_index"), g::sprite::sprShopKeeperHuh);
+    EXPECT_FLOAT_EQ(B(m_keeper, "image_speed"), 0.1f);
+    // Walking behind him clears a reaction at once.
+    SetG(g::var::plx, B(m_keeper, "x") + 1);
+    RunEvent(c::vnx_Object_shopKeeper_Step_0, m_keeper);
+    EXPECT_EQ(V(m_keeper, g::var::confused), 0);
+    // Air on contact, never above 100.
+    for (auto [before, after] : {std::pair{50.0, 51.0}, {99.5, 100.0}, {100.0, 100.0}, {120.0, 100.0}}) {
+        SetG(g::var::oxygen, before);
+        RunEvent(c::vnx_Object_shopKeeper_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, m_keeper, m_player);
+        EXPECT_EQ(G(g::var::oxygen), after) << before;
+    }
+}
+
+// ---- upgrade pickups ---------------------------------------------------------------------------------
+
+TEST_F(GamePickups, AnUpgradePickupShowsItsIconAndGivesItsUpgrade) {
+    CInstance* player = Make(g::object::objPlayer_n, 120, 300);
+    CInstance* pickup = Make(g::object::objObtainableUg, 120, 300);
+    EXPECT_EQ(B(pickup, "sprite_index"), g::sprite::sUgGravSuit);
+    EXPECT_EQ(B(pickup, "image_index"), 1);
+    Set(pickup, g::var::whichUg, 13);
+    RunEvent(c::vnx_Object_objObtainableUg_Step_0, pickup);
+    EXPECT_EQ(B(pickup, "sprite_index"), g::sprite::sUgApple);
+    EXPECT_EQ(B(pickup, "image_index"), 1);
+    Set(pickup, g::var::whichUg, 9);
+    RunEvent(c::vnx_Object_objObtainableUg_Step_0, pickup);
+    EXPECT_EQ(B(pickup, "sprite_index"), g::sprite::sUgDrone);
+    RunEvent(c::vnx_Object_objObtainableUg_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, pickup, player);
+    EXPECT_FALSE(Alive(pickup));
+    EXPECT_EQ(G(g::var::pugDrone), 1);
+    // The random one keeps only rows still below their maximum, else a rice ball.
+    for (int n = 0; n < 40; ++n) {
+        CInstance* random = Make(g::object::objObtainableUgRandom, 120, 300);
+        const double id = V(random, g::var::whichUg);
+        EXPECT_TRUE(id >= 0 && id <= 22 && id != 9 && id != 2 && id != 19 && id != 21) << id;
+        CallBuiltinNamed("instance_destroy", {Rv(random->id)});
+    }
+    for (int32_t id = 0; id <= 22; ++id) SetG(g::var::ug, 1, id * kRow + 1);
+    CInstance* fallback = Make(g::object::objObtainableUgRandom, 120, 300);
+    EXPECT_EQ(V(fallback, g::var::whichUg), 100);
+    EXPECT_EQ(V(fallback, g::var::tries), 51);
+}
