@@ -1525,3 +1525,93 @@ TEST_F(GamePickups, AnUpgradePickupShowsItsIconAndGivesItsUpgrade) {
     EXPECT_EQ(V(fallback, g::var::whichUg), 100);
     EXPECT_EQ(V(fallback, g::var::tries), 51);
 }
+
+// ---- the hostile shopkeeper ----------------------------------------------------------------------------
+
+TEST_F(GamePickups, TheHostileKeeperWaitsHopsTurnsAtWallsAndSlamsInFront) {
+    SetG(g::var::maxgrav, 7);
+    SetG(g::var::plx, 400);
+    SetG(g::var::ply, 0);  // far above
+    CInstance* keeper = Make(g::object::shopKeeperEnemy, 304, 208);
+    EXPECT_EQ(V(keeper, g::var::ehp), 600);
+    EXPECT_EQ(V(keeper, g::var::money), 50);
+    EXPECT_EQ(V(keeper, g::var::ysp), -4);  // the creation hop toward the player
+    EXPECT_EQ(V(keeper, g::var::xsp), 0.375);
+    EXPECT_EQ(B(keeper, "image_xscale"), 1);
+    EXPECT_EQ(B(keeper, "alarm", 0), 10);
+    const double y = B(keeper, "y");
+    RunEvent(c::vnx_Object_shopKeeperEnemy_Step_0, keeper);
+    EXPECT_EQ(V(keeper, g::var::active), 0);
+    EXPECT_EQ(B(keeper, "y"), y);  // frozen, the hop pending
+    SetG(g::var::ply, y - 95);
+    RunEvent(c::vnx_Object_shopKeeperEnemy_Step_0, keeper);
+    EXPECT_EQ(V(keeper, g::var::active), 1);
+    RunEvent(c::vnx_Object_shopKeeperEnemy_Step_0, keeper);
+    EXPECT_NEAR(B(keeper, "y"), y - 3.8, 1e-4);
+    // A wall ahead: it turns back at full speed while running, at 0.8 while leaping.
+    for (auto [attacking, after] : {std::pair{0.0, -1.5}, {1.0, -1.2}}) {
+        CInstance* runner = Make(g::object::shopKeeperEnemy, 504, 300);
+        Set(runner, g::var::active, 1);
+        Set(runner, g::var::attacking, attacking);
+        Set(runner, g::var::xsp, 1.5);
+        Set(runner, g::var::ysp, 0);
+        Set(runner, g::var::ugrav, 0);
+        CInstance* wall = Wall(B(runner, "x") + 17, B(runner, "y"));
+        RunEvent(c::vnx_Object_shopKeeperEnemy_Step_0, runner);
+        EXPECT_NEAR(V(runner, g::var::xsp), after, 1e-9);
+        CallBuiltinNamed("instance_destroy", {Rv(wall->id)});
+        CallBuiltinNamed("instance_destroy", {Rv(runner->id)});
+    }
+    // Landing from a leap: the slam's hit box 24 in front and 10 below, 8 damage.
+    CInstance* slammer = Make(g::object::shopKeeperEnemy, 600, 400);
+    Wall(B(slammer, "x"), B(slammer, "y") + 16);
+    Set(slammer, g::var::active, 1);
+    Set(slammer, g::var::attacking, 1);
+    Set(slammer, g::var::landed, 0);
+    Set(slammer, g::var::xsp, -1.5);
+    Set(slammer, g::var::ysp, 0);
+    SetB(slammer, "image_xscale", -1);
+    RunEvent(c::vnx_Object_shopKeeperEnemy_Step_0, slammer);
+    EXPECT_EQ(V(slammer, g::var::grounded), 1);
+    EXPECT_EQ(V(slammer, g::var::landed), 2);
+    CInstance* hit = Instance_IdMap.Find(int32_t(V(slammer, g::var::myBullet)));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(B(hit, "x"), B(slammer, "x") - 24);
+    EXPECT_EQ(B(hit, "y"), B(slammer, "y") + 10);
+    EXPECT_EQ(V(hit, g::var::bdmg), 8);
+    EXPECT_EQ(B(hit, "sprite_index"), g::sprite::sprFxStaffHit);
+    // The slam ends at frame 9: running again with a new decision pending.
+    SetB(slammer, "image_index", 9);
+    RunEvent(c::vnx_Object_shopKeeperEnemy_Step_0, slammer);
+    EXPECT_EQ(V(slammer, g::var::attacking), 0);
+    EXPECT_EQ(V(slammer, g::var::xsp), -1.5);
+    const double wait = B(slammer, "alarm", 0);
+    EXPECT_TRUE(wait >= 4 && wait <= 60) << wait;
+}
+
+TEST_F(GamePickups, TheHostileKeeperHurtsOrBouncesThePlayerAndDropsGemsWhenShotDown) {
+    SetG(g::var::maxgrav, 7);
+    CInstance* player = Make(g::object::objPlayer_n, 40, 40);
+    CInstance* keeper = Make(g::object::shopKeeperEnemy, 304, 208);
+    SetG(g::var::playerHp, 4);
+    SetG(g::var::playerDamaged, 0);
+    SetG(g::var::ply, B(keeper, "y") - 8);
+    RunEvent(c::vnx_Object_shopKeeperEnemy_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, keeper, player);
+    EXPECT_EQ(G(g::var::playerHp), 2);
+    SetG(g::var::playerHp, 4);
+    SetG(g::var::playerDamaged, 0);
+    SetG(g::var::ply, B(keeper, "y") - 9);
+    RunEvent(c::vnx_Object_shopKeeperEnemy_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf, keeper, player);
+    EXPECT_EQ(G(g::var::playerHp), 4);
+    EXPECT_EQ(V(player, g::var::ysp), -3.5);
+    // Shot down: 50 worth of gems where it fell.
+    DestroyAll(g::object::objCurrency);
+    Set(keeper, g::var::active, 1);
+    Set(keeper, g::var::ehp, 0);
+    RunEvent(c::vnx_Object_shopKeeperEnemy_Step_0, keeper);
+    EXPECT_FALSE(Alive(keeper));
+    int worth = 0;
+    for (CInstance* gem : All(g::object::objCurrency)) worth += int(V(gem, g::var::getAmount));
+    EXPECT_EQ(worth, 50);
+    EXPECT_EQ(CountOf(g::object::objCurrency), 5);
+}
