@@ -21,20 +21,25 @@ void ShowKind(CInstance* self) {
     BSet(self, builtin::sprite_index, Same(V(self, var::moduleType), 1) ? sprite::sprModHeart : sprite::sprModBtry);
 }
 
-// A whole gun type from 0 to the highest, other than the one given.
+// A whole gun type from 0 to the highest, other than the one given (the highest
+// counts as 0 before the weapons have set it).
 SValue OtherGun(CInstance* self, int32_t slot, const SValue& avoid) {
     SValue* pick = I(self, slot);
     // The draw repeats while it equals the avoided type; with a single type there is nothing else to draw.
     for (int tries = 0; tries < 10000; ++tries) {
-        *pick = Call(self, self, func::irandom, {*G(var::bulletMaxNum)});
+        *pick = Call(self, self, func::irandom, {R(Real(*G(var::bulletMaxNum)))});
         if (!Equal(*pick, avoid)) break;
     }
     return *pick;
 }
 
+// The gun's letter; before the weapons have loaded their tables, the first frame.
 void ShowGun(CInstance* self) {
     const double gun = V(self, var::moduleNum);
-    *I(self, var::moduleImage) = At(G(var::bStatGunSprite), int32_t(std::clamp(gun, 0.0, 31999.0)));
+    const SValue* letters = G(var::bStatGunSprite);
+    const SValue* letter =
+        letters->Kind() == VALUE_ARRAY ? Code_ElementForRead(letters, int32_t(std::clamp(gun, 0.0, 31999.0))) : nullptr;
+    *I(self, var::moduleImage) = letter ? *letter : R(0);
 }
 
 }  // namespace
