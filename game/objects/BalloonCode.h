@@ -33,7 +33,8 @@ inline void BalloonHeld(CInstance* self) {
     const double length = V(self, var::stringLength);
     const double plx = GV(var::plx), ply = GV(var::ply);
     double pointx = plx, pointy = ply;
-    for (;;) {
+    // (bounded: a tie point never rises more than a screen above the player)
+    for (int guard = 0; guard < 4096; ++guard) {
         const SValue wall = Call(self, self, func::collision_point, {R(pointx), R(pointy - 4), R(object::parentWall), R(0), R(0)});
         if (!Same(Real(wall), kNoone) && Truth(wall)) break;
         pointy -= 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../scripts/ViewRect.h"
+#include "Code/Code_Convert.h"
 #include "PickupCode.h"
 
 using namespace gc;
@@ -38,7 +39,7 @@ void ShowGun(CInstance* self) {
     const double gun = V(self, var::moduleNum);
     const SValue* letters = G(var::bStatGunSprite);
     const SValue* letter =
-        letters->Kind() == VALUE_ARRAY ? Code_ElementForRead(letters, int32_t(std::clamp(gun, 0.0, 31999.0))) : nullptr;
+        letters->Kind() == VALUE_ARRAY ? Code_ElementForRead(letters, std::clamp(Real_TruncToInt32(gun), 0, 31999)) : nullptr;
     *I(self, var::moduleImage) = letter ? *letter : R(0);
 }
 

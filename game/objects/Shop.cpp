@@ -43,7 +43,7 @@ void Voice(CInstance* self, int32_t voice) { PlaySoundOL(self, R(voice), 90, 0, 
 void Ui(CInstance* self, int32_t sound, double priority = 90) { PlaySoundOL(self, R(sound), priority, 0, 1, "UI"); }
 
 SValue Slot(CInstance* self, int32_t slot, int32_t column) { return At(I(self, var::saleUg), slot * kRow + column); }
-int32_t Cursor(CInstance* self) { return std::clamp(int32_t(V(self, var::cursorAt)), 0, 3); }
+int32_t Cursor(CInstance* self) { return std::clamp(Real_TruncToInt32(V(self, var::cursorAt)), 0, 3); }
 
 void Leave(CInstance* self, CInstance* other) {
     Set(self, var::exitShop, 1);

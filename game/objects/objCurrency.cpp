@@ -2,6 +2,7 @@
 // and once pullable homes on the player who comes near (through walls),
 // faster and turning harder every step. It can be collected once obtainable,
 // blinks and vanishes if never pulled in, and hangs still in stopped time.
+#include "Code/Code_Convert.h"
 #include "../scripts/PlayerCode.h"
 #include "../scripts/ViewRect.h"
 
@@ -31,7 +32,7 @@ void Bounce(CInstance* self) {
     else Set(self, var::ysp, Random(self, func::irandom_range, {R(0), R(-1)}));
     Set(self, var::xsp, V(self, var::xsp) * 0.7);
     if (Greater(V(self, var::yy), ViewGet(self, self, kViewY)))
-        PlaySound(self, int32_t(V(self, var::bounceSnd)), 30, 0, 1);
+        PlaySound(self, Real_TruncToInt32(V(self, var::bounceSnd)), 30, 0, 1);
 }
 
 void FreeFlight(CInstance* self) {
