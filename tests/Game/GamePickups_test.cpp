@@ -81,7 +81,15 @@ std::vector<CInstance*> All(int32_t object) {
     return out;
 }
 int CountOf(int32_t object) { return int(All(object).size()); }
-bool Alive(CInstance* instance) { return CallBuiltinNamed("instance_exists", {Rv(instance->id)}).ToBool(); }
+// Whether the instance still lives: compared by address among the live ones, as
+// a destroyed instance's memory may already be gone.
+bool Alive(const CInstance* instance) {
+    constexpr double kAll = -3;
+    const int n = int(CallBuiltinNamed("instance_number", {Rv(kAll)}).ToReal());
+    for (int i = 0; i < n; ++i)
+        if (Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(kAll), Rv(i)}).ToInt32()) == instance) return true;
+    return false;
+}
 void DestroyAll(int32_t object) {
     for (CInstance* i : All(object)) CallBuiltinNamed("instance_destroy", {Rv(i->id)});
 }
