@@ -1,6 +1,7 @@
 // The helpers of the room draw between rooms and the graphics core: the window
 // size a room asks for, the presentation of the application surface, the GUI
 // transform, the default camera and the cache of prepared 2-D view cameras.
+#include <algorithm>
 #include <cmath>
 
 #include "Code/Code_Value.h"
@@ -57,7 +58,8 @@ SGUISettings g_GUI;
 void Room_UpdateWindowSize() {
     const CRoom* room = Room_Current;
     if (!room) return;
-    int32_t width, height;
+    // Port edges are summed in 64 bits: a saved game or a script may hold any port.
+    int64_t width, height;
     if (!room->m_enableViews) {
         width = room->m_width;
         height = room->m_height;
@@ -66,8 +68,8 @@ void Room_UpdateWindowSize() {
         height = 8;
         for (const SRoomView* v : room->m_pViews) {
             if (!v || !v->visible) continue;
-            if (v->xport + v->wport > width) width = v->xport + v->wport;
-            if (v->yport + v->hport > height) height = v->yport + v->hport;
+            width = std::max(width, int64_t(v->xport) + v->wport);
+            height = std::max(height, int64_t(v->yport) + v->hport);
         }
     }
     if (width > GR_DisplayWidth) width = GR_DisplayWidth;
@@ -75,7 +77,7 @@ void Room_UpdateWindowSize() {
     int w, h;
     WindowSize(&w, &h);
     if (width == w && height == h) return;
-    GR_SetWindowSize(width, height);
+    GR_SetWindowSize(int32_t(width), int32_t(height));
 }
 
 // ---- presenting the application surface ------------------------------------------------------

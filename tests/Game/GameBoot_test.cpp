@@ -382,13 +382,12 @@ TEST_F(GameBoot, InitialisationSetsTheTablesAndCallsTheOtherScriptsInOrder) {
     std::vector<std::string> order;
     for (const std::string& line : g_log)
         if (line.rfind("stub ", 0) == 0) order.push_back(line.substr(16));
-    // (the input, run-state, touch-button, save-file, palette, unlock and text scripts, the sound layer's
-    // set-up, the level curve and the gun tables are written; they leave no stub record)
-    const std::vector<std::string> expected = {"scrUpgrades"};
-    EXPECT_EQ(order, expected);
-    EXPECT_LT(IndexOf("stub vnx_Script_scrUpgrades"), IndexOf("run vnx_Script_soundInitialize"));
+    // (every initialisation script is written now: none leaves a stub record)
+    EXPECT_TRUE(order.empty());
+    EXPECT_LT(IndexOf("run vnx_Script_scrUpgrades"), IndexOf("run vnx_Script_soundInitialize"));
     EXPECT_LT(IndexOf("run vnx_Script_soundInitialize"), IndexOf("run vnx_Script_bStatInitialize"));
     EXPECT_EQ(TextOf(Global(game::var::pBulName)), "MACHINEGUN");  // the gun tables are filled, the first gun applied
+    EXPECT_EQ(GlobalReal(game::var::ugCount), 22);  // the upgrade table is built
     EXPECT_EQ(GlobalReal(game::var::nextLevel, 16), 10000);  // the level curve is written, no stub
     EXPECT_LT(IndexOf("run vnx_Script_soundInitialize"), IndexOf("audio_stop_all()"));
     EXPECT_EQ(LastErrorText(), "");

@@ -1037,9 +1037,10 @@ TEST_F(GameCombat, TheParticleFountainCirclesOnAFigureOfEight) {
         EXPECT_EQ(V(fx, game::var::fPart, row * 32000 + 2), row / 2.0);
         EXPECT_EQ(V(fx, game::var::fPart, row * 32000 + 0), 200);
     }
-    // Time does not flow for it here (time is stopped and it is in the shaft,
-    // outside any time field): the particles stay, the orbit goes on.
+    // Time is stopped and the emitter stands in the shaft: the particles stay,
+    // the orbit goes on.
     SetG(game::var::pTimeStop, 1);
+    ASSERT_GT(B(fx, "room_width"), 200 + 160 + 8);
     for (int n = 1; n <= 45; ++n) {
         RunEvent(game::code::vnx_Object_fxtest_Step_0, fx);
         const double t = 2.0 * n;

@@ -129,7 +129,7 @@ protected:
         SetG(g::var::plx, 120);
         SetG(g::var::ply, 300);
         ViewAt(160, 200);
-        g_stubCalls.clear();
+        g_stubCalls.clear(), g_routineRuns.clear();
     }
     void TearDown() override {
         Run_FrameWaiting = true;
@@ -775,12 +775,12 @@ TEST_F(GameEnemies, AStompedSnakeDiesWithItsCorpseAndDrop) {
     CInstance* snake = Make(g::object::enmSnake, 240, 320);
     Set(snake, g::var::yy, 310);
     RunEvent(kSnakeTouchesPlayer, snake, m_player);
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     const double kills = G(g::var::killCount);
     RunEvent(g::code::vnx_Object_enmSnake_Step_0, snake);
     EXPECT_FALSE(Alive(snake));
     EXPECT_EQ(G(g::var::killCount) - kills, 1);
-    EXPECT_EQ(StubCalls("vnx_Script_scrCurrencySpawn"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_scrCurrencySpawn"), 1);
     const std::vector<CInstance*> corpses = All(g::object::objDeadBody);
     ASSERT_EQ(corpses.size(), 1u);
     EXPECT_EQ(B(corpses[0], "sprite_index"), g::sprite::sprSnakeDead);
@@ -887,7 +887,7 @@ TEST_F(GameEnemies, AHitJellyHangsStunnedThenShootsOffAlongTheShot) {
     RunEvent(g::code::vnx_Object_enmWhiteJelly_Step_0, jelly);
     EXPECT_FALSE(Alive(jelly));
     EXPECT_EQ(CountOf(g::object::objDeadBody), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 4);
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitMovingFx"), 4);
 }
 
 TEST_F(GameEnemies, FlyersMeetWalls) {
@@ -983,11 +983,11 @@ TEST_F(GameEnemies, TheEyeballsEyeLooksTowardThePlayer) {
     // The trail skips its droplet in a time stop but keeps its rhythm.
     SetG(g::var::pTimeStop, 1);
     RunEvent(g::code::vnx_Object_enmRedBall_Alarm_0, ball);
-    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 0);
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitMovingFx"), 0);
     EXPECT_EQ(B(ball, "alarm", 0), 10);
     SetG(g::var::pTimeStop, 0);
     RunEvent(g::code::vnx_Object_enmRedBall_Alarm_0, ball);
-    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitMovingFx"), 1);
 }
 
 // ---- hoppers ----------------------------------------------------------------------------------
@@ -1143,10 +1143,10 @@ TEST_F(GameEnemies, TheGhostRisesToThePlayerOpensAndKeepsToTheShaft) {
     Set(ghost, g::var::ysp, 0);
     RunEvent(g::code::vnx_Object_enmObake_Step_0, ghost);
     EXPECT_EQ(V(ghost, g::var::ascent), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_emitSmoke"), 2);
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitSmoke"), 2);
     EXPECT_EQ(B(ghost, "sprite_index"), g::sprite::sprObake);
     // Shot while rising: homing at once, backwards, without the puffs.
-    g_stubCalls.clear();
+    g_stubCalls.clear(), g_routineRuns.clear();
     CInstance* shot = Make(g::object::enmObake, 240, 800);
     Set(shot, g::var::ascent, 1);
     Set(shot, g::var::hit, 1);
@@ -1155,7 +1155,7 @@ TEST_F(GameEnemies, TheGhostRisesToThePlayerOpensAndKeepsToTheShaft) {
     EXPECT_EQ(V(shot, g::var::hitStun), 1);
     EXPECT_EQ(B(shot, "alarm", 1), 8);
     EXPECT_LT(V(shot, g::var::movesp), 0);
-    EXPECT_EQ(StubCalls("vnx_Script_emitSmoke"), 0);
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitSmoke"), 0);
     EXPECT_EQ(B(shot, "sprite_index"), g::sprite::sprObakeDmg);
     EXPECT_EQ(B(shot, "mask_index"), g::sprite::sprObakeDmg);
     // Beyond the shaft's right edge it stops moving sideways, not vertically.
@@ -1202,7 +1202,7 @@ TEST_F(GameEnemies, TheSkullWandersUntilAShotMakesItAngryForGood) {
     EXPECT_EQ(V(skull, g::var::angry), 1);
     EXPECT_EQ(V(skull, g::var::maxsp), 1.8);
     EXPECT_EQ(B(skull, "sprite_index"), g::sprite::sprSkullHit);
-    EXPECT_EQ(StubCalls("vnx_Script_emitMovingFx"), 5);  // the flash and four droplets
+    EXPECT_EQ(RoutineCalls("vnx_Script_emitMovingFx"), 5);  // the flash and four droplets
     RunEvent(g::code::vnx_Object_enmWanderSkull_Alarm_1, skull);
     RunEvent(g::code::vnx_Object_enmWanderSkull_Step_0, skull);
     EXPECT_EQ(B(skull, "sprite_index"), g::sprite::sprSkullAngry);

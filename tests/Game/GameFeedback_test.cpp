@@ -480,12 +480,13 @@ TEST_F(GameFeedback, BurstsMakeTheirCountOfPieces) {
         EXPECT_EQ(*counts.rbegin(), c.most) << c.count << " " << c.vary;
     }
     EXPECT_EQ(V(m_caller, g::var::vary), 0);
-    // Flash balls with no spread start on the point.
+    // Flash balls with no spread start on the point, each then jittered by at most
+    // its own 2-pixel range.
     RunScript(g::code::vnx_Script_scrFlashballfx, m_caller, {Rv(40), Rv(50), Rv(4), Rv(0), Rv(0)});
     ASSERT_EQ(CountOf(g::object::fxFlashBall), 4);
     for (int p = 0; p < 4; ++p) {
-        EXPECT_EQ(B(NthOf(g::object::fxFlashBall, p), "x"), 40);
-        EXPECT_EQ(B(NthOf(g::object::fxFlashBall, p), "y"), 50);
+        EXPECT_LE(std::fabs(B(NthOf(g::object::fxFlashBall, p), "x") - 40), 2);
+        EXPECT_LE(std::fabs(B(NthOf(g::object::fxFlashBall, p), "y") - 50), 2);
     }
     // Angled puffs: each direction within the spread of the base.
     CallBuiltinNamed("instance_destroy", {Rv(g::object::fxSmoke)});

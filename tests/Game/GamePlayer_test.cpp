@@ -901,7 +901,7 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
     struct Case {
         int skips;
         int framesToMenu;
-    } const cases[] = {{0, 1 + 90 + 120}, {3, 4}};
+    } const cases[] = {{0, 1 + 30 + 120}, {3, 4}};  // the death flash slows the room to 20: 1.5 s is 30 steps
     for (const Case& c : cases) {
         Enter();
         TestRoom();
@@ -943,14 +943,15 @@ TEST_F(GamePlayer, DeathOpensTheGameOverScreenOnce) {
 }
 
 // The death sequence's first alarm is one and a half seconds of the room
-// speed: 90 steps in play, 60 when death comes during a hit-stop (speed 40).
+// speed, read after the death flash has slowed the room to 20: 30 steps,
+// whatever the speed was (play at 60, a hit-stop at 40).
 TEST_F(GamePlayer, TheFirstDeathAlarmFollowsTheRoomSpeed) {
     Enter();
     TestRoom();
     CInstance* p = Player(200, 392);
     struct Case {
         double speed, alarm;
-    } const cases[] = {{60, 90}, {40, 60}};
+    } const cases[] = {{60, 30}, {40, 30}};
     for (const Case& c : cases) {
         SetBuiltin(p, "room_speed", c.speed);
         SetGlob(g::var::death, 1);

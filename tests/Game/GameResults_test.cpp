@@ -156,7 +156,7 @@ protected:
         RunEvent(beginStep, self);
         Inputs(0, 0, 0, 0);
     }
-    int Sounds() const { return StubCalls("vnx_Script_soundPlayOL"); }
+    int Sounds() const { return RoutineCalls("vnx_Script_soundPlayOL"); }
     // A panel with every row shown, ready to count.
     CInstance* Counting(const Panel& p, double total, double gems) {
         SetGlobal(var::totalGems, total);
@@ -795,10 +795,14 @@ TEST_F(Results, PanelsLayOutRowsBarAndChoices) {
         g_draws.clear();
         RunEvent(c.panel.draw, menu);
         const std::vector<SDrawCall> texts = Drawn("draw_text");
-        ASSERT_GE(texts.size(), 2u);
-        // The highlighted entry: its red shadow, then the white text.
-        EXPECT_NEAR(texts[1].args[0] - vx, c.choiceX, 1e-9);
-        EXPECT_EQ(texts[1].args[1] - vy, c.choiceY);
+        // The highlighted entry: its red shadow a pixel left and down, then the white
+        // text (the outlined title and numbers drawn before it are five texts each).
+        size_t white = 0;
+        for (size_t i = 1; i < texts.size() && white == 0; ++i)
+            if (texts[i].args[0] - texts[i - 1].args[0] == 1 && texts[i].args[1] - texts[i - 1].args[1] == -1) white = i;
+        ASSERT_GT(white, 0u);
+        EXPECT_NEAR(texts[white].args[0] - vx, c.choiceX, 1e-9);
+        EXPECT_EQ(texts[white].args[1] - vy, c.choiceY);
         End();
     }
 }

@@ -610,7 +610,7 @@ TEST_F(Characters, TheDemoEndRestartsOnlyAfterItsFourthPage) {
     const int32_t boxId = box->id;
     for (int i = 0; i < 400 && Exists(boxId); ++i) {
         ASSERT_TRUE(Exists(id)) << "no restart before the last page is dismissed";
-        EXPECT_EQ(GlobalReal(var::noControl), 1);
+        EXPECT_EQ(Var(npc, var::speaking), 1);
         const bool turn = Var(box, var::nextPageOk) == 1;
         if (turn && Var(box, var::inputTextAt) < Var(box, var::textLength)) ++pages;
         if (turn && pages == 1) EXPECT_EQ(Text(Get(box, var::drawText)), "Wow you're really#good at this game!");

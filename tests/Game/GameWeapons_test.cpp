@@ -97,6 +97,9 @@ CInstance* Square(int32_t object, double x, double y) {
     CInstance* p = Make(object, x, y);
     SetB(p, "sprite_index", sprite::mask16);
     SetB(p, "mask_index", sprite::mask16);
+    // Enemies snap to the grid when made: put it back where the case wants it.
+    SetB(p, "x", x);
+    SetB(p, "y", y);
     return p;
 }
 // The one-shot effects showing this sprite.

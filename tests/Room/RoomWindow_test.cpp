@@ -58,6 +58,7 @@ TEST_F(RoomWindow, ARoomAsksForItsSizeOrTheUnionOfItsPortsWithinTheDisplay) {
         {"ports within 8 x 8", true, {{0, 0, 4, 2}}, 8, 8},
         {"no visible port", true, {}, 8, 8},
         {"larger than the display", true, {{0, 0, 2000, 3000}}, 1280, 1024},
+        {"edges past the integers", true, {{2000000000, 2000000000, 2000000000, 2000000000}}, 1280, 1024},
     };
     for (const Case& k : cases) {
         CRoom room;

@@ -1,0 +1,34 @@
+// The balloon of the HEART BALLOON upgrade, made with the player; it goes
+// as soon as the upgrade is gone.
+#include "BalloonCode.h"
+
+using namespace gc;
+using namespace game;
+
+
+void vnx_Object_decoyBalloon_Create_0(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_decoyBalloon_Create_0");
+    BalloonCreate(self);
+}
+
+void vnx_Object_decoyBalloon_Step_0(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_decoyBalloon_Step_0");
+    BalloonStep(self);
+}
+
+void vnx_Object_decoyBalloon_Step_2(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_decoyBalloon_Step_2");
+    if (!GT(var::pugDecoy)) Call(self, other, func::instance_destroy);
+}
+
+void vnx_Object_decoyBalloon_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_decoyBalloon_Collision_subparentEnemy");
+    BalloonBurst(self, other);
+}
+
+void vnx_Object_decoyBalloon_Collision_a2e6b35d_c8e0_0fb1_af9e_c8c0959e3d8b(CInstance*, CInstance*) {}
+
+void vnx_Object_decoyBalloon_Draw_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_decoyBalloon_Draw_0");
+    BalloonDraw(self, other);
+}

@@ -1,0 +1,17 @@
+// A hit mark without a sprite: it ends at the first animation update.
+#include "FxCode.h"
+
+using namespace gc;
+using namespace game;
+
+GAME_SCRIPT(action_kill_object);
+
+void vnx_Object_fxHit_Create_0(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_fxHit_Create_0");
+    SetBuiltin(self, builtin::image_speed, 0.6);
+}
+
+void vnx_Object_fxHit_Other_7(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_fxHit_Other_7");
+    Run(vnx_Script_action_kill_object, self, other);
+}

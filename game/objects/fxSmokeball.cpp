@@ -1,0 +1,17 @@
+// A puff of smoke played once.
+#include "FxCode.h"
+
+using namespace gc;
+using namespace game;
+
+GAME_SCRIPT(action_kill_object);
+
+void vnx_Object_fxSmokeball_Create_0(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_fxSmokeball_Create_0");
+    SetBuiltin(self, builtin::image_speed, 0.6);
+}
+
+void vnx_Object_fxSmokeball_Other_7(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_fxSmokeball_Other_7");
+    Run(vnx_Script_action_kill_object, self, other);
+}
