@@ -27,16 +27,23 @@ int64_t GR_PresentTime = 0;
 
 namespace {
 int s_windowWidth = 0, s_windowHeight = 0;
+
+// A view's edge as a whole number: views come from rooms, saved games and scripts,
+// so a wild one is clamped to +-1e9 (a box that still has a width) and NaN is 0.
+int32_t Edge(float v) {
+    if (!(v == v)) return 0;
+    return v <= -1e9f ? -1000000000 : v >= 1e9f ? 1000000000 : int32_t(v);
 }
+}  // namespace
 
 void GR_SetCullRect(float x, float y, float w, float h, float angle) {
     if (fabsf(angle) < 0.001f) {
-        GR_CullRect = SCullRect{int32_t(x - 0.999f), int32_t(y - 0.999f), int32_t(x + 0.999f + w), int32_t(y + 0.999f + h)};
+        GR_CullRect = SCullRect{Edge(x - 0.999f), Edge(y - 0.999f), Edge(x + 0.999f + w), Edge(y + 0.999f + h)};
         return;
     }
     const float c = fabsf(cosf(angle * 0.017453292f)), s = fabsf(sinf(angle * 0.017453292f));
     const float W = c * w + s * h, H = s * w + c * h;
-    GR_CullRect = SCullRect{int32_t(x + (w - W) / 2), int32_t(y + (h - H) / 2), int32_t(x + (w + W) / 2), int32_t(y + (h + H) / 2)};
+    GR_CullRect = SCullRect{Edge(x + (w - W) / 2), Edge(y + (h - H) / 2), Edge(x + (w + W) / 2), Edge(y + (h + H) / 2)};
 }
 
 void GR_SetViewTransform(float x, float y, float w, float h, float angle) {

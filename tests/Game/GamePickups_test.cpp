@@ -997,11 +997,12 @@ TEST_F(GamePickups, TheChoiceOpensMovesWaitsForInputAndGainsTheHighlightedOffer)
 }
 
 TEST_F(GamePickups, AFurtherLevelUpOffersANewSetAndAHeartGoalGivesAHeartBeyondTheMaximum) {
+    // (the screen's own Create takes its summary first; the run's state is set after it)
+    CInstance* screen = ResultScreen(3);
     SetG(g::var::levelUp, 2);
     SetG(g::var::heartGoal, 1);
     SetG(g::var::playerHp, 4);
     SetG(g::var::playerHpMax, 4);
-    CInstance* screen = ResultScreen(3);
     Set(screen, g::var::wasHeartGoal, 1);
     Set(screen, g::var::heartReceived, 0);
     Set(screen, g::var::playerHpMem, 4);
@@ -1025,8 +1026,8 @@ TEST_F(GamePickups, AFurtherLevelUpOffersANewSetAndAHeartGoalGivesAHeartBeyondTh
     EXPECT_EQ(V(screen, g::var::showLevelUp), 0);
     EXPECT_EQ(G(g::var::ugHave), 2);
     // Without a level-up (play style 4), phase 4 lasts one step.
-    SetG(g::var::levelUp, 0);
     CInstance* quick = ResultScreen(2);
+    SetG(g::var::levelUp, 0);
     Set(quick, g::var::next, 4);
     RunScript(c::vnx_Script_scrResult, quick);
     EXPECT_EQ(V(quick, g::var::next), 7);

@@ -2,6 +2,8 @@
 // window size, and the frame bracket with its present request.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 #include "Graphics/GL_Calls.h"
@@ -40,6 +42,8 @@ TEST_F(View, CullingRectanglesOfPlainAndTurnedViews) {
         {"offset", 10.5f, 20, 100, 50, 0, {9, 19, 111, 70}},
         {"barely turned counts as plain", 0, 0, 320, 240, 0.0009f, {0, 0, 320, 240}},
         {"quarter turn", 0, 0, 320, 240, 90, {40, -40, 280, 280}},
+        {"beyond the integers (from a saved game)", 2e9f, -3e9f, 1e30f, 240, 0, {1000000000, -1000000000, 1000000000, -1000000000}},
+        {"not a number", std::nanf(""), 0, 320, 240, 0, {0, -1, 0, 240}},
     };
     for (const Case& c : cases) {
         GR_SetCullRect(c.x, c.y, c.w, c.h, c.angle);
