@@ -395,10 +395,10 @@ bool CRoom::LoadFromChunk(Base_Reader& r, uint32_t entryOffset) {
         v->yview = float(r.I32());
         v->wview = float(r.I32());
         v->hview = float(r.I32());
-        v->xport = r.I32();
-        v->yport = r.I32();
-        v->wport = r.I32();
-        v->hport = r.I32();
+        v->xport = Room_PortValue(r.I32());
+        v->yport = Room_PortValue(r.I32());
+        v->wport = Room_PortValue(r.I32());
+        v->hport = Room_PortValue(r.I32());
         v->angle = 0.0f;
         v->hborder = r.I32();
         v->vborder = r.I32();

@@ -45,6 +45,10 @@ struct SRoomView {
     int32_t cameraID;        // -1 none
 };
 
+// A port coordinate read from stored data (a room record, a saved game): kept
+// within +-2^24 so that edges and sizes add up and scale without overflowing.
+inline int32_t Room_PortValue(int32_t v) { return v < -(1 << 24) ? -(1 << 24) : v > (1 << 24) ? (1 << 24) : v; }
+
 // A run-time legacy tile.
 struct SRoomTile {
     float x, y;

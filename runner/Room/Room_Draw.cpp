@@ -10,6 +10,7 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Camera.h"
@@ -347,17 +348,18 @@ void Room_UpdateViews() {
             FollowLegacy(room, v);
         }
     }
-    int32_t left = 999999, top = 999999, right = -999999, bottom = -999999;
+    // Edges in 64 bits: a script may have set any port.
+    int64_t left = 999999, top = 999999, right = -999999, bottom = -999999;
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) {
         IO_ClearViewPort(i);
         const SRoomView* v = room->m_pViews[i];
         if (!v || !v->visible) continue;
         IO_SetViewPort(i, v->surfaceID, v->cameraID, v->xport, v->yport, v->wport, v->hport, v->xview, v->yview, v->wview, v->hview,
                          v->angle);
-        left = std::min(left, v->xport);
-        top = std::min(top, v->yport);
-        right = std::max(right, v->xport + v->wport);
-        bottom = std::max(bottom, v->yport + v->hport);
+        left = std::min<int64_t>(left, v->xport);
+        top = std::min<int64_t>(top, v->yport);
+        right = std::max(right, int64_t(v->xport) + v->wport);
+        bottom = std::max(bottom, int64_t(v->yport) + v->hport);
     }
     // Without a visible port the scales stay as they were.
     if (right > left) Room_PortScaleX = float(GR_AppSurfaceWidth) / float(right - left);
@@ -419,8 +421,8 @@ void DrawViews(CRoom* room) {
             GR_SetViewPort(0, 0, GR_Surface_GetWidth(v->surfaceID), GR_Surface_GetHeight(v->surfaceID));
         } else {
             // A view whose surface is gone draws into its port.
-            GR_SetViewPort(int(float(v->xport) * Room_PortScaleX), int(float(v->yport) * Room_PortScaleY),
-                           int(float(v->wport) * Room_PortScaleX), int(float(v->hport) * Room_PortScaleY));
+            GR_SetViewPort(Real_TruncToInt32(double(v->xport) * Room_PortScaleX), Real_TruncToInt32(double(v->yport) * Room_PortScaleY),
+                           Real_TruncToInt32(double(v->wport) * Room_PortScaleX), Real_TruncToInt32(double(v->hport) * Room_PortScaleY));
         }
         if (g_LayerModel) {
             g_CameraManager.SetActiveCamera(v->cameraID);

@@ -688,10 +688,10 @@ void ReadRoom(SReader& r, SSavedRoom& room) {
         v.yview = float(r.S32());
         v.wview = float(r.S32());
         v.hview = float(r.S32());
-        v.xport = r.S32();
-        v.yport = r.S32();
-        v.wport = r.S32();
-        v.hport = r.S32();
+        v.xport = Room_PortValue(r.S32());
+        v.yport = Room_PortValue(r.S32());
+        v.wport = Room_PortValue(r.S32());
+        v.hport = Room_PortValue(r.S32());
         v.angle = r.Finite();
         v.hborder = r.S32();
         v.vborder = r.S32();
