@@ -1,5 +1,6 @@
-// A fragment flying out in a random direction, slowing and turned along its
-// path; it goes at the end of its animation (its creator gives the sprite).
+// A popped balloon's fragment: off in a random direction at 3 to 6 pixels a
+// step, losing 15% of its speed each step and facing the way it moves; it is
+// removed when its animation has played once.
 #include "FxCode.h"
 
 using namespace gc;

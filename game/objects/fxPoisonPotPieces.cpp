@@ -1,4 +1,5 @@
-// A piece of a broken poison pot; it lives only half a second.
+// Debris of a broken poison pot: it falls, bounces and can be kicked like the
+// other debris, and is gone 30 steps after it is made.
 #include "DebrisCode.h"
 
 using namespace gc;
