@@ -11,6 +11,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "GameAccess.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
 #include "Room/Room_Main.h"
@@ -20,7 +21,15 @@
 namespace {
 
 namespace g = game;
-SValue Rv(double d) { return SValue::Real(d); }
+using gametest::Rv;
+using gametest::SetG;
+using gametest::Var;
+using gametest::V;
+using gametest::BuiltinId;
+using gametest::B;
+using gametest::SetB;
+using gametest::RunEvent;
+using gametest::CountOf;
 
 // ---- the drawing recorder --------------------------------------------------------------------
 
@@ -61,36 +70,12 @@ double G(int32_t slot) {
     Variable_GetOnInstance(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &out);
     return out.ToReal();
 }
-void SetG(int32_t slot, double value) {
-    const SValue v = Rv(value);
-    Variable_SetValue(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v);
-}
 void SetGAt(int32_t slot, int32_t index, double value) {
     const SValue v = Rv(value);
     Variable_SetValue(g_pGlobal, 100000 + slot, index, &v);
 }
-SValue Var(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
-    SValue out;
-    Variable_GetOnInstance(instance, 100000 + slot, index, &out);
-    return out;
-}
-double V(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Var(instance, slot, index).ToReal(); }
 void Set(CInstance* instance, int32_t slot, const SValue& v) { Variable_SetValue(instance, 100000 + slot, ARRAY_INDEX_NONE, &v); }
 void Set(CInstance* instance, int32_t slot, double value) { Set(instance, slot, Rv(value)); }
-int32_t BuiltinId(const char* name) {
-    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v)
-        if (std::string((*v)->name) == name) return (*v)->id;
-    return -1;
-}
-double B(CInstance* instance, const char* name, int32_t index = ARRAY_INDEX_NONE) {
-    SValue out;
-    Variable_GetOnInstance(instance, BuiltinId(name), index, &out);
-    return out.ToReal();
-}
-void SetB(CInstance* instance, const char* name, double value, int32_t index = ARRAY_INDEX_NONE) {
-    const SValue v = Rv(value);
-    Variable_SetValue(instance, BuiltinId(name), index, &v);
-}
 SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args = {}) {
     std::vector<SValue*> pointers;
     for (SValue& a : args) pointers.push_back(&a);
@@ -98,10 +83,6 @@ SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args = {}) {
     reinterpret_cast<ScriptRoutine>(g_GameScripts[code].routine)(self, self, result, int(args.size()), pointers.data());
     return result;
 }
-void RunEvent(int32_t code, CInstance* self, CInstance* other = nullptr) {
-    reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code].routine)(self, other ? other : self);
-}
-int CountOf(int32_t object) { return int(CallBuiltinNamed("instance_number", {Rv(object)}).ToReal()); }
 CInstance* FirstOf(int32_t object, int n = 0) {
     return Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object), Rv(n)}).ToInt32());
 }

@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "GameAccess.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
 #include "Run/Run_Frame.h"
@@ -19,70 +20,28 @@
 namespace {
 
 namespace g = game;
-SValue Rv(double d) { return SValue::Real(d); }
+using gametest::Rv;
+using gametest::Global;
+using gametest::G;
+using gametest::SetG;
+using gametest::Var;
+using gametest::V;
+using gametest::Set;
+using gametest::BuiltinId;
+using gametest::B;
+using gametest::SetB;
+using gametest::RunScript;
+using gametest::RunEvent;
+using gametest::Make;
+using gametest::CountOf;
+using gametest::All;
+using gametest::Alive;
 
-SValue Global(int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
-    SValue out;
-    Variable_GetOnInstance(g_pGlobal, 100000 + slot, index, &out);
-    return out;
-}
-double G(int32_t slot) { return Global(slot).ToReal(); }
-void SetG(int32_t slot, double value) {
-    const SValue v = Rv(value);
-    Variable_SetValue(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v);
-}
-SValue Var(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
-    SValue out;
-    Variable_GetOnInstance(instance, 100000 + slot, index, &out);
-    return out;
-}
-double V(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Var(instance, slot, index).ToReal(); }
-void Set(CInstance* instance, int32_t slot, double value, int32_t index = ARRAY_INDEX_NONE) {
-    const SValue v = Rv(value);
-    Variable_SetValue(instance, 100000 + slot, index, &v);
-}
-int32_t BuiltinId(const char* name) {
-    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v)
-        if (std::string((*v)->name) == name) return (*v)->id;
-    return -1;
-}
-double B(CInstance* instance, const char* name, int32_t index = ARRAY_INDEX_NONE) {
-    SValue out;
-    Variable_GetOnInstance(instance, BuiltinId(name), index, &out);
-    return out.ToReal();
-}
-void SetB(CInstance* instance, const char* name, double value, int32_t index = ARRAY_INDEX_NONE) {
-    const SValue v = Rv(value);
-    Variable_SetValue(instance, BuiltinId(name), index, &v);
-}
-SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args = {}, CInstance* other = nullptr) {
-    std::vector<SValue*> pointers;
-    for (SValue& a : args) pointers.push_back(&a);
-    SValue result;
-    reinterpret_cast<ScriptRoutine>(g_GameScripts[code].routine)(self, other ? other : self, result, int(args.size()),
-                                                                 pointers.data());
-    return result;
-}
-void RunEvent(int32_t code, CInstance* self, CInstance* other = nullptr) {
-    reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code].routine)(self, other ? other : self);
-}
-CInstance* Make(int32_t object, double x = 0, double y = 0) {
-    const SValue id = CallBuiltinNamed("instance_create_depth", {Rv(x), Rv(y), Rv(0), Rv(object)});
-    return Instance_IdMap.Find(id.ToInt32());
-}
-int CountOf(int32_t object) { return int(CallBuiltinNamed("instance_number", {Rv(object)}).ToReal()); }
-std::vector<CInstance*> All(int32_t object) {
-    std::vector<CInstance*> out;
-    for (int i = 0; i < CountOf(object); ++i)
-        out.push_back(Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object), Rv(i)}).ToInt32()));
-    return out;
-}
 // Wakes every deactivated instance and settles the lists, as the next frame would.
 void Activate() {
     CallBuiltinNamed("instance_activate_all", {});
     UpdateActiveLists();
 }
-bool Alive(CInstance* instance) { return CallBuiltinNamed("instance_exists", {Rv(instance->id)}).ToBool(); }
 double ViewTop() { return CallBuiltinNamed("camera_get_view_y", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal(); }
 double ViewHeight() {
     return CallBuiltinNamed("camera_get_view_height", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();

@@ -12,6 +12,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "GameAccess.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
 #include "Room/Room_Class.h"
@@ -22,18 +23,16 @@
 namespace {
 
 using namespace game;
-SValue Rv(double d) { return SValue::Real(d); }
+using gametest::Rv;
+using gametest::Global;
+using gametest::SetG;
+using gametest::BuiltinId;
+using gametest::B;
+using gametest::SetB;
+using gametest::RunScript;
+using gametest::RunEvent;
 
-SValue Global(int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
-    SValue out;
-    Variable_GetOnInstance(g_pGlobal, 100000 + slot, index, &out);
-    return out;
-}
 double G(int32_t slot, int32_t index = ARRAY_INDEX_NONE) { return Global(slot, index).ToReal(); }
-void SetG(int32_t slot, double value) {
-    const SValue v = Rv(value);
-    Variable_SetValue(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v);
-}
 double V(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
     SValue out;
     Variable_GetOnInstance(instance, 100000 + slot, index, &out);
@@ -42,31 +41,6 @@ double V(CInstance* instance, int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
 void Set(CInstance* instance, int32_t slot, double value) {
     const SValue v = Rv(value);
     Variable_SetValue(instance, 100000 + slot, ARRAY_INDEX_NONE, &v);
-}
-int32_t BuiltinId(const char* name) {
-    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v)
-        if (std::string((*v)->name) == name) return (*v)->id;
-    return -1;
-}
-double B(CInstance* instance, const char* name, int32_t index = ARRAY_INDEX_NONE) {
-    SValue out;
-    Variable_GetOnInstance(instance, BuiltinId(name), index, &out);
-    return out.ToReal();
-}
-void SetB(CInstance* instance, const char* name, double value, int32_t index = ARRAY_INDEX_NONE) {
-    const SValue v = Rv(value);
-    Variable_SetValue(instance, BuiltinId(name), index, &v);
-}
-SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args = {}, CInstance* other = nullptr) {
-    std::vector<SValue*> pointers;
-    for (SValue& a : args) pointers.push_back(&a);
-    SValue result;
-    reinterpret_cast<ScriptRoutine>(g_GameScripts[code].routine)(self, other ? other : self, result, int(args.size()),
-                                                                 pointers.data());
-    return result;
-}
-void RunEvent(int32_t code, CInstance* self, CInstance* other = nullptr) {
-    reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code].routine)(self, other ? other : self);
 }
 // The id of every instance a test made, so that an instance may be asked
 // after without touching it once it is gone.
