@@ -1,0 +1,224 @@
+// The game's bundle files as the build lays them: the language file answers
+// every key the game's code asks for, in every language, the upgrade texts
+// agree with the upgrade table, the level banner names its area, and with the
+// audio-group files beside the game the surface plays its music.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameAccess.h"
+#include "Platform/DebugConsole.h"
+
+using namespace gametest;
+
+namespace {
+
+namespace var = game::var;
+namespace code = game::code;
+namespace object = game::object;
+
+constexpr int32_t kRow = 32000;
+std::string g_log;
+const char* const kSections[] = {"english", "japanese", "french",     "german", "italian",
+                                 "spanish", "turkish",  "portuguese", "russian"};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The source with its comments blanked out (string literals kept as they are).
+std::string WithoutComments(const std::string& source) {
+    std::string out = source;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '"' || out[i] == '\'') {
+            const char quote = out[i];
+            for (++i; i < out.size() && out[i] != quote; ++i)
+                if (out[i] == '\\') ++i;
+        } else if (out.compare(i, 2, "//") == 0) {
+            while (i < out.size() && out[i] != '\n') out[i++] = ' ';
+        } else if (out.compare(i, 2, "/*") == 0) {
+            const size_t end = out.find("*/", i);
+            const size_t stop = end == std::string::npos ? out.size() : end + 2;
+            for (; i < stop; ++i)
+                if (out[i] != '\n') out[i] = ' ';
+        }
+    }
+    return out;
+}
+
+bool IdentifierChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The words in string literals inside the argument lists of the text look-ups
+// of the game's code: calls that name langString, and the Text helpers that
+// wrap it. Each is a key, or the front of keys that end in a number.
+struct Asked {
+    std::string word;
+    std::string file;
+};
+std::vector<Asked> KeysTheCodeAsksFor() {
+    std::vector<Asked> out;
+    for (const char* folder : {"objects", "scripts", "rooms"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(VN_GAME_SOURCE) + "/game/" + folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string source = WithoutComments(ReadFile(entry.path()));
+            for (const std::string token : {"langString", "Text("})
+                for (size_t at = source.find(token); at != std::string::npos; at = source.find(token, at + 1)) {
+                    if (at > 0 && IdentifierChar(source[at - 1]) && token == "Text(") continue;  // BorderText and the like
+                    if (at + token.size() < source.size() && IdentifierChar(source[at + token.size()])) continue;
+                    // To the parenthesis that closes the call the token stands in.
+                    int depth = 0;
+                    for (size_t i = at + token.size(); i < source.size() && depth >= 0; ++i) {
+                        const char c = source[i];
+                        if (c == '(' || c == '{') ++depth;
+                        else if (c == ')' || c == '}') --depth;
+                        else if (c == ';' && depth == 0) break;
+                        else if (c == '"') {
+                            const size_t end = source.find('"', i + 1);
+                            const std::string word = source.substr(i + 1, end - i - 1);
+                            if (!word.empty() && isalpha(static_cast<unsigned char>(word[0])) &&
+                                std::all_of(word.begin(), word.end(), IdentifierChar))
+                                out.push_back({word, entry.path().filename().string()});
+                            i = end;
+                        }
+                    }
+                }
+        }
+    return out;
+}
+
+class GameTexts : public GameStart {
+protected:
+    // The game started on a bundle laid out as the build lays it: its files in
+    // games/, the game named by its full path there.
+    void StartOnBundle() {
+        std::filesystem::create_directories(m_folder / "games");
+        for (const auto& entry : std::filesystem::directory_iterator(VN_GAME_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "language.ini" || name.rfind("audiogroup", 0) == 0)
+                std::filesystem::copy_file(entry.path(), m_folder / "games" / name, std::filesystem::copy_options::overwrite_existing);
+        }
+        const std::string game = (m_folder / "games" / "game.ios").string();
+        Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
+        InitRunner();
+        m_started = true;
+        ASSERT_TRUE(Runner_GameRunning());
+        Run_FrameWaiting = false;
+        m_controller = Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object::objControlerN), Rv(0)}).ToInt32());
+        ASSERT_NE(m_controller, nullptr);
+    }
+    std::string Lang(const std::string& section, const std::string& key) {
+        const SValue language = SValue::String(section.c_str());
+        Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &language);
+        return TextOf(RunScript(code::vnx_Script_langString, m_controller, {SValue::String(key.c_str())}));
+    }
+    CInstance* m_controller = nullptr;
+};
+
+}  // namespace
+
+// Every key the code asks for has a text in every section. Keys that end in a
+// number are asked for over the numbers the game's own tables use.
+TEST_F(GameTexts, EveryKeyTheCodeAsksForHasATextInEveryLanguage) {
+    StartOnBundle();
+    // The numbers after the fronts of keys, from the game's data where it has them.
+    RunScript(code::vnx_Script_scrUpgrades, m_controller);
+    std::vector<int> upgrades;
+    for (int id = 0; id < 106; ++id)
+        if (Global(var::ug, id * kRow).Kind() == VALUE_STRING) upgrades.push_back(id);
+    ASSERT_EQ(upgrades.size(), 29u);
+    std::vector<int> trophies;
+    for (int n = 0; Global(var::achievementNames, n).Kind() == VALUE_STRING; ++n) trophies.push_back(n);
+    ASSERT_EQ(trophies.size(), 23u);
+    RunScript(code::vnx_Script_styleInit, m_controller);
+    std::vector<int> styles;
+    for (int n = 0; n < 16 && Var(m_controller, var::styleIdle, n).Kind() != VALUE_UNDEFINED &&
+                    Var(m_controller, var::styleIdle, n).Kind() != VALUE_UNSET;
+         ++n)
+        styles.push_back(n);
+    ASSERT_EQ(styles.size(), 5u);
+    const std::vector<int> areas = {0, 1, 2, 3, 4, 5};  // the surface, the four areas and the final boss's
+    const std::map<std::string, const std::vector<int>*> numbered = {
+        {"ugName", &upgrades},    {"ugDesc", &upgrades},    {"trophyName", &trophies}, {"trophyDesc", &trophies},
+        {"styleName", &styles},   {"styleDesc", &styles},   {"area", &areas}};
+
+    const std::vector<Asked> asked = KeysTheCodeAsksFor();
+    ASSERT_GT(asked.size(), 60u);
+    std::set<std::string> keys;
+    for (const Asked& a : asked) {
+        if (auto it = numbered.find(a.word); it != numbered.end()) {
+            for (int n : *it->second) keys.insert(a.word + std::to_string(n));
+            continue;
+        }
+        keys.insert(a.word);
+    }
+    for (const std::string& front : {"menuBack", "ugName", "area", "trophyDesc", "styleName", "gunEmpty", "transitionChoose"})
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const Asked& a) { return a.word == front; })) << front;
+    for (const char* section : kSections)
+        for (const std::string& key : keys) {
+            const std::string text = Lang(section, key);
+            EXPECT_TRUE(text != " " && !text.empty()) << "no " << section << " text for the key " << key;
+        }
+}
+
+// The upgrade names and descriptions are the upgrade table's, in English and
+// Japanese, "#" where the file has "*".
+TEST_F(GameTexts, UpgradeTextsAreThoseOfTheUpgradeTable) {
+    StartOnBundle();
+    for (const double jp : {0.0, 1.0}) {
+        SetG(var::languageJp, jp);
+        RunScript(code::vnx_Script_scrUpgrades, m_controller);
+        const char* section = jp > 0 ? "japanese" : "english";
+        for (int id = 0; id < 106; ++id) {
+            if (Global(var::ug, id * kRow).Kind() != VALUE_STRING) continue;
+            const std::string n = std::to_string(id);
+            EXPECT_EQ(Lang(section, "ugName" + n), TextOf(Global(var::ug, id * kRow + 0))) << section << " " << id;
+            EXPECT_EQ(Lang(section, "ugDesc" + n), TextOf(Global(var::ug, id * kRow + 3))) << section << " " << id;
+        }
+    }
+}
+
+// The level banner reads the area's name, then the level.
+TEST_F(GameTexts, TheLevelBannerNamesItsArea) {
+    StartOnBundle();
+    const SValue english = SValue::String("english");
+    Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &english);
+    const struct {
+        double area, level, hard;
+        const char* banner;
+    } cases[] = {{1, 1, -1, "CAVERN-1"}, {2, 3, -1, "CATACOMBS-3"}, {4, 2, 1, "LIMBO-H2"}};
+    for (const auto& c : cases) {
+        SetG(var::area, c.area);
+        SetG(var::level, c.level);
+        SetG(var::hardMode, c.hard);
+        CInstance* banner = Make(object::levelNumber);
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(TextOf(Var(banner, var::levelTxt)), c.banner);
+        CallBuiltinNamed("instance_destroy", {Rv(banner->id)});
+    }
+}
+
+// With the audio-group files in the bundle the surface's music group loads and
+// its music plays, and no bundle file is missing.
+TEST_F(GameTexts, TheSurfacePlaysItsMusicFromTheBundle) {
+    g_log.clear();
+    Platform_SetLogSink([](const char* text) { g_log += std::string(text) + "\n"; });
+    StartOnBundle();
+    SetG(var::noBgm, -1);
+    bool playing = false;
+    for (int i = 0; i < 600 && !playing && Runner_GameRunning(); ++i) {
+        Frames(1);
+        playing = CallBuiltinNamed("audio_is_playing", {Rv(game::sound::bgmOverworld)}).ToBool();
+    }
+    Platform_SetLogSink(nullptr);
+    EXPECT_TRUE(CallBuiltinNamed("audio_group_is_loaded", {Rv(1)}).ToBool());
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(g_log.find("Unable to open file"), std::string::npos) << g_log.substr(0, 3000);
+    EXPECT_EQ(g_log.find("is not loaded"), std::string::npos) << g_log.substr(0, 3000);
+}
