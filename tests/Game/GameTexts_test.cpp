@@ -8,11 +8,13 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GameAccess.h"
 #include "Platform/DebugConsole.h"
+#include "Run/Run_Frame.h"
 
 using namespace gametest;
 
@@ -55,8 +57,9 @@ std::string WithoutComments(const std::string& source) {
 bool IdentifierChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // The words in string literals inside the argument lists of the text look-ups
-// of the game's code: calls that name langString, and the Text helpers that
-// wrap it. Each is a key, or the front of keys that end in a number.
+// of the game's code: calls that name langString, the menus' Text helper and a
+// file's own Text that wraps langString. Each is a key, or the front of keys
+// that end in a number.
 struct Asked {
     std::string word;
     std::string file;
@@ -70,8 +73,13 @@ std::vector<Asked> KeysTheCodeAsksFor() {
             const std::string source = WithoutComments(ReadFile(entry.path()));
             for (const std::string token : {"langString", "Text("})
                 for (size_t at = source.find(token); at != std::string::npos; at = source.find(token, at + 1)) {
-                    if (at > 0 && IdentifierChar(source[at - 1]) && token == "Text(") continue;  // BorderText and the like
-                    if (at + token.size() < source.size() && IdentifierChar(source[at + token.size()])) continue;
+                    if (token == "Text(") {
+                        if (at > 0 && IdentifierChar(source[at - 1])) continue;  // BorderText and the like
+                        // The menus' helper, or a file's own wrapper of langString.
+                        const bool menuHelper = at >= 6 && source.compare(at - 6, 6, "menu::") == 0;
+                        if (!menuHelper && source.find("langString") == std::string::npos) continue;
+                    }
+                    if (token == "langString" && at + token.size() < source.size() && IdentifierChar(source[at + token.size()])) continue;
                     // To the parenthesis that closes the call the token stands in.
                     int depth = 0;
                     for (size_t i = at + token.size(); i < source.size() && depth >= 0; ++i) {
@@ -138,10 +146,7 @@ TEST_F(GameTexts, EveryKeyTheCodeAsksForHasATextInEveryLanguage) {
     ASSERT_EQ(trophies.size(), 23u);
     RunScript(code::vnx_Script_styleInit, m_controller);
     std::vector<int> styles;
-    for (int n = 0; n < 16 && Var(m_controller, var::styleIdle, n).Kind() != VALUE_UNDEFINED &&
-                    Var(m_controller, var::styleIdle, n).Kind() != VALUE_UNSET;
-         ++n)
-        styles.push_back(n);
+    for (int n = 0; n < 16 && Var(m_controller, var::styleName, n).Kind() == VALUE_STRING; ++n) styles.push_back(n);
     ASSERT_EQ(styles.size(), 5u);
     const std::vector<int> areas = {0, 1, 2, 3, 4, 5};  // the surface, the four areas and the final boss's
     const std::map<std::string, const std::vector<int>*> numbered = {
@@ -219,6 +224,11 @@ TEST_F(GameTexts, TheSurfacePlaysItsMusicFromTheBundle) {
     Platform_SetLogSink(nullptr);
     EXPECT_TRUE(CallBuiltinNamed("audio_group_is_loaded", {Rv(1)}).ToBool());
     EXPECT_TRUE(playing);
-    EXPECT_EQ(g_log.find("Unable to open file"), std::string::npos) << g_log.substr(0, 3000);
+    // The save area's files are missing on a first run; the bundle's never are.
+    std::istringstream lines(g_log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Unable to open file") != std::string::npos)
+            for (const char* bundleFile : {"audiogroup", "language.ini", "game.ios", "file  ("})
+                EXPECT_EQ(line.find(bundleFile), std::string::npos) << line;
     EXPECT_EQ(g_log.find("is not loaded"), std::string::npos) << g_log.substr(0, 3000);
 }

@@ -56,13 +56,16 @@ std::vector<float> SynthesiseEffect(const SoundEntry& s) {
     const int span = std::max(1, count / repeats);
     const double noise = v.noisePercent / 100.0;
     const double ratio = v.endHz / v.startHz;
-    double phase = 0, held = random(), lowpass = 0;
+    // The pitch glides evenly in musical steps (exponentially in Hz): the same
+    // factor every sample.
+    const double glide = std::pow(ratio, 1.0 / span);
+    double phase = 0, held = random(), lowpass = 0, base = v.startHz;
     for (int i = 0; i < count; ++i) {
         const int inRepeat = i % span;
-        if (inRepeat == 0) phase = 0;  // every repeat starts its tone afresh
-        const double t = double(inRepeat) / kEffectRate, along = double(inRepeat) / span;
-        // The pitch glides evenly in musical steps (exponentially in Hz).
-        double hz = v.startHz * std::pow(ratio, along);
+        if (inRepeat == 0) phase = 0, base = v.startHz;  // every repeat starts its tone afresh
+        const double t = double(inRepeat) / kEffectRate;
+        double hz = base;
+        base *= glide;
         if (v.vibratoSemitones > 0 && v.vibratoHz > 0)
             hz *= std::pow(2.0, v.vibratoSemitones / 12.0 * std::sin(kTwoPi * v.vibratoHz * t));
         const double before = phase;
