@@ -138,9 +138,10 @@ int main(int argc, char** argv) {
     }
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
-    // The bundle holds games/ (relative paths are read from it); without one it
-    // is the program's own folder, else the working directory.
-    if (config.bundleDirectory.empty()) config.bundleDirectory = ProgramFolder();
+    // The bundle holds games/ (relative paths are read from it). Without one it
+    // is the program's own folder, as an installed game's; a game named on the
+    // command line is looked for from the working directory instead.
+    if (config.bundleDirectory.empty() && game.empty()) config.bundleDirectory = ProgramFolder();
     if (config.bundleDirectory.empty()) config.bundleDirectory = AsDirectory(here);
     const std::filesystem::path gamePath = game.empty() ? std::filesystem::path(config.bundleDirectory) / "games" / "game.ios"
                                                         : here / game;
