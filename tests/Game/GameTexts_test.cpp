@@ -1,7 +1,8 @@
 // The game's bundle files as the build lays them: the language file answers
 // every key the game's code asks for, in every language, the upgrade texts
-// agree with the upgrade table, the level banner names its area, and with the
-// audio-group files beside the game the surface plays its music.
+// agree with the upgrade table, the level banner names its area, with the
+// audio-group files beside the game the surface plays its music, and every
+// music track is whole bars that loop without a jump.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <tremor/ivorbisfile.h>
+
+#include <cstdio>
+#include <cmath>
 
 #include "GameAccess.h"
 #include "Platform/DebugConsole.h"
@@ -231,4 +237,57 @@ TEST_F(GameTexts, TheSurfacePlaysItsMusicFromTheBundle) {
             for (const char* bundleFile : {"audiogroup", "language.ini", "game.ios", "file  ("})
                 EXPECT_EQ(line.find(bundleFile), std::string::npos) << line;
     EXPECT_EQ(g_log.find("is not loaded"), std::string::npos) << g_log.substr(0, 3000);
+}
+
+// Every music track of the manifest is whole bars of four beats at its tempo,
+// so the game's loop falls on a bar line; the loop point is no larger a step
+// than the tune itself takes; and the track has both low (bass, kick) and
+// high (melody, hats) sound in it.
+TEST(GameMusic, TracksAreWholeBarsThatLoopWithoutAJump) {
+    std::ifstream manifest(std::string(VN_GAME_SOURCE) + "/game/manifest/sounds.txt");
+    int tracks = 0;
+    for (std::string line; std::getline(manifest, line);) {
+        std::istringstream words(line);
+        std::string name, kind, word;
+        words >> name >> kind;
+        if (kind != "music") continue;
+        int tempo = 100;  // the generator's default
+        while (words >> word)
+            if (word.rfind("tempo=", 0) == 0) tempo = std::stoi(word.substr(6));
+        ++tracks;
+        SCOPED_TRACE(name);
+        FILE* file = fopen((std::string(VN_GAME_DIR) + "/music/" + name + ".ogg").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        OggVorbis_File ogg;
+        ASSERT_EQ(ov_open(file, &ogg, nullptr, 0), 0);  // the stream owns the file from here
+        const vorbis_info* info = ov_info(&ogg, -1);
+        ASSERT_EQ(info->channels, 1);
+        const long rate = info->rate;
+        std::vector<int16_t> samples;
+        char buffer[8192];
+        int section = 0;
+        for (long n; (n = ov_read(&ogg, buffer, sizeof buffer, &section)) > 0;)
+            samples.insert(samples.end(), reinterpret_cast<int16_t*>(buffer), reinterpret_cast<int16_t*>(buffer + n));
+        ov_clear(&ogg);
+
+        const long bar = rate * 60 / tempo * 4;
+        ASSERT_GT(samples.size(), size_t(bar));
+        EXPECT_EQ(long(samples.size()) % (4 * bar), 0) << samples.size() << " samples, bars of " << bar;
+
+        std::vector<int> steps;
+        double low = 0, lowEnergy = 0, highEnergy = 0;
+        for (size_t i = 1; i < samples.size(); ++i) {
+            steps.push_back(std::abs(int(samples[i]) - int(samples[i - 1])));
+            low += 0.02 * (samples[i] - low);  // below about 70 Hz at 22 kHz
+            lowEnergy += low * low;
+            highEnergy += double(samples[i] - samples[i - 1]) * (samples[i] - samples[i - 1]);
+        }
+        std::sort(steps.begin(), steps.end());
+        const int jump = std::abs(int(samples.front()) - int(samples.back()));
+        EXPECT_LE(jump, steps[steps.size() * 99 / 100]) << "the loop point jumps by " << jump;
+        const double n = double(samples.size());
+        EXPECT_GT(std::sqrt(lowEnergy / n), 300) << "no bass or kick";
+        EXPECT_GT(std::sqrt(highEnergy / n), 300) << "no melody or hats";
+    }
+    EXPECT_GE(tracks, 10);
 }

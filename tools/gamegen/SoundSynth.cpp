@@ -88,6 +88,7 @@ std::vector<float> SynthesiseEffect(const SoundEntry& s) {
 std::vector<uint8_t> MakeEffectWav(const SoundEntry& s) {
     const std::vector<float> samples = SynthesiseEffect(s);
     std::vector<uint8_t> wav;
+    wav.reserve(44 + samples.size() * 2);
     auto put = [&wav](const void* p, size_t n) { wav.insert(wav.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
     auto u32 = [&put](uint32_t v) { put(&v, 4); };
     auto u16 = [&put](uint16_t v) { put(&v, 2); };
@@ -104,10 +105,9 @@ std::vector<uint8_t> MakeEffectWav(const SoundEntry& s) {
     u16(16);
     put("data", 4);
     u32(dataBytes);
-    for (float f : samples) {
-        const int16_t v = int16_t(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f));
-        put(&v, 2);
-    }
+    std::vector<int16_t> pcm(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) pcm[i] = int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    put(pcm.data(), dataBytes);
     return wav;
 }
 
