@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cmath>
 
+#include "Font/Font_Class.h"
+#include "Font/Font_Main.h"
 #include "GameAccess.h"
 #include "Platform/DebugConsole.h"
 #include "Run/Run_Frame.h"
@@ -176,6 +178,31 @@ TEST_F(GameTexts, EveryKeyTheCodeAsksForHasATextInEveryLanguage) {
             const std::string text = Lang(section, key);
             EXPECT_TRUE(text != " " && !text.empty()) << "no " << section << " text for the key " << key;
         }
+}
+
+// Every character of every language's texts has a glyph in the font the game
+// draws its texts with.
+TEST_F(GameTexts, EveryCharacterOfEveryLanguageHasAGlyph) {
+    StartOnBundle();
+    const CFont* font = Font_Get(game::font::font0);
+    ASSERT_NE(font, nullptr);
+    std::istringstream lines(ReadFile(std::string(VN_GAME_DIR) + "/language.ini"));
+    std::set<uint32_t> characters;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string::npos) continue;
+        const std::string text = line.substr(equals + 2, line.size() - equals - 3);  // inside the quotes
+        for (size_t i = 0; i < text.size();) {
+            const uint8_t lead = uint8_t(text[i]);
+            const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+            uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+            for (int k = 1; k <= extra && i + size_t(k) < text.size(); ++k) c = c << 6 | (uint8_t(text[i + size_t(k)]) & 0x3F);
+            characters.insert(c);
+            i += size_t(extra) + 1;
+        }
+    }
+    EXPECT_GT(characters.size(), 250u);  // Latin with accents, Cyrillic, kana
+    for (uint32_t c : characters) EXPECT_NE(font->FindGlyph(c), nullptr) << "U+" << std::hex << c;
 }
 
 // The upgrade names and descriptions are the upgrade table's, in English and
