@@ -120,9 +120,6 @@ double ViewLeft() { return CallBuiltinNamed("camera_get_view_x", {CallBuiltinNam
 double ViewHeight() {
     return CallBuiltinNamed("camera_get_view_height", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
 }
-double ViewWidth() {
-    return CallBuiltinNamed("camera_get_view_width", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
-}
 int MovingFxWith(double sprite) {
     int n = 0;
     for (CInstance* fx : All(g::object::parentMovingFx)) n += B(fx, "sprite_index") == sprite ? 1 : 0;
@@ -1157,6 +1154,26 @@ TEST_F(GameGasClouds, TheFloatingCloudIsStompedOnlyByAFallingAirbornePlayerAbove
         EXPECT_EQ(V(cloud, g::var::yy), 480);
         CallBuiltinNamed("instance_destroy", {Rv(cloud->id)});
     }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(GameGasClouds, TheLimboWandererTestsItsCoresOnTheirOwnRadius) {
+    RecordDrawing();
+    CInstance* cloud = MakeAt(g::object::limboWander, 240, 480);
+    RunEvent(kLimboWander.draw, cloud);
+    std::vector<SCall> circles = Calls("draw_circle");
+    ASSERT_EQ(circles.size(), 7u + 1 + 7 + 1);
+    EXPECT_DOUBLE_EQ(circles[7].args[2], 10);         // the body
+    EXPECT_DOUBLE_EQ(circles[8].args[2], 10 / 1.25);  // the first core
+    EXPECT_DOUBLE_EQ(circles.back().args[2], 8);      // the inner body
+    // Dying with every puff retired: only a dot of 0.8 at each finished puff.
+    Set(cloud, g::var::active, 0);
+    for (int i = 0; i <= 6; ++i) Set(cloud, g::var::fPart, 11, i * kRow + 2);
+    g_calls.clear();
+    RunEvent(kLimboWander.draw, cloud);
+    circles = Calls("draw_circle");
+    ASSERT_EQ(circles.size(), 7u);
+    for (const SCall& c : circles) EXPECT_DOUBLE_EQ(c.args[2], -0.8);
     EXPECT_EQ(LastErrorText(), "");
 }
 
