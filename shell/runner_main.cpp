@@ -12,10 +12,12 @@
 #include "Devize/Vornic.h"
 #include "Platform/Platform_IOS.h"
 #include "Shell.h"
+#include "Shell_InputScript.h"
 #include "desktop/Shell_Desktop.h"
 #include "headless/Shell_Headless.h"
 #ifdef VN_WITH_GAME
 #include "Code/Code_Load.h"
+#include "GameReport.h"
 #include "GameRuntime.h"
 #endif
 
@@ -23,7 +25,11 @@ namespace {
 
 const char kUsage[] =
     "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
-    "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [-game FILE] [runner options]\n";
+    "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
+    "              [--input FILE] [-game FILE] [runner options]\n"
+    "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
+    "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
+    "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n";
 
 std::string AsDirectory(const std::filesystem::path& path) {
     std::string text = path.string();
@@ -72,9 +78,9 @@ std::string SaveFolder(const std::string& game) {
 
 int main(int argc, char** argv) {
     SShellConfig config;
-    bool window = false, demo = false;
+    bool window = false, demo = false, displayGiven = false;
     std::vector<std::string> arguments;
-    std::string deviceModel, systemVersion;
+    std::string deviceModel, systemVersion, deviceName, inputScript;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -101,6 +107,13 @@ int main(int argc, char** argv) {
             }
             config.displayWidth = w;
             config.displayHeight = h;
+            displayGiven = true;
+        } else if (a == "--device" || a == "--input") {
+            if (!hasValue) {
+                fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
+                return 2;
+            }
+            (a == "--device" ? deviceName : inputScript) = argv[++i];
         } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version") {
             if (!hasValue) {
                 fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
@@ -123,8 +136,23 @@ int main(int argc, char** argv) {
             arguments.push_back(a);
         }
     }
+    // The desktop shell is a computer unless told otherwise; the headless
+    // shell is the phone the tests pin.
+    config.device = window ? EShellDevice::Desktop : EShellDevice::Phone;
+    if (!deviceName.empty() && !Shell_ParseDevice(deviceName, &config.device)) {
+        fprintf(stderr, "runner: --device needs desktop, phone or tablet, not \"%s\"\n%s", deviceName.c_str(), kUsage);
+        return 2;
+    }
+    if (!inputScript.empty()) {
+        std::string error;
+        if (!InputScript_Load(inputScript, &config.inputScript, &error)) {
+            fprintf(stderr, "runner: input script %s\n", error.c_str());
+            return 2;
+        }
+    }
 #ifdef VN_WITH_GAME
     if (!demo) Code_SetCompiledGame(CompiledGame_FillDesc);
+    Shell_SetReportHook(Game_ReportState);
 #endif
     std::string game = OptionValue(arguments, "-game");
     if (demo && game.empty()) {
@@ -148,13 +176,16 @@ int main(int argc, char** argv) {
     config.saveDirectory = SaveFolder(gamePath.stem().string());
     if (config.saveDirectory.empty()) config.saveDirectory = AsDirectory(gamePath.parent_path());
     config.inputRecording = OptionValue(arguments, "-playback");
+    // The tablet is an iPad (device 2) unless a model is named.
+    if (deviceModel.empty() && config.device == EShellDevice::Tablet) deviceModel = "iPad2,1";
     if (!deviceModel.empty()) IOS_SetDeviceModel(deviceModel.c_str());
     if (!systemVersion.empty()) IOS_SetSystemVersion(systemVersion.c_str());
     if (!arguments.empty() || demo) Runner_SetCommandLine(commandLine->c_str());
-    if (window) {
-        // The desktop asks for its own size: twice the phone's points when they fit.
-        config.displayWidth = 640;
-        config.displayHeight = 1136;
+    if (!displayGiven) {
+        // The handhelds' displays in points; the desktop's window starts at the
+        // size the game's computer branch asks for (380 x 284 at scale 2).
+        if (config.device == EShellDevice::Tablet) config.displayWidth = 768, config.displayHeight = 1024;
+        else if (config.device == EShellDevice::Desktop) config.displayWidth = 760, config.displayHeight = 568;
     }
     const int code = Shell_Run(window ? Shell_Desktop() : Shell_Headless(), config);
     if (!config.lastFramePng.empty() && std::filesystem::exists(config.lastFramePng))

@@ -157,6 +157,50 @@ TEST_F(RunnerCommand, BadShellOptionsPrintTheUsage) {
     }
 }
 
+// The device and the input script are checked before anything starts.
+TEST_F(RunnerCommand, AnUnknownDeviceOrABadInputScriptStopsBeforeTheGameStarts) {
+    std::ofstream(m_folder / "bad.txt") << "10 key space down\n12 key spaceship up\n";
+    std::ofstream(m_folder / "past.txt") << "10 key space down\n9 key space up\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    } const cases[] = {
+        {{"--demo", "--device", "watch"}, "--device needs desktop, phone or tablet"},
+        {{"--demo", "--device"}, "--device needs a value"},
+        {{"--demo", "--input", "bad.txt"}, "bad.txt line 2: expected a key name"},
+        {{"--demo", "--input", "past.txt"}, "past.txt line 2: frame 9 is already past"},
+        {{"--demo", "--input", "missing.txt"}, "missing.txt: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const SRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.log.find(c.message), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
+    }
+}
+
+// The headless shell is the phone unless told otherwise: the demo draws the
+// display the device names.
+TEST_F(RunnerCommand, TheDeviceNamesTheHeadlessDisplay) {
+    struct Case {
+        const char* device;
+        int width, height;
+    } const cases[] = {{"phone", 320, 568}, {"tablet", 768, 1024}, {"desktop", 760, 568}};
+    for (const Case& c : cases) {
+        const std::string png = (m_folder / (std::string(c.device) + ".png")).string();
+        const SRun run = Run({"--demo", "--frames", "2", "--png", png, "--device", c.device});
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        std::ifstream in(png, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int width = 0, height = 0;
+        uint32_t* pixels = LoadPNGToBitmap32(bytes.data(), bytes.size(), &width, &height, 0);
+        ASSERT_NE(pixels, nullptr) << c.device;
+        VN_Free(pixels);
+        EXPECT_EQ(width, c.width) << c.device;
+        EXPECT_EQ(height, c.height) << c.device;
+    }
+}
+
 TEST_F(RunnerCommand, TheDemoRunsItsFramesAndPrintsThePathOfItsLastFrame) {
     const std::string png = (m_folder / "last.png").string();
     const SRun run = Run({"--demo", "--frames", "20", "--png", png});
