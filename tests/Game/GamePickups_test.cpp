@@ -1788,3 +1788,110 @@ TEST_F(GameShop, TheKeeperSpeaksOnItsChannels) {
     EXPECT_EQ(G(g::var::OLchannel, 3), g::sound::sfxSkThankCheerful);  // "merchant"
     EXPECT_EQ(G(g::var::OLchannel, 8), g::sound::sfxShopBuyBtry);      // "UI"
 }
+
+namespace {
+// Draws of the shop's panel: sprites as (sprite, frame, x, y), texts as (text, x, y, colour).
+struct SPanelDraw {
+    std::string what;
+    std::vector<double> args;
+    double colour;
+};
+std::vector<SPanelDraw> g_panel;
+double g_panelColour = 0;
+void PanelSprite(SValue& r, CInstance*, CInstance*, int argc, SValue* args) {
+    SPanelDraw d{"sprite", {}, g_panelColour};
+    for (int i = 0; i < argc; ++i) d.args.push_back(args[i].ToReal());
+    g_panel.push_back(d), r.SetReal(0);
+}
+void PanelSpriteExt(SValue& r, CInstance*, CInstance*, int argc, SValue* args) {
+    SPanelDraw d{"sprite_ext", {}, g_panelColour};
+    for (int i = 0; i < argc; ++i) d.args.push_back(args[i].ToReal());
+    g_panel.push_back(d), r.SetReal(0);
+}
+void PanelColour(SValue& r, CInstance*, CInstance*, int, SValue* args) { g_panelColour = args[0].ToReal(), r.SetReal(0); }
+void PanelText(SValue& r, CInstance*, CInstance*, int, SValue* args) {
+    g_panel.push_back({TextOf(args[2]), {args[0].ToReal(), args[1].ToReal()}, g_panelColour});
+    r.SetReal(0);
+}
+}  // namespace
+
+// The panel of the open buy list: the item's icon, name, price (red when the
+// gems do not reach it) and description centred in the view, the arrow over
+// the case; the back text at the back position, the sold-out text for an
+// emptied slot; nothing while the list is closed.
+TEST_F(GameShop, ThePanelShowsTheHighlightedSlot) {
+    Function_Replace("draw_sprite", &PanelSprite);
+    Function_Replace("draw_sprite_ext", &PanelSpriteExt);
+    Function_Replace("draw_set_colour", &PanelColour);
+    Function_Replace("draw_text", &PanelText);
+    const double camera = CallBuiltinNamed("view_get_camera", {Rv(0)}).ToReal();
+    CallBuiltinNamed("camera_set_view_pos", {Rv(camera), Rv(160), Rv(100)});
+    SetG(g::var::g_cameraHeight, 284);
+    auto SetText = [&](int32_t slot, const char* text, int32_t index = ARRAY_INDEX_NONE) {
+        const SValue v = SValue::String(text);
+        Variable_SetValue(m_shop, 100000 + slot, index, &v);
+    };
+    SetText(g::var::localItemName, "NAME", 1);
+    auto Sprite = [](double sprite) {
+        for (const SPanelDraw& d : g_panel)
+            if (d.what == "sprite" && d.args[0] == sprite) return d.args;
+        return std::vector<double>{};
+    };
+    auto TextAt = [](const std::string& text, double y) {
+        for (const SPanelDraw& d : g_panel)
+            if (d.what == text && d.args[1] == y && d.colour == 16777215) return true;
+        return false;
+    };
+    // Closed: only the counter (and no panel).
+    g_panel.clear();
+    RunEvent(c::vnx_Object_Shop_Draw_0, m_shop);
+    EXPECT_TRUE(Sprite(g::sprite::sprShopDesc).empty());
+    // Open on slot 1 with too few gems, then with enough.
+    Step(1);
+    ASSERT_EQ(V(m_shop, g::var::menuState), 1);
+    const double boxy = 100 + 284 / 2 - 85;
+    const std::string price = std::to_string(int(Price(1))) + " G";
+    for (double gems : {Price(1) - 1, Price(1)}) {
+        SCOPED_TRACE(gems);
+        SetG(g::var::currency, gems);
+        Set(m_shop, g::var::wfxx, 0);
+        g_panel.clear();
+        RunEvent(c::vnx_Object_Shop_Draw_0, m_shop);
+        EXPECT_EQ(Sprite(g::sprite::sprShopDesc), (std::vector<double>{double(g::sprite::sprShopDesc), 0, 160, boxy}));
+        const std::vector<double> arrow = Sprite(g::sprite::sprShopArrowS);
+        ASSERT_EQ(arrow.size(), 4u);
+        EXPECT_EQ(arrow[1], 1);
+        EXPECT_EQ(arrow[2], V(m_shop, g::var::tablex) - 19);
+        EXPECT_EQ(arrow[3], 200 - 28);
+        const double icon = Ug(int32_t(SaleId(m_shop, 1)), 2);
+        EXPECT_EQ(Sprite(icon), (std::vector<double>{icon, 0, 240, boxy + 36}));
+        EXPECT_TRUE(TextAt("NAME", boxy + 12));
+        // The price is red when the gems fall short, else white.
+        int red = 0, white = 0;
+        for (const SPanelDraw& d : g_panel) {
+            if (d.what != price || d.args[1] != boxy + 54) continue;
+            red += d.colour == 255 ? 1 : 0;
+            white += d.colour == 16777215 ? 1 : 0;
+        }
+        EXPECT_EQ(red > 0, gems < Price(1));
+        EXPECT_EQ(white > 0, gems >= Price(1));
+    }
+    // The back position: the arrow turned to point left and the back text.
+    Set(m_shop, g::var::cursorAt, 0);
+    SetText(g::var::txtBack, "BACK");
+    g_panel.clear();
+    RunEvent(c::vnx_Object_Shop_Draw_0, m_shop);
+    bool turned = false;
+    for (const SPanelDraw& d : g_panel)
+        turned = turned || (d.what == "sprite_ext" && d.args[0] == g::sprite::sprShopArrow && d.args[6] == 270);
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(TextAt("BACK", boxy + 36));
+    // A sold-out slot shows the sold-out text and no icon.
+    Set(m_shop, g::var::cursorAt, 2);
+    Set(m_shop, g::var::saleUg, 0, 2 * kRow + 1);
+    SetText(g::var::txtPurchase, "SOLD");
+    g_panel.clear();
+    RunEvent(c::vnx_Object_Shop_Draw_0, m_shop);
+    EXPECT_TRUE(TextAt("SOLD", boxy + 36));
+    EXPECT_TRUE(Sprite(Ug(int32_t(SaleId(m_shop, 2)), 2)).empty());
+}
