@@ -104,15 +104,16 @@ std::vector<Picture> DrawSprite(const SpriteEntry& s) {
     const uint32_t body = ClassColour(s.colourClass);
     const uint32_t line = s.colourClass == 'k' ? kLight : kDark;
     const uint32_t mark = s.colourClass == 'b' ? kLight : kSpecial;
+    const bool circle = s.mask == SpriteEntry::Ellipse;
     std::vector<Picture> frames;
     for (int f = 0; f < s.frames; ++f) {
         Picture p{s.width, s.height, std::vector<uint32_t>(size_t(s.width) * size_t(s.height), 0)};
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x) {
-                const bool inside = !s.circle || InsideEllipse(x, y, 0, 0, s.width - 1, s.height - 1);
+                const bool inside = !circle || InsideEllipse(x, y, 0, 0, s.width - 1, s.height - 1);
                 if (!inside) continue;
                 const bool edge = x == 0 || y == 0 || x == s.width - 1 || y == s.height - 1 ||
-                                  (s.circle && (!InsideEllipse(x - 1, y, 0, 0, s.width - 1, s.height - 1) ||
+                                  (circle && (!InsideEllipse(x - 1, y, 0, 0, s.width - 1, s.height - 1) ||
                                                 !InsideEllipse(x + 1, y, 0, 0, s.width - 1, s.height - 1) ||
                                                 !InsideEllipse(x, y - 1, 0, 0, s.width - 1, s.height - 1) ||
                                                 !InsideEllipse(x, y + 1, 0, 0, s.width - 1, s.height - 1)));
@@ -138,9 +139,15 @@ std::vector<Picture> DrawSprite(const SpriteEntry& s) {
 
 std::vector<uint8_t> SpriteMask(const SpriteEntry& s) {
     std::vector<uint8_t> mask(size_t(s.width) * size_t(s.height), 0);
-    for (int y = s.boxTop; y <= s.boxBottom; ++y)
-        for (int x = s.boxLeft; x <= s.boxRight; ++x)
-            if (!s.circle || InsideEllipse(x, y, s.boxLeft, s.boxTop, s.boxRight, s.boxBottom)) mask[size_t(y * s.width + x)] = 1;
+    if (s.mask == SpriteEntry::Empty) return mask;
+    // A rectangle's box may reach past the image; its mask holds the part inside
+    // (the runner tests rectangles by the box alone).
+    const int top = std::max(0, s.boxTop), bottom = std::min(s.height - 1, s.boxBottom);
+    const int left = std::max(0, s.boxLeft), right = std::min(s.width - 1, s.boxRight);
+    const bool circle = s.mask == SpriteEntry::Ellipse;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (!circle || InsideEllipse(x, y, s.boxLeft, s.boxTop, s.boxRight, s.boxBottom)) mask[size_t(y * s.width + x)] = 1;
     return mask;
 }
 

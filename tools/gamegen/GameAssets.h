@@ -22,7 +22,8 @@ struct Picture {
 // palette shader): class-coloured body, dark outline, the frame number and the
 // origin marked; digit sprites show their digit.
 std::vector<Picture> DrawSprite(const SpriteEntry& sprite);
-// The collision mask of a sprite: its box, an ellipse inside it when circular.
+// The collision mask of a sprite: its box (the part inside the image), an
+// ellipse inside it when circular, nothing when empty.
 std::vector<uint8_t> SpriteMask(const SpriteEntry& sprite);
 
 // A font's glyph sheet and records (positions inside the sheet).

@@ -253,7 +253,9 @@ Built BuildArchive(const Manifest& m, const std::vector<Routine>& routines, cons
         d.bboxRight = s.boxRight;
         d.bboxBottom = s.boxBottom;
         d.bboxMode = 2;  // the box as given
-        d.collisionKind = 1;
+        // Plain boxes collide as rectangles (the box alone, wherever it reaches);
+        // ellipses and empty masks per pixel.
+        d.collisionKind = s.mask == SpriteEntry::Rectangle ? 0 : 1;
         d.speed = 1.0f;
         d.speedType = 1;
         for (int f = 0; f < s.frames; ++f) d.frames.push_back(records[next++]);
