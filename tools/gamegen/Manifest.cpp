@@ -155,6 +155,7 @@ void ReadSprites(const std::string& folder, Manifest& m) {
             else if (key == "digits") s.digits = true;
             else if (key == "circle") s.mask = SpriteEntry::Ellipse;
             else if (key == "empty") s.mask = SpriteEntry::Empty;
+            else if (key == "draw") s.rule = value;
             else if (key == "class") {
                 static const std::map<std::string, char> classes = {{"white", 'w'}, {"red", 'r'}, {"black", 'k'}, {"blue", 'b'}};
                 auto it = classes.find(value);

@@ -29,6 +29,7 @@ struct SpriteEntry {  // an empty name is an empty slot
     // inside the box and an empty mask (overlaps nothing) are per pixel, so
     // their boxes stay inside the image.
     enum MaskKind { Rectangle, Ellipse, Empty } mask = Rectangle;
+    std::string rule;  // how the picture is drawn when no hand-drawn art holds it
     Where where;
 };
 
