@@ -19,34 +19,6 @@ namespace {
 constexpr uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
 }
-// The four colour classes the palette shaders map: light, main, dark, special.
-constexpr uint32_t kLight = Rgba(255, 255, 255), kMain = Rgba(255, 0, 0), kDark = Rgba(0, 0, 0), kSpecial = Rgba(0, 0, 255);
-
-uint32_t ClassColour(char c) {
-    switch (c) {
-        case 'w': return kLight;
-        case 'k': return kDark;
-        case 'b': return kSpecial;
-        default: return kMain;
-    }
-}
-
-// 3 x 5 digits, one row per 3 bits (high bit left).
-constexpr uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-                                    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
-
-void DrawDigit(Picture& p, int digit, int left, int top, int scale, uint32_t colour) {
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 3; ++col) {
-            if (!(kDigits[digit][row] & (4 >> col))) continue;
-            for (int dy = 0; dy < scale; ++dy)
-                for (int dx = 0; dx < scale; ++dx) {
-                    const int x = left + col * scale + dx, y = top + row * scale + dy;
-                    if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[size_t(y * p.width + x)] = colour;
-                }
-        }
-}
-
 bool InsideEllipse(int x, int y, int left, int top, int right, int bottom) {
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
     const double rx = (right - left + 1) / 2.0, ry = (bottom - top + 1) / 2.0;
@@ -101,47 +73,17 @@ uint64_t NameSeed(const std::string& name) {
     return h;
 }
 
-std::vector<Picture> DrawSprite(const SpriteEntry& s) {
-    const uint32_t body = ClassColour(s.colourClass);
-    const uint32_t line = s.colourClass == 'k' ? kLight : kDark;
-    const uint32_t mark = s.colourClass == 'b' ? kLight : kSpecial;
-    std::vector<Picture> frames;
-    for (int f = 0; f < s.frames; ++f) {
-        Picture p{s.width, s.height, std::vector<uint32_t>(size_t(s.width) * size_t(s.height), 0)};
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) {
-                const bool inside = !s.circle || InsideEllipse(x, y, 0, 0, s.width - 1, s.height - 1);
-                if (!inside) continue;
-                const bool edge = x == 0 || y == 0 || x == s.width - 1 || y == s.height - 1 ||
-                                  (s.circle && (!InsideEllipse(x - 1, y, 0, 0, s.width - 1, s.height - 1) ||
-                                                !InsideEllipse(x + 1, y, 0, 0, s.width - 1, s.height - 1) ||
-                                                !InsideEllipse(x, y - 1, 0, 0, s.width - 1, s.height - 1) ||
-                                                !InsideEllipse(x, y + 1, 0, 0, s.width - 1, s.height - 1)));
-                p.pixels[size_t(y * s.width + x)] = edge ? line : body;
-            }
-        if (s.digits) {
-            // The digit itself, as large as the frame allows.
-            const int scale = std::max(1, std::min((s.width - 2) / 3, (s.height - 2) / 5));
-            DrawDigit(p, f % 10, (s.width - 3 * scale) / 2, (s.height - 5 * scale) / 2, scale, line);
-        } else if (s.width >= 6 && s.height >= 8) {
-            // The frame number in the top-left corner, inside the outline.
-            if (f >= 10) DrawDigit(p, (f / 10) % 10, 1, 1, 1, line);
-            DrawDigit(p, f % 10, f >= 10 ? 5 : 1, 1, 1, line);
-        }
-        // The origin: a plus in the special colour where it lies on the frame.
-        for (int d = -1; d <= 1; ++d)
-            for (const auto& [x, y] : {std::pair{s.xOrigin + d, s.yOrigin}, std::pair{s.xOrigin, s.yOrigin + d}})
-                if (x >= 0 && y >= 0 && x < s.width && y < s.height) p.pixels[size_t(y * s.width + x)] = mark;
-        frames.push_back(std::move(p));
-    }
-    return frames;
-}
-
 std::vector<uint8_t> SpriteMask(const SpriteEntry& s) {
     std::vector<uint8_t> mask(size_t(s.width) * size_t(s.height), 0);
-    for (int y = s.boxTop; y <= s.boxBottom; ++y)
-        for (int x = s.boxLeft; x <= s.boxRight; ++x)
-            if (!s.circle || InsideEllipse(x, y, s.boxLeft, s.boxTop, s.boxRight, s.boxBottom)) mask[size_t(y * s.width + x)] = 1;
+    if (s.mask == SpriteEntry::Empty) return mask;
+    // A rectangle's box may reach past the image; its mask holds the part inside
+    // (the runner tests rectangles by the box alone).
+    const int top = std::max(0, s.boxTop), bottom = std::min(s.height - 1, s.boxBottom);
+    const int left = std::max(0, s.boxLeft), right = std::min(s.width - 1, s.boxRight);
+    const bool circle = s.mask == SpriteEntry::Ellipse;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (!circle || InsideEllipse(x, y, s.boxLeft, s.boxTop, s.boxRight, s.boxBottom)) mask[size_t(y * s.width + x)] = 1;
     return mask;
 }
 

@@ -154,7 +154,9 @@ void ReadSprites(const std::string& folder, Manifest& m) {
             if (key[0] == '@') CheckPin(line, key, m.sprites.size(), pins, s.name);
             else if (key == "frames") s.frames = ToInt(line.where, value);
             else if (key == "digits") s.digits = true;
-            else if (key == "circle") s.circle = true;
+            else if (key == "circle") s.mask = SpriteEntry::Ellipse;
+            else if (key == "empty") s.mask = SpriteEntry::Empty;
+            else if (key == "draw") s.rule = value;
             else if (key == "class") {
                 static const std::map<std::string, char> classes = {{"white", 'w'}, {"red", 'r'}, {"black", 'k'}, {"blue", 'b'}};
                 auto it = classes.find(value);
@@ -162,13 +164,17 @@ void ReadSprites(const std::string& folder, Manifest& m) {
                 s.colourClass = it->second;
             } else if (key == "box") {
                 int l, tp, r, b;
-                if (sscanf(value.c_str(), "%d,%d,%d,%d", &l, &tp, &r, &b) != 4 || l < 0 || tp < 0 || r < l || b < tp || r >= s.width ||
-                    b >= s.height)
-                    Fail(line.where, "box must be left,top,right,bottom inside the sprite");
+                if (sscanf(value.c_str(), "%d,%d,%d,%d", &l, &tp, &r, &b) != 4 || r < l || b < tp || l < -100000 || tp < -100000 ||
+                    r > 100000 || b > 100000)
+                    Fail(line.where, "box must be left,top,right,bottom with right >= left and bottom >= top");
                 s.boxLeft = l, s.boxTop = tp, s.boxRight = r, s.boxBottom = b;
             } else Fail(line.where, "unknown sprite field " + t[i]);
         }
         if (s.frames < 1 || s.frames > 64) Fail(line.where, "frame count out of range");
+        // Per-pixel masks hold only the image's pixels; a box past it would
+        // promise collisions the mask cannot give.
+        if (s.mask != SpriteEntry::Rectangle && (s.boxLeft < 0 || s.boxTop < 0 || s.boxRight >= s.width || s.boxBottom >= s.height))
+            Fail(line.where, "the box of a circle or empty mask must lie inside the sprite");
         m.sprites.push_back(s);
     }
     CheckUnique(m.sprites, "sprite");

@@ -23,7 +23,13 @@ struct SpriteEntry {  // an empty name is an empty slot
     int width = 16, height = 16, xOrigin = 8, yOrigin = 8, frames = 1;
     int boxLeft = 0, boxTop = 0, boxRight = 15, boxBottom = 15;
     char colourClass = 'r';  // w light, r main, k dark, b special
-    bool digits = false, circle = false;
+    bool digits = false;
+    // How instances of the sprite collide. A rectangle is the box alone and may
+    // reach past the image (long lines of water, dither bands); an ellipse
+    // inside the box and an empty mask (overlaps nothing) are per pixel, so
+    // their boxes stay inside the image.
+    enum MaskKind { Rectangle, Ellipse, Empty } mask = Rectangle;
+    std::string rule;  // how the picture is drawn when no hand-drawn art holds it
     Where where;
 };
 
