@@ -36,6 +36,9 @@ struct SCameraCacheEntry {
     int64_t stamp = -1;  // -1 free
 };
 SCameraCacheEntry s_cameraCache[16];
+// The window is one the player sizes (the desktop): the whole drawable, with
+// the picture scaled by whole numbers inside it.
+bool s_wholeNumberScaling = false;
 int32_t s_cacheBuilds = 0;
 
 bool NearlyEqual(float a, float b) { return std::fabs(double(a) - double(b)) <= g_CompareEpsilon; }
@@ -52,6 +55,8 @@ void WindowSize(int* w, int* h) {
 }  // namespace
 
 SGUISettings g_GUI;
+
+void Room_SetWholeNumberScaling(bool on) { s_wholeNumberScaling = on; }
 
 // ---- window size ----------------------------------------------------------------------------
 
@@ -74,6 +79,11 @@ void Room_UpdateWindowSize() {
     }
     if (width > GR_DisplayWidth) width = GR_DisplayWidth;
     if (height > GR_DisplayHeight) height = GR_DisplayHeight;
+    if (s_wholeNumberScaling) {
+        // A window the player sizes is all drawable, whatever the room's ports.
+        width = GR_DisplayWidth;
+        height = GR_DisplayHeight;
+    }
     int w, h;
     WindowSize(&w, &h);
     if (width == w && height == h) return;
@@ -81,12 +91,6 @@ void Room_UpdateWindowSize() {
 }
 
 // ---- presenting the application surface ------------------------------------------------------
-
-namespace {
-bool s_wholeNumberScaling = false;
-}  // namespace
-
-void Room_SetWholeNumberScaling(bool on) { s_wholeNumberScaling = on; }
 
 void Room_PresentRect(int32_t surfaceW, int32_t surfaceH, int32_t windowW, int32_t windowH, bool keepAspect, int32_t* rect) {
     rect[0] = 0;
