@@ -19,6 +19,7 @@
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
 #include "Run/Run_Frame.h"
+#include "Run/Run_State.h"
 #include "Variable/Variable_Main.h"
 
 namespace {
@@ -138,11 +139,12 @@ protected:
         ASSERT_TRUE(Runner_GameRunning());
         Run_FrameWaiting = false;
         Frames(1);
-        // Only the controller stays: no scenery, wall, prop or player of the
-        // room in the way, and no camera object moving the view.
-        for (CInstance* i : All(-3))
-            if (i->objectIndex != object::objControlerN) Destroy(i);
-        Frames(1);
+        // No scenery, wall, prop or player of the room in the way; the camera,
+        // with nobody to follow, settles at the room's top first.
+        Clear({object::objPlayer_n, object::parentWall, object::parentThinwall, object::parentPBullet, object::subparentEnemy,
+               object::parentShootableThing, object::objGrass, object::groundTrees, object::objTree, object::objWell,
+               object::camLocker});
+        Frames(12);
         Reseed(7);
         SetG(var::wallTile, sprite::sprTile1);
         for (int32_t slot : {var::area, var::glitchMode, var::pTimeStop, var::pugLasersight, var::pugLeak, var::pugChainReaction,
@@ -161,6 +163,7 @@ protected:
         g_stubCalls.clear(), g_routineRuns.clear();
     }
     void TearDown() override {
+        EXPECT_EQ(Run_PendingRoom, ROOM_NONE) << "the test's room stays";
         Run_FrameWaiting = true;
         GameStart::TearDown();
     }
@@ -344,7 +347,7 @@ TEST_F(GameProjectiles, EveryGunHurtsAStandInAndLeavesNoBulletBehind) {
             SetG(var::stammo, 8);
             RunScript(code::vnx_Script_scrPlayerShootN, p);
             Destroy(p);  // no more shots, no player in the way
-            Frames(3);
+            Frames(12);
             EXPECT_LT(V(enemy, var::ehp), 1000);
             EXPECT_GT(V(enemy, var::hitDmg), 0);
             Frames(240);
@@ -381,23 +384,28 @@ TEST_F(GameProjectiles, TheLaserBeamsToItsStopAndLaysItsTrail) {
     EXPECT_EQ(V(laser, var::wallMet), 1);
     EXPECT_TRUE(Alive(laser)) << "culled only once more than 32 below the view";
 
-    // The first beam's frames by its length, later beams 4.
+    // The first beam's frames by its length, later beams 4: a piercing wave
+    // beam stops at a box, survives, and beams again from inside it.
     struct Frame {
-        double wallAt;  // wall centre below the start
+        double boxAt;  // box centre below the start
         double first;
-    } const frames[] = {{12, 2}, {60, 4}, {150, 8}};
+    } const frames[] = {{12, 2}, {60, 5}, {150, 8}};
     for (const Frame& f : frames) {
         Clear({object::parentPBullet, object::fxLaserTrail, object::parentWall, object::parentNoloopFx});
-        Make(object::objWall_n, x, y0 + f.wallAt);
+        CInstance* box = Make(object::objBox_n, x, y0 + f.boxAt);
+        Set(box, var::wallHp, 1000);
         CInstance* l = Make(object::bulletLaser, x, y0);
         Set(l, var::bDir, 270);
-        Set(l, var::bWave, 1);  // it crosses the wall and beams again
+        Set(l, var::bWave, 1);
+        Set(l, var::bConsistent, 1);
         RunEvent(code::vnx_Object_bulletLaser_Step_0, l);
         const double d = std::fabs(V(l, var::d2wy));
-        EXPECT_EQ(B(All(object::fxLaserTrail)[0], "image_index"), d < 120 ? std::round(d / 20) + 2 : 8) << f.wallAt;
-        EXPECT_EQ(B(All(object::fxLaserTrail)[0], "image_index"), f.first) << f.wallAt;
+        EXPECT_EQ(d, f.boxAt - 8) << "stopped at the box's top";
+        EXPECT_EQ(B(All(object::fxLaserTrail)[0], "image_index"), f.first) << f.boxAt;
+        EXPECT_EQ(V(box, var::wallHp), 975);
         Clear({object::fxLaserTrail});
         RunEvent(code::vnx_Object_bulletLaser_Step_0, l);
+        ASSERT_TRUE(Alive(l));
         for (CInstance* t : All(object::fxLaserTrail)) EXPECT_EQ(B(t, "image_index"), 4);
     }
     EXPECT_EQ(LastErrorText(), "");
@@ -523,7 +531,7 @@ TEST_F(GameProjectiles, APiercingBulletLodgesBlinksAndGoes) {
     }
     EXPECT_EQ(V(e, var::ehp), 990) << "the hit memory spares it after the first";
     for (double left : {0.0, -1.0}) {
-        CInstance* k = Enemy(x + 60, m_top + 60, 10 - left);
+        CInstance* k = Enemy(x + 60, m_top + 60, 10 + left);
         Set(k, var::xx, 1);
         Set(k, var::yy, 1);
         CInstance* q = Make(object::bulletPierce, x + 61, m_top + 62);
