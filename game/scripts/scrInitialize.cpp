@@ -134,6 +134,12 @@ GAME_SCRIPT(scrInitialize) {
         G(var::globalLanguage)->SetString(LanguageWord(Call(self, other, func::os_get_language)));
     SetFont(self, other, font::font0);
     Call(self, other, func::audio_sound_gain, {R(sound::sfxGunM), R(0.5), R(0)});
+    // The ending fades whatever gun was in use; give that sound its gain back.
+    const uint32_t faded = G(var::endGunSound)->Kind();
+    if (faded != VALUE_UNSET && faded != VALUE_UNDEFINED && Real(*G(var::endGunSound)) >= 0) {
+        Call(self, other, func::audio_sound_gain, {*G(var::endGunSound), *G(var::endGunGain), R(0)});
+        G(var::endGunSound)->SetReal(-1);
+    }
     if (!Truth(*G(var::hardUnlocked))) G(var::hardMode)->SetReal(-1);
     if (Equal(*G(var::languageJp), R(100))) {
         const bool japanese = Equal(Call(self, other, func::os_get_language), SValue::String("ja"));
