@@ -136,6 +136,10 @@ protected:
         Run_FrameWaiting = false;
         Frames(1);
         if (Room_CurrentIndex != where) GoTo(where);
+        // The level room's start field blows its wind round the player; the
+        // sound counts here leave it out.
+        for (int n = 0; n < 4; ++n)
+            if (CInstance* field = FirstOf(object::startTimeField)) CallBuiltinNamed("instance_destroy", {}, field, field);
         m_controller = FirstOf(object::objControlerN);
         ASSERT_NE(m_controller, nullptr);
         // The per-run values the player's own scripts set, once they exist.

@@ -254,6 +254,8 @@ protected:
     // the camera leaves with them.
     void CamerasLeave() {
         for (CInstance* wipe : All(object::objEnterDither)) CallBuiltinNamed("instance_destroy", {}, wipe, wipe);
+        // The start field shakes the screen round the player, which needs a camera.
+        for (CInstance* field : All(object::startTimeField)) CallBuiltinNamed("instance_destroy", {}, field, field);
         while (true) {
             const SValue id = CallBuiltinNamed("instance_find", {SValue::Real(object::parentCamera), SValue::Real(0)});
             CInstance* camera = Instance_IdMap.Find(id.ToInt32());
@@ -911,6 +913,9 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
     EXPECT_TRUE(All(object::objTransDither).empty());
     SetGlobal(var::death, 0);
     SetGlobal(var::noControl, 0);
+    // The wind of the time fields round the player is not the exit's sound.
+    for (CInstance* field : All(object::goalTimeField)) CallBuiltinNamed("instance_destroy", {}, field, field);
+    for (CInstance* field : All(object::startTimeField)) CallBuiltinNamed("instance_destroy", {}, field, field);
     g_stubCalls.clear(), g_routineRuns.clear();
     int touched = -1, wipe = -1, sound = -1, result = -1;
     for (int frame = 1; frame <= 200 && result < 0; ++frame) {

@@ -1042,7 +1042,7 @@ TEST_F(GamePlayer, InTheBuiltLevelTouchesMakeTheRoomsPlayerRunJumpAndLand) {
     SetGlob(g::var::firstBoot, 2);
     // A seed whose level has floor under the player's column: the enemies the
     // builder places draw random numbers too, so the layout follows from all of them.
-    Reseed(4);
+    Reseed(6);
     CallBuiltinNamed("room_goto", {SValue::Real(g::room::rmMain)});
     Frames(1);
     ASSERT_EQ(Room_CurrentIndex, g::room::rmMain);

@@ -136,6 +136,10 @@ protected:
         }
         m_controller = FirstOf(object::objControlerN);
         ASSERT_NE(m_controller, nullptr);
+        // The level room's start field blows its wind round the player; the
+        // panels' sound counts leave it out.
+        for (int n = 0; n < 4; ++n)
+            if (CInstance* field = FirstOf(object::startTimeField)) CallBuiltinNamed("instance_destroy", {}, field, field);
         SetGlobal(var::isPaused, 0);
         SetGlobal(var::pauseInput, 0);
         Inputs(0, 0, 0, 0);
