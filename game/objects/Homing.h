@@ -12,6 +12,12 @@ struct HomingRule {
     double jitter = 0;          // a random spread added to the bearing
     bool accelerateInView = false;
     bool jellyCap = false;      // the cap follows the heading (0.8 above 180, else 0.4)
+    // A fixed target heading in place of the bearing to the player (the
+    // rising and sinking clouds); with holdHeading the heading is set back to
+    // it after the turn, so the enemy never leaves its line.
+    bool fixedHeading = false;
+    double heading = 0;
+    bool holdHeading = false;
 };
 
 inline double Direction(CInstance* self) { return B(self, game::builtin::direction); }
@@ -42,16 +48,20 @@ inline void HeadingStep(CInstance* self, CInstance* other, const HomingRule& rul
     if (Greater(dif, 0)) SetDirection(self, Direction(self) - V(self, var::rotatesp));
     else if (Less(dif, 0)) SetDirection(self, Direction(self) + V(self, var::rotatesp));
     if (rule.jellyCap) Set(self, var::maxsp, Greater(Direction(self), 180) ? 0.8 : 0.4);
+    if (rule.fixedHeading && rule.holdHeading) SetDirection(self, rule.heading);
     Set(self, var::xsp, Real(Call(self, other, func::lengthdir_x, {R(movesp), R(Direction(self))})));
     Set(self, var::ysp, Real(Call(self, other, func::lengthdir_y, {R(movesp), R(Direction(self))})));
 }
 
-// Aimed at (targetX, targetY): by default the point the enemies steer at.
+// Toward the rule's fixed heading, else toward (targetX, targetY): by default
+// the point the enemies steer at.
 inline void HomingStep(CInstance* self, CInstance* other, const HomingRule& rule, const SValue& targetX = *G(game::var::eplx),
                        const SValue& targetY = *G(game::var::eply)) {
     using namespace game;
     HeadingStep(self, other, rule,
-                Real(Call(self, other, func::point_direction, {R(V(self, var::xx)), R(V(self, var::yy)), targetX, targetY})));
+                rule.fixedHeading ? rule.heading
+                                  : Real(Call(self, other, func::point_direction,
+                                              {R(V(self, var::xx)), R(V(self, var::yy)), targetX, targetY})));
 }
 
 // scrCheckCollisionWith(parentWall) and the blocked components zeroed;
