@@ -254,6 +254,8 @@ TEST_F(Generator, EffectsFollowTheirLinesAndTextsTheirSource) {
     }
     EXPECT_NE(ini.find("[english]\nkeyA=\"A\"\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[russian]\nkeyA='say \"A\"'\n"), std::string::npos) << ini;
+}
+
 // Text pictures go into the archive as drawn, and the contact sheet shows every
 // sprite; a rectangle's box may reach past its image.
 TEST_F(Generator, TextPicturesAndTheContactSheet) {
