@@ -37,6 +37,16 @@ std::string AsDirectory(const std::filesystem::path& path) {
     return text;
 }
 
+// The folder of the running program, "" when the system does not tell it. An
+// installed game keeps its bundle (games/ and the files in it) there, and the
+// build lays its bundle beside the programs it makes.
+std::string ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !self.is_absolute()) return {};
+    return AsDirectory(self.parent_path());
+}
+
 // The argument that follows the option, "" when absent.
 std::string OptionValue(const std::vector<std::string>& arguments, const char* option) {
     for (size_t i = 0; i + 1 < arguments.size(); ++i)
@@ -110,10 +120,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             const std::string value = argv[++i];
-            if (a == "--png") config.lastFramePng = value;
-            else if (a == "--bundle") config.bundleDirectory = AsDirectory(value);
-            else if (a == "--device-model") deviceModel = value;
-            else systemVersion = value;
+            if (a == "--png") {
+                config.lastFramePng = value;
+            } else if (a == "--bundle") {
+                // Absolute, so that every path the runner builds inside it (the
+                // working folder, each bundle file) starts with the same folder.
+                std::error_code ignored;
+                config.bundleDirectory = AsDirectory(std::filesystem::absolute(value, ignored));
+            } else if (a == "--device-model") {
+                deviceModel = value;
+            } else {
+                systemVersion = value;
+            }
         } else {
             arguments.push_back(a);
         }
@@ -148,8 +166,10 @@ int main(int argc, char** argv) {
     }
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
-    // The bundle holds games/ (relative paths are read from it); without one
-    // it is the working directory.
+    // The bundle holds games/ (relative paths are read from it). Without one it
+    // is the program's own folder, as an installed game's; a game named on the
+    // command line is looked for from the working directory instead.
+    if (config.bundleDirectory.empty() && game.empty()) config.bundleDirectory = ProgramFolder();
     if (config.bundleDirectory.empty()) config.bundleDirectory = AsDirectory(here);
     const std::filesystem::path gamePath = game.empty() ? std::filesystem::path(config.bundleDirectory) / "games" / "game.ios"
                                                         : here / game;

@@ -100,6 +100,22 @@ TEST_F(RunnerCommand, RunsAGameFileToItsEnd) {
     }
 }
 
+// --bundle names the folder that holds games/, relative to where the command
+// runs as well as absolute; the game is read from there, and no file is opened
+// under an empty name.
+TEST_F(RunnerCommand, TheBundleOptionNamesTheFolderTheGameIsReadFrom) {
+    vntools::ArchiveWriter w = SmallGame();
+    std::filesystem::create_directories(m_folder / "pack" / "games");
+    WriteGame(w, "pack/games/game.ios");
+    for (const std::string& bundle : {std::string("pack"), (m_folder / "pack").string()}) {
+        const SRun run = Run({"--bundle", bundle, "--frames", "5"});
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_NE(run.log.find("Entering main loop."), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find((m_folder / "pack" / "games" / "game.ios").string()), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Unable to open file  ("), std::string::npos) << run.log;
+    }
+}
+
 TEST_F(RunnerCommand, AMissingGameEndsWithAnErrorCodeAndNothingStarted) {
     const std::string missing = (m_folder / "missing.ios").string();
     const SRun run = Run({"-game", missing, "-headless"});
