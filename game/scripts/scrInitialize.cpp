@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Code/Code_Function.h"
 #include "GameCode.h"
 
 using namespace gc;
@@ -29,13 +28,8 @@ const char* LanguageWord(const SValue& code) {
 
 // The font call is not in the function list; it is looked up once by name.
 void SetFont(CInstance* self, CInstance* other, int32_t font) {
-    static int index = -2;
-    if (index == -2 && !Function_Find("draw_set_font", &index)) index = -1;
-    if (index < 0) return;
-    SValue argument = R(font);
-    SValue* arguments[1] = {&argument};
-    SValue ignored;
-    VM_CallBuiltin(self, other, ignored, 1, index, arguments);
+    static int32_t index = -2;
+    CallNamed(self, other, "draw_set_font", index, {R(font)});
 }
 
 }  // namespace

@@ -82,11 +82,29 @@ void Room_UpdateWindowSize() {
 
 // ---- presenting the application surface ------------------------------------------------------
 
+namespace {
+bool s_wholeNumberScaling = false;
+}  // namespace
+
+void Room_SetWholeNumberScaling(bool on) { s_wholeNumberScaling = on; }
+
 void Room_PresentRect(int32_t surfaceW, int32_t surfaceH, int32_t windowW, int32_t windowH, bool keepAspect, int32_t* rect) {
     rect[0] = 0;
     rect[1] = 0;
     rect[2] = windowW;
     rect[3] = windowH;
+    if (s_wholeNumberScaling && surfaceW > 0 && surfaceH > 0 && windowW > 0 && windowH > 0) {
+        // A window the player sizes: the picture keeps its aspect, at the
+        // largest whole-number scale that fits (sharp pixels), centred.
+        const double fit = std::min(double(windowW) / surfaceW, double(windowH) / surfaceH);
+        const double scale = fit >= 1.0 ? std::floor(fit) : fit;
+        const int32_t w = int32_t(surfaceW * scale), h = int32_t(surfaceH * scale);
+        rect[0] = (windowW - w) / 2;
+        rect[1] = (windowH - h) / 2;
+        rect[2] = rect[0] + w;
+        rect[3] = rect[1] + h;
+        return;
+    }
     if (!keepAspect || surfaceW <= 0 || surfaceH <= 0 || windowW <= 0 || windowH <= 0) return;
     const double aspect = double(surfaceW) / double(surfaceH);
     const double w = windowW, h = windowH;

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +66,7 @@ const std::map<std::string, std::string> kSmallManifest = {
     {"scripts.txt", "global scrA __global_object_depths\nscrA\n__global_object_depths\n"},
     {"variables.txt", "__objectDepths __objectID2Depth __objectNames cursorX cursorx\n"},
     {"functions.txt", "floor\nstring\n"},
+    {"text/language.txt", "# one key\nkeyA\n  en A\n  ja A\n  fr A\n  de A\n  it A\n  es A\n  tr A\n  pt A\n  ru say \"A\"\n"},
 };
 
 class Generator : public testing::Test {
@@ -87,7 +91,7 @@ TEST_F(Generator, TheGamesManifestGivesTheSameBytesEveryRun) {
     const std::filesystem::path out = m_folder / "out";
     const auto [status, errors] = Generate(VN_GAME_SOURCE "/game/manifest", VN_GAME_SOURCE, VN_GAME_DIR "/music", out);
     ASSERT_EQ(status, 0) << errors;
-    for (const char* file : {"game.ios", "audiogroup1.dat", "audiogroup6.dat", "game_ids.h", "game_table.cpp"})
+    for (const char* file : {"game.ios", "audiogroup1.dat", "audiogroup6.dat", "language.ini", "game_ids.h", "game_table.cpp"})
         EXPECT_TRUE(ReadFile(out / file) == ReadFile(std::filesystem::path(VN_GAME_DIR) / file)) << file;
 }
 
@@ -150,6 +154,14 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"art/a.txt", "sprite sprA\n" + Rows(16, 2) + "....x...........\n", "art/a.txt:4: sprite sprA: 'x' is not a class colour"},
         {"art/a.txt", "sprite sprA\n" + Rows(16, 17), "art/a.txt:18: sprite sprA: frame 0 has more than 16 rows"},
         {"art/a.txt", "sprite sprA\n" + Rows(16, 16) + "\n" + Rows(16, 16) + "sprite sprA\n", "art/a.txt:35: sprite sprA is drawn twice"},
+        {"text/language.txt", "keyA\n  en A\n  ja A\nkeyB\n", "language.txt:1: key keyA has no french text"},
+        {"text/language.txt", "keyA\n  en A\n  xx A\n", "language.txt:3: unknown language code xx for key keyA"},
+        {"text/language.txt", "keyA\n  en A\n  en B\n", "language.txt:3: key keyA has two english texts"},
+        {"text/language.txt", "keyA\n  en\n", "language.txt:2: key keyA has a blank english text"},
+        {"text/language.txt", "  en A\n", "language.txt:1: a text before the first key"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 wave=bell\n", "sounds.txt:2: unknown wave bell"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 tempo=90\n", "sounds.txt:2: tempo is a field of music"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 pitch=5,400\n", "sounds.txt:2: pitch out of range"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -242,4 +254,64 @@ TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
             }
     }
     for (const Family& f : families) EXPECT_GT(members[f.file], 0) << f.file;
+
+// Each effect is its manifest line played: the pitch it names, gliding the way
+// it names, repeated as often as it says; and the language file is the text
+// source's, a section per language with every text quoted.
+TEST_F(Generator, EffectsFollowTheirLinesAndTextsTheirSource) {
+    WriteFile(m_folder / "manifest" / "sounds.txt",
+              "sndSilence silence 50 @0\n"
+              "sfxLow effect 200 wave=sine pitch=110,110 env=0,200,0\n"
+              "sfxHigh effect 200 wave=sine pitch=1760,1760 env=0,200,0\n"
+              "sfxGlide effect 400 wave=sine pitch=200,1600 env=0,400,0\n"
+              "sfxThree effect 300 wave=square pitch=880,880 env=0,20,10 repeat=3\n");
+    WriteFile(m_folder / "manifest" / "fonts.txt", "fntA dejavu,misaki 8 texts=kanji.txt\n");
+    WriteFile(m_folder / "kanji.txt", "abc\xe6\xbc\xa2\xd0\x96\n");  // U+6F22 from the second face, U+0416 from the first
+    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+    ASSERT_EQ(status, 0) << errors;
+
+    // The WAV files in the archive, in sound order.
+    const std::string archive = ReadFile(m_folder / "out" / "game.ios");
+    std::vector<std::vector<int16_t>> wavs;
+    for (size_t at = archive.find("RIFF"); at != std::string::npos; at = archive.find("RIFF", at + 4)) {
+        if (archive.compare(at + 8, 4, "WAVE") != 0 || archive.compare(at + 36, 4, "data") != 0) continue;
+        uint32_t bytes = 0;
+        memcpy(&bytes, archive.data() + at + 40, 4);
+        std::vector<int16_t> samples(bytes / 2);
+        memcpy(samples.data(), archive.data() + at + 44, bytes);
+        wavs.push_back(std::move(samples));
+    }
+    ASSERT_EQ(wavs.size(), 5u);
+    constexpr double kRate = 44100;
+    // Sign changes per second between two times (seconds): twice the pitch of a pure tone.
+    auto crossings = [&](const std::vector<int16_t>& w, double from, double to) {
+        int n = 0;
+        for (size_t i = size_t(from * kRate) + 1; i < size_t(to * kRate) && i < w.size(); ++i) n += (w[i - 1] < 0) != (w[i] < 0);
+        return n / (to - from);
+    };
+    auto loudest = [&](const std::vector<int16_t>& w, double from, double to) {
+        int peak = 0;
+        for (size_t i = size_t(from * kRate); i < size_t(to * kRate) && i < w.size(); ++i) peak = std::max(peak, std::abs(int(w[i])));
+        return peak;
+    };
+    EXPECT_EQ(loudest(wavs[0], 0, 0.05), 0);
+    EXPECT_NEAR(crossings(wavs[1], 0.01, 0.15), 220, 20);
+    EXPECT_NEAR(crossings(wavs[2], 0.01, 0.15), 3520, 60);
+    EXPECT_LT(crossings(wavs[3], 0.0, 0.1) * 3, crossings(wavs[3], 0.3, 0.4));  // rising three octaves
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_GT(loudest(wavs[4], r * 0.1, r * 0.1 + 0.02), 8000) << r;  // each repeat sounds ...
+        EXPECT_EQ(loudest(wavs[4], r * 0.1 + 0.04, r * 0.1 + 0.095), 0) << r;  // ... and falls silent
+    }
+
+    const std::string ini = ReadFile(m_folder / "out" / "language.ini");
+    size_t last = 0;
+    for (const char* section : {"[english]", "[japanese]", "[french]", "[german]", "[italian]", "[spanish]", "[turkish]", "[portuguese]",
+                                "[russian]"}) {
+        const size_t at = ini.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        EXPECT_GT(at, last) << section;
+        last = at;
+    }
+    EXPECT_NE(ini.find("[english]\nkeyA=\"A\"\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[russian]\nkeyA='say \"A\"'\n"), std::string::npos) << ini;
 }

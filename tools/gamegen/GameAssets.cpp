@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace gamegen {
 
@@ -98,12 +99,21 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
             if (c >= 32 && c < 0x10000) wanted.emplace(c, file);
     }
     FreeTypeLibrary ft;
-    FreeTypeFace face;
-    if (!ft.library || FT_New_Face(ft.library, FacePath(font.face), 0, &face.face) != 0)
-        Fail(font.where, std::string("font face ") + FacePath(font.face) + " cannot be opened");
-    FT_Set_Pixel_Sizes(face.face, 0, FT_UInt(font.size));
-    const int ascender = int((face.face->size->metrics.ascender + 63) >> 6);
-    const int lineHeight = std::max(1, int((face.face->size->metrics.height + 63) >> 6));
+    // The faces in the order they are asked for a glyph; the first sets the line.
+    std::vector<std::string> faceNames;
+    {
+        std::istringstream list(font.face);
+        std::string name;
+        while (std::getline(list, name, ',')) faceNames.push_back(name);
+    }
+    std::vector<FreeTypeFace> faces(faceNames.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (!ft.library || FT_New_Face(ft.library, FacePath(faceNames[i]), 0, &faces[i].face) != 0)
+            Fail(font.where, std::string("font face ") + FacePath(faceNames[i]) + " cannot be opened");
+        FT_Set_Pixel_Sizes(faces[i].face, 0, FT_UInt(font.size));
+    }
+    const int ascender = int((faces[0].face->size->metrics.ascender + 63) >> 6);
+    const int lineHeight = std::max(1, int((faces[0].face->size->metrics.height + 63) >> 6));
 
     struct Cell {
         uint32_t character;
@@ -113,14 +123,19 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
     };
     std::vector<Cell> cells;
     for (const auto& [c, file] : wanted) {
-        const FT_UInt index = FT_Get_Char_Index(face.face, c);
+        FT_Face face = nullptr;
+        FT_UInt index = 0;
+        for (size_t i = 0; i < faces.size() && index == 0; ++i) {
+            face = faces[i].face;
+            index = FT_Get_Char_Index(face, c);
+        }
         if (index == 0) {
             char text[64];
             snprintf(text, sizeof text, "no glyph for character U+%04X", c);
             Fail(font.where, std::string(text) + " (in " + file + ") in face " + font.face);
         }
-        if (FT_Load_Glyph(face.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) Fail(font.where, "a glyph cannot be rendered");
-        const FT_GlyphSlot g = face.face->glyph;
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) Fail(font.where, "a glyph cannot be rendered");
+        const FT_GlyphSlot g = face->glyph;
         Cell cell{c, int(g->bitmap.width), int(g->bitmap_top), int(g->bitmap_left), int((g->advance.x + 63) >> 6), {}, int(g->bitmap.rows)};
         if (font.advance > 0) cell.advance = font.advance;
         cell.coverage.assign(size_t(cell.width) * size_t(cell.rows), 0);
@@ -246,51 +261,6 @@ std::vector<int> PackPictures(vntools::ArchiveWriter& writer, const std::vector<
             STexturePageEntry{int16_t(spots[i].x), int16_t(spots[i].y), w, h, 0, 0, w, h, w, h, int16_t(textures[size_t(spots[i].page)])}));
     }
     return records;
-}
-
-std::vector<uint8_t> MakeEffectWav(const SoundEntry& s) {
-    constexpr int kRate = 44100;
-    const int count = kRate * s.milliseconds / 1000;
-    std::vector<int16_t> samples(size_t(count), 0);
-    if (s.kind != SoundEntry::Silence) {
-        uint64_t state = NameSeed(s.name) | 1;
-        auto next = [&state] {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            return state;
-        };
-        const double start = 200.0 + double(next() % 1200), end = 80.0 + double(next() % 900);
-        const double noise = double(next() % 100) / 200.0;  // up to half noise
-        double phase = 0;
-        for (int i = 0; i < count; ++i) {
-            const double t = double(i) / count;
-            phase += (start + (end - start) * t) / kRate;
-            const double square = (phase - std::floor(phase)) < 0.5 ? 1.0 : -1.0;
-            const double rnd = double(int64_t(next() % 2001) - 1000) / 1000.0;
-            const double envelope = (1.0 - t) * std::min(1.0, i / 64.0);
-            samples[size_t(i)] = int16_t(std::lround(9000.0 * envelope * ((1.0 - noise) * square + noise * rnd)));
-        }
-    }
-    std::vector<uint8_t> wav;
-    auto put = [&wav](const void* p, size_t n) { wav.insert(wav.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
-    auto u32 = [&put](uint32_t v) { put(&v, 4); };
-    auto u16 = [&put](uint16_t v) { put(&v, 2); };
-    const uint32_t dataBytes = uint32_t(count * 2);
-    put("RIFF", 4);
-    u32(36 + dataBytes);
-    put("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    put("data", 4);
-    u32(dataBytes);
-    put(samples.data(), dataBytes);
-    return wav;
 }
 
 }  // namespace gamegen

@@ -1,5 +1,5 @@
 // Content the generator makes itself: texture pages of sprite frames (drawn by
-// SpriteArt), font glyph sheets rasterised with FreeType, sound effects as WAV.
+// SpriteArt), font glyph sheets rasterised with FreeType.
 // Everything comes from the manifest and fixed seeds, so the same manifest
 // always gives the same bytes.
 #pragma once
@@ -35,9 +35,6 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot);
 // Packs pictures onto power-of-two pages with 2 px between neighbours; answers
 // the page-record ids in the order given.
 std::vector<int> PackPictures(vntools::ArchiveWriter& writer, const std::vector<const Picture*>& pictures);
-
-// A sound effect as a 16-bit mono 44.1 kHz WAV file, made from a seed of its name.
-std::vector<uint8_t> MakeEffectWav(const SoundEntry& sound);
 
 uint64_t NameSeed(const std::string& name);
 

@@ -8,6 +8,7 @@
 // writes into OUT_DIR
 //   game.ios                      the archive
 //   audiogroup1.dat ..6.dat       the music of each audio group
+//   language.ini                  the texts of every language (from text/language.txt)
 //   game_ids.h                    a constant for every index compiled code uses
 //   game_table.cpp                the script table (stubs for routines not yet written),
 //                                 the variable and function lists, CompiledGame_FillDesc
@@ -27,7 +28,9 @@
 
 #include "ArchiveWriter.h"
 #include "GameAssets.h"
+#include "LanguageText.h"
 #include "Manifest.h"
+#include "SoundSynth.h"
 #include "SpriteArt.h"
 
 using namespace gamegen;
@@ -605,6 +608,7 @@ int main(int argc, char** argv) {
     WriteFile(archivePath, Bytes(built.archive));
     for (size_t g = 0; g < built.groupFiles.size(); ++g)
         WriteFile(out + "/audiogroup" + std::to_string(g + 1) + ".dat", Bytes(built.groupFiles[g]));
+    WriteFile(out + "/language.ini", BuildLanguageIni(args[0] + "/text/language.txt"));
     WriteFile(out + "/game_ids.h", IdsHeader(manifest, routines));
     WriteFile(out + "/game_table.cpp", TableSource(manifest, routines));
     WriteFile(out + "/game_archive.S", ArchiveAssembly(archivePath));
