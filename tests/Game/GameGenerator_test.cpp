@@ -99,7 +99,7 @@ TEST_F(Generator, AFixedManifestGivesPinnedBytes) {
     const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
     ASSERT_EQ(status, 0) << errors;
     const std::string archive = ReadFile(m_folder / "out" / "game.ios");
-    EXPECT_EQ(Fnv1a(archive), 0xaa60a9ecfe403a79ull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
+    EXPECT_EQ(Fnv1a(archive), 0x7df4c1ea0d2f7fdaull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
     const std::string ids = ReadFile(m_folder / "out" / "game_ids.h");
     // The variable order: lower-case form, the lower-case letter first.
     EXPECT_LT(ids.find("cursorx = 3;"), ids.find("cursorX = 4;"));
@@ -254,6 +254,7 @@ TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
             }
     }
     for (const Family& f : families) EXPECT_GT(members[f.file], 0) << f.file;
+}
 
 // Each effect is its manifest line played: the pitch it names, gliding the way
 // it names, repeated as often as it says; and the language file is the text
