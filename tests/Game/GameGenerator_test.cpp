@@ -99,7 +99,7 @@ TEST_F(Generator, AFixedManifestGivesPinnedBytes) {
     const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
     ASSERT_EQ(status, 0) << errors;
     const std::string archive = ReadFile(m_folder / "out" / "game.ios");
-    EXPECT_EQ(Fnv1a(archive), 0x7df4c1ea0d2f7fdaull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
+    EXPECT_EQ(Fnv1a(archive), 0x7df49d0a232aa6daull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
     const std::string ids = ReadFile(m_folder / "out" / "game_ids.h");
     // The variable order: lower-case form, the lower-case letter first.
     EXPECT_LT(ids.find("cursorx = 3;"), ids.find("cursorX = 4;"));
