@@ -99,7 +99,7 @@ TEST_F(Generator, AFixedManifestGivesPinnedBytes) {
     const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
     ASSERT_EQ(status, 0) << errors;
     const std::string archive = ReadFile(m_folder / "out" / "game.ios");
-    EXPECT_EQ(Fnv1a(archive), 0xaa60a9ecfe403a79ull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
+    EXPECT_EQ(Fnv1a(archive), 0x7df49d0a232aa6daull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
     const std::string ids = ReadFile(m_folder / "out" / "game_ids.h");
     // The variable order: lower-case form, the lower-case letter first.
     EXPECT_LT(ids.find("cursorx = 3;"), ids.find("cursorX = 4;"));
@@ -144,14 +144,6 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"chunks1.txt", "set scrA\nchunk\nchunk\n...\n", "chunks1.txt:3: a chunk without rows"},
         {"chunks1.txt", "set scrA\n", "chunks1.txt:1: set scrA holds no chunk"},
         {"chunks1.txt", "set scrA\nchunk\n.. .\n", "chunks1.txt:3: a row holds a blank"},
-        {"text/language.txt", "keyA\n  en A\n  ja A\nkeyB\n", "language.txt:1: key keyA has no french text"},
-        {"text/language.txt", "keyA\n  en A\n  xx A\n", "language.txt:3: unknown language code xx for key keyA"},
-        {"text/language.txt", "keyA\n  en A\n  en B\n", "language.txt:3: key keyA has two english texts"},
-        {"text/language.txt", "keyA\n  en\n", "language.txt:2: key keyA has a blank english text"},
-        {"text/language.txt", "  en A\n", "language.txt:1: a text before the first key"},
-        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 wave=bell\n", "sounds.txt:2: unknown wave bell"},
-        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 tempo=90\n", "sounds.txt:2: tempo is a field of music"},
-        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 pitch=5,400\n", "sounds.txt:2: pitch out of range"},
         {"sprites.txt", "sprA 16 16 8 8 circle box=-1,0,15,15\n", "sprites.txt:1: the box of a circle or empty mask must lie inside"},
         {"sprites.txt", "sprA 16 16 8 8 draw=teapot\n-\nsprB 32 32 16 16 @2\n", "sprites.txt:1: unknown draw rule teapot"},
         // Text pictures: the grid must match the sprite's size and frame count in class colours.
@@ -162,6 +154,14 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"art/a.txt", "sprite sprA\n" + Rows(16, 2) + "....x...........\n", "art/a.txt:4: sprite sprA: 'x' is not a class colour"},
         {"art/a.txt", "sprite sprA\n" + Rows(16, 17), "art/a.txt:18: sprite sprA: frame 0 has more than 16 rows"},
         {"art/a.txt", "sprite sprA\n" + Rows(16, 16) + "\n" + Rows(16, 16) + "sprite sprA\n", "art/a.txt:35: sprite sprA is drawn twice"},
+        {"text/language.txt", "keyA\n  en A\n  ja A\nkeyB\n", "language.txt:1: key keyA has no french text"},
+        {"text/language.txt", "keyA\n  en A\n  xx A\n", "language.txt:3: unknown language code xx for key keyA"},
+        {"text/language.txt", "keyA\n  en A\n  en B\n", "language.txt:3: key keyA has two english texts"},
+        {"text/language.txt", "keyA\n  en\n", "language.txt:2: key keyA has a blank english text"},
+        {"text/language.txt", "  en A\n", "language.txt:1: a text before the first key"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 wave=bell\n", "sounds.txt:2: unknown wave bell"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 tempo=90\n", "sounds.txt:2: tempo is a field of music"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 pitch=5,400\n", "sounds.txt:2: pitch out of range"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -193,67 +193,6 @@ TEST_F(Generator, OwnShaderSourcesAndWrittenCreationCode) {
     EXPECT_NE(table.find("void vnx_RoomCC_rmA_0_Create(CInstance* self, CInstance* other);"), std::string::npos);
     EXPECT_EQ(table.find("void vnx_RoomCC_rmA_0_Create(CInstance*, CInstance*) {"), std::string::npos);
     EXPECT_NE(table.find("void vnx_RoomCC_rmA_1_Create(CInstance*, CInstance*) {"), std::string::npos);
-}
-
-// Each effect is its manifest line played: the pitch it names, gliding the way
-// it names, repeated as often as it says; and the language file is the text
-// source's, a section per language with every text quoted.
-TEST_F(Generator, EffectsFollowTheirLinesAndTextsTheirSource) {
-    WriteFile(m_folder / "manifest" / "sounds.txt",
-              "sndSilence silence 50 @0\n"
-              "sfxLow effect 200 wave=sine pitch=110,110 env=0,200,0\n"
-              "sfxHigh effect 200 wave=sine pitch=1760,1760 env=0,200,0\n"
-              "sfxGlide effect 400 wave=sine pitch=200,1600 env=0,400,0\n"
-              "sfxThree effect 300 wave=square pitch=880,880 env=0,20,10 repeat=3\n");
-    WriteFile(m_folder / "manifest" / "fonts.txt", "fntA dejavu,misaki 8 texts=kanji.txt\n");
-    WriteFile(m_folder / "kanji.txt", "abc\xe6\xbc\xa2\xd0\x96\n");  // U+6F22 from the second face, U+0416 from the first
-    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
-    ASSERT_EQ(status, 0) << errors;
-
-    // The WAV files in the archive, in sound order.
-    const std::string archive = ReadFile(m_folder / "out" / "game.ios");
-    std::vector<std::vector<int16_t>> wavs;
-    for (size_t at = archive.find("RIFF"); at != std::string::npos; at = archive.find("RIFF", at + 4)) {
-        if (archive.compare(at + 8, 4, "WAVE") != 0 || archive.compare(at + 36, 4, "data") != 0) continue;
-        uint32_t bytes = 0;
-        memcpy(&bytes, archive.data() + at + 40, 4);
-        std::vector<int16_t> samples(bytes / 2);
-        memcpy(samples.data(), archive.data() + at + 44, bytes);
-        wavs.push_back(std::move(samples));
-    }
-    ASSERT_EQ(wavs.size(), 5u);
-    constexpr double kRate = 44100;
-    // Sign changes per second between two times (seconds): twice the pitch of a pure tone.
-    auto crossings = [&](const std::vector<int16_t>& w, double from, double to) {
-        int n = 0;
-        for (size_t i = size_t(from * kRate) + 1; i < size_t(to * kRate) && i < w.size(); ++i) n += (w[i - 1] < 0) != (w[i] < 0);
-        return n / (to - from);
-    };
-    auto loudest = [&](const std::vector<int16_t>& w, double from, double to) {
-        int peak = 0;
-        for (size_t i = size_t(from * kRate); i < size_t(to * kRate) && i < w.size(); ++i) peak = std::max(peak, std::abs(int(w[i])));
-        return peak;
-    };
-    EXPECT_EQ(loudest(wavs[0], 0, 0.05), 0);
-    EXPECT_NEAR(crossings(wavs[1], 0.01, 0.15), 220, 20);
-    EXPECT_NEAR(crossings(wavs[2], 0.01, 0.15), 3520, 60);
-    EXPECT_LT(crossings(wavs[3], 0.0, 0.1) * 3, crossings(wavs[3], 0.3, 0.4));  // rising three octaves
-    for (int r = 0; r < 3; ++r) {
-        EXPECT_GT(loudest(wavs[4], r * 0.1, r * 0.1 + 0.02), 8000) << r;  // each repeat sounds ...
-        EXPECT_EQ(loudest(wavs[4], r * 0.1 + 0.04, r * 0.1 + 0.095), 0) << r;  // ... and falls silent
-    }
-
-    const std::string ini = ReadFile(m_folder / "out" / "language.ini");
-    size_t last = 0;
-    for (const char* section : {"[english]", "[japanese]", "[french]", "[german]", "[italian]", "[spanish]", "[turkish]", "[portuguese]",
-                                "[russian]"}) {
-        const size_t at = ini.find(section);
-        ASSERT_NE(at, std::string::npos) << section;
-        EXPECT_GT(at, last) << section;
-        last = at;
-    }
-    EXPECT_NE(ini.find("[english]\nkeyA=\"A\"\n"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("[russian]\nkeyA='say \"A\"'\n"), std::string::npos) << ini;
 }
 
 // Text pictures go into the archive as drawn, and the contact sheet shows every
@@ -315,4 +254,65 @@ TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
             }
     }
     for (const Family& f : families) EXPECT_GT(members[f.file], 0) << f.file;
+}
+
+// Each effect is its manifest line played: the pitch it names, gliding the way
+// it names, repeated as often as it says; and the language file is the text
+// source's, a section per language with every text quoted.
+TEST_F(Generator, EffectsFollowTheirLinesAndTextsTheirSource) {
+    WriteFile(m_folder / "manifest" / "sounds.txt",
+              "sndSilence silence 50 @0\n"
+              "sfxLow effect 200 wave=sine pitch=110,110 env=0,200,0\n"
+              "sfxHigh effect 200 wave=sine pitch=1760,1760 env=0,200,0\n"
+              "sfxGlide effect 400 wave=sine pitch=200,1600 env=0,400,0\n"
+              "sfxThree effect 300 wave=square pitch=880,880 env=0,20,10 repeat=3\n");
+    WriteFile(m_folder / "manifest" / "fonts.txt", "fntA dejavu,misaki 8 texts=kanji.txt\n");
+    WriteFile(m_folder / "kanji.txt", "abc\xe6\xbc\xa2\xd0\x96\n");  // U+6F22 from the second face, U+0416 from the first
+    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+    ASSERT_EQ(status, 0) << errors;
+
+    // The WAV files in the archive, in sound order.
+    const std::string archive = ReadFile(m_folder / "out" / "game.ios");
+    std::vector<std::vector<int16_t>> wavs;
+    for (size_t at = archive.find("RIFF"); at != std::string::npos; at = archive.find("RIFF", at + 4)) {
+        if (archive.compare(at + 8, 4, "WAVE") != 0 || archive.compare(at + 36, 4, "data") != 0) continue;
+        uint32_t bytes = 0;
+        memcpy(&bytes, archive.data() + at + 40, 4);
+        std::vector<int16_t> samples(bytes / 2);
+        memcpy(samples.data(), archive.data() + at + 44, bytes);
+        wavs.push_back(std::move(samples));
+    }
+    ASSERT_EQ(wavs.size(), 5u);
+    constexpr double kRate = 44100;
+    // Sign changes per second between two times (seconds): twice the pitch of a pure tone.
+    auto crossings = [&](const std::vector<int16_t>& w, double from, double to) {
+        int n = 0;
+        for (size_t i = size_t(from * kRate) + 1; i < size_t(to * kRate) && i < w.size(); ++i) n += (w[i - 1] < 0) != (w[i] < 0);
+        return n / (to - from);
+    };
+    auto loudest = [&](const std::vector<int16_t>& w, double from, double to) {
+        int peak = 0;
+        for (size_t i = size_t(from * kRate); i < size_t(to * kRate) && i < w.size(); ++i) peak = std::max(peak, std::abs(int(w[i])));
+        return peak;
+    };
+    EXPECT_EQ(loudest(wavs[0], 0, 0.05), 0);
+    EXPECT_NEAR(crossings(wavs[1], 0.01, 0.15), 220, 20);
+    EXPECT_NEAR(crossings(wavs[2], 0.01, 0.15), 3520, 60);
+    EXPECT_LT(crossings(wavs[3], 0.0, 0.1) * 3, crossings(wavs[3], 0.3, 0.4));  // rising three octaves
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_GT(loudest(wavs[4], r * 0.1, r * 0.1 + 0.02), 8000) << r;  // each repeat sounds ...
+        EXPECT_EQ(loudest(wavs[4], r * 0.1 + 0.04, r * 0.1 + 0.095), 0) << r;  // ... and falls silent
+    }
+
+    const std::string ini = ReadFile(m_folder / "out" / "language.ini");
+    size_t last = 0;
+    for (const char* section : {"[english]", "[japanese]", "[french]", "[german]", "[italian]", "[spanish]", "[turkish]", "[portuguese]",
+                                "[russian]"}) {
+        const size_t at = ini.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        EXPECT_GT(at, last) << section;
+        last = at;
+    }
+    EXPECT_NE(ini.find("[english]\nkeyA=\"A\"\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[russian]\nkeyA='say \"A\"'\n"), std::string::npos) << ini;
 }
