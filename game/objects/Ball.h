@@ -28,13 +28,11 @@ inline void BallCreate(CInstance* self, double emitTimer) {
     Set(self, var::grounded, 1);
 }
 
-// The pixel walk up to a solid one step at a time along (dx, dy), bounded by
-// the room's extent on that axis so a ball caught inside a solid can neither
-// cross the room nor hang the frame. Answers the steps walked, or -1 when no
-// solid was met within the bound.
-inline double WalkToSolid(CInstance* self, double x, double y, double dx, double dy) {
+// The pixel walk up to a solid one step at a time along (dx, dy), bounded so
+// a ball caught inside a solid can neither cross the room nor hang the frame.
+// Answers the steps walked, or -1 when no solid was met within the bound.
+inline double WalkToSolid(CInstance* self, double x, double y, double dx, double dy, double bound) {
     using namespace game;
-    const double bound = B(self, dx != 0 ? builtin::room_width : builtin::room_height);
     for (double n = 0; n <= bound; ++n)
         if (Meets(self, x + dx * (n + 1), y + dy * (n + 1), object::sParentSolid)) return n;
     return -1;
@@ -53,7 +51,7 @@ inline bool BallStep(CInstance* self, CInstance* other, bool vanishesAtWalls) {
         Set(self, var::ysp, ysp);
         const double xx = V(self, var::xx), yy = V(self, var::yy), xsp = V(self, var::xsp);
         if (Meets(self, xx + xsp, yy, object::sParentSolid)) {
-            const double walked = WalkToSolid(self, xx, yy, Sign(xsp), 0);
+            const double walked = WalkToSolid(self, xx, yy, Sign(xsp), 0, B(self, builtin::room_width));
             if (walked >= 0) Set(self, var::xx, xx + Sign(xsp) * walked);
             if (!vanishesAtWalls) {
                 Set(self, var::xsp, -xsp);
@@ -74,7 +72,7 @@ inline bool BallStep(CInstance* self, CInstance* other, bool vanishesAtWalls) {
                     Set(self, var::ysp, 0);
                     Set(self, var::grounded, 1);
                 } else {
-                    const double walked = WalkToSolid(self, x2, yy, 0, 1);
+                    const double walked = WalkToSolid(self, x2, yy, 0, 1, std::ceil(ysp) + 1);  // the solid lies within ysp
                     Set(self, var::coldis, walked >= 0 ? walked : 0);
                     Set(self, var::i, walked >= 0 ? walked + 1 : 1);
                     if (walked >= 0) Set(self, var::ysp, walked);
