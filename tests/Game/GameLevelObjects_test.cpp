@@ -1092,8 +1092,10 @@ TEST_F(LevelObjects, ABombBurnsSixtyStepsThenHurtsAndThrowsABallOnlyAtFirst) {
         Set(ball, var::yy, 240);
         Set(ball, var::xsp, 0);
         Set(ball, var::ysp, 0);
+        Set(ball, var::ehp, 1000);  // the blast hurts it too: it must outlive the test
         Frames(1);
         state[frame] = V(bomb, var::explode);
+        ASSERT_TRUE(Alive(ball)) << frame;
         ballYsp[frame] = V(ball, var::ysp);
     }
     EXPECT_EQ(state[59], 0);
