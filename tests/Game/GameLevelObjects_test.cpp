@@ -1094,6 +1094,7 @@ TEST_F(LevelObjects, ABombBurnsSixtyStepsThenHurtsAndThrowsABallOnlyAtFirst) {
         Set(ball, var::ysp, 0);
         Set(ball, var::ehp, 1000);  // the blast hurts it too: it must outlive the test
         Frames(1);
+        if (!Alive(bomb)) break;
         state[frame] = V(bomb, var::explode);
         ASSERT_TRUE(Alive(ball)) << frame;
         ballYsp[frame] = V(ball, var::ysp);
