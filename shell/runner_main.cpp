@@ -13,6 +13,7 @@
 #include "IO/IO_Record.h"
 #include "Platform/Platform_IOS.h"
 #include "Platform/Random.h"
+#include "Sound/Audio_Group.h"
 #include "Shell.h"
 #include "Shell_InputScript.h"
 #include "desktop/Shell_Desktop.h"
@@ -33,7 +34,8 @@ const char kUsage[] =
     "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
     "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
     "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n"
-    "  --seed: the k-th randomize seeds with N + k instead of the clock (replays)\n"
+    "  --seed: the k-th randomize seeds with N + k instead of the clock, and audio groups finish\n"
+    "          loading at the next frame (replays)\n"
     "  --checkpoints: the game's state written to FILE at each room's first frame and every 600\n"
     "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
 
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             Random_SetRandomizeBase(uint32_t(seed));
+            AudioGroup_SetFrameExact(true);  // a replay does not wait on the machine
         } else if (a == "--display") {
             int w = 0, h = 0;
             if (!hasValue || sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
