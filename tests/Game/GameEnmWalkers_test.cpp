@@ -18,6 +18,8 @@
 #include "GameAccess.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
 #include "Variable/Variable_Main.h"
 
@@ -1088,5 +1090,60 @@ TEST_F(GameEnmWalkers, EachObjectLivesThroughHitStopContactAndDeathOnWrittenRout
     EXPECT_EQ(OwnStubs({"enmUnichan", "enmWallCrawler", "enmGatherer", "enmWallLurker", "enmRat", "enmTentacrab",
                         "enmTentacleye", "enmVfrog", "enmSpider"}),
               std::vector<std::string>{});
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// ---- bad input --------------------------------------------------------------------------------
+
+TEST_F(GameEnmWalkers, MadeInsideAWallOrOverNothingEverySearchEndsAndFallsStayCapped) {
+    struct Case {
+        const char* name;
+        int32_t object;
+        Events ev;
+        bool capped;  // falls at 7 at most over nothing
+    } const cases[] = {
+        {"enmUnichan", g::object::enmUnichan, kUnichan, true},
+        {"enmWallCrawler", g::object::enmWallCrawler, kCrawler, false},
+        {"enmGatherer", g::object::enmGatherer, kGatherer, false},
+        {"enmWallLurker", g::object::enmWallLurker, kLurker, false},
+        {"enmRat", g::object::enmRat, kRat, true},
+        {"enmTentacrab", g::object::enmTentacrab, kCrab, true},
+        {"enmTentacleye", g::object::enmTentacleye, kEye, true},
+        {"enmVfrog", g::object::enmVfrog, kFrog, true},
+        {"enmSpider", g::object::enmSpider, kSpider, false},
+    };
+    SetG(g::var::ply, 0);  // the player far above: no crab bursts
+    CInstance* block = Block(g::object::parentWall, 368, 208, 6, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstance* e = Make(c.object, 400, 256);
+        Frames(e, c.ev, 30);
+        EXPECT_TRUE(Alive(e));
+        if (c.object == g::object::enmUnichan) EXPECT_EQ(B(e, "y"), 226);  // one pixel up per step
+        Destroy(e);
+    }
+    Destroy(block);
+    for (const Case& c : cases) {
+        if (!c.capped) continue;
+        SCOPED_TRACE(std::string(c.name) + " over nothing");
+        CInstance* e = Make(c.object, 400, 208);
+        double fastest = 0;
+        for (int f = 0; f < 80 && Alive(e); ++f) {
+            Frame(e, c.ev);
+            Place(e, 400, 208);  // kept in view, so it keeps falling
+            fastest = std::max(fastest, V(e, g::var::ysp));
+        }
+        EXPECT_EQ(fastest, 7);
+        Destroy(e);
+    }
+    // A walker thrown up into a ceiling with nothing below: the landing
+    // search runs down to the room's height and stops there.
+    Block(g::object::parentWall, 368, 160, 6, 1);
+    CInstance* rat = MakeAt(g::object::enmRat, 400, 184);
+    Set(rat, g::var::ysp, -9);
+    Set(rat, g::var::xsp, 0);
+    Frame(rat, kRat);
+    EXPECT_GT(V(rat, g::var::ysp), 0);
+    EXPECT_EQ(V(rat, g::var::ysp), Room_Current->m_height);
     EXPECT_EQ(LastErrorText(), "");
 }
