@@ -1147,3 +1147,29 @@ TEST_F(GameEnmWalkers, MadeInsideAWallOrOverNothingEverySearchEndsAndFallsStayCa
     EXPECT_EQ(V(rat, g::var::ysp), Room_Current->m_height);
     EXPECT_EQ(LastErrorText(), "");
 }
+
+TEST_F(GameEnmWalkers, AFallingSpidersThreadIsNeverLongerThan160AndTouchingFrogsTurnApart) {
+    CInstance* s = Make(g::object::enmSpider, 400, 224);
+    ASSERT_EQ(V(s, g::var::hanging), 0);  // nothing above it
+    const double weby = V(s, g::var::weby);
+    double longest = 0;
+    for (int f = 0; f < 40; ++f) {
+        Frame(s, kSpider);
+        longest = std::max(longest, B(s, "y") - V(s, g::var::weby));
+    }
+    EXPECT_EQ(longest, 160);
+    EXPECT_GT(V(s, g::var::weby), weby);
+    // The frog with the lower id heads against the other's way; both hop next tick.
+    CInstance* a = Make(g::object::enmVfrog, 240, 240);
+    CInstance* b = Make(g::object::enmVfrog, 240, 240);
+    ASSERT_LT(a->id, b->id);
+    Set(a, g::var::xsp, 0.5);
+    Set(b, g::var::xsp, 0.5);
+    const int32_t touch = g::code::vnx_Object_enmVfrog_Collision_ef2abbdc_e0f7_48d4_b81a_8e1e7c335785;
+    RunEvent(touch, a, b);
+    RunEvent(touch, b, a);
+    EXPECT_EQ(V(a, g::var::xsp), -0.5);
+    EXPECT_EQ(V(b, g::var::xsp), 0.5);
+    EXPECT_EQ(B(a, "alarm", 1), 1);
+    EXPECT_EQ(B(b, "alarm", 1), 1);
+}
