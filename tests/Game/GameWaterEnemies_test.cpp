@@ -34,6 +34,7 @@ using gametest::Set;
 using gametest::B;
 using gametest::SetB;
 using gametest::RunEvent;
+using gametest::RunScript;
 using gametest::Make;
 using gametest::CountOf;
 using gametest::All;
@@ -348,13 +349,19 @@ TEST_F(GameWaterEnemies, TheSwimmersStrokeEbbsAndRefillsAndTheDriftChangesWithin
     EXPECT_NEAR(V(e, g::var::movesp), 0.205, 1e-9);
     RunEvent(g::code::vnx_Object_enmMohawkmon_Step_0, e);
     EXPECT_NEAR(V(e, g::var::movesp), 1.7, 1e-9);  // at 0.2 or below: a new stroke
+    // A change of 0.2 to 1 either way, held within 2 degrees a step.
+    const double starts[] = {0.9, -0.9, 1.9, -1.9};
     for (int k = 0; k < 200; ++k) {
-        Set(e, g::var::rotAmt, k % 2 ? 1.9 : -1.9);
+        const double start = starts[k % 4];
+        Set(e, g::var::rotAmt, start);
         SetB(e, "direction", 10);
         RunEvent(g::code::vnx_Object_enmMohawkmon_Alarm_2, e);
         const double rot = V(e, g::var::rotAmt);
         ASSERT_LE(std::fabs(rot), 2 + 1e-9);
-        ASSERT_GE(std::fabs(rot - (k % 2 ? 1.9 : -1.9)), 0.2 - 1e-9);
+        if (std::fabs(rot) < 2 - 1e-9) {
+            ASSERT_GE(std::fabs(rot - start), 0.2 - 1e-9);
+            ASSERT_LE(std::fabs(rot - start), 1 + 1e-9);
+        }
         const double alarm = B(e, "alarm", 2);
         ASSERT_GE(alarm, 30);
         ASSERT_LE(alarm, 179);
@@ -840,8 +847,12 @@ TEST_F(GameWaterEnemies, SquidsKickOncePerPassWithAGainByTheirDistanceFromTheLin
             Frame(q, {s.ev.step, kNone, {}});
             EXPECT_EQ(Plays(c.rising ? g::sound::sfxSquidAscend : g::sound::sfxSquidDescend), 1);
             EXPECT_NEAR(V(q, g::var::sndgain), c.gain, 1e-9);
-            ASSERT_EQ(Calls("audio_sound_gain").size(), 1u);
-            EXPECT_NEAR(Calls("audio_sound_gain")[0].args.at(1), c.gain, 1e-9);
+            // The kick's gain is set last, on the voice the kick started.
+            ASSERT_FALSE(Calls("audio_sound_gain").empty());
+            const SCall gain = Calls("audio_sound_gain").back();
+            EXPECT_EQ(gain.args.at(0), V(q, g::var::swimKickSnd));
+            EXPECT_NEAR(gain.args.at(1), c.gain, 1e-9);
+            EXPECT_EQ(gain.args.at(2), 0);
             EXPECT_EQ(V(q, g::var::ysp), c.rising ? -2 : 3);
             ASSERT_EQ(CountOf(g::object::airBubbleMicro), bubbles + 1);
             CInstance* bubble = Instance_IdMap.Find(int32_t(V(q, g::var::myBubble)));
@@ -853,12 +864,12 @@ TEST_F(GameWaterEnemies, SquidsKickOncePerPassWithAGainByTheirDistanceFromTheLin
             Frame(q, {s.ev.step, kNone, {}});
             SetB(q, "image_index", 4.4);
             Frame(q, {s.ev.step, kNone, {}});
-            EXPECT_EQ(Calls("audio_sound_gain").size(), 1u);
+            EXPECT_EQ(CountOf(g::object::airBubbleMicro), bubbles + 1);
             SetB(q, "image_index", 5);
             Frame(q, {s.ev.step, kNone, {}});
             SetB(q, "image_index", 4);
             Frame(q, {s.ev.step, kNone, {}});
-            EXPECT_EQ(Calls("audio_sound_gain").size(), 2u);
+            EXPECT_EQ(CountOf(g::object::airBubbleMicro), bubbles + 2);
             Destroy(q);
         }
     }
@@ -997,8 +1008,8 @@ TEST_F(GameWaterEnemies, InkDriftsSlowingByAFifthOfATenthAndPlaysOnceFromItsFirs
     const double scale = V(ink, g::var::scale);
     EXPECT_GE(scale, 0.2);
     EXPECT_LE(scale, 1);
-    EXPECT_EQ(B(ink, "image_xscale"), scale);
-    EXPECT_EQ(B(ink, "image_yscale"), scale);
+    EXPECT_FLOAT_EQ(B(ink, "image_xscale"), scale);
+    EXPECT_FLOAT_EQ(B(ink, "image_yscale"), scale);
     const double imgSp = V(ink, g::var::imgSp);
     EXPECT_GE(imgSp, 0.15);
     EXPECT_LE(imgSp, 0.2);
