@@ -1093,6 +1093,24 @@ TEST_F(GameWaterEnemies, EachObjectLivesThroughAHitATimeStopAndItsDeathWithNoEve
     std::vector<std::string> names;
     for (const Member& m : members) names.push_back(m.name);
     EXPECT_EQ(OwnStubs(names), std::vector<std::string>{});
+    // Every event of each object ran as written: its Create, stun or ink
+    // alarm, Step, End Step, contact and Draw (the ink: its end of animation).
+    auto ran = [](const std::string& routine) {
+        return std::count(g_routineRuns.begin(), g_routineRuns.end(), routine) > 0;
+    };
+    for (const Member& m : members) {
+        const std::string prefix = std::string("vnx_Object_") + m.name + "_";
+        std::vector<std::string> events = {"Create_0", "Step_0", "Collision_objPlayer_n"};
+        if (m.object == g::object::squidInk) {
+            events.push_back("Other_7");
+        } else {
+            events.insert(events.end(), {"Step_2", "Draw_0"});
+            const bool swimmer = m.object == g::object::enmMohawkmon || m.object == g::object::neonMohawk;
+            events.push_back(swimmer ? "Alarm_1" : "Alarm_0");
+            if (m.object == g::object::enmSquid || m.object == g::object::neonSquid) events.push_back("Alarm_2");
+        }
+        for (const std::string& e : events) EXPECT_TRUE(ran(prefix + e)) << prefix + e;
+    }
     EXPECT_EQ(LastErrorText(), "");
 }
 
