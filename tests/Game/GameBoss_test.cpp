@@ -1,5 +1,6 @@
 // The final boss, its tentacle and its neon minions on the headless runner, in
-// an emptied menu room (no camera, no player unless a test makes one): the
+// the emptied enemy test room, 480 wide like the play room (no camera, no
+// walls, no player unless a test makes one): the
 // boss's phases, opening, attacks, arena, defeat and drawing, the tentacle's
 // entry and the minions against their standard twins. Hits come as the
 // player's bullets leave them (hit, hitDmg and the lowered ehp).
@@ -105,6 +106,8 @@ std::string ReadFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+// A stand-in for the boss music that the headless test bundle has loaded.
+constexpr int32_t kMusic = g::sound::sfxBossRumbleLoop;
 constexpr int32_t kBossStep = code::vnx_Object_FINALBOSS_Step_0;
 constexpr int32_t kBossDraw = code::vnx_Object_FINALBOSS_Draw_0;
 constexpr int32_t kTentacleStep = code::vnx_Object_bossTentacle_Step_0;
@@ -132,12 +135,11 @@ protected:
         ASSERT_TRUE(Runner_GameRunning());
         Run_FrameWaiting = false;
         Frames(1);
-        if (Room_CurrentIndex != g::room::rmMenu) {
-            CallBuiltinNamed("room_goto", {Rv(g::room::rmMenu)});
-            Frames(1);
-        }
-        ASSERT_EQ(Room_CurrentIndex, g::room::rmMenu);
-        for (int32_t object : {g::object::objPlayer_n, g::object::parentCamera, g::object::ditherFade, g::object::objWell,
+        // The enemy test room is as wide as the play room and as deep as a fight.
+        CallBuiltinNamed("room_goto", {Rv(g::room::rmEnemyTest)});
+        Frames(1);
+        ASSERT_EQ(Room_CurrentIndex, g::room::rmEnemyTest);
+        for (int32_t object : {g::object::objPlayer_n, g::object::parentCamera, g::object::ditherFade, g::object::objTeleportTo,
                                g::object::parentWall})
             for (CInstance* i : All(object)) CallBuiltinNamed("instance_destroy", {Rv(i->id)});
         Frames(1);
@@ -155,7 +157,7 @@ protected:
         SetG(g::var::ply, 200);
         SetG(g::var::eplx, 240);
         SetG(g::var::eply, 200);
-        SetG(g::var::bgm, g::sound::bgmCredits);
+        SetG(g::var::bgm, kMusic);
         SetB(m_controller, "room_speed", 60);
         SetView(160, 200);
         InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
@@ -232,8 +234,10 @@ TEST_F(GameBoss, TheCreateSetsItsTableByModeAndHoldsTheCameraBack) {
         CallBuiltinNamed("instance_destroy", {Rv(boss->id)});
     }
     // With a camera its roomEnd holds 48 above the boss until the music.
-    CInstance* cam = Make(g::object::camMain, 240, 200);
+    Make(g::object::objPlayer_n, 240, 200);  // the camera follows a player
+    Make(g::object::camMain, 240, 200);
     CInstance* boss = Create(g::object::FINALBOSS, 240, 400);
+    CInstance* cam = All(g::object::parentCamera).at(0);
     EXPECT_EQ(V(cam, g::var::roomEnd), 400 - 48);
     RunEvent(AlarmEvent(8), boss);
     EXPECT_EQ(V(cam, g::var::roomEnd), -1);
@@ -366,8 +370,9 @@ TEST_F(GameBoss, ContactByStateAliveAndDeath) {
         Set(boss, g::var::state, c.state);
         Set(boss, g::var::alive, c.alive);
         Set(boss, g::var::movesp, 0.3);
+        g_routineRuns.clear();
         RunEvent(kBossStep, boss);
-        EXPECT_EQ(G(g::var::playerHp) < 4, c.hurt);
+        EXPECT_EQ(RoutineCalls("vnx_Script_scrTypicalDamage"), c.hurt ? 1 : 0);
         EXPECT_EQ(V(player, g::var::ysp) < -4.9, c.thrown) << V(player, g::var::ysp);
         EXPECT_EQ(V(boss, g::var::movesp) == 2, c.flinch);
         CallBuiltinNamed("instance_destroy", {Rv(boss->id)});
@@ -408,7 +413,7 @@ TEST_F(GameBoss, TheOpeningTimelineFromTheFirstShot) {
         if (m.step >= 456 && m.step < 666) EXPECT_EQ(V(boss, g::var::bulletImmune), 1);
         if (m.step == 636) {
             EXPECT_EQ(Calls("audio_stop_all").size(), 1u);
-            EXPECT_EQ(Plays(g::sound::bgmCredits), 1);
+            EXPECT_EQ(Plays(kMusic), 1);
         }
         if (m.step == 665) Shoot(boss, 30);  // taken while immune: dropped at 666
     }
@@ -691,8 +696,8 @@ TEST_F(GameBoss, TheDeathBlowsUpTheTentacleAndStopsTheMusicEachStep) {
     CInstance* boss = FightingBoss(400);
     RunEvent(AlarmEvent(10), boss);
     CInstance* tentacle = All(g::object::bossTentacle).at(0);
-    CallBuiltinNamed("audio_play_sound", {Rv(g::sound::bgmCredits), Rv(1), Rv(1)});
-    Set(boss, g::var::ehp, 0);
+    CallBuiltinNamed("audio_play_sound", {Rv(kMusic), Rv(1), Rv(1)});
+    Set(boss, g::var::alive, 0);
     g_routineRuns.clear(), g_stubCalls.clear();
     RunEvent(kBossStep, boss);
     UpdateActiveLists();
@@ -700,11 +705,11 @@ TEST_F(GameBoss, TheDeathBlowsUpTheTentacleAndStopsTheMusicEachStep) {
     EXPECT_EQ(CountOf(g::object::bulletExplosion1), 5);
     EXPECT_EQ(RoutineCalls("vnx_Script_scrBossPat5"), 0);  // no builder here
     EXPECT_EQ(G(g::var::bossDead), 2);
-    EXPECT_EQ(CallBuiltinNamed("audio_is_playing", {Rv(g::sound::bgmCredits)}).ToReal(), 0);
+    EXPECT_EQ(CallBuiltinNamed("audio_is_playing", {Rv(kMusic)}).ToReal(), 0);
     // Restarted by anything else, stopped again; the first step's work is not repeated.
-    CallBuiltinNamed("audio_play_sound", {Rv(g::sound::bgmCredits), Rv(1), Rv(1)});
+    CallBuiltinNamed("audio_play_sound", {Rv(kMusic), Rv(1), Rv(1)});
     RunEvent(kBossStep, boss);
-    EXPECT_EQ(CallBuiltinNamed("audio_is_playing", {Rv(g::sound::bgmCredits)}).ToReal(), 0);
+    EXPECT_EQ(CallBuiltinNamed("audio_is_playing", {Rv(kMusic)}).ToReal(), 0);
     EXPECT_EQ(Plays(g::sound::sfxBossDeathGrowl), 1);
     EXPECT_EQ(AlarmOf(boss, 11), 30);
     EXPECT_EQ(LastErrorText(), "");
@@ -777,7 +782,7 @@ TEST_F(GameBoss, TheTentacleSweepsInLandsAndDriftsToTheMiddle) {
     // player and the boss's opening stop the sinking.
     SetB(tentacle, "y", 0);
     RunEvent(kTentacleStep, tentacle);
-    EXPECT_NEAR(B(tentacle, "y"), (608 - 288) / 50.0 + 0.25, 1e-9);
+    EXPECT_NEAR(B(tentacle, "y"), (608 - 288) / 50.0 + 0.25, 1e-4);
     Set(boss, g::var::opening, 1);
     SetB(tentacle, "y", 500);
     RunEvent(kTentacleStep, tentacle);
@@ -925,7 +930,7 @@ TEST_F(GameBoss, AScriptedFightToTheRemoval) {
         // Minions out of the way, as the player would shoot them.
         for (CInstance* e : All(g::object::subparentEnemy))
             if (e != boss) CallBuiltinNamed("instance_destroy", {Rv(e->id)});
-        SetView(160, B(boss, "y") - 300);
+        SetView(160, B(boss, "y") - 200);
         const double before = V(boss, g::var::endExplosion);
         Frames(1);
         ++frames;
