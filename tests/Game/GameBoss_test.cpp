@@ -947,6 +947,10 @@ TEST_F(GameBoss, AScriptedFightToTheRemoval) {
     EXPECT_TRUE(seenEnding);
     EXPECT_EQ(RoutineCalls("vnx_Script_saveStats"), 1);
     EXPECT_NE(ReadFile(m_folder / "save.ini").find("gems=\"1077.000000\""), std::string::npos);
+    // The ending's panel saves again: the run's gems count once across both.
+    Make(g::object::EndMenu, 0, 0);
+    EXPECT_EQ(RoutineCalls("vnx_Script_saveStats"), 2);
+    EXPECT_NE(ReadFile(m_folder / "save.ini").find("gems=\"1077.000000\""), std::string::npos) << ReadFile(m_folder / "save.ini");
     EXPECT_EQ(UnimplementedOfOurs(), std::vector<std::string>{});
     EXPECT_LT(seconds, 2.0 * 5);  // a generous bound for a loaded machine; the goal is 2 s
 }
