@@ -52,7 +52,8 @@ struct SCall {
 std::vector<SCall> g_calls;
 std::map<std::string, BuiltinRoutine> g_original;
 
-constexpr const char* kRecorded[] = {"draw_sprite", "draw_sprite_ext", "audio_play_sound", "audio_stop_all", "audio_sound_gain"};
+constexpr const char* kRecorded[] = {"draw_sprite",    "draw_sprite_ext", "audio_play_sound",
+                                     "audio_stop_all", "audio_sound_gain", "draw_circle"};
 
 // Drawing is only recorded; the sound built-ins are recorded and still run.
 template <int N>
@@ -61,7 +62,7 @@ void Record(SValue& result, CInstance* self, CInstance* other, int argc, SValue*
     for (int i = 0; i < argc; ++i) c.args.push_back(args[i].ToReal());
     g_calls.push_back(c);
     result.SetReal(0);
-    if (N >= 2) g_original[kRecorded[N]](result, self, other, argc, args);
+    if (N >= 2 && N <= 4) g_original[kRecorded[N]](result, self, other, argc, args);
 }
 template <int... N>
 void InstallRecorder(std::integer_sequence<int, N...>) {
@@ -889,6 +890,23 @@ TEST_F(GameBoss, TheNeonMinionsAgainstTheirTwins) {
             EXPECT_EQ(B(ghost, "sprite_index"), g::sprite::sprObakeDmg);
         }
         CallBuiltinNamed("instance_destroy", {Rv(ghost->id)});
+    }
+
+    // The neon cloud rims every puff and its core by one pixel: each inner
+    // circle is one smaller than its outer one, the core 8 and 7.
+    {
+        CInstance* chaser = Create(g::object::neonGasChaser, 240, 300);
+        for (int k = 0; k < 5; ++k) RunEvent(code::vnx_Object_neonGasChaser_Step_0, chaser);
+        g_calls.clear();
+        RunEvent(code::vnx_Object_neonGasChaser_Draw_0, chaser);
+        const std::vector<SCall> circles = Calls("draw_circle");
+        ASSERT_EQ(circles.size() % 2, 0u);
+        const size_t half = circles.size() / 2;
+        ASSERT_GE(half, 2u);
+        for (size_t k = 0; k < half; ++k) EXPECT_NEAR(circles[half + k].args.at(2), circles[k].args.at(2) - 1, 1e-9) << k;
+        EXPECT_EQ(circles[half - 1].args.at(2), 8);
+        EXPECT_EQ(circles.back().args.at(2), 7);
+        CallBuiltinNamed("instance_destroy", {Rv(chaser->id)});
     }
 
     // The gas chaser: 20 and 10 of its own, and it hurts only while alive.
