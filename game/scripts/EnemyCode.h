@@ -75,6 +75,7 @@ struct DeathExtras {
     bool atRoundedPosition = false;
     void (*beforeEnd)(CInstance* self, CInstance* other) = nullptr;
     bool plip = false;
+    double fixedMoney = -1;  // gems of this amount in place of `money` (-1: money)
 };
 
 // The standard death of an enemy: the kill, the puffs, the gems, the corpse
@@ -88,7 +89,7 @@ inline void EnemyDeath(CInstance* self, CInstance* other, const SValue& corpse, 
     Run(vnx_Script_scrBloodfx, self, other, {R(0), R(0)});
     Run(vnx_Script_scrSmokefx, self, other, {R(xx), R(yy), R(1), R(0)});
     Run(vnx_Script_scrFlashballfx, self, other, {R(xx), R(yy), R(1), R(0), R(0)});
-    Run(vnx_Script_scrCurrencySpawn, self, other, {*I(self, game::var::money)});
+    Run(vnx_Script_scrCurrencySpawn, self, other, {extras.fixedMoney >= 0 ? R(extras.fixedMoney) : *I(self, game::var::money)});
     if (!Equal(corpse, R(-1)))
         Run(vnx_Script_scrDeadBody, self, other, {corpse, *I(self, game::var::takenImpact), R(game::sprite::sprFxExplosionS)});
     if (sound >= 0) PlaySoundOL(self, R(sound), 50, 0, 1, channel);
