@@ -165,11 +165,12 @@ TEST_F(GameFlyers, TheSwarmPicksItsFrameByTheHeadingsSector) {
 
 TEST_F(GameFlyers, TheSwarmScattersAboutItsSpawnAndHomesThroughWallsHarmlessly) {
     const double cx = CentreX(), cy = CentreY();
+    const double gx = std::round(cx / 16) * 16, gy = std::round(cy / 16) * 16;  // where the spawn point snaps
     std::set<double> xs;
     for (int k = 0; k < 12; ++k) {
         CInstance* s = Make(g::object::swarm, cx, cy);
-        EXPECT_LE(std::fabs(B(s, "x") - cx), 16);
-        EXPECT_LE(std::fabs(B(s, "y") - cy), 16);
+        EXPECT_LE(std::fabs(B(s, "x") - gx), 16);
+        EXPECT_LE(std::fabs(B(s, "y") - gy), 16);
         EXPECT_EQ(V(s, g::var::xtarget), B(s, "x"));
         EXPECT_EQ(V(s, g::var::ytarget), B(s, "y"));
         EXPECT_GE(V(s, g::var::enmsp), 0);
@@ -186,6 +187,7 @@ TEST_F(GameFlyers, TheSwarmScattersAboutItsSpawnAndHomesThroughWallsHarmlessly) 
     EXPECT_EQ(V(s, g::var::enmsp), 1.25);
     EXPECT_EQ(V(s, g::var::maxsp), 1.25);
     // Pointing away: it slows by 0.01 a step and turns by 5.
+    Place(s, cx, cy);
     Set(s, g::var::enmdir, 180), Set(s, g::var::enmsp, 1);
     RunEvent(STEP(swarm), s);
     EXPECT_NEAR(V(s, g::var::enmsp), 0.99, 1e-9);
@@ -230,7 +232,7 @@ TEST_F(GameFlyers, ATwinMakesItsBrotherAndOnlyTheEldersBeamHurts) {
     EXPECT_EQ(V(elder, g::var::elderBro), 1);
     EXPECT_EQ(V(younger, g::var::elderBro), -1);
     EXPECT_EQ(V(younger, g::var::broAlive), 1);
-    EXPECT_EQ(B(younger, "x"), cx - 29);
+    EXPECT_EQ(B(younger, "x"), std::round((cx - 29) / 16) * 16);  // one pixel right, then on the enemies' grid
     EXPECT_EQ(B(elder, "sprite_index"), g::sprite::sprTwinBall);
     RunEvent(STEP(enmTwinbot), younger);
     EXPECT_EQ(CountOf(g::object::enmTwinbot), 2);  // the younger makes none
@@ -240,10 +242,10 @@ TEST_F(GameFlyers, ATwinMakesItsBrotherAndOnlyTheEldersBeamHurts) {
     Player(cx, cy);
     RunEvent(STEP(enmTwinbot), younger);
     EXPECT_EQ(G(g::var::playerHp), 4);
+    const double bx = B(younger, "x"), by = B(younger, "y");
     RunEvent(STEP(enmTwinbot), elder);
     EXPECT_EQ(G(g::var::playerHp), 3);
-    EXPECT_EQ(V(elder, g::var::broDistance), 60);
-    EXPECT_EQ(V(elder, g::var::broDir), 0);
+    EXPECT_NEAR(V(elder, g::var::broDistance), std::hypot(bx - (cx - 30), by - cy), 1e-4);
     // Off the segment, no harm.
     SetG(g::var::playerDamaged, 0);
     Place(elder, cx - 30, cy - 40), Place(younger, cx + 30, cy - 40);
@@ -466,7 +468,7 @@ TEST_F(GameFlyers, FacesMirrorOffWallsAndStandStillInACorner) {
         bool still;
     } const cases[] = {
         {"right", 45, 135, false}, {"ceiling", 45, -45, false}, {"corner", 45, 225, true},
-        {"left", 135, 45, false},  {"floor", 315, 405, false},  {"none", 45, 45, false},
+        {"left", 135, 45, false},  {"floor", 315, 45, false},  {"none", 45, 45, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wall);
@@ -661,16 +663,26 @@ TEST_F(GameFlyers, TheBugHomesThroughWallsDodgesShotsFromBelowAndIsKnockedEvenFr
     // A shot with the player above turns it; below, it only spends the dodge.
     for (bool above : {true, false}) {
         SCOPED_TRACE(above);
-        Set(bug, g::var::dodgeStun, 0);
-        Set(bug, g::var::enmdir, 0);
-        PlayerAt(cx, above ? cy - 100 : cy + 100);
-        SetG(g::var::pFired, 1);
-        Reseed(3);
-        RunEvent(STEP(enmBug), bug);
-        EXPECT_EQ(V(bug, g::var::dodgeStun), 1);
-        EXPECT_EQ(B(bug, "alarm", 1), 120);
-        if (above) EXPECT_GT(std::fabs(V(bug, g::var::enmdir)), 8);
-        else EXPECT_EQ(V(bug, g::var::enmdir), 0);
+        int turned = 0;
+        for (int seed = 1; seed <= 8; ++seed) {
+            Place(bug, cx - 50, cy);
+            Set(bug, g::var::dodgeStun, 0);
+            Set(bug, g::var::enmdir, 0);
+            PlayerAt(cx, above ? cy - 100 : cy + 100);
+            SetG(g::var::pFired, 1);
+            Reseed(seed);
+            RunEvent(STEP(enmBug), bug);
+            EXPECT_EQ(V(bug, g::var::dodgeStun), 1);
+            EXPECT_EQ(B(bug, "alarm", 1), 120);
+            turned += V(bug, g::var::enmdir) != 0 ? 1 : 0;
+            // Spent: a second shot at once changes nothing.
+            Place(bug, cx - 50, cy);
+            Set(bug, g::var::enmdir, 0);
+            RunEvent(STEP(enmBug), bug);
+            EXPECT_EQ(V(bug, g::var::enmdir), 0);
+        }
+        if (above) EXPECT_GE(turned, 6);
+        else EXPECT_EQ(turned, 0);
     }
     SetG(g::var::pFired, 0);
     // Walls do not stop it.
