@@ -95,6 +95,13 @@ inline void FaceEmit(CInstance* self, CInstance* other) {
     SetAlarm(self, 0, V(self, var::emitTimer));
 }
 
+// The stomp-or-hurt contact; with no player there is nobody to stomp.
+inline void FaceTouchesPlayer(CInstance* self, CInstance* other) {
+    using namespace game;
+    if (!Truth(Call(self, other, func::instance_exists, {R(object::objPlayer_n)}))) return;
+    Run(vnx_Script_typStompable, self, other);
+}
+
 // Its own End Step: the usual cull, and a closer one above the view.
 inline void FaceEndStep(CInstance* self, CInstance* other) {
     using namespace game;

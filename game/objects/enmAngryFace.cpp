@@ -40,5 +40,5 @@ void vnx_Object_enmAngryFace_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CIns
 
 void vnx_Object_enmAngryFace_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmAngryFace_Collision_objPlayer_n");
-    Run(vnx_Script_typStompable, self, other);
+    FaceTouchesPlayer(self, other);
 }

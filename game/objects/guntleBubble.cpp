@@ -50,6 +50,7 @@ void vnx_Object_guntleBubble_Collision_3e4ce5c5_7368_2c06_bf96_f4a8cd7b2168(CIns
 // Any bubble can be stomped; a red one hurts on every touch, stomped or not.
 void vnx_Object_guntleBubble_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_guntleBubble_Collision_objPlayer_n");
+    if (!Truth(Call(self, other, func::instance_exists, {R(object::objPlayer_n)}))) return;  // no player, no stomp
     Run(vnx_Script_typStompable, self, other);
     if (T(self, var::red)) HurtPlayer(self, other);
 }

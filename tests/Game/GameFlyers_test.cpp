@@ -752,6 +752,10 @@ TEST_F(GameFlyers, BubblesSlowRiseOnScreenShiftSidewaysAndPopAtOneHit) {
     Place(b, cx, cy), Place(c, cx, cy - 10);
     RunEvent(kBubbleMeetsBubble, b, c);
     EXPECT_NEAR(V(b, g::var::xx), cx, 1e-9);
+    // Without a player nothing is stomped, even with its position above.
+    PlayerAt(cx, cy - 20);
+    RunEvent(TOUCH(guntleBubble), b);
+    EXPECT_EQ(V(b, g::var::ehp), 1);
     // A red bubble is stomped and still hurts; one hit pops any bubble.
     Set(b, g::var::red, 1);
     CInstance* player = Player(cx, cy - 20);
