@@ -15,6 +15,7 @@
 #include "Code/Code_Array.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Surface.h"
@@ -233,6 +234,13 @@ TEST(DisplayScreenSave, ThePartIsClippedToTheWindowAndSavedOpaque) {
     CallBuiltinNamed("screen_save", {SValue::String("full.png")});
     ASSERT_EQ(LoadSave_MakeSavePath(path, sizeof path, "full.png"), 0);
     EXPECT_TRUE(std::filesystem::exists(path));
+    // A window wider than any surface may be: the part is refused, nothing written.
+    const int displayWidth = GR_DisplayWidth;
+    GR_DisplayWidth = 9000;
+    CallBuiltinNamed("screen_save_part", {SValue::String("wide.png"), R(0), R(0), R(9000), R(2)});
+    GR_DisplayWidth = displayWidth;
+    ASSERT_EQ(LoadSave_MakeSavePath(path, sizeof path, "wide.png"), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
     std::filesystem::remove_all(area);
     LoadSave_SetDirectories("", "");
 }
