@@ -15,6 +15,7 @@
 #include "ArchiveWriter.h"
 #include "Devize/Vornic.h"
 #include "Shell.h"
+#include "Shell_InputScript.h"
 #include "headless/Shell_Headless.h"
 
 namespace {
@@ -46,5 +47,45 @@ void BM_HeadlessRefreshes(benchmark::State& state) {
 // Arg(1) is the fixed cost (the display opened, the runner started and ended);
 // the difference to Arg(10000) is what the refreshes themselves cost.
 BENCHMARK(BM_HeadlessRefreshes)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same 10,000 refreshes with an input script active: a key and a finger
+// going down or up in every frame, fed as live input. Target: within 2 % of
+// BM_HeadlessRefreshes/10000 (Arg 0 runs without the script, for comparison
+// in one process).
+void BM_HeadlessRefreshesScripted(benchmark::State& state) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vn_shellbench_s_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    vntools::ArchiveWriter w;
+    vntools::HeaderDef header;
+    header.roomOrder = {0};
+    w.AddHeader(header);
+    vntools::RoomDef room;
+    room.name = "rmEmpty";
+    room.speed = 60;
+    w.AddRoom(room);
+    const std::vector<uint8_t> bytes = w.Finish();
+    const std::filesystem::path game = folder / "game.ios";
+    std::ofstream(game, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    SShellConfig config;
+    config.bundleDirectory = config.saveDirectory = folder.string() + "/";
+    config.frames = 10000;
+    if (state.range(0)) {
+        std::string text;
+        for (int frame = 1; frame <= config.frames; ++frame) {
+            const char* state_ = frame % 2 ? "down" : "up";
+            text += std::to_string(frame) + " key space " + state_ + "\n";
+            text += std::to_string(frame) + " finger 0 100 250 " + state_ + "\n";
+        }
+        std::string error;
+        if (!InputScript_Parse(text, &config.inputScript, &error)) state.SkipWithError(error.c_str());
+    }
+    for (auto _ : state) {
+        Runner_SetCommandLine(("-game \"" + game.string() + "\"").c_str());
+        benchmark::DoNotOptimize(Shell_Run(Shell_Headless(), config));
+    }
+    state.counters["events"] = double(config.inputScript.size());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_HeadlessRefreshesScripted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 }  // namespace

@@ -6,8 +6,30 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Sound/VOZadaDO/ALc.h"
+
+// What the game is told it runs on. The desktop is the computer the game's
+// own code knows (os_type 0, os_device -1, the monitor's size); the phone
+// (os_type 3, device 4, a 320 x 568 display) and the tablet (os_type 3,
+// device 2, a 768 x 1024 display) are the handhelds it was made for.
+enum class EShellDevice { Desktop, Phone, Tablet };
+// "desktop", "phone", "tablet"; false for anything else.
+bool Shell_ParseDevice(const std::string& name, EShellDevice* out);
+const char* Shell_DeviceName(EShellDevice device);
+
+// One line of an input script (Shell_InputScript.h): fed as live input at the
+// start of its game frame, or a report of the game's state after it.
+struct SShellScriptEvent {
+    enum Kind { Key, PadButton, Finger, Report } kind = Key;
+    int64_t frame = 0;     // game frames from 1
+    int32_t code = 0;      // key code, gamepad constant or finger 0 ... 9
+    float x = 0, y = 0;    // a finger's position in GUI coordinates
+    bool down = false;
+    std::string name;      // a report's name
+    int line = 0;
+};
 
 struct SShellConfig {
     std::string bundleDirectory;  // the folder holding games/ (read-only files)
@@ -18,6 +40,8 @@ struct SShellConfig {
     int frames = 0;               // game frames to run before ending the game; 0: until it ends
     bool restartOnEnd = false;    // a game end restarts the runner in place, as on the phone
     std::string lastFramePng;     // where the last frame is saved as a PNG, "" for nowhere
+    EShellDevice device = EShellDevice::Phone;
+    std::vector<SShellScriptEvent> inputScript;  // in frame order
 };
 
 // One input event as a back end queues it; positions are in points (display
@@ -78,6 +102,14 @@ struct SShell {
     // down, 3 landscape right, 4 landscape left); null when it cannot turn.
     void (*SetOrientation)(int statusBar);
 };
+
+// Tells the runner which device it runs on (os_type, os_device, the device
+// model and whether pads start at 0); the display size is the shell's.
+void Shell_ApplyDevice(EShellDevice device);
+
+// Called after each scripted report's frame; the game program prints its state.
+using ShellReportHook = void (*)(const char* name, int64_t frame);
+void Shell_SetReportHook(ShellReportHook hook);
 
 // Runs the runner on a shell until the game ends without a next run, and
 // answers the exit code: the game's own, 1 when the runner could not start the

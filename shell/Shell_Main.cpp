@@ -8,6 +8,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
+#include "IO/Gamepad_Class.h"
 #include "IO/IO_Main.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -31,6 +33,7 @@
 #include "Platform/Platform_Message.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
+#include "Room/Room_Draw.h"
 #include "Run/Run_State.h"
 #include "Shell.h"
 #include "Shell_GameService.h"
@@ -72,8 +75,13 @@ struct SDriver {
     double clickStart = 0.0, clickX = 0.0, clickY = 0.0;
     bool clickMoved = false;
     bool keysDown[256] = {};  // physical keys down now
+    size_t scriptNext = 0;    // the input script's next event to feed
+    size_t reportNext = 0;    // its next report
 };
 SDriver s_driver;
+ShellReportHook s_reportHook = nullptr;
+// A scripted finger's touch id: apart from the platform's fingers and the pointer.
+constexpr int64_t kScriptFingerBase = int64_t(1) << 40;
 
 void ShowMessage(const char* text) {
     if (s_driver.shell && s_driver.shell->ShowMessage) s_driver.shell->ShowMessage(text);
@@ -96,6 +104,11 @@ void ResizeFromLayer() {
     s_driver.shell->DisplaySize(&width, &height);
     s_driver.frame.backbufferWidth = width;
     s_driver.frame.backbufferHeight = height;
+    // A window the player resized (or a turned display): the drawable is the display.
+    if (width > 0 && height > 0) {
+        Runner_SetDisplaySize(width, height);
+        IO_SetInputSpace(width, height);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, s_driver.shell->ScreenFramebuffer());
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
@@ -174,6 +187,68 @@ void Measure(double now) {
 }
 
 void DrawView();
+void HandleEvent(const SShellInputEvent& e);
+
+// A scripted finger's position: GUI coordinates back to the display's points,
+// through the inverse of the GUI transform of the last frame.
+void GuiToPoints(float gx, float gy, float* px, float* py) {
+    const float* m = g_GUI.transform;
+    const float a = m[0], b = m[4], c = m[1], d = m[5];
+    const float det = a * d - b * c;
+    float x = gx, y = gy;
+    if (det != 0.0f && std::isfinite(det)) {
+        const float u = gx - m[12], v = gy - m[13];
+        x = (d * u - b * v) / det;
+        y = (a * v - c * u) / det;
+    }
+    const float scale = s_driver.shell->ContentScale ? s_driver.shell->ContentScale() : 1.0f;
+    *px = scale > 0.0f ? x / scale : x;
+    *py = scale > 0.0f ? y / scale : y;
+}
+
+// The input script's events of this game frame, fed as live input.
+void FeedScript(int64_t frame) {
+    const std::vector<SShellScriptEvent>& script = s_driver.config.inputScript;
+    for (; s_driver.scriptNext < script.size() && script[s_driver.scriptNext].frame <= frame; ++s_driver.scriptNext) {
+        const SShellScriptEvent& e = script[s_driver.scriptNext];
+        SShellInputEvent live;
+        switch (e.kind) {
+            case SShellScriptEvent::Key:
+                live.kind = e.down ? SShellInputEvent::KeyDown : SShellInputEvent::KeyUp;
+                live.id = e.code;
+                HandleEvent(live);
+                break;
+            case SShellScriptEvent::PadButton:
+                Gamepad_ScriptButton(e.code, e.down);
+                break;
+            case SShellScriptEvent::Finger: {
+                live.id = kScriptFingerBase + e.code;
+                GuiToPoints(e.x, e.y, &live.x, &live.y);
+                bool held = false;
+                for (int32_t d = 0; d < IO_DEVICES && !held; ++d) {
+                    const int32_t r = Touch_DeviceRecord(d);
+                    held = r >= 0 && Touch_Record(r).hasTouch && Touch_Record(r).touch == live.id && !Touch_Record(r).ended;
+                }
+                live.kind = !e.down ? SShellInputEvent::TouchUp : held ? SShellInputEvent::TouchMove : SShellInputEvent::TouchDown;
+                HandleEvent(live);
+                break;
+            }
+            case SShellScriptEvent::Report:
+                break;
+        }
+    }
+}
+
+void ReportScripted(int64_t frame) {
+    const std::vector<SShellScriptEvent>& script = s_driver.config.inputScript;
+    for (; s_driver.reportNext < script.size() && script[s_driver.reportNext].frame <= frame; ++s_driver.reportNext) {
+        const SShellScriptEvent& e = script[s_driver.reportNext];
+        if (e.kind != SShellScriptEvent::Report) continue;
+        if (s_reportHook) s_reportHook(e.name.c_str(), frame);
+        else printf("report %s frame=%lld\n", e.name.c_str(), static_cast<long long>(frame));
+        fflush(stdout);
+    }
+}
 
 // The game has ended: the runner is reset; the shell decides whether another run follows.
 void GameEnded(bool stop) {
@@ -248,6 +323,7 @@ void RenderTheScene() {
             GR_PresentRequested = false;
             Runner_Tick();
             ++f.gameFrames;
+            ReportScripted(f.gameFrames);
             // The frame's audio tick has run: mix what the clock advanced.
             if (s_driver.shell->audioOutput == EALCOutput::Pump) ALC_PumpCurrent(Run_ClockNow());
             const bool framesDone = s_driver.config.frames > 0 && f.gameFrames >= s_driver.config.frames;
@@ -269,6 +345,8 @@ void RenderTheScene() {
 void DrawView() {
     SShellFrameState& f = s_driver.frame;
     ++f.refreshes;
+    // Scripted input belongs to the game frame this refresh runs.
+    if (f.startupState == STARTUP_RUNNING && !s_driver.config.inputScript.empty()) FeedScript(f.gameFrames + 1);
     Touch_Pass();
     for (int32_t key = 0; key < 256; ++key)
         if (s_driver.keysDown[key]) IO_HoldKey(key);
@@ -321,80 +399,113 @@ void WaitForRefresh() {
     Timing_Sleep(tick - now % tick);
 }
 
-// Input events into touches, keys, tilt and the life cycle.
+// One input event into touches, keys, tilt and the life cycle.
+void HandleEvent(const SShellInputEvent& e) {
+    switch (e.kind) {
+        case SShellInputEvent::TouchDown: Touch_Began(e.id, e.x, e.y); break;
+        case SShellInputEvent::TouchMove: Touch_Moved(e.id, e.x, e.y); break;
+        case SShellInputEvent::TouchUp: Touch_Ended(e.id); break;
+        case SShellInputEvent::MouseDown:
+            Touch_Began(kMouseTouch, e.x, e.y);
+            s_driver.clickStart = GetTimeInSeconds();
+            s_driver.clickX = e.x;
+            s_driver.clickY = e.y;
+            s_driver.clickMoved = false;
+            break;
+        case SShellInputEvent::MouseMove:
+            if ((e.x - s_driver.clickX) * (e.x - s_driver.clickX) + (e.y - s_driver.clickY) * (e.y - s_driver.clickY) >=
+                kClickTapPoints * kClickTapPoints)
+                s_driver.clickMoved = true;
+            Touch_Moved(kMouseTouch, e.x, e.y);
+            break;
+        case SShellInputEvent::MouseUp:
+            Touch_Ended(kMouseTouch);
+            // The tap recogniser: a short, small click is a tap, which the
+            // touch table takes only when no record is in use.
+            if (!s_driver.clickMoved && GetTimeInSeconds() - s_driver.clickStart < kClickTapSeconds)
+                Touch_Tap(s_driver.clickX, s_driver.clickY);
+            break;
+        case SShellInputEvent::KeyDown:
+        case SShellInputEvent::KeyUp: {
+            // One key-down event per press (a repeat is no new press); the
+            // key is then held through every step until it goes up.
+            if (e.id < 0 || e.id >= 256) break;
+            const bool down = e.kind == SShellInputEvent::KeyDown;
+            if (down == s_driver.keysDown[e.id]) break;
+            s_driver.keysDown[e.id] = down;
+            IO_QueueKeyEvent(down ? 0 : 1, int32_t(e.id), down ? uint32_t(e.id) : 0u);
+            break;
+        }
+        case SShellInputEvent::FocusLost:
+            Platform_RegisterPauseEvent();
+            s_driver.active = false;
+            NativeExtension_Send("onPause");
+            break;
+        case SShellInputEvent::FocusGained:
+            s_driver.active = true;
+            NativeExtension_Send("onResume");
+            break;
+        case SShellInputEvent::Hidden:
+            g_pDebugConsole->Output("View did disappear\n");
+            if (Runner_GameRunning()) AudioPauseAll(false);
+            break;
+        case SShellInputEvent::Shown:
+            g_pDebugConsole->Output("View did appear\n");
+            if (Runner_GameRunning()) AudioResumeAll();
+            break;
+        case SShellInputEvent::Tilt:
+            IOS_Tilt[0] = e.x;
+            IOS_Tilt[1] = e.y;
+            IOS_Tilt[2] = e.z;
+            break;
+        case SShellInputEvent::Resized:
+            // A frame drawn before the new layout is not presented.
+            GR_PresentRequested = false;
+            if (s_driver.frame.startupState == STARTUP_RUNNING) ResizeFromLayer();
+            break;
+    }
+}
+
 void ProcessEvents() {
     SShellInputEvent e;
-    const SShell& shell = *s_driver.shell;
-    while (shell.PollInput(&e)) {
-        switch (e.kind) {
-            case SShellInputEvent::TouchDown: Touch_Began(e.id, e.x, e.y); break;
-            case SShellInputEvent::TouchMove: Touch_Moved(e.id, e.x, e.y); break;
-            case SShellInputEvent::TouchUp: Touch_Ended(e.id); break;
-            case SShellInputEvent::MouseDown:
-                Touch_Began(kMouseTouch, e.x, e.y);
-                s_driver.clickStart = GetTimeInSeconds();
-                s_driver.clickX = e.x;
-                s_driver.clickY = e.y;
-                s_driver.clickMoved = false;
-                break;
-            case SShellInputEvent::MouseMove:
-                if ((e.x - s_driver.clickX) * (e.x - s_driver.clickX) + (e.y - s_driver.clickY) * (e.y - s_driver.clickY) >=
-                    kClickTapPoints * kClickTapPoints)
-                    s_driver.clickMoved = true;
-                Touch_Moved(kMouseTouch, e.x, e.y);
-                break;
-            case SShellInputEvent::MouseUp:
-                Touch_Ended(kMouseTouch);
-                // The tap recogniser: a short, small click is a tap, which the
-                // touch table takes only when no record is in use.
-                if (!s_driver.clickMoved && GetTimeInSeconds() - s_driver.clickStart < kClickTapSeconds)
-                    Touch_Tap(s_driver.clickX, s_driver.clickY);
-                break;
-            case SShellInputEvent::KeyDown:
-            case SShellInputEvent::KeyUp: {
-                // One key-down event per press (a repeat is no new press); the
-                // key is then held through every step until it goes up.
-                if (e.id < 0 || e.id >= 256) break;
-                const bool down = e.kind == SShellInputEvent::KeyDown;
-                if (down == s_driver.keysDown[e.id]) break;
-                s_driver.keysDown[e.id] = down;
-                IO_QueueKeyEvent(down ? 0 : 1, int32_t(e.id), down ? uint32_t(e.id) : 0u);
-                break;
-            }
-            case SShellInputEvent::FocusLost:
-                Platform_RegisterPauseEvent();
-                s_driver.active = false;
-                NativeExtension_Send("onPause");
-                break;
-            case SShellInputEvent::FocusGained:
-                s_driver.active = true;
-                NativeExtension_Send("onResume");
-                break;
-            case SShellInputEvent::Hidden:
-                g_pDebugConsole->Output("View did disappear\n");
-                if (Runner_GameRunning()) AudioPauseAll(false);
-                break;
-            case SShellInputEvent::Shown:
-                g_pDebugConsole->Output("View did appear\n");
-                if (Runner_GameRunning()) AudioResumeAll();
-                break;
-            case SShellInputEvent::Tilt:
-                IOS_Tilt[0] = e.x;
-                IOS_Tilt[1] = e.y;
-                IOS_Tilt[2] = e.z;
-                break;
-            case SShellInputEvent::Resized:
-                // A frame drawn before the new layout is not presented.
-                GR_PresentRequested = false;
-                if (s_driver.frame.startupState == STARTUP_RUNNING) ResizeFromLayer();
-                break;
-        }
-    }
+    while (s_driver.shell->PollInput(&e)) HandleEvent(e);
 }
 
 }  // namespace
 
 const SShellFrameState& Shell_FrameState() { return s_driver.frame; }
+
+void Shell_SetReportHook(ShellReportHook hook) { s_reportHook = hook; }
+
+bool Shell_ParseDevice(const std::string& name, EShellDevice* out) {
+    if (name == "desktop") *out = EShellDevice::Desktop;
+    else if (name == "phone") *out = EShellDevice::Phone;
+    else if (name == "tablet") *out = EShellDevice::Tablet;
+    else return false;
+    return true;
+}
+
+const char* Shell_DeviceName(EShellDevice device) {
+    switch (device) {
+        case EShellDevice::Desktop: return "desktop";
+        case EShellDevice::Tablet: return "tablet";
+        default: return "phone";
+    }
+}
+
+void Shell_ApplyDevice(EShellDevice device) {
+    const bool desktop = device == EShellDevice::Desktop;
+    // The desktop is the computer the game's code knows (os_windows) and
+    // names no device; the handhelds are the phone system with their models.
+    g_KaltoOsType = desktop ? 0 : 3;
+    g_KaltoOsDeviceSet = desktop;
+    g_KaltoOsDevice = -1;
+    // A computer's first game controller is its pad 0; the phone keeps pad 0
+    // for the arcade controller.
+    Gamepad_SetFirstControllerPad(desktop ? 0 : 1);
+    // A window the player sizes keeps the picture sharp and whole.
+    Room_SetWholeNumberScaling(desktop);
+}
 
 void Shell_PresentIfRequested(const SShell& shell) {
     if (!GR_PresentRequested) {
@@ -439,6 +550,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     s_driver = SDriver{};
     s_driver.shell = &shell;
     s_driver.config = config;
+    Shell_ApplyDevice(config.device);
     if (shell.virtualClock) Timing_SetVirtual(true);
     if (!shell.Open(config)) {
         g_pDebugConsole->Output("The %s shell could not open its display\n", shell.name);

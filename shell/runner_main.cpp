@@ -12,10 +12,12 @@
 #include "Devize/Vornic.h"
 #include "Platform/Platform_IOS.h"
 #include "Shell.h"
+#include "Shell_InputScript.h"
 #include "desktop/Shell_Desktop.h"
 #include "headless/Shell_Headless.h"
 #ifdef VN_WITH_GAME
 #include "Code/Code_Load.h"
+#include "GameReport.h"
 #include "GameRuntime.h"
 #endif
 
@@ -23,12 +25,26 @@ namespace {
 
 const char kUsage[] =
     "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
-    "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [-game FILE] [runner options]\n";
+    "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
+    "              [--input FILE] [-game FILE] [runner options]\n"
+    "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
+    "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
+    "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n";
 
 std::string AsDirectory(const std::filesystem::path& path) {
     std::string text = path.string();
     if (text.empty() || text.back() != '/') text += '/';
     return text;
+}
+
+// The folder of the running program, "" when the system does not tell it. An
+// installed game keeps its bundle (games/ and the files in it) there, and the
+// build lays its bundle beside the programs it makes.
+std::string ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !self.is_absolute()) return {};
+    return AsDirectory(self.parent_path());
 }
 
 // The argument that follows the option, "" when absent.
@@ -62,9 +78,9 @@ std::string SaveFolder(const std::string& game) {
 
 int main(int argc, char** argv) {
     SShellConfig config;
-    bool window = false, demo = false;
+    bool window = false, demo = false, displayGiven = false;
     std::vector<std::string> arguments;
-    std::string deviceModel, systemVersion;
+    std::string deviceModel, systemVersion, deviceName, inputScript;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -91,22 +107,52 @@ int main(int argc, char** argv) {
             }
             config.displayWidth = w;
             config.displayHeight = h;
+            displayGiven = true;
+        } else if (a == "--device" || a == "--input") {
+            if (!hasValue) {
+                fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
+                return 2;
+            }
+            (a == "--device" ? deviceName : inputScript) = argv[++i];
         } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version") {
             if (!hasValue) {
                 fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
                 return 2;
             }
             const std::string value = argv[++i];
-            if (a == "--png") config.lastFramePng = value;
-            else if (a == "--bundle") config.bundleDirectory = AsDirectory(value);
-            else if (a == "--device-model") deviceModel = value;
-            else systemVersion = value;
+            if (a == "--png") {
+                config.lastFramePng = value;
+            } else if (a == "--bundle") {
+                // Absolute, so that every path the runner builds inside it (the
+                // working folder, each bundle file) starts with the same folder.
+                std::error_code ignored;
+                config.bundleDirectory = AsDirectory(std::filesystem::absolute(value, ignored));
+            } else if (a == "--device-model") {
+                deviceModel = value;
+            } else {
+                systemVersion = value;
+            }
         } else {
             arguments.push_back(a);
         }
     }
+    // The desktop shell is a computer unless told otherwise; the headless
+    // shell is the phone the tests pin.
+    config.device = window ? EShellDevice::Desktop : EShellDevice::Phone;
+    if (!deviceName.empty() && !Shell_ParseDevice(deviceName, &config.device)) {
+        fprintf(stderr, "runner: --device needs desktop, phone or tablet, not \"%s\"\n%s", deviceName.c_str(), kUsage);
+        return 2;
+    }
+    if (!inputScript.empty()) {
+        std::string error;
+        if (!InputScript_Load(inputScript, &config.inputScript, &error)) {
+            fprintf(stderr, "runner: input script %s\n", error.c_str());
+            return 2;
+        }
+    }
 #ifdef VN_WITH_GAME
     if (!demo) Code_SetCompiledGame(CompiledGame_FillDesc);
+    Shell_SetReportHook(Game_ReportState);
 #endif
     std::string game = OptionValue(arguments, "-game");
     if (demo && game.empty()) {
@@ -120,21 +166,26 @@ int main(int argc, char** argv) {
     }
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
-    // The bundle holds games/ (relative paths are read from it); without one
-    // it is the working directory.
+    // The bundle holds games/ (relative paths are read from it). Without one it
+    // is the program's own folder, as an installed game's; a game named on the
+    // command line is looked for from the working directory instead.
+    if (config.bundleDirectory.empty() && game.empty()) config.bundleDirectory = ProgramFolder();
     if (config.bundleDirectory.empty()) config.bundleDirectory = AsDirectory(here);
     const std::filesystem::path gamePath = game.empty() ? std::filesystem::path(config.bundleDirectory) / "games" / "game.ios"
                                                         : here / game;
     config.saveDirectory = SaveFolder(gamePath.stem().string());
     if (config.saveDirectory.empty()) config.saveDirectory = AsDirectory(gamePath.parent_path());
     config.inputRecording = OptionValue(arguments, "-playback");
+    // The tablet is an iPad (device 2) unless a model is named.
+    if (deviceModel.empty() && config.device == EShellDevice::Tablet) deviceModel = "iPad2,1";
     if (!deviceModel.empty()) IOS_SetDeviceModel(deviceModel.c_str());
     if (!systemVersion.empty()) IOS_SetSystemVersion(systemVersion.c_str());
     if (!arguments.empty() || demo) Runner_SetCommandLine(commandLine->c_str());
-    if (window) {
-        // The desktop asks for its own size: twice the phone's points when they fit.
-        config.displayWidth = 640;
-        config.displayHeight = 1136;
+    if (!displayGiven) {
+        // The handhelds' displays in points; the desktop's window starts at the
+        // size the game's computer branch asks for (380 x 284 at scale 2).
+        if (config.device == EShellDevice::Tablet) config.displayWidth = 768, config.displayHeight = 1024;
+        else if (config.device == EShellDevice::Desktop) config.displayWidth = 760, config.displayHeight = 568;
     }
     const int code = Shell_Run(window ? Shell_Desktop() : Shell_Headless(), config);
     if (!config.lastFramePng.empty() && std::filesystem::exists(config.lastFramePng))

@@ -50,7 +50,7 @@ void vnx_Object_ButtonMenu_Step_1(CInstance* self, CInstance* other) {
         }
         if (menu::At(self, 1)) {
             SValue* shown = G(var::touchButtonShow);
-            shown->SetReal(Real(*shown) * -1);
+            shown->SetReal(Toggled(*shown));
             Run(vnx_Script_surfaceClear, self, other, {*G(var::surfacePause)});
             menu::SaveReal(self, other, "option", "touchShow", *shown);
             menu::ConfirmSound(self, other);

@@ -11,13 +11,10 @@ using namespace game;
 
 void vnx_Object_EndMenu_Create_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_EndMenu_Create_0");
-    // The final boss's defeat has already saved the run and added its gems to
-    // the total; this save keeps the clear's records without adding them twice.
-    SValue* runGems = G(var::gameGem);
-    const SValue gems = *runGems;
-    runGems->SetReal(0);
+    // The final boss's defeat has usually saved the run already; the save adds
+    // the run's gems to the total only once, so the count-up below starts at
+    // the total without them either way.
     Run(vnx_Script_saveStats, self, other);
-    *G(var::gameGem) = gems;
 
     trace.Line(2);
     I(self, var::cursorAt)->SetReal(0);

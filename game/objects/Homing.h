@@ -12,6 +12,12 @@ struct HomingRule {
     double jitter = 0;          // a random spread added to the bearing
     bool accelerateInView = false;
     bool jellyCap = false;      // the cap follows the heading (0.8 above 180, else 0.4)
+    // A fixed target heading in place of the bearing to the player (the
+    // rising and sinking clouds); with holdHeading the heading is set back to
+    // it after the turn, so the enemy never leaves its line.
+    bool fixedHeading = false;
+    double heading = 0;
+    bool holdHeading = false;
 };
 
 inline double Direction(CInstance* self) { return B(self, game::builtin::direction); }
@@ -19,8 +25,9 @@ inline void SetDirection(CInstance* self, double d) { BSet(self, game::builtin::
 
 inline void HomingStep(CInstance* self, CInstance* other, const HomingRule& rule) {
     using namespace game;
-    double bearing = Real(Call(self, other, func::point_direction,
-                               {R(V(self, var::xx)), R(V(self, var::yy)), *G(var::eplx), *G(var::eply)}));
+    double bearing = rule.fixedHeading ? rule.heading
+                                       : Real(Call(self, other, func::point_direction,
+                                                   {R(V(self, var::xx)), R(V(self, var::yy)), *G(var::eplx), *G(var::eply)}));
     if (rule.jitter > 0) bearing += RandomRange(self, -rule.jitter, rule.jitter);
     Set(self, var::playerDir, bearing);
     double dif = Direction(self) - bearing;
@@ -40,6 +47,7 @@ inline void HomingStep(CInstance* self, CInstance* other, const HomingRule& rule
     if (Greater(dif, 0)) SetDirection(self, Direction(self) - V(self, var::rotatesp));
     else if (Less(dif, 0)) SetDirection(self, Direction(self) + V(self, var::rotatesp));
     if (rule.jellyCap) Set(self, var::maxsp, Greater(Direction(self), 180) ? 0.8 : 0.4);
+    if (rule.fixedHeading && rule.holdHeading) SetDirection(self, rule.heading);
     Set(self, var::xsp, Real(Call(self, other, func::lengthdir_x, {R(movesp), R(Direction(self))})));
     Set(self, var::ysp, Real(Call(self, other, func::lengthdir_y, {R(movesp), R(Direction(self))})));
 }

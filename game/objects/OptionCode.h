@@ -88,7 +88,7 @@ inline void Create(CInstance* self, CInstance* other, const Screen& screen) {
     I(self, var::maxMenu)->SetReal(double(screen.items.size()) - 1);
 }
 
-inline void Toggle(int32_t flag) { G(flag)->SetReal(Real(*G(flag)) * -1); }
+inline void Toggle(int32_t flag) { G(flag)->SetReal(Toggled(*G(flag))); }
 
 // Music off stops it; music on starts the area's music held paused, so that it
 // sounds when the game resumes (in the last area only once its fight began).

@@ -32,11 +32,11 @@ void PostRecords(CInstance* self, CInstance* other) {
     I(self, var::lbidTimeHard)->SetString(boards.timeHard);
     Call(self, other, func::achievement_post_score, {*I(self, var::lbidGem), *G(var::recordMaxGemsSingleRun)});
     Call(self, other, func::achievement_post_score, {*I(self, var::lbidCombo), *G(var::recordMaxCombo)});
-    if (!Less(Real(*G(var::recordFastestGame)), 0)) {
+    if (TimePostable(Real(*G(var::recordFastestGame)))) {
         Run(vnx_Script_stringGameTimeConvert, self, other);
         Call(self, other, func::achievement_post_score, {*I(self, var::lbidTime), *I(self, var::timeDecimalSeconds)});
     }
-    if (!Less(Real(*G(var::recordFastestGameHard)), 0)) {
+    if (TimePostable(Real(*G(var::recordFastestGameHard)))) {
         Run(vnx_Script_stringGameTimeConvertHard, self, other);
         Call(self, other, func::achievement_post_score, {*I(self, var::lbidTimeHard), *I(self, var::timeDecimalSeconds)});
     }

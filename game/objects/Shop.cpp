@@ -195,6 +195,9 @@ void Stock(CInstance* self, CInstance* other) {
     if (AtLeast(2, GV(var::playerHp))) SetAt(sale, 1 * kRow, R(100));
     do SetAt(sale, 2 * kRow, draw(100, 103));
     while (Equal(Slot(self, 2, 0), Slot(self, 1, 0)));
+    // Slot 3 is drawn, then drawn again at least once more until it differs
+    // from both others: two draws or more, in the shared random sequence.
+    SetAt(sale, 3 * kRow, draw(102, 105));
     do SetAt(sale, 3 * kRow, draw(102, 105));
     while (Equal(Slot(self, 3, 0), Slot(self, 2, 0)) || Equal(Slot(self, 3, 0), Slot(self, 1, 0)));
 }

@@ -2,8 +2,7 @@
 // when it passes close by. The first shot makes it angry for good: it
 // flashes, flies faster, homes on the player, trails red droplets and hurts
 // even when stomped.
-#include "Homing.h"
-#include "../scripts/ViewRect.h"
+#include "../enemies/GasWanderers.h"
 
 using namespace gc;
 using namespace game;
@@ -133,22 +132,13 @@ void vnx_Object_enmWanderSkull_Alarm_1(CInstance* self, CInstance*) {
 void vnx_Object_enmWanderSkull_Alarm_2(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmWanderSkull_Alarm_2");
     if (T(self, var::angry)) return;
-    const double amount = RandomRange(self, 0.2, 2);
-    Set(self, var::rotAmt, amount * Choose(self, {R(1), R(-1)}));
-    Set(self, var::rotSwitchAlarm, RandomRange(self, 30, 180));
-    SetAlarm(self, 2, V(self, var::rotSwitchAlarm));
-    const SValue x = BuiltinGet(self, builtin::x), y = BuiltinGet(self, builtin::y);
-    if (Less(Real(Call(self, other, func::point_distance, {x, y, *G(var::plx), *G(var::ply)})), 96)) {
-        SetDirection(self, Real(Call(self, other, func::point_direction, {x, y, *G(var::plx), *G(var::ply)})));
-        Set(self, var::rotAmt, 0);
-    }
+    WanderReaim(self, other, false);
 }
 
 void vnx_Object_enmWanderSkull_Step_2(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmWanderSkull_Step_2");
     Run(vnx_Script_scrOutofview, self, other);
-    if (!Equal(BuiltinGet(self, builtin::room), R(room::rmMain))) return;
-    if (Less(Y(self), ViewGet(self, other, kViewY) - 124)) Destroy(self);
+    CullHighAboveView(self, other);
 }
 
 // Collision with subparentEnemy: the heading wavers.

@@ -39,10 +39,6 @@ const int32_t kVkFlags[] = {var::vkLeftHeld, var::vkLeftPressed, var::vkRightHel
 constexpr const char* kCreditNames[3] = {"a game by#Placeholder One", "Placeholder Two", "Placeholder Three"};
 constexpr const char* kCreditHandles[3] = {"@placeholder_one", "@placeholder_two", "@placeholder_three"};
 
-// The flags that toggle between -1 and 1: any value above one half turns off,
-// anything else on (so a flag left at 0 can still be switched).
-double Toggled(const SValue& flag) { return Truth(flag) ? -1 : 1; }
-
 SValue SurfaceSize(CInstance* self, CInstance* other) {
     return Call(self, other, func::surface_create, {R(160), *G(var::g_cameraHeight)});
 }

@@ -70,6 +70,9 @@ void vnx_Object_objPauseMenu_Step_1(CInstance* self, CInstance* other) {
     if (Truth(*G(var::debugMode)) && Truth(*G(var::dLeft)) && Truth(*G(var::dRight))) {
         menu::Open(self, other, object::DebugMenu);
         menu::Destroy(self, other);
+        // The debug menu has taken over: a confirm in this same step must not
+        // open a second menu beside it.
+        return;
     }
     menu::Wrap(self);
 

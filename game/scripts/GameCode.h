@@ -6,6 +6,7 @@
 
 #include "Code/Code_Call.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Load.h"
 #include "Code/Code_ScriptObject.h"
@@ -13,6 +14,7 @@
 #include "Code/Code_With.h"
 #include "GameRuntime.h"
 #include "Object/Object_Instance.h"
+#include "Platform/DebugConsole.h"
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
@@ -79,6 +81,33 @@ inline SValue Call(CInstance* self, CInstance* other, int32_t func, std::initial
     return result;
 }
 
+// A built-in outside the function list, looked up by name on first use
+// (cache starts at -2). A name the runner lacks is reported on the console
+// once and answers -1, so the caller skips the call instead of failing.
+inline int32_t NamedBuiltin(const char* name, int32_t& cache) {
+    if (cache == -2) {
+        int index = -1;
+        if (!Function_Find(name, &index) || index < 0) {
+            index = -1;
+            g_pDebugConsole->Output("built-in %s is missing: its calls are skipped\n", name);
+        }
+        cache = index;
+    }
+    return cache;
+}
+// Calls such a built-in; the real 0 when it is missing.
+inline SValue CallNamed(CInstance* self, CInstance* other, const char* name, int32_t& cache,
+                        std::initializer_list<SValue> args = {}) {
+    SValue result = SValue::Real(0);
+    const int32_t index = NamedBuiltin(name, cache);
+    if (index < 0) return result;
+    SValue* pointers[16];
+    int n = 0;
+    for (const SValue& a : args) pointers[n++] = const_cast<SValue*>(&a);
+    VM_CallBuiltin(self, other, result, n, index, pointers);
+    return result;
+}
+
 // Runs a script routine with the given arguments and a fresh result.
 template <typename Routine>
 SValue Run(Routine routine, CInstance* self, CInstance* other, std::initializer_list<SValue> args = {}) {
@@ -107,6 +136,10 @@ inline bool Truth(const SValue& v) {
     if (k == VALUE_UNDEFINED || k == VALUE_UNSET) return false;
     return v.ToBool();
 }
+// The next value of an on/off flag that holds 1 for on and -1 for off: any
+// value above one half turns off, anything else on. Multiplying by -1 instead
+// would leave a damaged stored 0 at 0 for ever.
+inline double Toggled(const SValue& flag) { return Truth(flag) ? -1 : 1; }
 inline double Real(const SValue& v) {
     const uint32_t k = v.Kind();
     if (k == VALUE_UNDEFINED || k == VALUE_UNSET) return 0;

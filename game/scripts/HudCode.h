@@ -1,6 +1,7 @@
 // What the text, number and HUD scripts share: the drawing calls they make,
 // the outlined text, and the split of a number into digits.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -122,12 +123,19 @@ inline void GemCounterStep(CInstance* self) {
     else if (Less(Real(*shown), held)) shown->SetReal(Real(*shown) + Real(*step));
 }
 
+// The hit points the HUD shows: a lethal hit leaves them below 0 until the
+// player's next Begin Step, and a negative bar or a "-1" split into digit
+// sprites (which have no sign) would show for that frame.
+inline double ShownHp() { return std::max(0.0, Real(*G(game::var::playerHp))); }
+// The gun's charge the meters show, never below empty.
+inline double ShownCharge() { return std::max(0.0, Real(*G(game::var::stammo))); }
+
 // The HP bars and heart-piece marks of a gauge (the body and frame drawn by
 // the caller around them).
 inline void HpBars(CInstance* self, double length) {
     using namespace game;
     I(self, var::hpgLen)->SetReal(length);
-    I(self, var::hpgMeter)->SetReal(length * Ratio(Real(*G(var::playerHp)), Real(*G(var::playerHpMax))));
+    I(self, var::hpgMeter)->SetReal(length * Ratio(ShownHp(), Real(*G(var::playerHpMax))));
     I(self, var::hpgPiece)->SetReal(length * Ratio(Real(*G(var::heartPiece)), Real(*G(var::heartPieceMax))));
     const double max = Real(*G(var::heartPieceMax));
     I(self, var::hpgPieceDiv)->SetReal(max != 0 ? length / max : 0);

@@ -12,4 +12,9 @@ constexpr Boards kIosBoards = {"gemsSingleRun", "longestCombo", "fastestClearTim
 // An Android build's own identifiers, issued by its game service.
 constexpr Boards kAndroidBoards = {"boardAndroidGems00", "boardAndroidCombo0", "boardAndroidTime00", "boardAndroidHard00"};
 
+// A stored fastest time that is a real record: a time of 1 frame or less
+// (the -1 of "none", a damaged 0) would post a 0 score, which a board that
+// keeps the smallest time would hold for ever.
+inline bool TimePostable(double frames) { return frames - 1 > 1e-05; }
+
 }  // namespace gc

@@ -34,6 +34,8 @@ GAME_SCRIPT(scrBulletImpact);
 GAME_SCRIPT(scrTypicalBulletDamage);
 GAME_SCRIPT(scrTypicalExplosionDamage);
 GAME_SCRIPT(tile_add);
+GAME_SCRIPT(scrInView);
+GAME_SCRIPT(drawShade);
 
 void event_inherited_native(CInstance* self, CInstance* other);
 
@@ -46,6 +48,13 @@ inline double RandomRange(CInstance* self, double lo, double hi) {
     return Real(Call(self, self, game::func::random_range, {R(lo), R(hi)}));
 }
 inline double RandomInt(CInstance* self, double n) { return Real(Call(self, self, game::func::irandom, {R(n)})); }
+// lengthdir_x and lengthdir_y of the runtime (single precision, snapped components).
+inline double LengthX(CInstance* self, double length, double dir) {
+    return Real(Call(self, self, game::func::lengthdir_x, {R(length), R(dir)}));
+}
+inline double LengthY(CInstance* self, double length, double dir) {
+    return Real(Call(self, self, game::func::lengthdir_y, {R(length), R(dir)}));
+}
 
 // Collision queries: the id found, or noone.
 inline double LineHit(CInstance* self, double x1, double y1, double x2, double y2, int32_t object) {

@@ -34,7 +34,7 @@ GAME_SCRIPT(drawSpriteHP) {
     I(self, var::smaly)->SetReal(Real(Arg(argc, argv, 1)) - 5);
     *I(self, var::smalnumb) = Arg(argc, argv, 2);
     const double x = Real(*I(self, var::smalx)), y = Real(*I(self, var::smaly));
-    const int hpDigits = SplitDigits(self, *G(var::playerHp), var::HPstleng);
+    const int hpDigits = SplitDigits(self, R(ShownHp()), var::HPstleng);
     SValue* hpx = I(self, var::HPx);
     hpx->SetReal(x - 8 * (hpDigits + 1) - 1);
     Number(self, Real(*hpx), y);

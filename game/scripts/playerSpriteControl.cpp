@@ -18,6 +18,20 @@ double AirFrame(double ysp) {
     return s == 0 ? 2 : (s == 1 ? 3 : 4);
 }
 
+// Some resting poses sit lower than the standing body (the sitting and
+// leg-swinging spots lie 8 pixels into the ground): the player who wakes there
+// rises until the body is clear of the ground, else every step would meet the
+// floor as a wall and the player could never walk off.
+void StandUp(CInstance* self) {
+    constexpr int kMostRisen = 16;
+    const double x = V(self, var::xx);
+    double y = V(self, var::yy);
+    for (int i = 0; i < kMostRisen && Meets(self, x, y, object::parentWall); ++i) y -= 1;
+    if (Meets(self, x, y, object::parentWall)) return;  // buried deeper: left as it is
+    Set(self, var::yy, y);
+    BSet(self, builtin::y, Round(y));
+}
+
 }  // namespace
 
 GAME_SCRIPT(playerSpriteControl) {
@@ -42,6 +56,7 @@ GAME_SCRIPT(playerSpriteControl) {
         *I(self, var::yy) = *I(self, var::napy);
         if (GT(var::anyInput) && !GT(var::noControl)) {
             Set(self, var::napping, 0);
+            StandUp(self);
             if (T(self, var::grounded)) {
                 Run(vnx_Script_soundLand, self, other);
                 const SValue fx = Create(self, V(self, var::xx), V(self, var::yy), object::objJumpSmallerFx);

@@ -1,4 +1,5 @@
-// The end of a run (a death or the clear): the run's gems join the total, the
+// The end of a run (a death or the clear): the run's gems join the total (once
+// per run, however often the run is saved), the
 // records rise, everything is stored; a clear keeps the faster time of its
 // mode and unlocks hard mode (in the file only: the global follows at the
 // next load). The records, not this run's values, then go to the game
@@ -25,11 +26,11 @@ void PostRecords(CInstance* self, CInstance* other) {
     I(self, var::lbidTimeHard)->SetString(boards->timeHard);
     Call(self, other, func::achievement_post_score, {*I(self, var::lbidGem), *G(var::recordMaxGemsSingleRun)});
     Call(self, other, func::achievement_post_score, {*I(self, var::lbidCombo), *G(var::recordMaxCombo)});
-    if (Real(*G(var::recordFastestGame)) >= 0) {
+    if (TimePostable(Real(*G(var::recordFastestGame)))) {
         Run(vnx_Script_stringGameTimeConvert, self, other);
         Call(self, other, func::achievement_post_score, {*I(self, var::lbidTime), *I(self, var::timeDecimalSeconds)});
     }
-    if (Real(*G(var::recordFastestGameHard)) >= 0) {
+    if (TimePostable(Real(*G(var::recordFastestGameHard)))) {
         Run(vnx_Script_stringGameTimeConvertHard, self, other);
         Call(self, other, func::achievement_post_score, {*I(self, var::lbidTimeHard), *I(self, var::timeDecimalSeconds)});
     }
@@ -44,7 +45,13 @@ GAME_SCRIPT(saveStats) {
     const SValue runGems = *G(var::gameGem);
     if (Greater(Real(runGems), Real(*G(var::recordMaxGemsSingleRun)))) *G(var::recordMaxGemsSingleRun) = runGems;
     SValue* total = G(var::totalGems);
-    *total = *total + runGems;
+    // A clear saves twice (the final boss's defeat, then the ending panel):
+    // the run's gems join the total at the first save of the run only.
+    SValue* banked = G(var::gemsBanked);
+    if (!Truth(*banked)) {
+        *total = *total + runGems;
+        banked->SetReal(1);
+    }
     Run(vnx_Script_checkAreaLevel, self, other);
 
     trace.Line(4);

@@ -170,6 +170,9 @@ void PlaceChunk(CInstance* self) {
 // The side rooms planned for this count; a hit makes a side room or a shop
 // and moves the count on, and the loop still runs to its end.
 void SideRooms(CInstance* self) {
+    // A plan that is no array (the trailer room's creation code sets
+    // rightRoom to -1) has no side rooms; indexing it would end the game.
+    if (I(self, var::rightRoom)->Kind() != VALUE_ARRAY) return;
     const int32_t rooms = int32_t(Real(*I(self, var::rightRoomAmt)));
     SValue* index = I(self, var::i);
     SValue* count = I(self, var::genCount);

@@ -19,7 +19,7 @@ void HpGauge(CInstance* self, double viewx, double viewy) {
     HAlign(self, 1);
     VAlign(self, 1);
     DrawSprite(self, sprite::sprHudHpGauge, 0, x, y);
-    const std::string hp = TextOf(Str(self, *G(var::playerHp))) + "/" + TextOf(Str(self, *G(var::playerHpMax)));
+    const std::string hp = TextOf(Str(self, R(ShownHp()))) + "/" + TextOf(Str(self, *G(var::playerHpMax)));
     Run(vnx_Script_drawShadedText, self, nullptr, {R(x + 36), R(y + 9), SValue::String(hp.c_str()), R(kWhite), R(kBlack)});
 }
 
@@ -44,7 +44,7 @@ void ChargeMeter(CInstance* self, double viewx, double viewy) {
     I(self, var::meterLength)->SetReal(length);
     I(self, var::gaugeSprite)->SetReal(sprite::sprNewHudGauge);
     const double ammo = Real(*G(var::ammo));
-    const double meter = length * Ratio(Real(*G(var::stammo)), ammo);
+    const double meter = length * Ratio(ShownCharge(), ammo);
     const double shot = length * Ratio(Real(*G(var::pBulConRate)), ammo);
     const double unit = length * Ratio(1, ammo);
     I(self, var::stammoMeter)->SetReal(meter);

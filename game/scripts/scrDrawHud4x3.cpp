@@ -47,7 +47,7 @@ void ChargeMeter(CInstance* self) {
     I(self, var::meterLength)->SetReal(length);
     I(self, var::gaugeSprite)->SetReal(sprite::sprNewHudGauge);
     const double ammo = Real(*G(var::ammo));
-    const double meter = length * Ratio(Real(*G(var::stammo)), ammo);
+    const double meter = length * Ratio(ShownCharge(), ammo);
     const double shot = length * Ratio(Real(*G(var::pBulConRate)), ammo);
     const double unit = length * Ratio(1, ammo);
     I(self, var::stammoMeter)->SetReal(meter);

@@ -32,7 +32,7 @@ GAME_SCRIPT(scrGlobalStuff) {
     SetAt(G(var::comboMilestone), 1, R(15));
     SetAt(G(var::comboMilestone), 2, R(25));
     static constexpr Default kThird[] = {
-        {var::killCount, 0}, {var::spikeDmg, 1},    {var::wrapMode, 0},   {var::gameGem, 0},
+        {var::killCount, 0}, {var::spikeDmg, 1},    {var::wrapMode, 0},   {var::gameGem, 0},   {var::gemsBanked, 0},
         {var::noBgm, -1},    {var::shaderType, 0},  {var::gemHigh, 0},    {var::glitchMode, -1},
     };
     for (const Default& d : kThird) G(d.slot)->SetReal(d.value);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Code/Code_Function.h"
 #include "GameCode.h"
 
 using namespace gc;
@@ -29,13 +28,8 @@ const char* LanguageWord(const SValue& code) {
 
 // The font call is not in the function list; it is looked up once by name.
 void SetFont(CInstance* self, CInstance* other, int32_t font) {
-    static int index = -2;
-    if (index == -2 && !Function_Find("draw_set_font", &index)) index = -1;
-    if (index < 0) return;
-    SValue argument = R(font);
-    SValue* arguments[1] = {&argument};
-    SValue ignored;
-    VM_CallBuiltin(self, other, ignored, 1, index, arguments);
+    static int32_t index = -2;
+    CallNamed(self, other, "draw_set_font", index, {R(font)});
 }
 
 }  // namespace
@@ -140,6 +134,12 @@ GAME_SCRIPT(scrInitialize) {
         G(var::globalLanguage)->SetString(LanguageWord(Call(self, other, func::os_get_language)));
     SetFont(self, other, font::font0);
     Call(self, other, func::audio_sound_gain, {R(sound::sfxGunM), R(0.5), R(0)});
+    // The ending fades whatever gun was in use; give that sound its gain back.
+    const uint32_t faded = G(var::endGunSound)->Kind();
+    if (faded != VALUE_UNSET && faded != VALUE_UNDEFINED && Real(*G(var::endGunSound)) >= 0) {
+        Call(self, other, func::audio_sound_gain, {*G(var::endGunSound), *G(var::endGunGain), R(0)});
+        G(var::endGunSound)->SetReal(-1);
+    }
     if (!Truth(*G(var::hardUnlocked))) G(var::hardMode)->SetReal(-1);
     if (Equal(*G(var::languageJp), R(100))) {
         const bool japanese = Equal(Call(self, other, func::os_get_language), SValue::String("ja"));

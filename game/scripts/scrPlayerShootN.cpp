@@ -39,6 +39,10 @@ GAME_SCRIPT(scrPlayerShootN) {
                 if (!Same(GV(var::ending), 2)) {
                     GSet(var::ending, 2);
                     GSet(var::noControl, 1);
+                    // The fade below changes the sound asset itself: keep its
+                    // gain so that the next run starts with the gun heard again.
+                    *G(var::endGunSound) = *G(var::pBulSound);
+                    *G(var::endGunGain) = Call(self, other, func::audio_sound_get_gain, {*G(var::pBulSound)});
                 }
                 With(self, other, double(object::objPlayer_n), [](CInstance* p) { Set(p, var::ysp, -3); });
                 if (Same(GV(var::ending), 2)) {

@@ -54,7 +54,9 @@ GAME_SCRIPT(scrResult) {
     Trace trace("vnx_Script_scrResult");
     result.SetReal(0);
     if (Same(V(self, var::next), 4)) {
-        if (T(self, var::wasHeartGoal)) {
+        // The heart is granted once: a heal taken in the choice below must not
+        // be overwritten by the hit points remembered at arrival.
+        if (T(self, var::wasHeartGoal) && !T(self, var::heartReceived)) {
             GSet(var::playerHp, V(self, var::playerHpMem) + 1);
             Set(self, var::heartReceived, 1);
             GSet(var::heartGoal, 0);

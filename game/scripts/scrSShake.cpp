@@ -11,9 +11,11 @@ GAME_SCRIPT(scrSShake) {
     result.SetReal(0);
     *I(self, var::shakeAmt) = Arg(argc, argv, 0);
     *I(self, var::shakeDur) = Arg(argc, argv, 1);
+    // A room without a camera (no player) has nothing to shake: an impact
+    // there must not end the game through the missing-instance error.
+    if (!Greater(Real(Call(self, other, func::instance_number, {R(object::camMain)})), 0)) return result;
     const SValue one = R(1);
     Variable_SetInstanceValueForTarget(object::camMain, var::camShake, ARRAY_INDEX_NONE, &one);
-    // Without a camera the reads below take the runtime's missing-instance error.
     SValue amount;
     if (!Variable_GetOnTargetOrError(object::camMain, 100000 + var::camShakeAmt, ARRAY_INDEX_NONE, &amount)) return result;
     if (Less(Real(amount), Real(*I(self, var::shakeAmt))))

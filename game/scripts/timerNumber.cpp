@@ -9,6 +9,8 @@ using namespace game;
 
 namespace {
 
+constexpr double kTimerFull = 360000;  // steps in 100 minutes
+
 // One two-place field ending at smalx.
 void Field(CInstance* self, double value) {
     SValue* numb = I(self, var::numb);
@@ -60,9 +62,12 @@ GAME_SCRIPT(timerNumber) {
         minutes = std::floor(whole / 60);
         seconds = std::floor(whole - 60 * minutes);
     }
+    double hundredths = std::floor((time / 60 - whole) * 100);
+    // The minutes have two places: from 100 minutes on the timer holds at its
+    // largest reading instead of wrapping to 00.
+    if (!Less(time, kTimerFull)) minutes = 99, seconds = 59, hundredths = 99;
     I(self, var::gameTimeMin)->SetReal(minutes);
     I(self, var::gameTimeSec)->SetReal(seconds);
-    const double hundredths = std::floor((time / 60 - whole) * 100);
     I(self, var::gameTimeDec)->SetReal(hundredths);
     Field(self, hundredths);
     Dot(self);

@@ -9,6 +9,7 @@
 #include "Code/Code_GC.h"
 #include "Devize/Devize_Archive.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/Timing.h"
 
 bool g_ArchiveGeneration2 = false;
 bool g_NewCodeLayout = true;  // this game's archives are version 17
@@ -40,10 +41,7 @@ uint64_t Word64(Base_Reader& r) {
     const uint32_t upper = r.U32();
     return uint64_t(int64_t(int32_t(lower))) | uint64_t(upper) << 32;
 }
-double GameSpeed(double stored) {
-    if (!std::isfinite(stored) || stored <= 0.0) return 0.0;
-    return std::min(stored, HEADER_MAX_GAME_SPEED);
-}
+double GameSpeed(double stored) { return SFrameTimer::UsableRate(stored); }
 }  // namespace
 
 int32_t SGameHeader::RoomOrder(uint32_t i) const {

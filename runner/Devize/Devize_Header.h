@@ -24,9 +24,9 @@ struct SGameHeader {
     int32_t majorVersion = 0;
     int32_t minorVersion = 0;
     uint32_t windowWidth = 0, windowHeight = 0, infoFlags = 0;  // version 8 and later
-    // Frames per second the newer format paces by (version 8 and later); 0 or
-    // less means no target. A stored value that is not a finite number reads as
-    // 0, and one above HEADER_MAX_GAME_SPEED as that limit.
+    // Frames per second the newer format paces by (version 8 and later); 0 means
+    // no target. A stored value that is not a finite number above 0 reads as 0,
+    // one below 1 as 1, and one above HEADER_MAX_GAME_SPEED as that limit.
     double gameSpeed = 0.0;
     uint64_t word104 = 0;            // version 11 and later, no reader
     uint64_t featureBits = ~0ull;    // version 12 and later; all bits before

@@ -1,6 +1,7 @@
-// The display and window built-ins. The game runs full screen in a window the
-// system owns, so most of them answer fixed values or only keep a value for
-// their getter; the real work is the display size and reset, the frame's timing
+// The display and window built-ins. On the phone the game runs full screen in
+// a window the system owns, so most of them answer fixed values or only keep a
+// value for their getter; a shell with a window of its own (the desktop)
+// installs a window host that sizes, places and fills the screen with it; the real work is the display size and reset, the frame's timing
 // switches, the view-relative mouse and screen captures.
 #include <algorithm>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Option/Option_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_IOS.h"
+#include "Platform/Platform_Window.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Score.h"
 #include "Sprite/Sprite_Vector.h"
@@ -43,8 +45,20 @@ void SaveWindowRect(const char* name, int x, int y, int w, int h) {
 #define NOTHING(name) \
     BUILTIN(name) { UNUSED_ARGS; }
 
-ANSWER(display_get_width, Display_GetWidth())
-ANSWER(display_get_height, Display_GetHeight())
+// The monitor where a window host knows it, else the whole drawable.
+int32_t DisplayWidth() {
+    int32_t w = 0, h = 0;
+    if (const SWindowHost* host = Window_Host(); host && host->displaySize) host->displaySize(&w, &h);
+    return w > 0 ? w : Display_GetWidth();
+}
+int32_t DisplayHeight() {
+    int32_t w = 0, h = 0;
+    if (const SWindowHost* host = Window_Host(); host && host->displaySize) host->displaySize(&w, &h);
+    return h > 0 ? h : Display_GetHeight();
+}
+
+ANSWER(display_get_width, DisplayWidth())
+ANSWER(display_get_height, DisplayHeight())
 ANSWER(display_get_colordepth, 32)
 ANSWER(display_get_frequency, 60)
 ANSWER(display_test_all, 1)
@@ -115,13 +129,20 @@ NOTHING(window_set_showborder)
 NOTHING(window_set_showicons)
 NOTHING(window_set_stayontop)
 NOTHING(window_set_sizeable)
-NOTHING(window_set_fullscreen)
+BUILTIN(window_set_fullscreen) {
+    UNUSED_ARGS;
+    if (const SWindowHost* host = Window_Host(); host && host->setFullscreen) host->setFullscreen(KLGB(args, 0));
+}
 ANSWER(window_get_visible, 1)
 ANSWER(window_get_showborder, 0)
 ANSWER(window_get_showicons, 0)
 ANSWER(window_get_stayontop, 0)
 ANSWER(window_get_sizeable, 0)
-ANSWER(window_get_fullscreen, 1)
+BUILTIN(window_get_fullscreen) {
+    UNUSED_ARGS;
+    const SWindowHost* host = Window_Host();
+    result.SetReal(host && host->fullscreen ? (host->fullscreen() ? 1 : 0) : 1);
+}
 
 BUILTIN(window_set_caption) {
     UNUSED_ARGS;
@@ -156,13 +177,24 @@ BUILTIN(window_set_colour) {
 }
 ANSWER(window_get_colour, Window_GetColour())
 
-NOTHING(window_set_position)
-NOTHING(window_set_size)
+BUILTIN(window_set_position) {
+    UNUSED_ARGS;
+    if (const SWindowHost* host = Window_Host(); host && host->setPosition) host->setPosition(KLGI32(args, 0), KLGI32(args, 1));
+}
+BUILTIN(window_set_size) {
+    UNUSED_ARGS;
+    const int32_t w = KLGI32(args, 0), h = KLGI32(args, 1);
+    if (w < 1 || h < 1) return;
+    if (const SWindowHost* host = Window_Host(); host && host->setSize) host->setSize(w, h);
+}
 BUILTIN(window_set_rectangle) {
     UNUSED_ARGS;
     Window_SetRectangle(KLGI32(args, 0), KLGI32(args, 1), KLGI32(args, 2), KLGI32(args, 3));
 }
-NOTHING(window_center)
+BUILTIN(window_center) {
+    UNUSED_ARGS;
+    if (const SWindowHost* host = Window_Host(); host && host->centre) host->centre();
+}
 NOTHING(window_default)
 ANSWER(window_get_x, 0)
 ANSWER(window_get_y, 0)

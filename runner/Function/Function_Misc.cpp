@@ -36,15 +36,12 @@ double Misc_GameSpeed() {
 
 namespace {
 
-// The frame timer counts whole microseconds: no faster rate can be paced.
-constexpr double kMaxGameSpeed = 1000000.0;
-
-// A target above 0 paces the frames at that rate; 0 hands pacing back to the
-// room speed. Either way the timer's clock restarts.
+// A usable target paces the frames at that rate; none (0, or a rate that is not
+// a finite number above 0) hands pacing back to the room speed. Either way the
+// timer's clock restarts.
 void SetGameSpeed(double framesPerSecond) {
-    if (framesPerSecond > kMaxGameSpeed) framesPerSecond = kMaxGameSpeed;
-    Run_GameSpeed.enabled = framesPerSecond > 0.0;
     Run_GameSpeed.timer.Init(framesPerSecond);
+    Run_GameSpeed.enabled = Run_GameSpeed.timer.targetRate > 0.0;
 }
 
 }  // namespace
@@ -61,7 +58,7 @@ void F_game_set_speed(SValue&, CInstance*, CInstance*, int, SValue* args) {
     } else if (type == 0) {
         SetGameSpeed(value);
     } else if (type == 1) {
-        // Microseconds per frame; an infinite value makes a rate of 0, the room speed.
+        // Microseconds per frame: a rate that comes out 0 or infinite is no target.
         SetGameSpeed(1000000.0 / value);
     }
 }

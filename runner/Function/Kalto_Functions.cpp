@@ -46,6 +46,10 @@
 
 int32_t g_ScriptCallbackQueue = -1;
 double g_KaltoOsType = 3;  // os_ios
+bool g_KaltoOsDeviceSet = false;
+double g_KaltoOsDevice = -1;
+
+double Kalto_OsDevice() { return g_KaltoOsDeviceSet ? g_KaltoOsDevice : double(IOS_GetDeviceCode()); }
 
 namespace {
 
@@ -367,7 +371,7 @@ KALTO_ROUTINE(F_GetPlatform) {
 KALTO_ROUTINE(F_GetDevice) {
     (void)argc;
     (void)args;
-    result.SetReal(IOS_GetDeviceCode());
+    result.SetReal(Kalto_OsDevice());
 }
 KALTO_ROUTINE(F_Zero) {
     (void)argc;
@@ -458,7 +462,7 @@ bool GV_OsType(CInstance*, int32_t, SValue* out) {
     return true;
 }
 bool GV_OsDevice(CInstance*, int32_t, SValue* out) {
-    out->SetReal(IOS_GetDeviceCode());
+    out->SetReal(Kalto_OsDevice());
     return true;
 }
 bool GV_OsVersion(CInstance*, int32_t, SValue* out) {

@@ -57,4 +57,9 @@ void JS_RegisterHelpers();
 // The platform the game is told it runs on: os_type and Kalto_GetPlatform
 // (3, the phone). Tests set it to reach a game's branches for other systems.
 extern double g_KaltoOsType;
+// os_device: the device model's code (Platform_IOS) unless a shell that is no
+// phone sets its own (the desktop reports -1).
+extern bool g_KaltoOsDeviceSet;
+extern double g_KaltoOsDevice;
+double Kalto_OsDevice();
 double Kalto_GetPlatform_native();

@@ -31,6 +31,13 @@ struct SPadsAtExit {
 float s_arcadeButtons[kArcadeButtons] = {};
 float s_arcadeAxes[kArcadeAxes] = {};  // horizontal, vertical
 int32_t s_kind[kPlatformPads + 1] = {};
+// Where the game controllers start: pad 1 on the phone, whose pad 0 is the
+// arcade controller; pad 0 on the desktop, whose games read their first pad there.
+int32_t s_firstControllerPad = 1;
+// A scripted controller (the headless shell's input script) takes the first
+// controller pad; SDL's controllers follow it.
+bool s_scripted = false;
+float s_scriptButtons[kExtendedButtons] = {};
 
 // The controllers SDL has open for pads 1 ... 4, by joystick instance id.
 struct SOpenController {
@@ -126,18 +133,33 @@ void PollControllers() {
         }
         CloseUnlisted(ids, count);
     }
+    const int first = s_firstControllerPad + (s_scripted ? 1 : 0);
+    if (s_scripted) {
+        if (CGamepad* pad = Gamepad_Get(s_firstControllerPad)) {
+            s_kind[s_firstControllerPad] = GAMEPAD_KIND_EXTENDED;
+            pad->SetCounts(kExtendedButtons, kExtendedAxes);
+            if (!pad->IsConnected()) {
+                pad->SetDescription("Scripted controller");
+                pad->SetConnected(true);
+            }
+            const float axes[kExtendedAxes] = {};
+            pad->Update(s_scriptButtons, axes);
+        }
+    }
     for (int i = 0; i < kPlatformPads; ++i) {
-        CGamepad* pad = Gamepad_Get(i + 1);
+        const int index = i + first;
+        if (index > kPlatformPads) break;
+        CGamepad* pad = Gamepad_Get(index);
         if (!pad) continue;
         if (i >= count) {
-            s_kind[i + 1] = GAMEPAD_KIND_NONE;
+            s_kind[index] = GAMEPAD_KIND_NONE;
             if (pad->IsConnected()) {
                 pad->SetDescription("");
                 pad->SetConnected(false);
             }
             continue;
         }
-        s_kind[i + 1] = GAMEPAD_KIND_EXTENDED;
+        s_kind[index] = GAMEPAD_KIND_EXTENDED;
         pad->SetCounts(kExtendedButtons, kExtendedAxes);
         if (!pad->IsConnected()) {
             const char* name = SDL_GameControllerName(controllers[i]);
@@ -309,7 +331,8 @@ void Gamepad_Init() {
     Gamepad_SdlUp();
     for (CGamepad* pad : s_pads) delete pad;
     s_pads.clear();
-    s_pads.push_back(new CGamepad(kArcadeButtons, kArcadeAxes));
+    if (s_firstControllerPad == 0) s_pads.push_back(new CGamepad(kExtendedButtons, kExtendedAxes));
+    else s_pads.push_back(new CGamepad(kArcadeButtons, kArcadeAxes));
     for (int32_t i = 0; i < kPlatformPads; ++i) s_pads.push_back(new CGamepad(kExtendedButtons, kExtendedAxes));
 }
 
@@ -321,13 +344,16 @@ void Gamepad_Quit() {
     memset(s_arcadeButtons, 0, sizeof s_arcadeButtons);
     memset(s_arcadeAxes, 0, sizeof s_arcadeAxes);
     memset(s_kind, 0, sizeof s_kind);
+    s_scripted = false;
+    memset(s_scriptButtons, 0, sizeof s_scriptButtons);
     GamepadMapping_FreeList();
     if (s_sdlUp) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     s_sdlUp = false;
 }
 
 void Gamepad_Update() {
-    if (CGamepad* pad = Gamepad_Get(0)) pad->Update(s_arcadeButtons, s_arcadeAxes);
+    if (s_firstControllerPad == 1)
+        if (CGamepad* pad = Gamepad_Get(0)) pad->Update(s_arcadeButtons, s_arcadeAxes);
     PollControllers();
 }
 
@@ -370,12 +396,31 @@ void IO_iCadeButton(int32_t bit, bool down) {
     }
 }
 
-int32_t Gamepad_Kind(int32_t pad) { return pad >= 1 && pad <= kPlatformPads ? s_kind[pad] : GAMEPAD_KIND_NONE; }
+int32_t Gamepad_Kind(int32_t pad) {
+    return pad >= s_firstControllerPad && pad <= kPlatformPads ? s_kind[pad] : GAMEPAD_KIND_NONE;
+}
+
+void Gamepad_SetFirstControllerPad(int32_t pad) { s_firstControllerPad = pad == 0 ? 0 : 1; }
+int32_t Gamepad_FirstControllerPad() { return s_firstControllerPad; }
+
+void Gamepad_ScriptButton(int32_t button, bool down) {
+    const int32_t saved = s_kind[s_firstControllerPad];
+    s_kind[s_firstControllerPad] = GAMEPAD_KIND_EXTENDED;
+    const int32_t slot = Gamepad_TranslateButton(s_firstControllerPad, button);
+    s_kind[s_firstControllerPad] = saved;
+    if (slot < 0 || slot >= kExtendedButtons) return;
+    s_scripted = true;
+    const float v = down ? 1.0f : 0.0f;
+    s_scriptButtons[slot] = v;
+    // The value slots repeat the down slots, as a controller's reading does.
+    if (slot >= 11 && slot <= 16) s_scriptButtons[slot - 11] = v;
+    else if (slot >= 17 && slot <= 20) s_scriptButtons[slot - 10] = v;
+}
 
 int32_t Gamepad_TranslateButton(int32_t pad, int32_t value) {
     if (pad < 0 || pad > kPlatformPads) return -1;
     if (value < 32768) return value;
-    if (pad == 0) return value >= GP_FACE1 && value <= GP_SHOULDERRB ? value - GP_FACE1 : -1;
+    if (pad == 0 && s_firstControllerPad == 1) return value >= GP_FACE1 && value <= GP_SHOULDERRB ? value - GP_FACE1 : -1;
     const int32_t kind = s_kind[pad];
     if (kind == GAMEPAD_KIND_NONE) return -1;
     switch (value) {
@@ -402,7 +447,7 @@ int32_t Gamepad_TranslateButton(int32_t pad, int32_t value) {
 int32_t Gamepad_TranslateAxis(int32_t pad, int32_t value) {
     if (pad < 0 || pad > kPlatformPads) return -1;
     if (value < 32768) return value;
-    if (pad == 0) {
+    if (pad == 0 && s_firstControllerPad == 1) {
         if (value == GP_AXISLH) return 0;
         if (value == GP_AXISLV) return 0x8001;
         return -1;

@@ -1,5 +1,6 @@
 // The five-pad table. Pad 0 sums an arcade controller's key letters; pads 1
-// to 4 are the first four game controllers SDL reports, polled once per frame
+// to 4 are the first four game controllers SDL reports (on the desktop pads 0
+// to 3, with no arcade controller), polled once per frame
 // on the main thread. Every pad keeps the values of this poll and the last,
 // so pressed and released are edges between polls.
 #pragma once
@@ -101,5 +102,12 @@ void IO_iCadeButton(int32_t bit, bool down);
 // A built-in's button or axis argument as a slot word of the pad; -1 for none.
 int32_t Gamepad_TranslateButton(int32_t pad, int32_t value);
 int32_t Gamepad_TranslateAxis(int32_t pad, int32_t value);
-int32_t Gamepad_Kind(int32_t pad);  // the controller kind of pads 1 ... 4
+int32_t Gamepad_Kind(int32_t pad);  // the controller kind of pads 1 ... 4 (0 ... 4 on the desktop)
+// 1 (the phone: pad 0 is the arcade controller) or 0 (the desktop: the first
+// game controller is pad 0). Takes effect at the next Gamepad_Init.
+void Gamepad_SetFirstControllerPad(int32_t pad);
+int32_t Gamepad_FirstControllerPad();
+// A scripted controller's button (a gamepad constant) goes down or up; from the
+// first call on, that controller is connected as the first controller pad.
+void Gamepad_ScriptButton(int32_t button, bool down);
 bool Gamepad_IsSupported();

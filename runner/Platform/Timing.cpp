@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cmath>
+
 namespace {
 // The monotonic clock counts nanoseconds, so microseconds are an exact division;
 // the zero point is in microseconds.
@@ -75,8 +77,18 @@ int64_t Timing_ScriptTime() {
 
 double GetTimeInSeconds() { return double(AbsoluteMicroseconds()) * 1e-6; }
 
+double SFrameTimer::UsableRate(double rate) {
+    // The frame time is whole microseconds in an int64: a rate that is not a
+    // positive finite number means no target, and the slowest target is one
+    // frame a second, the fastest one frame a microsecond.
+    if (!std::isfinite(rate) || !(rate > 0.0)) return 0.0;
+    if (rate < 1.0) return 1.0;
+    if (rate > 1000000.0) return 1000000.0;
+    return rate;
+}
+
 void SFrameTimer::Init(double rate) {
-    targetRate = rate;
+    targetRate = UsableRate(rate);
     Reset();
 }
 

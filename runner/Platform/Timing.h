@@ -38,8 +38,12 @@ struct SFrameTimer {
     double targetRate = 0.0;  // frames per second; 0 or less measures the clock
     int64_t frameTime = 0;    // µs, of the last tick
 
+    // Starts again with the rate UsableRate makes of the one given.
     void Init(double rate);
     void Reset();
+    // 0 (no target) for a rate that is not finite or not above 0; otherwise the
+    // rate within 1 .. 1000000 frames per second.
+    static double UsableRate(double rate);
     // With a target rate the frame time is a fixed 1000000 / rate; otherwise
     // it is the clock time since the previous tick (or Init/Reset).
     void Tick();

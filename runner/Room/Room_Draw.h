@@ -70,6 +70,10 @@ void Room_DrawApplicationSurface(int32_t surface, float x, float y, float width,
 // The integer rectangle (left, top, right, bottom) the application surface is
 // presented in within a window of the given size.
 void Room_PresentRect(int32_t surfaceW, int32_t surfaceH, int32_t windowW, int32_t windowH, bool keepAspect, int32_t* rect);
+// Where the player sizes the window (the desktop): the window is the whole
+// drawable, and the surface keeps its aspect whatever the option, scaled by
+// whole numbers where it fits, centred.
+void Room_SetWholeNumberScaling(bool on);
 // The GUI layer's settings (display_set_gui_size, display_set_gui_maximise)
 // and the transform from display pixels to GUI coordinates.
 struct SGUISettings {

@@ -36,6 +36,9 @@ struct SCameraCacheEntry {
     int64_t stamp = -1;  // -1 free
 };
 SCameraCacheEntry s_cameraCache[16];
+// The window is one the player sizes (the desktop): the whole drawable, with
+// the picture scaled by whole numbers inside it.
+bool s_wholeNumberScaling = false;
 int32_t s_cacheBuilds = 0;
 
 bool NearlyEqual(float a, float b) { return std::fabs(double(a) - double(b)) <= g_CompareEpsilon; }
@@ -52,6 +55,8 @@ void WindowSize(int* w, int* h) {
 }  // namespace
 
 SGUISettings g_GUI;
+
+void Room_SetWholeNumberScaling(bool on) { s_wholeNumberScaling = on; }
 
 // ---- window size ----------------------------------------------------------------------------
 
@@ -74,6 +79,11 @@ void Room_UpdateWindowSize() {
     }
     if (width > GR_DisplayWidth) width = GR_DisplayWidth;
     if (height > GR_DisplayHeight) height = GR_DisplayHeight;
+    if (s_wholeNumberScaling) {
+        // A window the player sizes is all drawable, whatever the room's ports.
+        width = GR_DisplayWidth;
+        height = GR_DisplayHeight;
+    }
     int w, h;
     WindowSize(&w, &h);
     if (width == w && height == h) return;
@@ -87,6 +97,18 @@ void Room_PresentRect(int32_t surfaceW, int32_t surfaceH, int32_t windowW, int32
     rect[1] = 0;
     rect[2] = windowW;
     rect[3] = windowH;
+    if (s_wholeNumberScaling && surfaceW > 0 && surfaceH > 0 && windowW > 0 && windowH > 0) {
+        // A window the player sizes: the picture keeps its aspect, at the
+        // largest whole-number scale that fits (sharp pixels), centred.
+        const double fit = std::min(double(windowW) / surfaceW, double(windowH) / surfaceH);
+        const double scale = fit >= 1.0 ? std::floor(fit) : fit;
+        const int32_t w = int32_t(surfaceW * scale), h = int32_t(surfaceH * scale);
+        rect[0] = (windowW - w) / 2;
+        rect[1] = (windowH - h) / 2;
+        rect[2] = rect[0] + w;
+        rect[3] = rect[1] + h;
+        return;
+    }
     if (!keepAspect || surfaceW <= 0 || surfaceH <= 0 || windowW <= 0 || windowH <= 0) return;
     const double aspect = double(surfaceW) / double(surfaceH);
     const double w = windowW, h = windowH;

@@ -97,6 +97,11 @@ void ReadValueAt(SValue& value, CDsTextReader& stream, DsTextForm form, int dept
                 return;
             case VALUE_UNDEFINED:
                 return;
+            case VALUE_NULL:
+                // The older form keeps a null, so this one must carry it too.
+                value.v64 = 0;
+                value.kind = VALUE_NULL;
+                return;
             default:
                 g_pDebugConsole->Output("Attempting to ReadValue for unsupported type %d\n", static_cast<int>(kindWord));
                 return;
@@ -317,7 +322,25 @@ bool CDsTextReader::ReadString(std::string& text) {
 }
 
 void WriteValue(CDsTextWriter& stream, const SValue& value) {
-    const uint32_t kind = value.Kind();
+    uint32_t kind = value.Kind();
+    switch (kind) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+        case VALUE_STRING:
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_INT64:
+        case VALUE_INT32:
+        case VALUE_UNDEFINED:
+        case VALUE_NULL:
+            break;
+        default:
+            // A kind the text cannot carry is written as what reading it gives
+            // back, undefined, so a text read and written again stays the same.
+            g_pDebugConsole->Output("Attempting to WriteValue for unsupported type %d\n", static_cast<int>(value.kind));
+            kind = VALUE_UNDEFINED;
+            break;
+    }
     stream.WriteInt32(static_cast<int32_t>(kind));
     switch (kind) {
         case VALUE_REAL:
@@ -349,10 +372,7 @@ void WriteValue(CDsTextWriter& stream, const SValue& value) {
         case VALUE_INT32:
             stream.WriteInt32(value.v32);
             break;
-        case VALUE_UNDEFINED:
-            break;
-        default:
-            g_pDebugConsole->Output("Attempting to WriteValue for unsupported type %d\n", static_cast<int>(value.kind));
+        default:  // undefined and null: the kind alone
             break;
     }
 }

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,10 +12,9 @@
 #include "IO/InputQuery.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Platform_Keyboard.h"
+#include "Platform/Platform_Window.h"
 
 namespace {
-
-constexpr int kPointsWidth = 320, kPointsHeight = 568;  // the phone's display in points
 
 struct SDesktopState {
     SShellConfig config;
@@ -67,6 +67,38 @@ std::string Prompt(const char* label, const std::string& fallback) {
     return text.empty() ? fallback : text;
 }
 
+// ---- the window as the game's window built-ins see it (the desktop device) ---------------
+
+void WindowSetSize(int32_t width, int32_t height) {
+    if (!s_state || (SDL_GetWindowFlags(s_state->window) & SDL_WINDOW_FULLSCREEN)) return;
+    // Never larger than the screen's usable part: the window would open off it.
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        if (width > usable.w) width = usable.w;
+        if (height > usable.h) height = usable.h;
+    }
+    SDL_SetWindowSize(s_state->window, width, height);
+}
+void WindowSetPosition(int32_t x, int32_t y) {
+    if (s_state) SDL_SetWindowPosition(s_state->window, x, y);
+}
+void WindowCentre() {
+    if (s_state) SDL_SetWindowPosition(s_state->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+void WindowSetFullscreen(bool on) {
+    if (s_state) SDL_SetWindowFullscreen(s_state->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+bool WindowFullscreen() { return s_state && (SDL_GetWindowFlags(s_state->window) & SDL_WINDOW_FULLSCREEN) != 0; }
+void MonitorSize(int32_t* width, int32_t* height) {
+    SDL_DisplayMode mode;
+    const int display = s_state ? SDL_GetWindowDisplayIndex(s_state->window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}
+const SWindowHost kWindowHost = {WindowSetSize, WindowSetPosition, WindowCentre, WindowSetFullscreen, WindowFullscreen, MonitorSize};
+
 // Messages and questions are SDL message boxes; text and login are asked on the console.
 void AnswerDialog(const SInputQueryRequest& request) {
     switch (request.kind) {
@@ -103,10 +135,23 @@ bool Open(const SShellConfig& config) {
     InputQuery_SetResponder(AnswerDialog);
     InputQuery_SetQuestionResponder(AskQuestion);
     SDL_InitSubSystem(SDL_INIT_SENSOR);  // tilt is optional
-    // Twice the phone's points when that fits the screen, else the points themselves.
     SDL_Rect usable = {0, 0, 0, 0};
-    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-    s.scale = (!known || (usable.w >= 2 * kPointsWidth && usable.h >= 2 * kPointsHeight)) ? 2.0f : 1.0f;
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const bool desktop = config.device == EShellDevice::Desktop;
+    int windowW = config.displayWidth, windowH = config.displayHeight;
+    if (desktop) {
+        // A computer's window in pixels, at the size the game asks for; never
+        // larger than the screen.
+        s.scale = 1.0f;
+        if (known) windowW = std::min(windowW, usable.w), windowH = std::min(windowH, usable.h);
+    } else {
+        // A handheld's display in points: twice its points when they fit the
+        // screen, else once, else halved.
+        const auto fits = [&](float f) { return !known || (float(usable.w) >= f * windowW && float(usable.h) >= f * windowH); };
+        s.scale = fits(2.0f) ? 2.0f : fits(1.0f) ? 1.0f : 0.5f;
+        windowW = int(float(windowW) * s.scale);
+        windowH = int(float(windowH) * s.scale);
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -117,8 +162,8 @@ bool Open(const SShellConfig& config) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    s.window = SDL_CreateWindow("Vornic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(kPointsWidth * s.scale),
-                                int(kPointsHeight * s.scale), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    s.window = SDL_CreateWindow("Vornic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW, windowH,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!s.window) return Fail("SDL_CreateWindow");
     s.context = SDL_GL_CreateContext(s.window);
     if (!s.context) return Fail("SDL_GL_CreateContext");
@@ -133,10 +178,14 @@ bool Open(const SShellConfig& config) {
         for (int i = 0; i < SDL_NumSensors() && !s.accelerometer; ++i)
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) s.accelerometer = SDL_SensorOpen(i);
     s_contentScale = s.scale;
+    // The computer's window answers the game's window built-ins; a handheld's
+    // display is the whole window.
+    if (desktop) Window_SetHost(&kWindowHost);
     return true;
 }
 
 void Close() {
+    Window_SetHost(nullptr);
     Keyboard_SetHost(nullptr);
     InputQuery_SetResponder(nullptr);
     InputQuery_SetQuestionResponder(nullptr);
@@ -164,7 +213,7 @@ int64_t KeyCode(SDL_Keycode key) {
         case SDLK_UP: return 38;
         case SDLK_RIGHT: return 39;
         case SDLK_DOWN: return 40;
-        case SDLK_RETURN: return 13;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
         case SDLK_ESCAPE: return 27;
         case SDLK_BACKSPACE: return 8;
         case SDLK_TAB: return 9;

@@ -125,6 +125,8 @@ TEST(ArchiveHeader, TheGameSpeedReadsAsARateOrNoTarget) {
     const Case cases[] = {
         {17, 60.0, 60.0}, {17, 12.5, 12.5}, {8, 30.0, 30.0},  {17, 0.0, 0.0},       {17, -30.0, 0.0},
         {17, nan, 0.0},   {17, inf, 0.0},   {17, -inf, 0.0},  {17, 1e300, 1000000.0}, {7, 30.0, 0.0},
+        // A positive rate too small to pace by is one frame a second.
+        {17, 1e-320, 1.0}, {17, 0.5, 1.0},  {17, 1.0, 1.0},   {17, 1e9, 1000000.0},
     };
     for (const Case& c : cases) {
         HandHeader h;

@@ -2,6 +2,8 @@
 // scripts, the slot tables, the end and a second start in the same process.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 
 #include "Code/Code_Function.h"
@@ -108,6 +110,12 @@ TEST_F(RunnerStart, TheArchivesGameSpeedPacesNewerFormatGames) {
         {true, 0.0, 60, false, 0.0},  // no target: unpaced; room_speed reads the measured rate
         {true, -5.0, 60, false, 0.0},
         {false, 25.0, 30, true, 30.0},
+        // Rates the frame timer cannot count are made usable: too slow is one
+        // frame a second, too fast one a microsecond, not a number no target.
+        {true, 1e-320, 1, true, 1.0},
+        {true, 1e9, 1000000, true, 1000000.0},
+        {true, std::numeric_limits<double>::infinity(), 60, false, 0.0},
+        {true, std::numeric_limits<double>::quiet_NaN(), 60, false, 0.0},
     };
     for (const SCase& c : cases) {
         ArchiveWriter w = SmallCompiledGame(vntools::ArchiveOptions{c.generation2}, c.gameSpeed);

@@ -211,6 +211,38 @@ TEST_F(MiscBuiltins, GameSpeedSetsTheFrameTimerTargetAndRefusesNegativeValues) {
     EXPECT_TRUE(std::isfinite(Run_GameSpeed.timer.targetRate)) << "no rate the frame timer cannot pace";
 }
 
+// Whatever rate a script asks for, the timer gets one it can count in whole
+// microseconds, and game_get_speed answers what the timer uses.
+TEST_F(MiscBuiltins, EveryRequestedSpeedGivesTheTimerAUsableRate) {
+    const double inf = INFINITY, nan = std::nan("");
+    struct SCase {
+        double value;
+        int type;
+        double fps;  // what the timer uses afterwards; 0: no target (room speed)
+    };
+    const SCase cases[] = {
+        {0, 0, 0},       {1e-320, 0, 1},  {0.5, 0, 1},     {1, 0, 1},       {60, 0, 60},
+        {1e9, 0, 1e6},   {inf, 0, 0},     {0, 1, 0},       {1e-320, 1, 0},  {0.5, 1, 1e6},
+        {1, 1, 1e6},     {60, 1, 1e6 / 60}, {1e9, 1, 1},   {inf, 1, 0},
+    };
+    for (const SCase& c : cases) {
+        CallBuiltinNamed("game_set_speed", {R(60), R(0)});
+        CallBuiltinNamed("game_set_speed", {R(c.value), R(c.type)});
+        EXPECT_EQ(Run_GameSpeed.timer.targetRate, c.fps) << c.value << " " << c.type;
+        EXPECT_EQ(CallBuiltinNamed("game_get_speed", {R(0), R(0)}).real, c.fps) << c.value << " " << c.type;
+        Run_GameSpeed.timer.Tick();
+        EXPECT_GE(Run_GameSpeed.timer.frameTime, 0) << c.value << " " << c.type;
+    }
+    for (double bad : {-1.0, nan}) {
+        for (int type : {0, 1}) {
+            CallBuiltinNamed("game_set_speed", {R(60), R(0)});
+            CallBuiltinNamed("game_set_speed", {R(bad), R(type)});
+            EXPECT_NE(TakeShownError().find("can't run backwards"), std::string::npos);
+            EXPECT_EQ(Run_GameSpeed.timer.targetRate, 60.0) << "refused: unchanged";
+        }
+    }
+}
+
 TEST_F(MiscBuiltins, ExtensionOptionsComeFromTheSectionNamedLikeTheExtension) {
     IniFile options;
     options.OpenFromString("[Analytics]\ntracker=UA-1\n[Other]\nkey=v\n");

@@ -684,3 +684,11 @@ TEST_F(GameBoot, TheUnusedPoseVariantFillsATableInTheMenuRoomOnly) {
     RunScript(game::code::vnx_Script_script117, other);
     EXPECT_EQ(InstanceReal(other, game::var::napRand), -7);
 }
+
+// Start-up leaves the game's font in force: every menu and HUD text is drawn
+// in it without setting a font of its own.
+TEST_F(GameStart, StartUpSetsTheGameFont) {
+    Start();
+    ASSERT_TRUE(Runner_GameRunning());
+    EXPECT_EQ(CallBuiltinNamed("draw_get_font", {}).ToReal(), game::font::font0);
+}

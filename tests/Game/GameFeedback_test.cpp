@@ -161,10 +161,10 @@ protected:
 // ---- the sound layer -------------------------------------------------------------------------
 
 TEST_F(GameFeedback, SoundInitialiseClearsTheChannelsAndMakesAnEmitter) {
-    const double before = G(g::var::emitterGunshot);
     RunScript(g::code::vnx_Script_soundInitialize, m_caller);
     for (int n = 0; n <= 10; ++n) EXPECT_EQ(G(g::var::OLchannel, n), 0) << n;
-    EXPECT_NE(G(g::var::emitterGunshot), before);
+    // A fresh emitter (the one before is freed, so its id may come back).
+    EXPECT_TRUE(CallBuiltinNamed("audio_emitter_exists", {Rv(G(g::var::emitterGunshot))}).ToBool());
     // The material tables: [row, 0] the count, then the sounds.
     struct Row {
         int32_t table, row;
@@ -411,6 +411,12 @@ TEST_F(GameFeedback, MusicGroupsFollowTheArea) {
         {{1, 2}, 5, {"load 6"}, 6},
         {{1, 2, 4, 6}, 2, {"unload 4", "unload 6", "load 3"}, 3},
         {{1, 2}, 6, {"load 3"}, 3},  // outside 1 to 5: the caller's group from before
+        // The group asked for is never released first, and outside 1 to 5
+        // nothing is released at all.
+        {{1, 2, 4}, 3, {"load 4"}, 4},
+        {{1, 2, 4, 6}, 5, {"unload 4", "load 6"}, 6},
+        {{1, 2, 3, 5}, 0, {"load 6"}, 6},
+        {{1, 2, 3, 5}, 6, {"load 6"}, 6},
     };
     for (const Case& c : cases) {
         g_loadedGroups = c.loaded;
@@ -1133,4 +1139,338 @@ TEST_F(GameHud, TopBandOfTheWideLayout) {
         colours += Calls("draw_text").back().colour == 255 ? 'r' : 'w';
     }
     EXPECT_EQ(colours, "wwwwrrrrrrw");  // (five additions of 0.2 reach 1, ten stay below 2)
+}
+
+// ---- values out of the usual range ------------------------------------------------------------
+
+// A lethal hit leaves the hit points at or below 0 until the player's next
+// Begin Step: the HUD drawn in between shows an empty bar and a 0, never a
+// negative bar or the digits of "-1" read as "01".
+TEST_F(GameHud, HitPointsBelowZeroShowAsZeroOnBothLayouts) {
+    struct Case {
+        double hp;
+        double bar;         // width of the red bar in the in-view gauge
+        const char* text;   // the in-view "hp/max" text
+        std::vector<double> hpDigits;  // white digit frames left of the slash in the wide layout
+    } const cases[] = {
+        {3, 46.5, "3/4", {3}}, {0, 0, "0/4", {0}}, {-1, 0, "0/4", {0}}, {-12, 0, "0/4", {0}}, {-0.5, 0, "0/4", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hp);
+        SetG(g::var::playerHp, c.hp);
+        Hud();
+        const std::vector<SDraw> bars = Calls("draw_sprite_stretched");
+        ASSERT_FALSE(bars.empty());
+        EXPECT_EQ(bars[0].args[4], c.bar);
+        EXPECT_EQ(V(m_controller, g::var::hpgMeter), c.bar);
+        bool text = false;
+        for (const SDraw& d : Calls("draw_text")) text = text || d.text == c.text;
+        EXPECT_TRUE(text);
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_drawSpriteHP, m_controller, {Rv(100), Rv(50), Rv(0)});
+        std::vector<double> left;
+        for (const auto& cell : Sprites(g::sprite::sprSpriteNumber))
+            if (cell[0] < 10 && cell[1] < 96) left.push_back(cell[0]);
+        EXPECT_EQ(left, c.hpDigits);
+    }
+    // An overdrawn charge shows as empty, never as a negative meter.
+    SetG(g::var::playerHp, 3);
+    SetG(g::var::stammo, -1);
+    Hud();
+    EXPECT_EQ(V(m_controller, g::var::stammoMeter), 0);
+    RunScript(g::code::vnx_Script_scrDrawHud4x3, m_controller);
+    EXPECT_EQ(V(m_controller, g::var::stammoMeter), 0);
+}
+
+// The minutes have two places: a run of 100 minutes or more holds the timer at
+// its largest reading instead of wrapping to 00.
+TEST_F(GameFeedback, TheRunTimerHoldsAtItsLargestReading) {
+    InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
+    struct Case {
+        double steps;
+        std::vector<double> frames;  // from the left: mm . ss . hh
+    } const cases[] = {
+        {359999, {9, 9, 11, 5, 9, 11, 9, 8}},
+        {360000, {9, 9, 11, 5, 9, 11, 9, 9}},
+        {360001, {9, 9, 11, 5, 9, 11, 9, 9}},
+        {1e9, {9, 9, 11, 5, 9, 11, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        SetG(g::var::gameTime, c.steps);
+        g_draws.clear();
+        RunScript(g::code::vnx_Script_timerNumber, m_caller, {Rv(100), Rv(40)});
+        Cells cells = Sprites(g::sprite::sprNumbers);
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+        ASSERT_EQ(cells.size(), 8u);
+        for (size_t k = 0; k < 8; ++k) EXPECT_EQ(cells[k][0], c.frames[k]) << c.steps << " place " << k;
+    }
+}
+
+// Impacts in a room without a camera (the test rooms without a player) must
+// not end the game: the request changes nothing there.
+TEST_F(GameFeedback, AShakeWithoutACameraDoesNothing) {
+    while (CInstance* cam = NthOf(g::object::camMain, 0)) CallBuiltinNamed("instance_destroy", {}, cam, cam);
+    ASSERT_EQ(CountOf(g::object::camMain), 0);
+    RunScript(g::code::vnx_Script_scrSShake, m_caller, {Rv(5), Rv(8)});
+    EXPECT_EQ(LastErrorText(), "");
+    EXPECT_TRUE(Runner_GameRunning());
+    EXPECT_EQ(CountOf(g::object::camMain), 0);
+}
+
+// Every run reset sets the sound layer up again: the emitter made before is
+// freed, so resets never pile up emitters; the very first set-up has none to free.
+TEST_F(GameFeedback, SoundInitialiseFreesTheEmitterItMadeBefore) {
+    const SValue unset;
+    SetG(g::var::emitterGunshot, unset);
+    RunScript(g::code::vnx_Script_soundInitialize, m_caller);
+    EXPECT_EQ(LastErrorText(), "");
+    std::vector<double> made;
+    for (int run = 0; run < 4; ++run) {
+        made.push_back(G(g::var::emitterGunshot));
+        RunScript(g::code::vnx_Script_soundInitialize, m_caller);
+    }
+    const double current = G(g::var::emitterGunshot);
+    EXPECT_TRUE(CallBuiltinNamed("audio_emitter_exists", {Rv(current)}).ToBool());
+    // Every earlier emitter is gone (an id may come back as the current one).
+    for (double e : made) {
+        if (e == current) continue;
+        EXPECT_FALSE(CallBuiltinNamed("audio_emitter_exists", {Rv(e)}).ToBool()) << e;
+    }
+}
+
+// ---- effects nothing in the game creates ------------------------------------------------------
+// They belong to the game's object set all the same; a creator gets what
+// their events give.
+
+namespace {
+int g_drawSelf = 0;
+void CountDrawSelf(SValue& result, CInstance*, CInstance*, int, SValue*) { ++g_drawSelf, result.SetReal(0); }
+void Event(int32_t code, CInstance* self, CInstance* other = nullptr) { gametest::RunEvent(code, self, other); }
+}  // namespace
+
+TEST_F(GameFeedback, TheDormantRisingTextsRiseBlinkAndDraw) {
+    InstallRecorder(std::make_integer_sequence<int, int(std::size(kRecorded))>{});
+    // The red question mark: one pixel up, slowing by 0.85; red copies around a black text.
+    CInstance* red = Make(g::object::fxRisingTextRed, 50, 500);
+    EXPECT_EQ(TextOf(Var(red, g::var::text)), "?");
+    EXPECT_EQ(red->GetAlarm(0), 60);
+    EXPECT_EQ(red->GetAlarm(1), 40);
+    Event(g::code::vnx_Object_fxRisingTextRed_Step_0, red);
+    Event(g::code::vnx_Object_fxRisingTextRed_Step_0, red);
+    EXPECT_NEAR(B(red, "y"), 500 - 1 - 0.85, 1e-4);  // positions are held in single precision
+    g_draws.clear();
+    Event(g::code::vnx_Object_fxRisingTextRed_Draw_0, red);
+    std::vector<SDraw> texts = Calls("draw_text");
+    ASSERT_EQ(texts.size(), 5u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(texts[size_t(k)].colour, 255);
+    EXPECT_EQ(texts[4].colour, 0);
+    EXPECT_EQ(texts[4].args[0], 50);
+    // Blinking: drawn every second step from alarm 1 on.
+    Event(g::code::vnx_Object_fxRisingTextRed_Alarm_1, red);
+    Event(g::code::vnx_Object_fxRisingTextRed_Step_0, red);
+    g_draws.clear();
+    Event(g::code::vnx_Object_fxRisingTextRed_Draw_0, red);
+    EXPECT_TRUE(Calls("draw_text").empty());
+    Event(g::code::vnx_Object_fxRisingTextRed_Step_0, red);
+    g_draws.clear();
+    Event(g::code::vnx_Object_fxRisingTextRed_Draw_0, red);
+    EXPECT_EQ(Calls("draw_text").size(), 5u);
+
+    // The gem-coloured text: three pixels up, drawn only onto the effect surface.
+    CInstance* gemmy = Make(g::object::fxRisingGemmyText, 60, 520);
+    EXPECT_EQ(TextOf(Var(gemmy, g::var::text)), "+100 GEMS#+50 AMMO");
+    EXPECT_EQ(gemmy->GetAlarm(0), 90);
+    EXPECT_EQ(gemmy->GetAlarm(1), 60);
+    Event(g::code::vnx_Object_fxRisingGemmyText_Step_0, gemmy);
+    EXPECT_EQ(B(gemmy, "y"), 517);
+    EXPECT_NEAR(V(gemmy, g::var::ysp), -2.55, 1e-9);
+    g_draws.clear();
+    Event(g::code::vnx_Object_fxRisingGemmyText_Draw_0, gemmy);
+    const bool surface = CallBuiltinNamed("surface_exists", {Global(g::var::surfaceFx)}).ToBool();
+    EXPECT_EQ(Calls("draw_text").empty(), !surface);
+    for (const SDraw& d : Calls("draw_text")) EXPECT_LT(d.args[1], 200);  // view-relative: the view is at y 400
+    Event(g::code::vnx_Object_fxRisingGemmyText_Alarm_1, gemmy);
+    Event(g::code::vnx_Object_fxRisingGemmyText_Step_0, gemmy);
+    g_draws.clear();
+    Event(g::code::vnx_Object_fxRisingGemmyText_Draw_0, gemmy);
+    EXPECT_TRUE(Calls("draw_text").empty());
+    Event(g::code::vnx_Object_fxRisingGemmyText_Alarm_0, gemmy);
+    EXPECT_EQ(CountOf(g::object::fxRisingGemmyText), 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(GameFeedback, TheOverheadHeartFollowsThePlayerAndTheBalloonPieceSlowsAlongItsPath) {
+    Function_Replace("draw_self", &CountDrawSelf);
+    SetG(g::var::plx, 100);
+    SetG(g::var::ply, 600);
+    CInstance* heart = Make(g::object::OverheadNotif, 0, 0);
+    EXPECT_EQ(B(heart, "image_speed"), 0);
+    EXPECT_EQ(heart->GetAlarm(0), 60);
+    EXPECT_EQ(heart->GetAlarm(1), 40);
+    Event(g::code::vnx_Object_OverheadNotif_Step_0, heart);
+    EXPECT_EQ(B(heart, "x"), 100);
+    EXPECT_EQ(B(heart, "y"), 597);
+    SetG(g::var::plx, 110);
+    Event(g::code::vnx_Object_OverheadNotif_Step_0, heart);
+    EXPECT_EQ(B(heart, "x"), 110);
+    EXPECT_EQ(B(heart, "y"), std::round(600 - 3 - 2.55));
+    g_drawSelf = 0;
+    Event(g::code::vnx_Object_OverheadNotif_Draw_0, heart);
+    EXPECT_EQ(g_drawSelf, 1);
+    Event(g::code::vnx_Object_OverheadNotif_Alarm_1, heart);
+    Event(g::code::vnx_Object_OverheadNotif_Step_0, heart);
+    Event(g::code::vnx_Object_OverheadNotif_Draw_0, heart);
+    EXPECT_EQ(g_drawSelf, 1);  // hidden every second step while blinking
+    Event(g::code::vnx_Object_OverheadNotif_Step_0, heart);
+    Event(g::code::vnx_Object_OverheadNotif_Draw_0, heart);
+    EXPECT_EQ(g_drawSelf, 2);
+    Event(g::code::vnx_Object_OverheadNotif_Alarm_0, heart);
+    EXPECT_EQ(CountOf(g::object::OverheadNotif), 0);
+
+    for (int n = 0; n < 5; ++n) {
+        CInstance* piece = Make(g::object::fxBalloonPiece, 80, 500);
+        const double dir = V(piece, g::var::dir), sp = V(piece, g::var::sp);
+        EXPECT_TRUE(dir >= 0 && dir < 359) << dir;
+        EXPECT_TRUE(sp >= 3 && sp < 6) << sp;
+        EXPECT_NEAR(B(piece, "image_speed"), sp * 0.1, 1e-6);
+        const double xsp = V(piece, g::var::xsp), ysp = V(piece, g::var::ysp);
+        EXPECT_NEAR(std::hypot(xsp, ysp), sp, 1e-4);
+        Event(g::code::vnx_Object_fxBalloonPiece_Step_0, piece);
+        EXPECT_EQ(B(piece, "x"), std::round(80 + xsp));
+        EXPECT_EQ(B(piece, "y"), std::round(500 + ysp));
+        EXPECT_NEAR(V(piece, g::var::xsp), xsp * 0.85, 1e-9);
+        // The piece keeps facing along its path as it slows.
+        const double turn = std::fmod(B(piece, "image_angle") - dir + 720, 360);
+        EXPECT_LT(std::min(turn, 360 - turn), 1e-3);
+        Event(g::code::vnx_Object_fxBalloonPiece_Other_7, piece);
+    }
+    EXPECT_EQ(CountOf(g::object::fxBalloonPiece), 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(GameFeedback, TheFireLightsJitterOnTheirAlarmAndTheFollowerWaits) {
+    Frames(2);  // out of the boot room, which leaves at once
+    const int32_t room = Room_CurrentIndex;
+    Frames(1);
+    ASSERT_EQ(Room_CurrentIndex, room);
+    CInstance* light = Make(g::object::fxFireLight, 40, 500);
+    CInstance* small = Make(g::object::fxFireLightSmall, 80, 500);
+    CInstance* follow = Make(g::object::fxFireLightFollow, 120, 500);
+    for (CInstance* l : {light, small}) {
+        EXPECT_EQ(B(l, "image_speed"), 1);
+        EXPECT_EQ(V(l, g::var::shake), 1);
+        EXPECT_EQ(V(l, g::var::shakeAlarm), 30);
+        EXPECT_EQ(l->GetAlarm(0), 30);  // the small light inherits its parent's Create
+    }
+    EXPECT_EQ(B(small, "sprite_index"), g::sprite::sprFxFireLightSmall);
+    EXPECT_EQ(B(follow, "image_speed"), 1);
+    EXPECT_LT(follow->GetAlarm(0), 0);
+    std::set<double> rows;
+    for (int n = 0; n < 40; ++n) {
+        Event(g::code::vnx_Object_fxFireLight_Alarm_0, light);
+        rows.insert(B(light, "y"));
+        EXPECT_EQ(light->GetAlarm(0), 30);
+    }
+    EXPECT_EQ(rows, (std::set<double>{499, 500, 501}));
+    // Over whole frames the inherited alarm moves the small light too, and only
+    // on its period; the follower has no alarm and stays.
+    std::set<double> smallRows;
+    for (int frame = 0; frame < 120; ++frame) {
+        Frames(1);
+        smallRows.insert(B(small, "y"));
+        EXPECT_EQ(B(follow, "y"), 500);
+    }
+    for (double y : smallRows) EXPECT_LE(std::fabs(y - 500), 1);
+    EXPECT_GT(small->GetAlarm(0), 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(GameFeedback, TheSmallSmokeDriftsUpAndEndsWithItsAnimation) {
+    for (int n = 0; n < 6; ++n) {
+        CInstance* smoke = Make(g::object::fxSmallSmoke, 50, 500);
+        const double xsp = V(smoke, g::var::xsp), ysp = V(smoke, g::var::ysp);
+        EXPECT_TRUE(xsp >= -0.25 && xsp <= 0.25) << xsp;
+        EXPECT_TRUE(ysp >= -1 && ysp <= -0.2) << ysp;
+        const double speed = B(smoke, "image_speed");
+        EXPECT_TRUE(speed >= 0.1 - 1e-6 && speed <= 0.2 + 1e-6) << speed;
+        for (int step = 1; step <= 10; ++step) {
+            Event(g::code::vnx_Object_fxSmallSmoke_Step_0, smoke);
+            EXPECT_EQ(B(smoke, "x"), std::round(50 + step * xsp));
+            EXPECT_EQ(B(smoke, "y"), std::round(500 + step * ysp));
+        }
+        Event(g::code::vnx_Object_fxSmallSmoke_Other_7, smoke);
+    }
+    EXPECT_EQ(CountOf(g::object::fxSmallSmoke), 0);
+}
+
+// The casing flies back from the player's facing; the pot pieces fly either
+// way with a short life. A touch once untouchable is over kicks either with a
+// fresh life of 30, 60 and 120 frames.
+TEST_F(GameFeedback, CasingsAndPotPiecesFlyBlinkAndAreKickedWithAFreshLife) {
+    CInstance* player = Make(g::object::objPlayer_n, 300, 300);
+    ASSERT_NE(player, nullptr);
+    for (double facing : {1.0, -1.0}) {
+        SetB(player, "image_xscale", facing);
+        for (int n = 0; n < 8; ++n) {
+            CInstance* casing = Make(g::object::fxCasing, 60, 500);
+            const double xsp = V(casing, g::var::xsp);
+            EXPECT_TRUE(xsp * facing <= -1 && xsp * facing >= -3 && xsp == std::round(xsp)) << xsp;
+            const double ysp = V(casing, g::var::ysp);
+            EXPECT_TRUE(ysp == 0 || ysp == -1 || ysp == -2 || ysp == -3) << ysp;
+            EXPECT_EQ(casing->GetAlarm(0), 120);
+            EXPECT_EQ(casing->GetAlarm(1), 60);
+            EXPECT_EQ(casing->GetAlarm(2), 30);
+            EXPECT_EQ(B(casing, "image_index"), 0);
+            CallBuiltinNamed("instance_destroy", {Rv(casing->id)});
+        }
+    }
+    for (int n = 0; n < 8; ++n) {
+        CInstance* pot = Make(g::object::fxPoisonPotPieces, 60, 500);
+        const double xsp = V(pot, g::var::xsp), ysp = V(pot, g::var::ysp);
+        EXPECT_TRUE(xsp >= -2 && xsp <= 2) << xsp;
+        EXPECT_TRUE(ysp >= -0.5 && ysp <= 1) << ysp;
+        EXPECT_EQ(pot->GetAlarm(0), 30);
+        EXPECT_EQ(pot->GetAlarm(1), 15);
+        EXPECT_EQ(pot->GetAlarm(2), 7);
+        const double frame = B(pot, "image_index");
+        EXPECT_TRUE(frame >= 0 && frame < 7) << frame;
+        CallBuiltinNamed("instance_destroy", {Rv(pot->id)});
+    }
+    struct Member {
+        int32_t object, touch, alarm1, alarm2, step, draw;
+        std::set<double> kickX, kickY;
+    } const members[] = {
+        {g::object::fxCasing, g::code::vnx_Object_fxCasing_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf,
+         g::code::vnx_Object_fxCasing_Alarm_1, g::code::vnx_Object_fxCasing_Alarm_2, g::code::vnx_Object_fxCasing_Step_0,
+         g::code::vnx_Object_fxCasing_Draw_0, {-2, -1, 0, 1, 2}, {-2, -3}},
+        {g::object::fxPoisonPotPieces, g::code::vnx_Object_fxPoisonPotPieces_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf,
+         g::code::vnx_Object_fxPoisonPotPieces_Alarm_1, g::code::vnx_Object_fxPoisonPotPieces_Alarm_2,
+         g::code::vnx_Object_fxPoisonPotPieces_Step_0, g::code::vnx_Object_fxPoisonPotPieces_Draw_0, {-1, 0, 1}, {-1, -2}},
+    };
+    Function_Replace("draw_self", &CountDrawSelf);
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.object);
+        CInstance* piece = Make(m.object, 60, 200);
+        const double xsp = V(piece, g::var::xsp);
+        Event(m.touch, piece, player);  // still untouchable
+        EXPECT_EQ(V(piece, g::var::xsp), xsp);
+        Event(m.alarm2, piece);
+        Event(m.alarm1, piece);
+        Event(m.step, piece);
+        g_drawSelf = 0;
+        Event(m.draw, piece);
+        Event(m.step, piece);
+        Event(m.draw, piece);
+        EXPECT_EQ(g_drawSelf, 1);  // blinking: one of two steps drawn
+        Event(m.touch, piece, player);
+        EXPECT_EQ(m.kickX.count(V(piece, g::var::xsp)), 1u) << V(piece, g::var::xsp);
+        EXPECT_EQ(m.kickY.count(V(piece, g::var::ysp)), 1u) << V(piece, g::var::ysp);
+        EXPECT_EQ(V(piece, g::var::noTouch), 1);
+        EXPECT_EQ(V(piece, g::var::dissapearing), 0);
+        EXPECT_EQ(piece->GetAlarm(0), 120);
+        EXPECT_EQ(piece->GetAlarm(1), 60);
+        EXPECT_EQ(piece->GetAlarm(2), 30);
+        CallBuiltinNamed("instance_destroy", {Rv(piece->id)});
+    }
+    EXPECT_EQ(LastErrorText(), "");
 }

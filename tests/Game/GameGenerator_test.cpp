@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -42,6 +47,13 @@ std::pair<int, std::string> Generate(const std::filesystem::path& manifest, cons
     return {WEXITSTATUS(status), ReadFile(errors)};
 }
 
+// n rows of a transparent text picture, w wide.
+std::string Rows(int w, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += std::string(size_t(w), '.') + "\n";
+    return out;
+}
+
 // A small manifest of every kind; each test case replaces one file.
 const std::map<std::string, std::string> kSmallManifest = {
     {"sprites.txt", "sprA 16 16 8 8 frames=2\n-\nsprB 32 32 16 16 circle class=blue @2\nsprDigits 8 12 0 0 frames=10 digits\n"},
@@ -54,6 +66,7 @@ const std::map<std::string, std::string> kSmallManifest = {
     {"scripts.txt", "global scrA __global_object_depths\nscrA\n__global_object_depths\n"},
     {"variables.txt", "__objectDepths __objectID2Depth __objectNames cursorX cursorx\n"},
     {"functions.txt", "floor\nstring\n"},
+    {"text/language.txt", "# one key\nkeyA\n  en A\n  ja A\n  fr A\n  de A\n  it A\n  es A\n  tr A\n  pt A\n  ru say \"A\"\n"},
 };
 
 class Generator : public testing::Test {
@@ -78,7 +91,7 @@ TEST_F(Generator, TheGamesManifestGivesTheSameBytesEveryRun) {
     const std::filesystem::path out = m_folder / "out";
     const auto [status, errors] = Generate(VN_GAME_SOURCE "/game/manifest", VN_GAME_SOURCE, VN_GAME_DIR "/music", out);
     ASSERT_EQ(status, 0) << errors;
-    for (const char* file : {"game.ios", "audiogroup1.dat", "audiogroup6.dat", "game_ids.h", "game_table.cpp"})
+    for (const char* file : {"game.ios", "audiogroup1.dat", "audiogroup6.dat", "language.ini", "game_ids.h", "game_table.cpp"})
         EXPECT_TRUE(ReadFile(out / file) == ReadFile(std::filesystem::path(VN_GAME_DIR) / file)) << file;
 }
 
@@ -86,7 +99,7 @@ TEST_F(Generator, AFixedManifestGivesPinnedBytes) {
     const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
     ASSERT_EQ(status, 0) << errors;
     const std::string archive = ReadFile(m_folder / "out" / "game.ios");
-    EXPECT_EQ(Fnv1a(archive), 0x61ced864144046dbull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
+    EXPECT_EQ(Fnv1a(archive), 0xaa60a9ecfe403a79ull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
     const std::string ids = ReadFile(m_folder / "out" / "game_ids.h");
     // The variable order: lower-case form, the lower-case letter first.
     EXPECT_LT(ids.find("cursorx = 3;"), ids.find("cursorX = 4;"));
@@ -131,6 +144,24 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"chunks1.txt", "set scrA\nchunk\nchunk\n...\n", "chunks1.txt:3: a chunk without rows"},
         {"chunks1.txt", "set scrA\n", "chunks1.txt:1: set scrA holds no chunk"},
         {"chunks1.txt", "set scrA\nchunk\n.. .\n", "chunks1.txt:3: a row holds a blank"},
+        {"text/language.txt", "keyA\n  en A\n  ja A\nkeyB\n", "language.txt:1: key keyA has no french text"},
+        {"text/language.txt", "keyA\n  en A\n  xx A\n", "language.txt:3: unknown language code xx for key keyA"},
+        {"text/language.txt", "keyA\n  en A\n  en B\n", "language.txt:3: key keyA has two english texts"},
+        {"text/language.txt", "keyA\n  en\n", "language.txt:2: key keyA has a blank english text"},
+        {"text/language.txt", "  en A\n", "language.txt:1: a text before the first key"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 wave=bell\n", "sounds.txt:2: unknown wave bell"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 tempo=90\n", "sounds.txt:2: tempo is a field of music"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 pitch=5,400\n", "sounds.txt:2: pitch out of range"},
+        {"sprites.txt", "sprA 16 16 8 8 circle box=-1,0,15,15\n", "sprites.txt:1: the box of a circle or empty mask must lie inside"},
+        {"sprites.txt", "sprA 16 16 8 8 draw=teapot\n-\nsprB 32 32 16 16 @2\n", "sprites.txt:1: unknown draw rule teapot"},
+        // Text pictures: the grid must match the sprite's size and frame count in class colours.
+        {"art/a.txt", "sprite sprZ\n", "art/a.txt:1: sprite sprZ is not in the manifest"},
+        {"art/a.txt", "# a comment\nsprite sprA\n" + Rows(16, 16) + "\n", "art/a.txt:2: sprite sprA has 1 frames drawn, the manifest gives 2"},
+        {"art/a.txt", "sprite sprA\n" + Rows(16, 15) + "\n" + Rows(16, 16), "art/a.txt:2: sprite sprA: frame 0 has 15 rows, the sprite is 16 high"},
+        {"art/a.txt", "sprite sprA\n" + Rows(16, 3) + "...\n", "art/a.txt:5: sprite sprA: a row of 3 characters, the sprite is 16 wide"},
+        {"art/a.txt", "sprite sprA\n" + Rows(16, 2) + "....x...........\n", "art/a.txt:4: sprite sprA: 'x' is not a class colour"},
+        {"art/a.txt", "sprite sprA\n" + Rows(16, 17), "art/a.txt:18: sprite sprA: frame 0 has more than 16 rows"},
+        {"art/a.txt", "sprite sprA\n" + Rows(16, 16) + "\n" + Rows(16, 16) + "sprite sprA\n", "art/a.txt:35: sprite sprA is drawn twice"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -162,4 +193,124 @@ TEST_F(Generator, OwnShaderSourcesAndWrittenCreationCode) {
     EXPECT_NE(table.find("void vnx_RoomCC_rmA_0_Create(CInstance* self, CInstance* other);"), std::string::npos);
     EXPECT_EQ(table.find("void vnx_RoomCC_rmA_0_Create(CInstance*, CInstance*) {"), std::string::npos);
     EXPECT_NE(table.find("void vnx_RoomCC_rmA_1_Create(CInstance*, CInstance*) {"), std::string::npos);
+}
+
+// Each effect is its manifest line played: the pitch it names, gliding the way
+// it names, repeated as often as it says; and the language file is the text
+// source's, a section per language with every text quoted.
+TEST_F(Generator, EffectsFollowTheirLinesAndTextsTheirSource) {
+    WriteFile(m_folder / "manifest" / "sounds.txt",
+              "sndSilence silence 50 @0\n"
+              "sfxLow effect 200 wave=sine pitch=110,110 env=0,200,0\n"
+              "sfxHigh effect 200 wave=sine pitch=1760,1760 env=0,200,0\n"
+              "sfxGlide effect 400 wave=sine pitch=200,1600 env=0,400,0\n"
+              "sfxThree effect 300 wave=square pitch=880,880 env=0,20,10 repeat=3\n");
+    WriteFile(m_folder / "manifest" / "fonts.txt", "fntA dejavu,misaki 8 texts=kanji.txt\n");
+    WriteFile(m_folder / "kanji.txt", "abc\xe6\xbc\xa2\xd0\x96\n");  // U+6F22 from the second face, U+0416 from the first
+    const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
+    ASSERT_EQ(status, 0) << errors;
+
+    // The WAV files in the archive, in sound order.
+    const std::string archive = ReadFile(m_folder / "out" / "game.ios");
+    std::vector<std::vector<int16_t>> wavs;
+    for (size_t at = archive.find("RIFF"); at != std::string::npos; at = archive.find("RIFF", at + 4)) {
+        if (archive.compare(at + 8, 4, "WAVE") != 0 || archive.compare(at + 36, 4, "data") != 0) continue;
+        uint32_t bytes = 0;
+        memcpy(&bytes, archive.data() + at + 40, 4);
+        std::vector<int16_t> samples(bytes / 2);
+        memcpy(samples.data(), archive.data() + at + 44, bytes);
+        wavs.push_back(std::move(samples));
+    }
+    ASSERT_EQ(wavs.size(), 5u);
+    constexpr double kRate = 44100;
+    // Sign changes per second between two times (seconds): twice the pitch of a pure tone.
+    auto crossings = [&](const std::vector<int16_t>& w, double from, double to) {
+        int n = 0;
+        for (size_t i = size_t(from * kRate) + 1; i < size_t(to * kRate) && i < w.size(); ++i) n += (w[i - 1] < 0) != (w[i] < 0);
+        return n / (to - from);
+    };
+    auto loudest = [&](const std::vector<int16_t>& w, double from, double to) {
+        int peak = 0;
+        for (size_t i = size_t(from * kRate); i < size_t(to * kRate) && i < w.size(); ++i) peak = std::max(peak, std::abs(int(w[i])));
+        return peak;
+    };
+    EXPECT_EQ(loudest(wavs[0], 0, 0.05), 0);
+    EXPECT_NEAR(crossings(wavs[1], 0.01, 0.15), 220, 20);
+    EXPECT_NEAR(crossings(wavs[2], 0.01, 0.15), 3520, 60);
+    EXPECT_LT(crossings(wavs[3], 0.0, 0.1) * 3, crossings(wavs[3], 0.3, 0.4));  // rising three octaves
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_GT(loudest(wavs[4], r * 0.1, r * 0.1 + 0.02), 8000) << r;  // each repeat sounds ...
+        EXPECT_EQ(loudest(wavs[4], r * 0.1 + 0.04, r * 0.1 + 0.095), 0) << r;  // ... and falls silent
+    }
+
+    const std::string ini = ReadFile(m_folder / "out" / "language.ini");
+    size_t last = 0;
+    for (const char* section : {"[english]", "[japanese]", "[french]", "[german]", "[italian]", "[spanish]", "[turkish]", "[portuguese]",
+                                "[russian]"}) {
+        const size_t at = ini.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        EXPECT_GT(at, last) << section;
+        last = at;
+    }
+    EXPECT_NE(ini.find("[english]\nkeyA=\"A\"\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[russian]\nkeyA='say \"A\"'\n"), std::string::npos) << ini;
+// Text pictures go into the archive as drawn, and the contact sheet shows every
+// sprite; a rectangle's box may reach past its image.
+TEST_F(Generator, TextPicturesAndTheContactSheet) {
+    const auto [plainStatus, plainErrors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "plain");
+    ASSERT_EQ(plainStatus, 0) << plainErrors;
+    std::string frame = Rows(16, 16);
+    frame.replace(0, 4, "wrkb");
+    WriteFile(m_folder / "manifest" / "art" / "a.txt", "sprite sprA\n" + frame + "\n" + Rows(16, 16));
+    WriteFile(m_folder / "manifest" / "sprites.txt",
+              "sprA 16 16 8 8 frames=2 box=-100,-4,200,3\n-\nsprB 32 32 16 16 circle class=blue @2\nsprDigits 8 12 0 0 frames=10 digits\n");
+    const std::filesystem::path sheet = m_folder / "sheet.png";
+    const std::string command = std::string(VN_GAMEGEN_PATH) + " --sheet '" + sheet.string() + "' '" + (m_folder / "manifest").string() +
+                                "' '" + m_folder.string() + "' '" + (m_folder / "music").string() + "' '" + (m_folder / "out").string() +
+                                "' > /dev/null";
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_NE(ReadFile(m_folder / "out" / "game.ios"), ReadFile(m_folder / "plain" / "game.ios"));
+    const std::string png = ReadFile(sheet);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // The sheet alone, from the manifest only.
+    const std::filesystem::path alone = m_folder / "alone.png";
+    ASSERT_EQ(system((std::string(VN_GAMEGEN_PATH) + " --sheet '" + alone.string() + "' '" + (m_folder / "manifest").string() + "' > /dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile(alone), png);
+}
+
+// Every family drawn by hand holds every sprite of the family.
+TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
+    std::map<std::string, std::string> drawnIn;  // sprite -> art file
+    for (const auto& e : std::filesystem::directory_iterator(VN_GAME_SOURCE "/game/manifest/art")) {
+        std::istringstream lines(ReadFile(e.path()));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("sprite ", 0) == 0) drawnIn[line.substr(7)] = e.path().stem().string();
+    }
+    struct Family {
+        const char* file;
+        std::regex sprites;
+    };
+    const std::vector<Family> families = {
+        {"player", std::regex("sprPlayer.*|sprPlDead")},
+        {"walls", std::regex("sprTile(1|2|3|4|Growth|Surface|Ctest|Aquifer1|Limbo)|sprGhostWall")},
+        {"gems", std::regex("sprGem[SM]")},
+        {"hearts", std::regex("sprHudLifeHeart|sprBonusHeart|sprHeartBalloon.*")},
+        {"batteries", std::regex("sprItemBattery|sprItemCarBattery|sprBatteryCharge|sprBonusBtry")},
+        {"crates", std::regex("sprModuleCrate.*|sprModBtry|sprModHeart")},
+        {"bullets", std::regex("sprBullet1|sprBulScatter[12]|sprBulTriple.*")},
+    };
+    std::istringstream manifest(ReadFile(VN_GAME_SOURCE "/game/manifest/sprites.txt"));
+    std::string line;
+    std::map<std::string, int> members;
+    while (std::getline(manifest, line)) {
+        const std::string name = line.substr(0, line.find(' '));
+        for (const Family& f : families)
+            if (std::regex_match(name, f.sprites)) {
+                ++members[f.file];
+                EXPECT_EQ(drawnIn[name], f.file) << name;
+            }
+    }
+    for (const Family& f : families) EXPECT_GT(members[f.file], 0) << f.file;
 }

@@ -455,12 +455,58 @@ TEST_F(Menus, OptionTogglesShowAndSaveAtOnce) {
         EXPECT_TRUE(Exists(screen));
         CallBuiltinNamed("instance_destroy", {SValue::Real(screen->id)});
     }
-    // A stored 0 stays 0 under the toggle and keeps counting as off.
-    SetGlobal(var::showTimer, 0);
-    CInstance* screen = Open(object::OptionMenu);
-    SetVar(screen, var::cursorAt, 3);
-    Press(screen, 0, 0, 1);
-    EXPECT_EQ(GlobalReal(var::showTimer), 0);
+    // A damaged stored flag still switches: above one half it turns off, any
+    // other value (a 0 among them) turns on, on every screen with the flag.
+    const struct {
+        int32_t object;
+        double item;
+        int32_t flag;
+    } flags[] = {
+        {object::OptionMenu, 1, var::noBgm},         {object::OptionMenu, 2, var::touchButtonShow},
+        {object::OptionMenu, 3, var::showTimer},     {object::OptionMenuIpad, 4, var::lowSpec},
+        {object::ButtonMenu, 1, var::touchButtonShow},
+    };
+    for (const auto& f : flags) {
+        for (auto [stored, next] : {std::pair{0.0, 1.0}, {0.3, 1.0}, {2.0, -1.0}, {-1.0, 1.0}, {1.0, -1.0}}) {
+            SCOPED_TRACE(std::to_string(f.object) + " " + std::to_string(f.flag) + " " + std::to_string(stored));
+            SetGlobal(var::isAndroid, 0);
+            SetGlobal(f.flag, stored);
+            CInstance* screen = Open(f.object);
+            SetVar(screen, var::cursorAt, f.item);
+            Press(screen, 0, 0, 1);
+            EXPECT_EQ(GlobalReal(f.flag), next);
+            if (Exists(screen)) CallBuiltinNamed("instance_destroy", {SValue::Real(screen->id)});
+        }
+    }
+}
+
+// The music item confirmed again and again from a damaged stored flag never
+// leaves more than one voice of the music.
+TEST_F(Menus, MusicConfirmedManyTimesNeverDoublesTheMusic) {
+    Boot();
+    static int voices = 0;
+    Function_Replace("audio_play_sound", [](SValue& r, CInstance*, CInstance*, int argc, SValue* argv) {
+        if (argc > 0 && argv[0].ToReal() == GlobalReal(var::bgm)) ++voices;
+        r.SetReal(0);
+    });
+    Function_Replace("audio_stop_sound", [](SValue& r, CInstance*, CInstance*, int argc, SValue* argv) {
+        if (argc > 0 && argv[0].ToReal() == GlobalReal(var::bgm)) voices = 0;
+        r.SetReal(0);
+    });
+    SetGlobal(var::area, 1);
+    for (double stored : {0.0, 0.3, 2.0}) {
+        SCOPED_TRACE(stored);
+        voices = 0;
+        SetGlobal(var::noBgm, stored);
+        CInstance* screen = Open(object::OptionMenu);
+        for (int press = 0; press < 7; ++press) {
+            SetVar(screen, var::cursorAt, 1);
+            Press(screen, 0, 0, 1);
+            EXPECT_LE(voices, 1) << press;
+            EXPECT_EQ(voices, GlobalReal(var::noBgm) > 0.5 ? 0 : 1) << press;
+        }
+        CallBuiltinNamed("instance_destroy", {SValue::Real(screen->id)});
+    }
 }
 
 TEST_F(Menus, TheVolumeStepsDownAndWrapsToFull) {
@@ -814,4 +860,26 @@ TEST_F(Menus, ReleaseNotesAndCreditsKeepTheirForm) {
     }
     EXPECT_EQ(text, 79);
     for (int n = 1; n <= 32; ++n) EXPECT_TRUE(lines[size_t(n)].empty()) << n;
+}
+
+// Left and right held with debug mode open the debug menu, and that ends the
+// pause menu's step: a confirm in the same step opens nothing beside it.
+TEST_F(Menus, TheDebugMenuTakesOverAloneEvenWithAConfirmInTheSameStep) {
+    Boot();
+    SetGlobal(var::debugMode, 1);
+    for (double item : {0.0, 1.0, 3.0, 4.0, 5.0}) {
+        SCOPED_TRACE(item);
+        CInstance* pause = Open(object::objPauseMenu);
+        SetVar(pause, var::cursorAt, item);
+        SetGlobal(var::dLeft, 1);
+        SetGlobal(var::dRight, 1);
+        Press(pause, 0, 0, 1);
+        SetGlobal(var::dLeft, 0);
+        SetGlobal(var::dRight, 0);
+        CInstance* menu = TheMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectIndex, object::DebugMenu);
+        EXPECT_EQ(GlobalReal(var::pauseInput), 0);
+        CallBuiltinNamed("instance_destroy", {SValue::Real(menu->id)});
+    }
 }

@@ -1591,3 +1591,307 @@ TEST_F(GamePickups, TheHostileKeeperHurtsOrBouncesThePlayerAndDropsGemsWhenShotD
     EXPECT_EQ(worth, 50);
     EXPECT_EQ(CountOf(g::object::objCurrency), 5);
 }
+
+// The heart of a reached goal is granted once: a heal taken in the choice that
+// follows (a healing upgrade, or the fallback offer) keeps its hit points over
+// the next steps of the phase instead of falling back to arrival + 1.
+TEST_F(GamePickups, TheHeartGoalIsGrantedOnceAndAHealTakenAfterItStays) {
+    struct Case {
+        double offer;      // the upgrade put under the cursor
+        double hpAfter;    // hit points once it is taken
+    } const cases[] = {{6, 4}, {13, 6}};
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.offer);
+        CInstance* screen = ResultScreen(2);
+        SetG(g::var::levelUp, 2);
+        SetG(g::var::heartGoal, 1);
+        SetG(g::var::playerHp, 2);
+        SetG(g::var::playerHpMax, 6);
+        SetG(g::var::ug, 0, int32_t(cs.offer) * 32000 + 1);  // not held yet
+        Set(screen, g::var::wasHeartGoal, 1);
+        Set(screen, g::var::heartReceived, 0);
+        Set(screen, g::var::playerHpMem, 2);
+        Set(screen, g::var::next, 4);
+        RunScript(c::vnx_Script_scrResult, screen);
+        EXPECT_EQ(G(g::var::playerHp), 3);
+        Set(screen, g::var::inputWait, 0);
+        Set(screen, g::var::levelUg, cs.offer, int32_t(V(screen, g::var::cursorAt)));
+        SetG(g::var::dUp, 1);
+        RunScript(c::vnx_Script_scrResult, screen);
+        EXPECT_EQ(G(g::var::playerHp), cs.hpAfter);
+        // The choice stays open (a second level-up is pending): more steps of phase 4.
+        for (int step = 0; step < 5; ++step) {
+            RunScript(c::vnx_Script_scrResult, screen);
+            EXPECT_EQ(G(g::var::playerHp), cs.hpAfter) << step;
+            EXPECT_EQ(V(screen, g::var::next), 4);
+        }
+        CallBuiltinNamed("instance_destroy", {Rv(screen->id)});
+    }
+}
+
+// ---- the shop: stock draws, music, voices and the panel --------------------------------------------
+
+namespace {
+
+// A scripted irandom_range: answers from a queue (then the low bound) and logs
+// the bounds of every draw.
+std::vector<double> g_draws;
+std::vector<std::pair<double, double>> g_drawBounds;
+void ScriptedDraw(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    g_drawBounds.push_back({args[0].ToReal(), args[1].ToReal()});
+    double v = args[0].ToReal();
+    if (!g_draws.empty()) v = g_draws.front(), g_draws.erase(g_draws.begin());
+    result.SetReal(v);
+}
+// Gain changes and stops of the shop's music voice; every voice started.
+struct SGain {
+    double voice, gain, ms;
+};
+std::vector<SGain> g_gains;
+std::vector<double> g_stops, g_started;
+void RecordGain(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    g_gains.push_back({args[0].ToReal(), args[1].ToReal(), args[2].ToReal()});
+    result.SetReal(0);
+}
+void RecordStop(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    g_stops.push_back(args[0].ToReal());
+    result.SetReal(0);
+}
+void AlwaysPlaying(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(1); }
+void RecordStart(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    g_started.push_back(args[0].ToReal());
+    result.SetReal(7000 + double(g_started.size()));
+}
+
+}  // namespace
+
+// Slot 3 is drawn once and then at least once more until it differs from the
+// two others: a first draw that already differs is still drawn again.
+TEST_F(GamePickups, TheShopsThirdSlotIsDrawnAtLeastTwice) {
+    Function_Replace("irandom_range", &ScriptedDraw);
+    SetG(g::var::area, 1);
+    SetG(g::var::playerHp, 4);
+    struct Case {
+        std::vector<double> draws;  // slot 1, slot 2 (and redraws), slot 3 ...
+        double third;
+        int thirdDraws;
+    } const cases[] = {
+        {{101, 100, 104, 105}, 105, 2},
+        {{101, 100, 104, 104}, 104, 2},
+        {{100, 102, 102, 102, 103}, 103, 3},
+        {{101, 101, 102, 105, 102, 103}, 103, 3},  // slot 2 redrawn once first
+    };
+    for (const Case& k : cases) {
+        g_draws = k.draws;
+        g_drawBounds.clear();
+        CInstance* shop = Make(g::object::Shop, 240, 400);
+        EXPECT_EQ(SaleId(shop, 3), k.third);
+        int third = 0;
+        for (const auto& b : g_drawBounds) third += b == std::pair{102.0, 105.0} ? 1 : 0;
+        EXPECT_EQ(third, k.thirdDraws);
+        for (int32_t object : {g::object::Shop, g::object::shopTable, g::object::shopCase, g::object::shopKeeper,
+                               g::object::objInvisWall, g::object::objObtainableUg})
+            DestroyAll(object);
+    }
+}
+
+// The shop's music: heard only in a time stop once the player came within 160
+// pixels, at full gain in view and 0.3 outside, silent with the music option
+// off; muted at once when time runs; stopped at the room's end and when culled.
+TEST_F(GameShop, TheShopMusicFollowsTheTimeStopTheViewAndTheOption) {
+    Function_Replace("audio_sound_gain", &RecordGain);
+    Function_Replace("audio_stop_sound", &RecordStop);
+    Function_Replace("audio_is_playing", &AlwaysPlaying);
+    const double radio = V(m_shop, g::var::radio);
+    const double camera = CallBuiltinNamed("view_get_camera", {Rv(0)}).ToReal();
+    auto LastGain = [&]() {
+        for (auto it = g_gains.rbegin(); it != g_gains.rend(); ++it)
+            if (it->voice == radio) return *it;
+        return SGain{-1, -1, -1};
+    };
+    struct Case {
+        double timeStop, noBgm, viewY, gain, ms;
+    } const cases[] = {
+        {1, -1, 100, 1, 100},    // the shop (y 200) inside the view
+        {1, -1, 1000, 0.3, 100}, // outside the view
+        {1, 1, 100, 0, 100},     // the music option off
+        {0, -1, 100, 0, 0},      // time runs again: muted at once
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.gain);
+        SetG(g::var::pTimeStop, k.timeStop);
+        SetG(g::var::noBgm, k.noBgm);
+        CallBuiltinNamed("camera_set_view_pos", {Rv(camera), Rv(160), Rv(k.viewY)});
+        g_gains.clear();
+        Step(0);
+        const SGain last = LastGain();
+        EXPECT_EQ(last.gain, k.gain);
+        EXPECT_EQ(last.ms, k.ms);
+    }
+    EXPECT_EQ(V(m_shop, g::var::shopBgm), 0);
+    // Far from the player in a time stop nothing is heard.
+    SetG(g::var::plx, 240 + 161);
+    SetG(g::var::pTimeStop, 1);
+    g_gains.clear();
+    Step(0);
+    EXPECT_EQ(LastGain().voice, -1);
+    // The room's end stops the voice; so does the cull once the view has passed.
+    g_stops.clear();
+    RunEvent(c::vnx_Object_Shop_Other_5, m_shop);
+    EXPECT_EQ(g_stops, (std::vector<double>{radio}));
+    g_stops.clear();
+    CallBuiltinNamed("room_goto", {Rv(g::room::rmMain)});
+    Frames(1);
+    ASSERT_EQ(Room_CurrentIndex, g::room::rmMain);
+    CInstance* shop = Make(g::object::Shop, 240, 200);
+    const double voice = V(shop, g::var::radio);
+    for (CInstance* cam : All(g::object::parentCamera)) CallBuiltinNamed("instance_destroy", {Rv(cam->id)});
+    CallBuiltinNamed("camera_set_view_pos", {Rv(camera), Rv(160), Rv(600)});
+    g_stops.clear();
+    RunEvent(c::vnx_Object_Shop_Step_2, shop);
+    EXPECT_EQ(g_stops, (std::vector<double>{voice}));
+    EXPECT_FALSE(Alive(shop));
+}
+
+// The keeper's voices: one when the shop comes into view, one when the player
+// passes behind him (each once per entry), and a purchase's thanks on the
+// merchant channel with the battery sound on the UI channel.
+TEST_F(GameShop, TheKeeperSpeaksOnItsChannels) {
+    Function_Replace("audio_play_sound", &RecordStart);
+    const double camera = CallBuiltinNamed("view_get_camera", {Rv(0)}).ToReal();
+    auto Count = [](double sound) { return int(std::count(g_started.begin(), g_started.end(), sound)); };
+    CallBuiltinNamed("camera_set_view_pos", {Rv(camera), Rv(160), Rv(1000)});
+    Step(0);
+    g_started.clear();
+    CallBuiltinNamed("camera_set_view_pos", {Rv(camera), Rv(160), Rv(100)});
+    Step(0);
+    Step(0);
+    EXPECT_EQ(Count(g::sound::sfxSkInRange), 1);
+    SetG(g::var::plx, V(m_shop, g::var::keeperx) + 1);
+    Step(0);
+    Step(0);
+    EXPECT_EQ(Count(g::sound::sfxSkAnger), 1);
+    SetG(g::var::plx, V(m_shop, g::var::keeperx));
+    Step(0);
+    SetG(g::var::plx, V(m_shop, g::var::keeperx) + 1);
+    Step(0);
+    EXPECT_EQ(Count(g::sound::sfxSkAnger), 2);
+    // A purchase in slot 1.
+    SetG(g::var::plx, 240);
+    Step(1);
+    ASSERT_EQ(V(m_shop, g::var::active), 1);
+    SetG(g::var::currency, Price(1));
+    g_started.clear();
+    Step(1);
+    EXPECT_EQ(Count(g::sound::sfxSkThankCheerful), 1);
+    EXPECT_EQ(Count(g::sound::sfxShopBuyBtry), 1);
+    EXPECT_EQ(G(g::var::OLchannel, 3), g::sound::sfxSkThankCheerful);  // "merchant"
+    EXPECT_EQ(G(g::var::OLchannel, 8), g::sound::sfxShopBuyBtry);      // "UI"
+}
+
+namespace {
+// Draws of the shop's panel: sprites as (sprite, frame, x, y), texts as (text, x, y, colour).
+struct SPanelDraw {
+    std::string what;
+    std::vector<double> args;
+    double colour;
+};
+std::vector<SPanelDraw> g_panel;
+double g_panelColour = 0;
+void PanelSprite(SValue& r, CInstance*, CInstance*, int argc, SValue* args) {
+    SPanelDraw d{"sprite", {}, g_panelColour};
+    for (int i = 0; i < argc; ++i) d.args.push_back(args[i].ToReal());
+    g_panel.push_back(d), r.SetReal(0);
+}
+void PanelSpriteExt(SValue& r, CInstance*, CInstance*, int argc, SValue* args) {
+    SPanelDraw d{"sprite_ext", {}, g_panelColour};
+    for (int i = 0; i < argc; ++i) d.args.push_back(args[i].ToReal());
+    g_panel.push_back(d), r.SetReal(0);
+}
+void PanelColour(SValue& r, CInstance*, CInstance*, int, SValue* args) { g_panelColour = args[0].ToReal(), r.SetReal(0); }
+void PanelText(SValue& r, CInstance*, CInstance*, int, SValue* args) {
+    g_panel.push_back({TextOf(args[2]), {args[0].ToReal(), args[1].ToReal()}, g_panelColour});
+    r.SetReal(0);
+}
+}  // namespace
+
+// The panel of the open buy list: the item's icon, name, price (red when the
+// gems do not reach it) and description centred in the view, the arrow over
+// the case; the back text at the back position, the sold-out text for an
+// emptied slot; nothing while the list is closed.
+TEST_F(GameShop, ThePanelShowsTheHighlightedSlot) {
+    Function_Replace("draw_sprite", &PanelSprite);
+    Function_Replace("draw_sprite_ext", &PanelSpriteExt);
+    Function_Replace("draw_set_colour", &PanelColour);
+    Function_Replace("draw_text", &PanelText);
+    const double camera = CallBuiltinNamed("view_get_camera", {Rv(0)}).ToReal();
+    CallBuiltinNamed("camera_set_view_pos", {Rv(camera), Rv(160), Rv(100)});
+    SetG(g::var::g_cameraHeight, 284);
+    auto SetText = [&](int32_t slot, const char* text, int32_t index = ARRAY_INDEX_NONE) {
+        const SValue v = SValue::String(text);
+        Variable_SetValue(m_shop, 100000 + slot, index, &v);
+    };
+    SetText(g::var::localItemName, "NAME", 1);
+    auto Sprite = [](double sprite) {
+        for (const SPanelDraw& d : g_panel)
+            if (d.what == "sprite" && d.args[0] == sprite) return d.args;
+        return std::vector<double>{};
+    };
+    auto TextAt = [](const std::string& text, double y) {
+        for (const SPanelDraw& d : g_panel)
+            if (d.what == text && d.args[1] == y && d.colour == 16777215) return true;
+        return false;
+    };
+    // Closed: only the counter (and no panel).
+    g_panel.clear();
+    RunEvent(c::vnx_Object_Shop_Draw_0, m_shop);
+    EXPECT_TRUE(Sprite(g::sprite::sprShopDesc).empty());
+    // Open on slot 1 with too few gems, then with enough.
+    Step(1);
+    ASSERT_EQ(V(m_shop, g::var::menuState), 1);
+    const double boxy = 100 + 284 / 2 - 85;
+    const std::string price = std::to_string(int(Price(1))) + " G";
+    for (double gems : {Price(1) - 1, Price(1)}) {
+        SCOPED_TRACE(gems);
+        SetG(g::var::currency, gems);
+        Set(m_shop, g::var::wfxx, 0);
+        g_panel.clear();
+        RunEvent(c::vnx_Object_Shop_Draw_0, m_shop);
+        EXPECT_EQ(Sprite(g::sprite::sprShopDesc), (std::vector<double>{double(g::sprite::sprShopDesc), 0, 160, boxy}));
+        const std::vector<double> arrow = Sprite(g::sprite::sprShopArrowS);
+        ASSERT_EQ(arrow.size(), 4u);
+        EXPECT_EQ(arrow[1], 1);
+        EXPECT_EQ(arrow[2], V(m_shop, g::var::tablex) - 19);
+        EXPECT_EQ(arrow[3], 200 - 28);
+        const double icon = Ug(int32_t(SaleId(m_shop, 1)), 2);
+        EXPECT_EQ(Sprite(icon), (std::vector<double>{icon, 0, 240, boxy + 36}));
+        EXPECT_TRUE(TextAt("NAME", boxy + 12));
+        // The price is red when the gems fall short, else white.
+        int red = 0, white = 0;
+        for (const SPanelDraw& d : g_panel) {
+            if (d.what != price || d.args[1] != boxy + 54) continue;
+            red += d.colour == 255 ? 1 : 0;
+            white += d.colour == 16777215 ? 1 : 0;
+        }
+        EXPECT_EQ(red > 0, gems < Price(1));
+        EXPECT_EQ(white > 0, gems >= Price(1));
+    }
+    // The back position: the arrow turned to point left and the back text.
+    Set(m_shop, g::var::cursorAt, 0);
+    SetText(g::var::txtBack, "BACK");
+    g_panel.clear();
+    RunEvent(c::vnx_Object_Shop_Draw_0, m_shop);
+    bool turned = false;
+    for (const SPanelDraw& d : g_panel)
+        turned = turned || (d.what == "sprite_ext" && d.args[0] == g::sprite::sprShopArrow && d.args[6] == 270);
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(TextAt("BACK", boxy + 36));
+    // A sold-out slot shows the sold-out text and no icon.
+    Set(m_shop, g::var::cursorAt, 2);
+    Set(m_shop, g::var::saleUg, 0, 2 * kRow + 1);
+    SetText(g::var::txtPurchase, "SOLD");
+    g_panel.clear();
+    RunEvent(c::vnx_Object_Shop_Draw_0, m_shop);
+    EXPECT_TRUE(TextAt("SOLD", boxy + 36));
+    EXPECT_TRUE(Sprite(Ug(int32_t(SaleId(m_shop, 2)), 2)).empty());
+}

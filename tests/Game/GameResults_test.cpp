@@ -5,6 +5,8 @@
 // Events run either through the frame loop (timings as frame counts) or one
 // by one as the instance (inputs written to the merged flags).
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -908,4 +910,86 @@ TEST_F(Results, CreditsRollStopsAndWaitsForTheCamera) {
     while (Var(credits, var::finalScroll) == 2 && steps < 1000) RunEvent(code::vnx_Object_Credit_Step_0, credits), ++steps;
     EXPECT_EQ(steps, 266);  // from -2550.5 past -2710 at 0.6 a step
     EXPECT_EQ(Alarm(credits, 3), 270);
+}
+
+// A stored fastest time of one frame or less is no record: neither the records
+// screen nor the end-of-run save posts it (a 0 would hold the board for ever).
+// The texts stay as they are.
+TEST_F(Results, OnlyTimesAboveOneFrameArePosted) {
+    const struct {
+        double time;
+        bool posted;
+    } cases[] = {{-1, false}, {0, false}, {1, false}, {1.5, true}, {3600, true}};
+    Boot();
+    SetGlobal(var::isPaused, 1);
+    SetGlobal(var::isPC, 0);
+    SetGlobal(var::bossDead, 0);
+    g_available = 1;
+    for (const auto& c : cases) {
+        for (bool hard : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.time) + (hard ? " hard" : ""));
+            SetGlobal(var::recordFastestGame, hard ? -1 : c.time);
+            SetGlobal(var::recordFastestGameHard, hard ? c.time : -1);
+            const char* board = hard ? "fastestClearTimeHard" : "fastestClearTime";
+            auto Posted = [&]() {
+                int n = 0;
+                for (const auto& p : g_posts) n += p.first == board ? 1 : 0;
+                return n;
+            };
+            FakeGameService();
+            CInstance* records = Make(object::RecordMenu);
+            Press(records, code::vnx_Object_RecordMenu_Step_1, 0, 0, 1);
+            EXPECT_EQ(Posted(), c.posted ? 1 : 0);
+            if (Exists(records)) CallBuiltinNamed("instance_destroy", {SValue::Real(records->id)});
+            FakeGameService();
+            RunScript(code::vnx_Script_saveStats, m_controller);
+            EXPECT_EQ(Posted(), c.posted ? 1 : 0);
+        }
+    }
+    // The texts of the records screen keep their rules.
+    SetGlobal(var::recordFastestGame, 0);
+    EXPECT_EQ(Text(RunScript(code::vnx_Script_stringGameTimeConvert, m_controller)), "NO RECORD");
+    SetGlobal(var::recordFastestGame, 1);
+    EXPECT_EQ(Text(RunScript(code::vnx_Script_stringGameTimeConvert, m_controller)), "00:00:01");
+}
+
+// A run's gems join the total once, however often the run is saved (a clear
+// saves at the final boss's defeat and again on the ending panel); the next
+// run's start opens the bank again. The ending panel counts up from the total
+// without this run's gems.
+TEST_F(Results, ARunsGemsAreBankedOnceAndTheEndingCountsUpToThem) {
+    Boot();
+    SetGlobal(var::totalGems, 1000);
+    SetGlobal(var::gameGem, 250);
+    SetGlobal(var::gemsBanked, 0);
+    SetGlobal(var::bossDead, 0);
+    RunScript(code::vnx_Script_saveStats, m_controller);
+    EXPECT_EQ(GlobalReal(var::totalGems), 1250);
+    RunScript(code::vnx_Script_saveStats, m_controller);
+    EXPECT_EQ(GlobalReal(var::totalGems), 1250);
+    CInstance* panel = Make(object::EndMenu);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(GlobalReal(var::totalGems), 1250);
+    EXPECT_EQ(GlobalReal(var::gameGem), 250);
+    EXPECT_EQ(Var(panel, var::fakeTotalGems), 1000);
+    CallBuiltinNamed("instance_destroy", {SValue::Real(panel->id)});
+    // The ending panel alone (no save before it) banks the gems itself.
+    SetGlobal(var::gemsBanked, 0);
+    panel = Make(object::EndMenu);
+    EXPECT_EQ(GlobalReal(var::totalGems), 1500);
+    EXPECT_EQ(Var(panel, var::fakeTotalGems), 1250);
+    CallBuiltinNamed("instance_destroy", {SValue::Real(panel->id)});
+    // The next run starts with the bank open: its save adds its own gems.
+    RunScript(code::vnx_Script_scrGlobalStuff, m_controller);
+    EXPECT_EQ(GlobalReal(var::gemsBanked), 0);
+    EXPECT_EQ(GlobalReal(var::gameGem), 0);
+    SetGlobal(var::totalGems, 1500);
+    SetGlobal(var::gameGem, 40);
+    RunScript(code::vnx_Script_saveStats, m_controller);
+    RunScript(code::vnx_Script_saveStats, m_controller);
+    EXPECT_EQ(GlobalReal(var::totalGems), 1540);
+    std::ifstream file(m_folder / "save.ini");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("gems=\"1540.000000\""), std::string::npos) << text.str();
 }

@@ -553,6 +553,35 @@ TEST_F(Surface, AfterAResetTheTitleStandsFinishedAndOpensTheEntranceIn10Steps) {
     EXPECT_EQ(Var(entrance, var::titleOk), 1);
 }
 
+// The sitting and leg-swinging spots lie 8 pixels into the ground: the player
+// who wakes there stands up on the ground and walks off, in both directions.
+TEST_F(Surface, APlayerWokenOnASpotInTheGroundStandsUpAndWalks) {
+    for (const double side : {1.0, -1.0}) {
+        SCOPED_TRACE(side);
+        Boot();
+        ASSERT_NE(m_player, nullptr);
+        SetVar(m_player, var::napping, 1);
+        SetVar(m_player, var::napx, 80);
+        SetVar(m_player, var::napy, 512);
+        SetGlobal(var::noControl, 0);
+        SetGlobal(var::anyInput, 0);
+        Frames(3);
+        ASSERT_EQ(Number(Builtin(m_player, "y")), 512) << "asleep where the pose lies";
+        SetGlobal(var::anyInput, 1);
+        Frames(1);
+        SetGlobal(var::anyInput, 0);
+        EXPECT_EQ(Var(m_player, var::napping), 0);
+        Frames(1);
+        EXPECT_EQ(Number(Builtin(m_player, "y")), 504) << "standing on the ground";
+        SetGlobal(side > 0 ? var::dRight : var::dLeft, 1);
+        Frames(20);
+        SetGlobal(side > 0 ? var::dRight : var::dLeft, 0);
+        EXPECT_GT((Number(Builtin(m_player, "x")) - 80) * side, 20);
+        EXPECT_EQ(Number(Builtin(m_player, "y")), 504);
+        End();
+    }
+}
+
 TEST_F(Surface, TheWellsRimIsSolidAndItsOpeningIsNot) {
     Boot();
     CInstance* well = FirstOf(object::objWell);

@@ -344,3 +344,55 @@ TEST_F(Gamepads, MutatedMappingTextsStayBounded) {
 }
 
 }  // namespace
+
+// On a computer the first controller is pad 0 (the games read it there) and
+// there is no arcade pad; a pad unplugged with a button held leaves nothing held.
+TEST_F(Gamepads, OnTheDesktopTheFirstControllerIsPadZeroAndUnpluggingItReleasesEverything) {
+    Gamepad_SetFirstControllerPad(0);
+    Gamepad_Init();
+    Attach();
+    Step();
+    EXPECT_EQ(CallReal("gamepad_is_connected", {SValue::Real(0)}), 1);
+    EXPECT_EQ(CallReal("gamepad_is_connected", {SValue::Real(1)}), 0);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Step();
+    EXPECT_EQ(Call2("gamepad_button_check_pressed", 0, GP_FACE1), 1);
+    EXPECT_EQ(Call2("gamepad_button_check", 0, GP_PADL), 1);
+    EXPECT_NEAR(Call2("gamepad_axis_value", 0, GP_AXISLH), 1.0, 0.001);
+
+    SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    SDL_JoystickDetachVirtual(virtualIndex);
+    virtualIndex = -1;
+    Step();
+    EXPECT_EQ(CallReal("gamepad_is_connected", {SValue::Real(0)}), 0);
+    for (const int32_t button : {GP_FACE1, GP_PADL}) EXPECT_EQ(Call2("gamepad_button_check", 0, button), 0) << button;
+    EXPECT_EQ(Call2("gamepad_axis_value", 0, GP_AXISLH), 0);
+    Gamepad_SetFirstControllerPad(1);
+    Gamepad_Init();
+}
+
+// An input script's controller takes the first controller pad: pad 1 on the
+// phone, pad 0 on the desktop.
+TEST_F(Gamepads, AScriptedControllerIsTheFirstControllerPad) {
+    for (const int32_t first : {1, 0}) {
+        SCOPED_TRACE(first);
+        Gamepad_SetFirstControllerPad(first);
+        Gamepad_Init();
+        Gamepad_ScriptButton(GP_FACE1, true);
+        Gamepad_ScriptButton(GP_START, true);
+        Step();
+        EXPECT_EQ(CallReal("gamepad_is_connected", {SValue::Real(first)}), 1);
+        EXPECT_EQ(Call2("gamepad_button_check_pressed", first, GP_FACE1), 1);
+        EXPECT_EQ(Call2("gamepad_button_check", first, GP_START), 1);
+        Gamepad_ScriptButton(GP_FACE1, false);
+        Step();
+        EXPECT_EQ(Call2("gamepad_button_check_released", first, GP_FACE1), 1);
+        EXPECT_EQ(Call2("gamepad_button_check", first, GP_START), 1);
+        Gamepad_Quit();
+    }
+    Gamepad_SetFirstControllerPad(1);
+    Gamepad_Init();
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 #include "IO/iPad/LoadSave.h"
 #include "ImageFixture.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Variable_Global.h"
 
 namespace {
 
@@ -80,6 +82,22 @@ TEST(LoadSavePaths, NoWorkingDirectoryLooksInTheBundle) {
     EXPECT_EQ(BundlePath("Sub/A B.TXT"), f.bd + "sub/a_b.txt");
     EXPECT_EQ(BundlePath((f.bd + "X.PNG").c_str()), f.bd + "x.png");
     EXPECT_EQ(SavePath("Sub/A B.TXT"), f.sv + "Sub/A B.TXT");
+}
+
+// A game named by a path relative to the current folder ("-game games/game.ios")
+// finds its bundle files in its own folder, not under an empty name.
+TEST(LoadSavePaths, ARelativeGamePathFindsItsBundleFiles) {
+    Folders f;
+    LoadSave_SetWorkingDirectory(nullptr);  // the folder of the game's path
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(f.bundle.path.c_str()), 0);
+    Variable_FreeWorkingDirectory();
+    Variable_InitWorkingDirectory("games/game.ios");
+    EXPECT_EQ(BundlePath("audiogroup1.dat"), f.wd + "audiogroup1.dat");
+    EXPECT_EQ(BundlePath("Language.INI"), f.wd + "language.ini");
+    Variable_FreeWorkingDirectory();
+    EXPECT_EQ(chdir(previous), 0);
 }
 
 TEST(LoadSavePaths, UnsafeOrMissingNamesFailCleanly) {

@@ -349,9 +349,9 @@ TEST_F(Frame, TheGameSpeedReplacesTheRoomSpeedAndNoTargetMeansNoWait) {
     g_slept = g_spun = 0;
     EXPECT_EQ(Run_Frame(), 60);
     EXPECT_EQ(g_slept + g_spun, 0);
-    // A script may ask for any rate: the frame's speed stays an int32.
+    // A script may ask for any rate: the timer paces at most one frame a microsecond.
     Run_GameSpeed.timer.Init(1e12);
-    EXPECT_EQ(Run_FrameSpeed(nullptr), INT32_MAX);
+    EXPECT_EQ(Run_FrameSpeed(nullptr), 1000000);
     Run_GameSpeed = SRunGameSpeed{};
 }
 

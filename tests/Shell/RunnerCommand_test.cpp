@@ -100,6 +100,22 @@ TEST_F(RunnerCommand, RunsAGameFileToItsEnd) {
     }
 }
 
+// --bundle names the folder that holds games/, relative to where the command
+// runs as well as absolute; the game is read from there, and no file is opened
+// under an empty name.
+TEST_F(RunnerCommand, TheBundleOptionNamesTheFolderTheGameIsReadFrom) {
+    vntools::ArchiveWriter w = SmallGame();
+    std::filesystem::create_directories(m_folder / "pack" / "games");
+    WriteGame(w, "pack/games/game.ios");
+    for (const std::string& bundle : {std::string("pack"), (m_folder / "pack").string()}) {
+        const SRun run = Run({"--bundle", bundle, "--frames", "5"});
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_NE(run.log.find("Entering main loop."), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find((m_folder / "pack" / "games" / "game.ios").string()), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Unable to open file  ("), std::string::npos) << run.log;
+    }
+}
+
 TEST_F(RunnerCommand, AMissingGameEndsWithAnErrorCodeAndNothingStarted) {
     const std::string missing = (m_folder / "missing.ios").string();
     const SRun run = Run({"-game", missing, "-headless"});
@@ -138,6 +154,50 @@ TEST_F(RunnerCommand, BadShellOptionsPrintTheUsage) {
         EXPECT_EQ(run.exitCode, 2) << arguments[0];
         EXPECT_NE(run.log.find("usage: runner"), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
+    }
+}
+
+// The device and the input script are checked before anything starts.
+TEST_F(RunnerCommand, AnUnknownDeviceOrABadInputScriptStopsBeforeTheGameStarts) {
+    std::ofstream(m_folder / "bad.txt") << "10 key space down\n12 key spaceship up\n";
+    std::ofstream(m_folder / "past.txt") << "10 key space down\n9 key space up\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    } const cases[] = {
+        {{"--demo", "--device", "watch"}, "--device needs desktop, phone or tablet"},
+        {{"--demo", "--device"}, "--device needs a value"},
+        {{"--demo", "--input", "bad.txt"}, "bad.txt line 2: expected a key name"},
+        {{"--demo", "--input", "past.txt"}, "past.txt line 2: frame 9 is already past"},
+        {{"--demo", "--input", "missing.txt"}, "missing.txt: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const SRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.log.find(c.message), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
+    }
+}
+
+// The headless shell is the phone unless told otherwise: the demo draws the
+// display the device names.
+TEST_F(RunnerCommand, TheDeviceNamesTheHeadlessDisplay) {
+    struct Case {
+        const char* device;
+        int width, height;
+    } const cases[] = {{"phone", 320, 568}, {"tablet", 768, 1024}, {"desktop", 760, 568}};
+    for (const Case& c : cases) {
+        const std::string png = (m_folder / (std::string(c.device) + ".png")).string();
+        const SRun run = Run({"--demo", "--frames", "2", "--png", png, "--device", c.device});
+        EXPECT_EQ(run.exitCode, 0) << run.log;
+        std::ifstream in(png, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int width = 0, height = 0;
+        uint32_t* pixels = LoadPNGToBitmap32(bytes.data(), bytes.size(), &width, &height, 0);
+        ASSERT_NE(pixels, nullptr) << c.device;
+        VN_Free(pixels);
+        EXPECT_EQ(width, c.width) << c.device;
+        EXPECT_EQ(height, c.height) << c.device;
     }
 }
 

@@ -300,6 +300,81 @@ TEST_F(DsBuiltins, TextFormRoundTripsEveryKind) {
     Call("ds_queue_dequeue", {q});
 }
 
+// One element of every value kind: the ones the text carries with their
+// payloads, and kinds it cannot carry (vector, accessor, iterator ...).
+std::vector<SValue> OneOfEveryKind() {
+    std::vector<SValue> values;
+    values.push_back(SValue::Real(2.5));
+    values.push_back(SValue::String("text"));
+    SValue array;
+    array.pArray = SRefArray::New(&array);
+    array.kind = VALUE_ARRAY;
+    Array_GrowToElement(array.pArray, 0, 1)->SetReal(4);
+    values.push_back(array);
+    values.push_back(SValue::Pointer(reinterpret_cast<void*>(uintptr_t(0x1234))));
+    values.push_back(SValue::Undefined());
+    values.push_back(SValue::Int32(-3));
+    values.push_back(SValue::Int64(1LL << 40));
+    values.push_back(SValue::Bool(true));
+    for (uint32_t kind : {VALUE_NULL, VALUE_VEC3, VALUE_VEC4, VALUE_VEC44, VALUE_ACCESSOR, VALUE_ITERATOR}) {
+        SValue v;
+        v.v64 = 0;
+        v.kind = kind;
+        values.push_back(v);
+    }
+    return values;
+}
+
+// Every container's text, read back and written again, is the text it was: no
+// kind changes between the first write and the second.
+TEST_F(DsBuiltins, TextReadAndWrittenAgainIsTheSameForEveryContainerAndKind) {
+    LogLines log;
+    struct Case {
+        const char* create;
+        std::function<void(const SValue&, const SValue&, int)> add;
+        const char* write;
+        const char* read;
+    };
+    const std::vector<Case> cases = {
+        {"ds_list_create", [](const SValue& c, const SValue& v, int) { Call("ds_list_add", {c, v}); }, "ds_list_write", "ds_list_read"},
+        {"ds_map_create", [](const SValue& c, const SValue& v, int i) { Call("ds_map_add", {c, R(i), v}); }, "ds_map_write", "ds_map_read"},
+        {"ds_stack_create", [](const SValue& c, const SValue& v, int) { Call("ds_stack_push", {c, v}); }, "ds_stack_write", "ds_stack_read"},
+        {"ds_queue_create", [](const SValue& c, const SValue& v, int) { Call("ds_queue_enqueue", {c, v}); }, "ds_queue_write", "ds_queue_read"},
+        {"ds_priority_create", [](const SValue& c, const SValue& v, int i) { Call("ds_priority_add", {c, v, R(i)}); }, "ds_priority_write", "ds_priority_read"},
+    };
+    const std::vector<SValue> values = OneOfEveryKind();
+    for (const Case& c : cases) {
+        const SValue first = R(Real(c.create, {}));
+        for (size_t i = 0; i < values.size(); ++i) c.add(first, values[i], int(i));
+        const SValue text = Call(c.write, {first});
+        const SValue second = R(Real(c.create, {}));
+        Call(c.read, {second, text});
+        EXPECT_EQ(Text(Call(c.write, {second})), Text(text)) << c.create;
+    }
+    const SValue grid = R(Real("ds_grid_create", {R(double(values.size())), R(1)}));
+    for (size_t i = 0; i < values.size(); ++i) Call("ds_grid_set", {grid, R(double(i)), R(0), values[i]});
+    const SValue gridText = Call("ds_grid_write", {grid});
+    const SValue gridCopy = R(Real("ds_grid_create", {R(1), R(1)}));
+    Call("ds_grid_read", {gridCopy, gridText});
+    EXPECT_EQ(Text(Call("ds_grid_write", {gridCopy})), Text(gridText));
+}
+
+// A null read from the older list text stays a null through the current text.
+TEST_F(DsBuiltins, NullFromTheOlderListTextSurvivesTheCurrentOne) {
+    CDsTextWriter older;
+    older.WriteInt32(0x12D);
+    older.WriteInt32(1);
+    older.WriteInt32(VALUE_NULL);
+    const SValue l = R(Real("ds_list_create", {}));
+    Call("ds_list_read", {l, S(older.ToHex().c_str())});
+    ASSERT_EQ(Call("ds_list_find_value", {l, R(0)}).Kind(), VALUE_NULL);
+    const SValue written = Call("ds_list_write", {l});
+    const SValue again = R(Real("ds_list_create", {}));
+    Call("ds_list_read", {again, written});
+    EXPECT_EQ(Call("ds_list_find_value", {again, R(0)}).Kind(), VALUE_NULL);
+    EXPECT_EQ(Text(Call("ds_list_write", {again})), Text(written));
+}
+
 TEST_F(DsBuiltins, MapTextRoundTripDropsMarks) {
     const SValue m = R(Real("ds_map_create", {}));
     const SValue inner = R(Real("ds_list_create", {}));

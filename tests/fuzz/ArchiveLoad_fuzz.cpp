@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MemoryManager::Init();
     vntools::ArchiveWriter small = SmallCompiledGame();
     vntools::ArchiveWriter richer = RicherGame();
-    if (WriteSeedsIfAsked({small.Finish(), richer.Finish()})) exit(0);
+    // Game speeds the frame timer cannot count as they stand.
+    vntools::ArchiveWriter tinySpeed = SmallCompiledGame(vntools::ArchiveOptions{true}, 1e-320);
+    vntools::ArchiveWriter hugeSpeed = SmallCompiledGame(vntools::ArchiveOptions{true}, 1e300);
+    if (WriteSeedsIfAsked({small.Finish(), richer.Finish(), tinySpeed.Finish(), hugeSpeed.Finish()})) exit(0);
     g_folder = ScratchFolder("archive").string();
     return 0;
 }

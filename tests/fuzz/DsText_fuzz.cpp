@@ -42,6 +42,18 @@ std::string WrittenMap() {
     return Text(text);
 }
 
+// The older list form (version word 301) with a null element, which the
+// current form must carry through a write and a read.
+std::string OlderListWithNull() {
+    CDsTextWriter older;
+    older.WriteInt32(301);
+    older.WriteInt32(2);
+    older.WriteInt32(VALUE_NULL);
+    older.WriteInt32(VALUE_REAL);
+    older.WriteDouble(4);
+    return older.ToHex();
+}
+
 Bytes Seed(uint8_t pick, const std::string& text) {
     Bytes b{pick};
     b.insert(b.end(), text.begin(), text.end());
@@ -55,7 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InitDSFunctions();
     const std::string grid = WrittenGrid(), list = WrittenList(), map = WrittenMap();
     if (WriteSeedsIfAsked({Seed(0, grid), Seed(1, list), Seed(2, map), Seed(3, grid), Seed(4, list),
-                           Seed(2, "name:value\nkey:1\n")}))
+                           Seed(2, "name:value\nkey:1\n"), Seed(1, OlderListWithNull())}))
         exit(0);
     return 0;
 }

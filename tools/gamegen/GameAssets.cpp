@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace gamegen {
 
@@ -18,34 +19,6 @@ namespace {
 constexpr uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
 }
-// The four colour classes the palette shaders map: light, main, dark, special.
-constexpr uint32_t kLight = Rgba(255, 255, 255), kMain = Rgba(255, 0, 0), kDark = Rgba(0, 0, 0), kSpecial = Rgba(0, 0, 255);
-
-uint32_t ClassColour(char c) {
-    switch (c) {
-        case 'w': return kLight;
-        case 'k': return kDark;
-        case 'b': return kSpecial;
-        default: return kMain;
-    }
-}
-
-// 3 x 5 digits, one row per 3 bits (high bit left).
-constexpr uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-                                    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
-
-void DrawDigit(Picture& p, int digit, int left, int top, int scale, uint32_t colour) {
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 3; ++col) {
-            if (!(kDigits[digit][row] & (4 >> col))) continue;
-            for (int dy = 0; dy < scale; ++dy)
-                for (int dx = 0; dx < scale; ++dx) {
-                    const int x = left + col * scale + dx, y = top + row * scale + dy;
-                    if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[size_t(y * p.width + x)] = colour;
-                }
-        }
-}
-
 bool InsideEllipse(int x, int y, int left, int top, int right, int bottom) {
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
     const double rx = (right - left + 1) / 2.0, ry = (bottom - top + 1) / 2.0;
@@ -100,47 +73,17 @@ uint64_t NameSeed(const std::string& name) {
     return h;
 }
 
-std::vector<Picture> DrawSprite(const SpriteEntry& s) {
-    const uint32_t body = ClassColour(s.colourClass);
-    const uint32_t line = s.colourClass == 'k' ? kLight : kDark;
-    const uint32_t mark = s.colourClass == 'b' ? kLight : kSpecial;
-    std::vector<Picture> frames;
-    for (int f = 0; f < s.frames; ++f) {
-        Picture p{s.width, s.height, std::vector<uint32_t>(size_t(s.width) * size_t(s.height), 0)};
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) {
-                const bool inside = !s.circle || InsideEllipse(x, y, 0, 0, s.width - 1, s.height - 1);
-                if (!inside) continue;
-                const bool edge = x == 0 || y == 0 || x == s.width - 1 || y == s.height - 1 ||
-                                  (s.circle && (!InsideEllipse(x - 1, y, 0, 0, s.width - 1, s.height - 1) ||
-                                                !InsideEllipse(x + 1, y, 0, 0, s.width - 1, s.height - 1) ||
-                                                !InsideEllipse(x, y - 1, 0, 0, s.width - 1, s.height - 1) ||
-                                                !InsideEllipse(x, y + 1, 0, 0, s.width - 1, s.height - 1)));
-                p.pixels[size_t(y * s.width + x)] = edge ? line : body;
-            }
-        if (s.digits) {
-            // The digit itself, as large as the frame allows.
-            const int scale = std::max(1, std::min((s.width - 2) / 3, (s.height - 2) / 5));
-            DrawDigit(p, f % 10, (s.width - 3 * scale) / 2, (s.height - 5 * scale) / 2, scale, line);
-        } else if (s.width >= 6 && s.height >= 8) {
-            // The frame number in the top-left corner, inside the outline.
-            if (f >= 10) DrawDigit(p, (f / 10) % 10, 1, 1, 1, line);
-            DrawDigit(p, f % 10, f >= 10 ? 5 : 1, 1, 1, line);
-        }
-        // The origin: a plus in the special colour where it lies on the frame.
-        for (int d = -1; d <= 1; ++d)
-            for (const auto& [x, y] : {std::pair{s.xOrigin + d, s.yOrigin}, std::pair{s.xOrigin, s.yOrigin + d}})
-                if (x >= 0 && y >= 0 && x < s.width && y < s.height) p.pixels[size_t(y * s.width + x)] = mark;
-        frames.push_back(std::move(p));
-    }
-    return frames;
-}
-
 std::vector<uint8_t> SpriteMask(const SpriteEntry& s) {
     std::vector<uint8_t> mask(size_t(s.width) * size_t(s.height), 0);
-    for (int y = s.boxTop; y <= s.boxBottom; ++y)
-        for (int x = s.boxLeft; x <= s.boxRight; ++x)
-            if (!s.circle || InsideEllipse(x, y, s.boxLeft, s.boxTop, s.boxRight, s.boxBottom)) mask[size_t(y * s.width + x)] = 1;
+    if (s.mask == SpriteEntry::Empty) return mask;
+    // A rectangle's box may reach past the image; its mask holds the part inside
+    // (the runner tests rectangles by the box alone).
+    const int top = std::max(0, s.boxTop), bottom = std::min(s.height - 1, s.boxBottom);
+    const int left = std::max(0, s.boxLeft), right = std::min(s.width - 1, s.boxRight);
+    const bool circle = s.mask == SpriteEntry::Ellipse;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (!circle || InsideEllipse(x, y, s.boxLeft, s.boxTop, s.boxRight, s.boxBottom)) mask[size_t(y * s.width + x)] = 1;
     return mask;
 }
 
@@ -156,12 +99,21 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
             if (c >= 32 && c < 0x10000) wanted.emplace(c, file);
     }
     FreeTypeLibrary ft;
-    FreeTypeFace face;
-    if (!ft.library || FT_New_Face(ft.library, FacePath(font.face), 0, &face.face) != 0)
-        Fail(font.where, std::string("font face ") + FacePath(font.face) + " cannot be opened");
-    FT_Set_Pixel_Sizes(face.face, 0, FT_UInt(font.size));
-    const int ascender = int((face.face->size->metrics.ascender + 63) >> 6);
-    const int lineHeight = std::max(1, int((face.face->size->metrics.height + 63) >> 6));
+    // The faces in the order they are asked for a glyph; the first sets the line.
+    std::vector<std::string> faceNames;
+    {
+        std::istringstream list(font.face);
+        std::string name;
+        while (std::getline(list, name, ',')) faceNames.push_back(name);
+    }
+    std::vector<FreeTypeFace> faces(faceNames.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (!ft.library || FT_New_Face(ft.library, FacePath(faceNames[i]), 0, &faces[i].face) != 0)
+            Fail(font.where, std::string("font face ") + FacePath(faceNames[i]) + " cannot be opened");
+        FT_Set_Pixel_Sizes(faces[i].face, 0, FT_UInt(font.size));
+    }
+    const int ascender = int((faces[0].face->size->metrics.ascender + 63) >> 6);
+    const int lineHeight = std::max(1, int((faces[0].face->size->metrics.height + 63) >> 6));
 
     struct Cell {
         uint32_t character;
@@ -171,14 +123,19 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
     };
     std::vector<Cell> cells;
     for (const auto& [c, file] : wanted) {
-        const FT_UInt index = FT_Get_Char_Index(face.face, c);
+        FT_Face face = nullptr;
+        FT_UInt index = 0;
+        for (size_t i = 0; i < faces.size() && index == 0; ++i) {
+            face = faces[i].face;
+            index = FT_Get_Char_Index(face, c);
+        }
         if (index == 0) {
             char text[64];
             snprintf(text, sizeof text, "no glyph for character U+%04X", c);
             Fail(font.where, std::string(text) + " (in " + file + ") in face " + font.face);
         }
-        if (FT_Load_Glyph(face.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) Fail(font.where, "a glyph cannot be rendered");
-        const FT_GlyphSlot g = face.face->glyph;
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) Fail(font.where, "a glyph cannot be rendered");
+        const FT_GlyphSlot g = face->glyph;
         Cell cell{c, int(g->bitmap.width), int(g->bitmap_top), int(g->bitmap_left), int((g->advance.x + 63) >> 6), {}, int(g->bitmap.rows)};
         if (font.advance > 0) cell.advance = font.advance;
         cell.coverage.assign(size_t(cell.width) * size_t(cell.rows), 0);
@@ -304,51 +261,6 @@ std::vector<int> PackPictures(vntools::ArchiveWriter& writer, const std::vector<
             STexturePageEntry{int16_t(spots[i].x), int16_t(spots[i].y), w, h, 0, 0, w, h, w, h, int16_t(textures[size_t(spots[i].page)])}));
     }
     return records;
-}
-
-std::vector<uint8_t> MakeEffectWav(const SoundEntry& s) {
-    constexpr int kRate = 44100;
-    const int count = kRate * s.milliseconds / 1000;
-    std::vector<int16_t> samples(size_t(count), 0);
-    if (s.kind != SoundEntry::Silence) {
-        uint64_t state = NameSeed(s.name) | 1;
-        auto next = [&state] {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            return state;
-        };
-        const double start = 200.0 + double(next() % 1200), end = 80.0 + double(next() % 900);
-        const double noise = double(next() % 100) / 200.0;  // up to half noise
-        double phase = 0;
-        for (int i = 0; i < count; ++i) {
-            const double t = double(i) / count;
-            phase += (start + (end - start) * t) / kRate;
-            const double square = (phase - std::floor(phase)) < 0.5 ? 1.0 : -1.0;
-            const double rnd = double(int64_t(next() % 2001) - 1000) / 1000.0;
-            const double envelope = (1.0 - t) * std::min(1.0, i / 64.0);
-            samples[size_t(i)] = int16_t(std::lround(9000.0 * envelope * ((1.0 - noise) * square + noise * rnd)));
-        }
-    }
-    std::vector<uint8_t> wav;
-    auto put = [&wav](const void* p, size_t n) { wav.insert(wav.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
-    auto u32 = [&put](uint32_t v) { put(&v, 4); };
-    auto u16 = [&put](uint16_t v) { put(&v, 2); };
-    const uint32_t dataBytes = uint32_t(count * 2);
-    put("RIFF", 4);
-    u32(36 + dataBytes);
-    put("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    put("data", 4);
-    u32(dataBytes);
-    put(samples.data(), dataBytes);
-    return wav;
 }
 
 }  // namespace gamegen

@@ -1,5 +1,5 @@
-// Placeholder content the generator makes itself: sprite frames on texture
-// pages, font glyph sheets rasterised with FreeType, sound effects as WAV.
+// Content the generator makes itself: texture pages of sprite frames (drawn by
+// SpriteArt), font glyph sheets rasterised with FreeType.
 // Everything comes from the manifest and fixed seeds, so the same manifest
 // always gives the same bytes.
 #pragma once
@@ -18,11 +18,8 @@ struct Picture {
     std::vector<uint32_t> pixels;  // R, G, B, A bytes in memory
 };
 
-// The frames of a sprite, drawn in the four colour classes (every frame passes a
-// palette shader): class-coloured body, dark outline, the frame number and the
-// origin marked; digit sprites show their digit.
-std::vector<Picture> DrawSprite(const SpriteEntry& sprite);
-// The collision mask of a sprite: its box, an ellipse inside it when circular.
+// The collision mask of a sprite: its box (the part inside the image), an
+// ellipse inside it when circular, nothing when empty.
 std::vector<uint8_t> SpriteMask(const SpriteEntry& sprite);
 
 // A font's glyph sheet and records (positions inside the sheet).
@@ -38,9 +35,6 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot);
 // Packs pictures onto power-of-two pages with 2 px between neighbours; answers
 // the page-record ids in the order given.
 std::vector<int> PackPictures(vntools::ArchiveWriter& writer, const std::vector<const Picture*>& pictures);
-
-// A sound effect as a 16-bit mono 44.1 kHz WAV file, made from a seed of its name.
-std::vector<uint8_t> MakeEffectWav(const SoundEntry& sound);
 
 uint64_t NameSeed(const std::string& name);
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace gamegen {
 
@@ -153,7 +154,9 @@ void ReadSprites(const std::string& folder, Manifest& m) {
             if (key[0] == '@') CheckPin(line, key, m.sprites.size(), pins, s.name);
             else if (key == "frames") s.frames = ToInt(line.where, value);
             else if (key == "digits") s.digits = true;
-            else if (key == "circle") s.circle = true;
+            else if (key == "circle") s.mask = SpriteEntry::Ellipse;
+            else if (key == "empty") s.mask = SpriteEntry::Empty;
+            else if (key == "draw") s.rule = value;
             else if (key == "class") {
                 static const std::map<std::string, char> classes = {{"white", 'w'}, {"red", 'r'}, {"black", 'k'}, {"blue", 'b'}};
                 auto it = classes.find(value);
@@ -161,16 +164,78 @@ void ReadSprites(const std::string& folder, Manifest& m) {
                 s.colourClass = it->second;
             } else if (key == "box") {
                 int l, tp, r, b;
-                if (sscanf(value.c_str(), "%d,%d,%d,%d", &l, &tp, &r, &b) != 4 || l < 0 || tp < 0 || r < l || b < tp || r >= s.width ||
-                    b >= s.height)
-                    Fail(line.where, "box must be left,top,right,bottom inside the sprite");
+                if (sscanf(value.c_str(), "%d,%d,%d,%d", &l, &tp, &r, &b) != 4 || r < l || b < tp || l < -100000 || tp < -100000 ||
+                    r > 100000 || b > 100000)
+                    Fail(line.where, "box must be left,top,right,bottom with right >= left and bottom >= top");
                 s.boxLeft = l, s.boxTop = tp, s.boxRight = r, s.boxBottom = b;
             } else Fail(line.where, "unknown sprite field " + t[i]);
         }
         if (s.frames < 1 || s.frames > 64) Fail(line.where, "frame count out of range");
+        // Per-pixel masks hold only the image's pixels; a box past it would
+        // promise collisions the mask cannot give.
+        if (s.mask != SpriteEntry::Rectangle && (s.boxLeft < 0 || s.boxTop < 0 || s.boxRight >= s.width || s.boxBottom >= s.height))
+            Fail(line.where, "the box of a circle or empty mask must lie inside the sprite");
         m.sprites.push_back(s);
     }
     CheckUnique(m.sprites, "sprite");
+}
+
+// "a,b" as two numbers.
+std::pair<double, double> NumberPair(const Where& where, const std::string& key, const std::string& text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) Fail(where, key + " needs two numbers separated by a comma");
+    return {ToFloat(where, text.substr(0, comma)), ToFloat(where, text.substr(comma + 1))};
+}
+
+// The synthesis fields of an effect and the style fields of a tune; false for
+// a field that is neither.
+bool ReadSoundField(const Where& where, const std::string& key, const std::string& value, SoundEntry& s) {
+    const bool effect = key == "wave" || key == "pitch" || key == "env" || key == "vib" || key == "noise" || key == "repeat";
+    const bool tune = key == "tempo" || key == "mode" || key == "root";
+    if (!effect && !tune) return false;
+    if (effect && s.kind != SoundEntry::Effect) Fail(where, key + " is a field of effects");
+    if (tune && s.kind != SoundEntry::Music) Fail(where, key + " is a field of music");
+    EffectVoice& v = s.voice;
+    if (key == "wave") {
+        static const std::map<std::string, EffectVoice::Wave> waves = {{"square", EffectVoice::Square}, {"triangle", EffectVoice::Triangle},
+                                                                       {"sine", EffectVoice::Sine},     {"saw", EffectVoice::Saw},
+                                                                       {"noise", EffectVoice::Noise}};
+        auto it = waves.find(value);
+        if (it == waves.end()) Fail(where, "unknown wave " + value);
+        v.wave = it->second;
+    } else if (key == "pitch") {
+        std::tie(v.startHz, v.endHz) = NumberPair(where, key, value);
+        if (!(v.startHz >= 20 && v.startHz <= 12000 && v.endHz >= 20 && v.endHz <= 12000)) Fail(where, "pitch out of range 20 to 12000 Hz");
+    } else if (key == "env") {
+        int a, su, d;
+        if (sscanf(value.c_str(), "%d,%d,%d", &a, &su, &d) != 3 || a < 0 || su < 0 || d < 0)
+            Fail(where, "env needs attack,sustain,decay in milliseconds");
+        v.attackMs = a, v.sustainMs = su, v.decayMs = d;
+    } else if (key == "vib") {
+        std::tie(v.vibratoSemitones, v.vibratoHz) = NumberPair(where, key, value);
+        if (!(v.vibratoSemitones >= 0 && v.vibratoSemitones <= 12 && v.vibratoHz >= 0 && v.vibratoHz <= 100))
+            Fail(where, "vib needs a depth of 0 to 12 semitones and a rate of 0 to 100 Hz");
+    } else if (key == "noise") {
+        v.noisePercent = ToInt(where, value);
+        if (v.noisePercent < 0 || v.noisePercent > 100) Fail(where, "noise out of range 0 to 100");
+    } else if (key == "repeat") {
+        v.repeat = ToInt(where, value);
+        if (v.repeat < 1 || v.repeat > 16) Fail(where, "repeat out of range 1 to 16");
+    } else if (key == "tempo") {
+        s.tune.tempo = ToInt(where, value);
+        if (s.tune.tempo < 40 || s.tune.tempo > 240) Fail(where, "tempo out of range 40 to 240");
+    } else if (key == "mode") {
+        static const std::map<std::string, TuneStyle::Mode> modes = {{"major", TuneStyle::Major},       {"minor", TuneStyle::Minor},
+                                                                     {"dorian", TuneStyle::Dorian},     {"phrygian", TuneStyle::Phrygian},
+                                                                     {"pentatonic", TuneStyle::Pentatonic}};
+        auto it = modes.find(value);
+        if (it == modes.end()) Fail(where, "unknown mode " + value);
+        s.tune.mode = it->second;
+    } else {
+        s.tune.root = ToInt(where, value);
+        if (s.tune.root < 36 || s.tune.root > 72) Fail(where, "root out of range 36 to 72");
+    }
+    return true;
 }
 
 void ReadSounds(const std::string& folder, Manifest& m) {
@@ -196,7 +261,7 @@ void ReadSounds(const std::string& folder, Manifest& m) {
             const auto [key, value] = KeyValue(t[i]);
             if (key[0] == '@') CheckPin(line, key, m.sounds.size(), pins, s.name);
             else if (key == "group") s.group = ToInt(line.where, value);
-            else Fail(line.where, "unknown sound field " + t[i]);
+            else if (!ReadSoundField(line.where, key, value, s)) Fail(line.where, "unknown sound field " + t[i]);
         }
         if (s.group < 0 || s.group > 6) Fail(line.where, "audio group out of range 0 to 6");
         if (s.group > 0 && s.kind != SoundEntry::Music) Fail(line.where, "only music goes into the group files");
@@ -246,7 +311,12 @@ void ReadFonts(const std::string& folder, Manifest& m) {
         f.name = t[0];
         CheckName(line.where, f.name);
         f.face = t[1];
-        if (f.face != "dejavu" && f.face != "misaki") Fail(line.where, "unknown face " + f.face);
+        {
+            std::istringstream faces(f.face);
+            std::string face;
+            while (std::getline(faces, face, ','))
+                if (face != "dejavu" && face != "misaki") Fail(line.where, "unknown face " + face);
+        }
         f.size = ToInt(line.where, t[2]);
         for (size_t i = 3; i < t.size(); ++i) {
             const auto [key, value] = KeyValue(t[i]);

@@ -23,8 +23,34 @@ struct SpriteEntry {  // an empty name is an empty slot
     int width = 16, height = 16, xOrigin = 8, yOrigin = 8, frames = 1;
     int boxLeft = 0, boxTop = 0, boxRight = 15, boxBottom = 15;
     char colourClass = 'r';  // w light, r main, k dark, b special
-    bool digits = false, circle = false;
+    bool digits = false;
+    // How instances of the sprite collide. A rectangle is the box alone and may
+    // reach past the image (long lines of water, dither bands); an ellipse
+    // inside the box and an empty mask (overlaps nothing) are per pixel, so
+    // their boxes stay inside the image.
+    enum MaskKind { Rectangle, Ellipse, Empty } mask = Rectangle;
+    std::string rule;  // how the picture is drawn when no hand-drawn art holds it
     Where where;
+};
+
+// How an effect is synthesised: one tone shape, gliding from a start to an end
+// pitch under an attack-sustain-decay envelope, with vibrato and noise mixed
+// in, played `repeat` times within the sound's length. Without fields on its
+// line an effect is a short falling blip.
+struct EffectVoice {
+    enum Wave { Square, Triangle, Sine, Saw, Noise } wave = Square;
+    double startHz = 660, endHz = 330;
+    int attackMs = 2, sustainMs = 0, decayMs = 0;  // decay 0: the rest of each repeat
+    double vibratoSemitones = 0, vibratoHz = 0;
+    int noisePercent = 0;
+    int repeat = 1;
+};
+
+// How a tune is written: its speed and the scale its melody and bass use.
+struct TuneStyle {
+    int tempo = 100;  // beats per minute
+    enum Mode { Major, Minor, Dorian, Phrygian, Pentatonic } mode = Major;
+    int root = 57;    // MIDI note of the scale's first degree (57 is A3)
 };
 
 struct SoundEntry {
@@ -32,6 +58,8 @@ struct SoundEntry {
     enum Kind { Effect, Music, Silence } kind = Effect;
     int milliseconds = 100;
     int group = 0;
+    EffectVoice voice;  // effects
+    TuneStyle tune;     // music
     Where where;
 };
 
@@ -45,7 +73,7 @@ struct ShaderEntry {
 };
 
 struct FontEntry {
-    std::string name, face;  // face: "dejavu" or "misaki"
+    std::string name, face;  // faces: "dejavu" or "misaki", or both with a comma: a glyph comes from the first that has it
     int size = 8, advance = 0;
     std::vector<std::string> texts;  // files (relative to the source root) whose characters need glyphs
     Where where;

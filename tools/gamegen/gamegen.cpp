@@ -1,9 +1,14 @@
 // Generates the game's archive and the code that binds the compiled game to it,
 // all from the manifest, so the two can never disagree:
-//   gamegen MANIFEST_DIR SOURCE_ROOT MUSIC_DIR OUT_DIR
+//   gamegen [--pictures other] [--sheet FILE.png] MANIFEST_DIR SOURCE_ROOT MUSIC_DIR OUT_DIR
+//   gamegen --sheet FILE.png MANIFEST_DIR
+// --sheet also draws the contact sheet of every sprite (alone when only the
+// manifest is given); --pictures other draws every picture differently, which
+// must leave play unchanged.
 // writes into OUT_DIR
 //   game.ios                      the archive
 //   audiogroup1.dat ..6.dat       the music of each audio group
+//   language.ini                  the texts of every language (from text/language.txt)
 //   game_ids.h                    a constant for every index compiled code uses
 //   game_table.cpp                the script table (stubs for routines not yet written),
 //                                 the variable and function lists, CompiledGame_FillDesc
@@ -23,7 +28,10 @@
 
 #include "ArchiveWriter.h"
 #include "GameAssets.h"
+#include "LanguageText.h"
 #include "Manifest.h"
+#include "SoundSynth.h"
+#include "SpriteArt.h"
 
 using namespace gamegen;
 using namespace vntools;
@@ -152,7 +160,8 @@ struct Built {
     uint32_t lastInstanceId = 0;
 };
 
-Built BuildArchive(const Manifest& m, const std::vector<Routine>& routines, const std::string& sourceRoot, const std::string& musicDir) {
+Built BuildArchive(const Manifest& m, const std::vector<Routine>& routines, const std::string& sourceRoot, const std::string& musicDir,
+                   const std::vector<std::vector<Picture>>& frames) {
     ArchiveWriter w;  // format 17, second generation
     Built built;
 
@@ -224,11 +233,8 @@ Built BuildArchive(const Manifest& m, const std::vector<Routine>& routines, cons
     for (int g = 1; g <= 6; ++g) built.groupFiles.push_back(BuildAudioGroupFile(groupEntries[size_t(g)]));
 
     // Sprite frames and font sheets share the texture pages.
-    std::vector<std::vector<Picture>> frames(m.sprites.size());
     std::vector<FontSheet> sheets;
     std::vector<const Picture*> pictures;
-    for (size_t i = 0; i < m.sprites.size(); ++i)
-        if (!m.sprites[i].name.empty()) frames[i] = DrawSprite(m.sprites[i]);
     for (const FontEntry& f : m.fonts) sheets.push_back(RasteriseFont(f, sourceRoot));
     for (const auto& list : frames)
         for (const Picture& p : list) pictures.push_back(&p);
@@ -253,7 +259,9 @@ Built BuildArchive(const Manifest& m, const std::vector<Routine>& routines, cons
         d.bboxRight = s.boxRight;
         d.bboxBottom = s.boxBottom;
         d.bboxMode = 2;  // the box as given
-        d.collisionKind = 1;
+        // Plain boxes collide as rectangles (the box alone, wherever it reaches);
+        // ellipses and empty masks per pixel.
+        d.collisionKind = s.mask == SpriteEntry::Rectangle ? 0 : 1;
         d.speed = 1.0f;
         d.speedType = 1;
         for (int f = 0; f < s.frames; ++f) d.frames.push_back(records[next++]);
@@ -548,22 +556,59 @@ std::string ArchiveAssembly(const std::string& archivePath) {
 
 }  // namespace
 
+// Every sprite's frames, by sprite index (empty slots have none).
+std::vector<std::vector<Picture>> DrawSprites(const Manifest& m, const std::string& manifestDir, PictureStyle style) {
+    const ArtBook art = ReadArt(manifestDir + "/art", m.sprites);
+    std::vector<std::vector<Picture>> frames(m.sprites.size());
+    for (size_t i = 0; i < m.sprites.size(); ++i)
+        if (!m.sprites[i].name.empty()) frames[i] = SpritePictures(m.sprites[i], art, style);
+    return frames;
+}
+
+int Usage() {
+    fprintf(stderr,
+            "usage: gamegen [--pictures game|other] [--sheet FILE.png] MANIFEST_DIR SOURCE_ROOT MUSIC_DIR OUT_DIR\n"
+            "       gamegen --sheet FILE.png MANIFEST_DIR\n");
+    return 2;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        fprintf(stderr, "usage: gamegen MANIFEST_DIR SOURCE_ROOT MUSIC_DIR OUT_DIR\n");
-        return 2;
+    std::vector<std::string> args;
+    std::string sheetPath;
+    PictureStyle style = PictureStyle::Game;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--sheet" && i + 1 < argc) sheetPath = argv[++i];
+        else if (a == "--pictures" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            if (v == "game") style = PictureStyle::Game;
+            else if (v == "other") style = PictureStyle::Other;
+            else return Usage();
+        } else if (a.rfind("--", 0) == 0) return Usage();
+        else args.push_back(a);
     }
+    if (!(args.size() == 4 || (args.size() == 1 && !sheetPath.empty()))) return Usage();
     const auto started = std::chrono::steady_clock::now();
-    const std::string out = argv[4];
+    const Manifest manifest = ReadManifest(args[0]);
+    const std::vector<std::vector<Picture>> frames = DrawSprites(manifest, args[0], style);
+    if (!sheetPath.empty()) {
+        const Picture sheet = ContactSheet(manifest.sprites, frames);
+        WriteFile(sheetPath, Bytes(EncodePNG(sheet.width, sheet.height, sheet.pixels)));
+        if (args.size() == 1) {
+            printf("gamegen: contact sheet %s, %d x %d\n", sheetPath.c_str(), sheet.width, sheet.height);
+            return 0;
+        }
+    }
+    const std::string out = args[3];
     std::filesystem::create_directories(out);
-    const Manifest manifest = ReadManifest(argv[1]);
     const std::vector<Routine> routines = BuildRoutines(manifest);
-    const Built built = BuildArchive(manifest, routines, argv[2], argv[3]);
+    const Built built = BuildArchive(manifest, routines, args[1], args[2], frames);
 
     const std::string archivePath = std::filesystem::absolute(out + "/game.ios").string();
     WriteFile(archivePath, Bytes(built.archive));
     for (size_t g = 0; g < built.groupFiles.size(); ++g)
         WriteFile(out + "/audiogroup" + std::to_string(g + 1) + ".dat", Bytes(built.groupFiles[g]));
+    WriteFile(out + "/language.ini", BuildLanguageIni(std::string(argv[1]) + "/text/language.txt"));
     WriteFile(out + "/game_ids.h", IdsHeader(manifest, routines));
     WriteFile(out + "/game_table.cpp", TableSource(manifest, routines));
     WriteFile(out + "/game_archive.S", ArchiveAssembly(archivePath));

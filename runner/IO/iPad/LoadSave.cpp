@@ -56,7 +56,14 @@ std::string FolderOf(const char* directory) {
 }
 
 const std::string& WorkingDirectory() {
-    if (!s_workingOverride) s_workingDirectory = Variable_WorkingDirectory();
+    if (!s_workingOverride) {
+        s_workingDirectory = Variable_WorkingDirectory();
+        // A game named by a relative path ("-game games/game.ios") has a
+        // relative folder; taken from the current directory, as the path itself
+        // was, it stays a folder the bundle rules can compare and join (a
+        // relative one came out as an empty file name).
+        if (!s_workingDirectory.empty() && s_workingDirectory[0] != '/') s_workingDirectory = FolderOf(s_workingDirectory.c_str());
+    }
     return s_workingDirectory;
 }
 

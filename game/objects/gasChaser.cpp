@@ -1,0 +1,56 @@
+// The chasing cloud: homes on the player inside its turning cone, is thrown
+// back along a shot, and glares with angry eyes over its red cloud.
+#include "../enemies/GasChasers.h"
+
+using namespace gc;
+using namespace game;
+
+namespace {
+ChaserKind Kind() {
+    ChaserKind k;
+    k.hitSound = sound::sfxDarksoulHit;
+    k.death.sound = sound::sfxDarksoulDeath;
+    k.look.centreDiscs = true;
+    k.look.spriteOnTop = true;
+    k.look.shadeWhileAlive = true;
+    return k;
+}
+const ChaserKind kKind = Kind();
+}  // namespace
+
+void vnx_Object_gasChaser_Create_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_gasChaser_Create_0");
+    ChaserCreate(self, other, kKind);
+}
+
+void vnx_Object_gasChaser_Alarm_1(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_gasChaser_Alarm_1");
+    Set(self, var::hitStun, 0);
+}
+
+void vnx_Object_gasChaser_Step_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_gasChaser_Step_0");
+    ChaserStep(self, other, kKind);
+}
+
+void vnx_Object_gasChaser_Step_2(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_gasChaser_Step_2");
+    Run(vnx_Script_scrOutofview, self, other);
+}
+
+// Collision with subparentEnemy.
+void vnx_Object_gasChaser_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_gasChaser_Collision_subparentEnemy");
+    ChaserTouchesEnemy(self);
+}
+
+// Collision with objPlayer_n.
+void vnx_Object_gasChaser_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_gasChaser_Collision_objPlayer_n");
+    ChaserTouchesPlayer(self, other);
+}
+
+void vnx_Object_gasChaser_Draw_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_gasChaser_Draw_0");
+    ChaserDraw(self, other, kKind);
+}

@@ -1,0 +1,320 @@
+// The game's bundle files as the build lays them: the language file answers
+// every key the game's code asks for, in every language, the upgrade texts
+// agree with the upgrade table, the level banner names its area, with the
+// audio-group files beside the game the surface plays its music, and every
+// music track is whole bars that loop without a jump.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <tremor/ivorbisfile.h>
+
+#include <cstdio>
+#include <cmath>
+
+#include "Font/Font_Class.h"
+#include "Font/Font_Main.h"
+#include "GameAccess.h"
+#include "Platform/DebugConsole.h"
+#include "Run/Run_Frame.h"
+
+using namespace gametest;
+
+namespace {
+
+namespace var = game::var;
+namespace code = game::code;
+namespace object = game::object;
+
+constexpr int32_t kRow = 32000;
+std::string g_log;
+const char* const kSections[] = {"english", "japanese", "french",     "german", "italian",
+                                 "spanish", "turkish",  "portuguese", "russian"};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The source with its comments blanked out (string literals kept as they are).
+std::string WithoutComments(const std::string& source) {
+    std::string out = source;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '"' || out[i] == '\'') {
+            const char quote = out[i];
+            for (++i; i < out.size() && out[i] != quote; ++i)
+                if (out[i] == '\\') ++i;
+        } else if (out.compare(i, 2, "//") == 0) {
+            while (i < out.size() && out[i] != '\n') out[i++] = ' ';
+        } else if (out.compare(i, 2, "/*") == 0) {
+            const size_t end = out.find("*/", i);
+            const size_t stop = end == std::string::npos ? out.size() : end + 2;
+            for (; i < stop; ++i)
+                if (out[i] != '\n') out[i] = ' ';
+        }
+    }
+    return out;
+}
+
+bool IdentifierChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The words in string literals inside the argument lists of the text look-ups
+// of the game's code: calls that name langString, the menus' Text helper and a
+// file's own Text that wraps langString. Each is a key, or the front of keys
+// that end in a number.
+struct Asked {
+    std::string word;
+    std::string file;
+};
+std::vector<Asked> KeysTheCodeAsksFor() {
+    std::vector<Asked> out;
+    for (const char* folder : {"objects", "scripts", "rooms"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(VN_GAME_SOURCE) + "/game/" + folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string source = WithoutComments(ReadFile(entry.path()));
+            for (const std::string token : {"langString", "Text("})
+                for (size_t at = source.find(token); at != std::string::npos; at = source.find(token, at + 1)) {
+                    if (token == "Text(") {
+                        if (at > 0 && IdentifierChar(source[at - 1])) continue;  // BorderText and the like
+                        // The menus' helper, or a file's own wrapper of langString.
+                        const bool menuHelper = at >= 6 && source.compare(at - 6, 6, "menu::") == 0;
+                        if (!menuHelper && source.find("langString") == std::string::npos) continue;
+                    }
+                    if (token == "langString" && at + token.size() < source.size() && IdentifierChar(source[at + token.size()])) continue;
+                    // To the parenthesis that closes the call the token stands in.
+                    int depth = 0;
+                    for (size_t i = at + token.size(); i < source.size() && depth >= 0; ++i) {
+                        const char c = source[i];
+                        if (c == '(' || c == '{') ++depth;
+                        else if (c == ')' || c == '}') --depth;
+                        else if (c == ';' && depth == 0) break;
+                        else if (c == '"') {
+                            const size_t end = source.find('"', i + 1);
+                            const std::string word = source.substr(i + 1, end - i - 1);
+                            if (!word.empty() && isalpha(static_cast<unsigned char>(word[0])) &&
+                                std::all_of(word.begin(), word.end(), IdentifierChar))
+                                out.push_back({word, entry.path().filename().string()});
+                            i = end;
+                        }
+                    }
+                }
+        }
+    return out;
+}
+
+class GameTexts : public GameStart {
+protected:
+    // The game started on a bundle laid out as the build lays it: its files in
+    // games/, the game named by its full path there.
+    void StartOnBundle() {
+        std::filesystem::create_directories(m_folder / "games");
+        for (const auto& entry : std::filesystem::directory_iterator(VN_GAME_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "language.ini" || name.rfind("audiogroup", 0) == 0)
+                std::filesystem::copy_file(entry.path(), m_folder / "games" / name, std::filesystem::copy_options::overwrite_existing);
+        }
+        const std::string game = (m_folder / "games" / "game.ios").string();
+        Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
+        InitRunner();
+        m_started = true;
+        ASSERT_TRUE(Runner_GameRunning());
+        Run_FrameWaiting = false;
+        m_controller = Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object::objControlerN), Rv(0)}).ToInt32());
+        ASSERT_NE(m_controller, nullptr);
+    }
+    std::string Lang(const std::string& section, const std::string& key) {
+        const SValue language = SValue::String(section.c_str());
+        Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &language);
+        return TextOf(RunScript(code::vnx_Script_langString, m_controller, {SValue::String(key.c_str())}));
+    }
+    CInstance* m_controller = nullptr;
+};
+
+}  // namespace
+
+// Every key the code asks for has a text in every section. Keys that end in a
+// number are asked for over the numbers the game's own tables use.
+TEST_F(GameTexts, EveryKeyTheCodeAsksForHasATextInEveryLanguage) {
+    StartOnBundle();
+    // The numbers after the fronts of keys, from the game's data where it has them.
+    RunScript(code::vnx_Script_scrUpgrades, m_controller);
+    std::vector<int> upgrades;
+    for (int id = 0; id < 106; ++id)
+        if (Global(var::ug, id * kRow).Kind() == VALUE_STRING) upgrades.push_back(id);
+    ASSERT_EQ(upgrades.size(), 29u);
+    std::vector<int> trophies;
+    for (int n = 0; Global(var::achievementNames, n).Kind() == VALUE_STRING; ++n) trophies.push_back(n);
+    ASSERT_EQ(trophies.size(), 23u);
+    RunScript(code::vnx_Script_styleInit, m_controller);
+    std::vector<int> styles;
+    for (int n = 0; n < 16 && Var(m_controller, var::styleName, n).Kind() == VALUE_STRING; ++n) styles.push_back(n);
+    ASSERT_EQ(styles.size(), 5u);
+    const std::vector<int> areas = {0, 1, 2, 3, 4, 5};  // the surface, the four areas and the final boss's
+    const std::map<std::string, const std::vector<int>*> numbered = {
+        {"ugName", &upgrades},    {"ugDesc", &upgrades},    {"trophyName", &trophies}, {"trophyDesc", &trophies},
+        {"styleName", &styles},   {"styleDesc", &styles},   {"area", &areas}};
+
+    const std::vector<Asked> asked = KeysTheCodeAsksFor();
+    ASSERT_GT(asked.size(), 60u);
+    std::set<std::string> keys;
+    for (const Asked& a : asked) {
+        if (auto it = numbered.find(a.word); it != numbered.end()) {
+            for (int n : *it->second) keys.insert(a.word + std::to_string(n));
+            continue;
+        }
+        keys.insert(a.word);
+    }
+    for (const std::string& front : {"menuBack", "ugName", "area", "trophyDesc", "styleName", "gunEmpty", "transitionChoose"})
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const Asked& a) { return a.word == front; })) << front;
+    for (const char* section : kSections)
+        for (const std::string& key : keys) {
+            const std::string text = Lang(section, key);
+            EXPECT_TRUE(text != " " && !text.empty()) << "no " << section << " text for the key " << key;
+        }
+}
+
+// Every character of every language's texts has a glyph in the font the game
+// draws its texts with.
+TEST_F(GameTexts, EveryCharacterOfEveryLanguageHasAGlyph) {
+    StartOnBundle();
+    const CFont* font = Font_Get(game::font::font0);
+    ASSERT_NE(font, nullptr);
+    std::istringstream lines(ReadFile(std::string(VN_GAME_DIR) + "/language.ini"));
+    std::set<uint32_t> characters;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string::npos) continue;
+        const std::string text = line.substr(equals + 2, line.size() - equals - 3);  // inside the quotes
+        for (size_t i = 0; i < text.size();) {
+            const uint8_t lead = uint8_t(text[i]);
+            const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+            uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+            for (int k = 1; k <= extra && i + size_t(k) < text.size(); ++k) c = c << 6 | (uint8_t(text[i + size_t(k)]) & 0x3F);
+            characters.insert(c);
+            i += size_t(extra) + 1;
+        }
+    }
+    EXPECT_GT(characters.size(), 250u);  // Latin with accents, Cyrillic, kana
+    for (uint32_t c : characters) EXPECT_NE(font->FindGlyph(c), nullptr) << "U+" << std::hex << c;
+}
+
+// The upgrade names and descriptions are the upgrade table's, in English and
+// Japanese, "#" where the file has "*".
+TEST_F(GameTexts, UpgradeTextsAreThoseOfTheUpgradeTable) {
+    StartOnBundle();
+    for (const double jp : {0.0, 1.0}) {
+        SetG(var::languageJp, jp);
+        RunScript(code::vnx_Script_scrUpgrades, m_controller);
+        const char* section = jp > 0 ? "japanese" : "english";
+        for (int id = 0; id < 106; ++id) {
+            if (Global(var::ug, id * kRow).Kind() != VALUE_STRING) continue;
+            const std::string n = std::to_string(id);
+            EXPECT_EQ(Lang(section, "ugName" + n), TextOf(Global(var::ug, id * kRow + 0))) << section << " " << id;
+            EXPECT_EQ(Lang(section, "ugDesc" + n), TextOf(Global(var::ug, id * kRow + 3))) << section << " " << id;
+        }
+    }
+}
+
+// The level banner reads the area's name, then the level.
+TEST_F(GameTexts, TheLevelBannerNamesItsArea) {
+    StartOnBundle();
+    const SValue english = SValue::String("english");
+    Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &english);
+    const struct {
+        double area, level, hard;
+        const char* banner;
+    } cases[] = {{1, 1, -1, "CAVERN-1"}, {2, 3, -1, "CATACOMBS-3"}, {4, 2, 1, "LIMBO-H2"}};
+    for (const auto& c : cases) {
+        SetG(var::area, c.area);
+        SetG(var::level, c.level);
+        SetG(var::hardMode, c.hard);
+        CInstance* banner = Make(object::levelNumber);
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(TextOf(Var(banner, var::levelTxt)), c.banner);
+        CallBuiltinNamed("instance_destroy", {Rv(banner->id)});
+    }
+}
+
+// With the audio-group files in the bundle the surface's music group loads and
+// its music plays, and no bundle file is missing.
+TEST_F(GameTexts, TheSurfacePlaysItsMusicFromTheBundle) {
+    g_log.clear();
+    Platform_SetLogSink([](const char* text) { g_log += std::string(text) + "\n"; });
+    StartOnBundle();
+    SetG(var::noBgm, -1);
+    bool playing = false;
+    for (int i = 0; i < 600 && !playing && Runner_GameRunning(); ++i) {
+        Frames(1);
+        playing = CallBuiltinNamed("audio_is_playing", {Rv(game::sound::bgmOverworld)}).ToBool();
+    }
+    Platform_SetLogSink(nullptr);
+    EXPECT_TRUE(CallBuiltinNamed("audio_group_is_loaded", {Rv(1)}).ToBool());
+    EXPECT_TRUE(playing);
+    // The save area's files are missing on a first run; the bundle's never are.
+    std::istringstream lines(g_log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Unable to open file") != std::string::npos)
+            for (const char* bundleFile : {"audiogroup", "language.ini", "game.ios", "file  ("})
+                EXPECT_EQ(line.find(bundleFile), std::string::npos) << line;
+    EXPECT_EQ(g_log.find("is not loaded"), std::string::npos) << g_log.substr(0, 3000);
+}
+
+// Every music track of the manifest is whole bars of four beats at its tempo,
+// so the game's loop falls on a bar line; the loop point is no larger a step
+// than the tune itself takes; and the track has both low (bass, kick) and
+// high (melody, hats) sound in it.
+TEST(GameMusic, TracksAreWholeBarsThatLoopWithoutAJump) {
+    std::ifstream manifest(std::string(VN_GAME_SOURCE) + "/game/manifest/sounds.txt");
+    int tracks = 0;
+    for (std::string line; std::getline(manifest, line);) {
+        std::istringstream words(line);
+        std::string name, kind, word;
+        words >> name >> kind;
+        if (kind != "music") continue;
+        int tempo = 100;  // the generator's default
+        while (words >> word)
+            if (word.rfind("tempo=", 0) == 0) tempo = std::stoi(word.substr(6));
+        ++tracks;
+        SCOPED_TRACE(name);
+        FILE* file = fopen((std::string(VN_GAME_DIR) + "/music/" + name + ".ogg").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        OggVorbis_File ogg;
+        ASSERT_EQ(ov_open(file, &ogg, nullptr, 0), 0);  // the stream owns the file from here
+        const vorbis_info* info = ov_info(&ogg, -1);
+        ASSERT_EQ(info->channels, 1);
+        const long rate = info->rate;
+        std::vector<int16_t> samples;
+        char buffer[8192];
+        int section = 0;
+        for (long n; (n = ov_read(&ogg, buffer, sizeof buffer, &section)) > 0;)
+            samples.insert(samples.end(), reinterpret_cast<int16_t*>(buffer), reinterpret_cast<int16_t*>(buffer + n));
+        ov_clear(&ogg);
+
+        const long bar = rate * 60 / tempo * 4;
+        ASSERT_GT(samples.size(), size_t(bar));
+        EXPECT_EQ(long(samples.size()) % (4 * bar), 0) << samples.size() << " samples, bars of " << bar;
+
+        std::vector<int> steps;
+        double low = 0, lowEnergy = 0, highEnergy = 0;
+        for (size_t i = 1; i < samples.size(); ++i) {
+            steps.push_back(std::abs(int(samples[i]) - int(samples[i - 1])));
+            low += 0.02 * (samples[i] - low);  // below about 70 Hz at 22 kHz
+            lowEnergy += low * low;
+            highEnergy += double(samples[i] - samples[i - 1]) * (samples[i] - samples[i - 1]);
+        }
+        std::sort(steps.begin(), steps.end());
+        const int jump = std::abs(int(samples.front()) - int(samples.back()));
+        EXPECT_LE(jump, steps[steps.size() * 99 / 100]) << "the loop point jumps by " << jump;
+        const double n = double(samples.size());
+        EXPECT_GT(std::sqrt(lowEnergy / n), 300) << "no bass or kick";
+        EXPECT_GT(std::sqrt(highEnergy / n), 300) << "no melody or hats";
+    }
+    EXPECT_GE(tracks, 10);
+}

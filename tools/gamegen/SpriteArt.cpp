@@ -1,0 +1,564 @@
+#include "SpriteArt.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace gamegen {
+
+namespace {
+
+constexpr uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+// The four colour classes the palette shaders map: light, main, dark, special.
+constexpr uint32_t kLight = Rgba(255, 255, 255), kMain = Rgba(255, 0, 0), kDark = Rgba(0, 0, 0), kSpecial = Rgba(0, 0, 255);
+constexpr uint32_t kClear = 0;
+
+// The characters of a text picture.
+bool ArtColour(char c, uint32_t* colour) {
+    switch (c) {
+        case 'w': *colour = kLight; return true;
+        case 'r': *colour = kMain; return true;
+        case 'k': *colour = kDark; return true;
+        case 'b': *colour = kSpecial; return true;
+        case '.': *colour = kClear; return true;
+        default: return false;
+    }
+}
+
+uint32_t ClassColour(char c) {
+    switch (c) {
+        case 'w': return kLight;
+        case 'k': return kDark;
+        case 'b': return kSpecial;
+        default: return kMain;
+    }
+}
+
+// A frame being drawn: every write is clipped to the frame.
+struct Canvas {
+    Picture p;
+    Canvas(int w, int h) : p{w, h, std::vector<uint32_t>(size_t(w) * size_t(h), kClear)} {}
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < p.width && y < p.height; }
+    uint32_t At(int x, int y) const { return Inside(x, y) ? p.pixels[size_t(y) * size_t(p.width) + size_t(x)] : kClear; }
+    void Set(int x, int y, uint32_t c) {
+        if (Inside(x, y)) p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = c;
+    }
+    void Fill(int l, int t, int r, int b, uint32_t c) {
+        for (int y = std::max(0, t); y <= std::min(p.height - 1, b); ++y)
+            for (int x = std::max(0, l); x <= std::min(p.width - 1, r); ++x) Set(x, y, c);
+    }
+    void Border(int l, int t, int r, int b, uint32_t c) {
+        for (int x = l; x <= r; ++x) Set(x, t, c), Set(x, b, c);
+        for (int y = t; y <= b; ++y) Set(l, y, c), Set(r, y, c);
+    }
+    void Line(double x0, double y0, double x1, double y1, uint32_t c) {
+        const int steps = int(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = double(i) / steps;
+            Set(int(std::lround(x0 + (x1 - x0) * t)), int(std::lround(y0 + (y1 - y0) * t)), c);
+        }
+    }
+    void Ellipse(double cx, double cy, double rx, double ry, uint32_t c) {
+        for (int y = int(cy - ry) - 1; y <= int(cy + ry) + 1; ++y)
+            for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; ++x) {
+                const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                if (dx * dx + dy * dy <= 1.0) Set(x, y, c);
+            }
+    }
+    void Disc(double cx, double cy, double r, uint32_t c) { Ellipse(cx, cy, r, r, c); }
+    void Ring(double cx, double cy, double r, double thickness, uint32_t c) {
+        for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
+            for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
+                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                if (d <= r && d > r - thickness) Set(x, y, c);
+            }
+    }
+    // Every opaque pixel with a transparent (or outside) neighbour becomes c:
+    // the light rim that makes a dark body stand out from a dark ground.
+    void Rim(uint32_t c) {
+        const Picture before = p;
+        auto clear = [&before](int x, int y) {
+            return x < 0 || y < 0 || x >= before.width || y >= before.height || before.pixels[size_t(y * before.width + x)] == kClear;
+        };
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (!clear(x, y) && (clear(x - 1, y) || clear(x + 1, y) || clear(x, y - 1) || clear(x, y + 1))) Set(x, y, c);
+    }
+};
+
+uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+// 3 x 5 digits, one row per 3 bits (high bit left).
+constexpr uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+                                    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+
+void Digit(Canvas& c, int digit, int left, int top, int scale, uint32_t colour) {
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (kDigits[digit][row] & (4 >> col)) c.Fill(left + col * scale, top + row * scale, left + col * scale + scale - 1, top + row * scale + scale - 1, colour);
+}
+
+struct Look {
+    const SpriteEntry& s;
+    int frame;
+    uint64_t seed;
+    double phase;  // 0 .. 1 through the animation
+    uint32_t accent;  // the sprite's class colour, for what must catch the eye
+};
+
+// A creature with a rim and eyes; its feet step and its body bobs frame to frame.
+void DrawCreature(Canvas& c, const Look& k) {
+    const int w = c.p.width, h = c.p.height;
+    const int bob = k.s.frames > 1 ? (k.frame % 2) : 0;
+    const double rx = std::max(1.5, w * 0.40), ry = std::max(1.5, h * 0.34);
+    const double cx = w / 2.0, cy = h * 0.46 + bob;
+    c.Ellipse(cx, cy, rx, ry, kDark);
+    // Spikes or ears by the name, so neighbours in the sheet differ.
+    if (k.seed & 1)
+        for (int i = -1; i <= 1; ++i) c.Line(cx + i * rx * 0.5, cy - ry * 0.6, cx + i * rx * 0.7, cy - ry - 2, kDark);
+    if (k.seed & 2) c.Ellipse(cx, cy - ry * 0.9, rx * 0.5, ry * 0.35, kDark);
+    // Feet: two strokes, alternating length.
+    const double footY = cy + ry;
+    const int step = k.s.frames > 1 ? ((k.frame + 1) % 2) : 0;
+    c.Line(cx - rx * 0.5, footY - 1, cx - rx * 0.5 - step, std::min<double>(h - 1, footY + 1 + (1 - step)), kDark);
+    c.Line(cx + rx * 0.5, footY - 1, cx + rx * 0.5 + step, std::min<double>(h - 1, footY + 1 + step), kDark);
+    c.Rim(kLight);
+    // Eyes: light whites with an accent pupil that looks about; a blink now and then.
+    const double eyeY = cy - ry * 0.25, eyeDx = std::max(1.0, rx * 0.42);
+    const int eye = std::max(1, int(std::min(w, h) / 10));
+    const bool blink = k.s.frames > 2 && k.frame % 4 == 3;
+    const int look = k.s.frames > 1 ? (k.frame % 3) - 1 : 0;
+    for (int side : {-1, 1}) {
+        const int ex = int(std::lround(cx + side * eyeDx)), ey = int(std::lround(eyeY));
+        if (blink) {
+            c.Line(ex - eye, ey, ex + eye, ey, kLight);
+            continue;
+        }
+        c.Fill(ex - eye, ey - eye, ex + eye - (eye > 1 ? 1 : 0), ey + eye - (eye > 1 ? 1 : 0), kLight);
+        c.Set(ex + (eye > 1 ? look : 0), ey, k.accent == kLight ? kMain : k.accent);
+    }
+    // A mouth in the accent colour on bodies large enough.
+    if (h >= 20) c.Line(cx - rx * 0.3, cy + ry * 0.35, cx + rx * 0.3, cy + ry * 0.35 + bob, k.accent == kLight ? kMain : k.accent);
+}
+
+// Rays from the middle that grow and fade through the animation.
+void DrawSpark(Canvas& c, const Look& k) {
+    const double cx = (c.p.width - 1) / 2.0, cy = (c.p.height - 1) / 2.0;
+    const double reach = std::min(c.p.width, c.p.height) / 2.0 - 0.5;
+    const double grow = k.s.frames > 1 ? 0.3 + 0.7 * std::sin(k.phase * M_PI + 0.3) : 1.0;
+    const double len = std::max(1.0, reach * grow);
+    const double turn = (k.frame % 2) * M_PI / 8;
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * M_PI / 4 + turn, l = i % 2 ? len * 0.6 : len;
+        c.Line(cx, cy, cx + std::cos(a) * l, cy + std::sin(a) * l, i % 2 ? k.accent : kLight);
+    }
+    c.Disc(cx + 0.5, cy + 0.5, std::max(0.8, len * 0.25), kLight);
+}
+
+// A ring that widens through the animation, with a few flecks.
+void DrawRing(Canvas& c, const Look& k) {
+    const double cx = c.p.width / 2.0, cy = c.p.height / 2.0;
+    const double reach = std::min(c.p.width, c.p.height) / 2.0 - 0.5;
+    const double r = std::max(1.0, k.s.frames > 1 ? 1.0 + (reach - 1.0) * k.phase : reach);
+    const double thick = std::max(1.0, reach / 5 * (1.0 - 0.6 * k.phase));
+    c.Ring(cx, cy, r, thick + 1, kLight);
+    c.Ring(cx, cy, r - thick, 1, k.accent == kLight ? kMain : k.accent);
+    if (k.s.frames <= 1) c.Disc(cx, cy, r * 0.4, kDark);
+    for (int i = 0; i < 6; ++i) {
+        const double a = i * M_PI / 3 + double(Mix(k.seed + uint64_t(i)) % 100) / 100.0;
+        c.Set(int(cx + std::cos(a) * (r + 2)), int(cy + std::sin(a) * (r + 2)), kLight);
+    }
+}
+
+// A cluster of puffs, shrinking through the animation.
+void DrawPuff(Canvas& c, const Look& k) {
+    const double reach = std::min(c.p.width, c.p.height) / 2.0;
+    const double size = k.s.frames > 1 ? 1.0 - 0.75 * k.phase : 1.0;
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t h = Mix(k.seed + uint64_t(i) * 77);
+        const double dx = (double(h % 100) / 100.0 - 0.5) * reach, dy = (double(h / 100 % 100) / 100.0 - 0.5) * reach - k.phase * reach * 0.4;
+        c.Disc(c.p.width / 2.0 + dx, c.p.height / 2.0 + dy, std::max(0.8, reach * 0.45 * size), kDark);
+    }
+    c.Rim(kLight);
+}
+
+// A bordered panel; a second frame is the pressed or chosen look.
+void DrawPanel(Canvas& c, const Look& k) {
+    const int w = c.p.width, h = c.p.height;
+    c.Fill(1, 1, w - 2, h - 2, kDark);
+    c.Border(0, 0, w - 1, h - 1, kLight);
+    if (w >= 8 && h >= 8) c.Border(2, 2, w - 3, h - 3, k.frame % 2 ? k.accent : kDark);
+    // Clipped corners read as a panel, not a block.
+    c.Set(0, 0, kClear), c.Set(w - 1, 0, kClear), c.Set(0, h - 1, kClear), c.Set(w - 1, h - 1, kClear);
+}
+
+// A gauge filled in the accent colour, one step more each frame.
+void DrawBar(Canvas& c, const Look& k) {
+    const int w = c.p.width, h = c.p.height;
+    const double fill = k.s.frames > 1 ? double(k.frame) / (k.s.frames - 1) : 1.0;
+    if (w < 3 || h < 3) {
+        c.Fill(0, 0, w - 1, h - 1, k.frame % 2 ? kLight : k.accent);
+        return;
+    }
+    c.Border(0, 0, w - 1, h - 1, kLight);
+    c.Fill(1, 1, w - 2, h - 2, kDark);
+    const bool across = w >= h;
+    if (across) c.Fill(1, 1, 1 + int((w - 3) * fill), h - 2, k.accent);
+    else c.Fill(1, h - 2 - int((h - 3) * fill), w - 2, h - 2, k.accent);
+}
+
+// An icon: a rounded frame around a symmetric mark made from the name; the
+// second frame lights the frame.
+void DrawItem(Canvas& c, const Look& k) {
+    const int w = c.p.width, h = c.p.height;
+    const int m = std::max(0, std::min(w, h) / 8);
+    c.Fill(m + 1, m + 1, w - m - 2, h - m - 2, kDark);
+    c.Border(m, m, w - m - 1, h - m - 1, k.frame % 2 ? kSpecial : kLight);
+    c.Set(m, m, kClear), c.Set(w - m - 1, m, kClear), c.Set(m, h - m - 1, kClear), c.Set(w - m - 1, h - m - 1, kClear);
+    const int cells = 5, cell = std::max(1, (std::min(w, h) - 2 * m - 4) / cells);
+    const int left = (w - cells * cell) / 2, top = (h - cells * cell) / 2;
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const uint64_t bit = Mix(k.seed) >> (y * 3 + x) & 1;
+            if (!bit) continue;
+            const uint32_t colour = (y + x) % 2 ? kLight : k.accent;
+            c.Fill(left + x * cell, top + y * cell, left + x * cell + cell - 1, top + y * cell + cell - 1, colour);
+            c.Fill(left + (cells - 1 - x) * cell, top + y * cell, left + (cells - 1 - x) * cell + cell - 1, top + y * cell + cell - 1, colour);
+        }
+}
+
+// A shot: a bright core in a light rim that pulses, with a short tail.
+void DrawShot(Canvas& c, const Look& k) {
+    const double cx = c.p.width / 2.0, cy = c.p.height / 2.0;
+    const double r = std::max(1.0, std::min(c.p.width, c.p.height) / 4.0 + (k.s.frames > 1 ? (k.frame % 2) - 0.5 * k.phase : 0));
+    c.Line(cx - r * 2.2, cy, cx - r, cy, kLight);
+    c.Disc(cx, cy, r + 1, kLight);
+    c.Disc(cx, cy, r, k.accent == kLight ? kMain : k.accent);
+}
+
+// A chip of debris that turns frame by frame.
+void DrawShard(Canvas& c, const Look& k) {
+    const double cx = (c.p.width - 1) / 2.0, cy = (c.p.height - 1) / 2.0;
+    const double l = std::max(1.0, std::min(c.p.width, c.p.height) / 3.0);
+    const double a = k.frame * M_PI / 4 + double(k.seed % 8) * M_PI / 8;
+    c.Line(cx - std::cos(a) * l, cy - std::sin(a) * l, cx + std::cos(a) * l, cy + std::sin(a) * l, kLight);
+    c.Line(cx - std::cos(a + 1.2) * l * 0.5, cy - std::sin(a + 1.2) * l * 0.5, cx + std::cos(a + 1.2) * l * 0.5, cy + std::sin(a + 1.2) * l * 0.5, kLight);
+}
+
+// Blades of a plant swaying with the animation.
+void DrawPlant(Canvas& c, const Look& k) {
+    const int w = c.p.width, h = c.p.height;
+    const int blades = std::max(1, w / 4);
+    for (int i = 0; i < blades; ++i) {
+        const uint64_t r = Mix(k.seed + uint64_t(i));
+        const double x = (i + 0.5) * w / blades, top = h * (0.15 + double(r % 50) / 100.0);
+        const double sway = std::sin(k.phase * 2 * M_PI + i) * (k.s.frames > 1 ? 2.0 : 0.0) + (double(r % 3) - 1.0);
+        c.Line(x, h - 1, x + sway, top, kLight);
+        if (i % 3 == 1) c.Set(int(x + sway), int(top), k.accent == kLight ? kSpecial : k.accent);
+    }
+}
+
+// A tree: a trunk under a canopy that sways.
+void DrawTree(Canvas& c, const Look& k) {
+    const int w = c.p.width, h = c.p.height;
+    const double sway = k.s.frames > 1 ? std::sin(k.phase * 2 * M_PI) * 2 : 0;
+    c.Fill(w / 2 - std::max(1, w / 16), int(h * 0.45), w / 2 + std::max(1, w / 16), h - 1, kDark);
+    c.Ellipse(w / 2.0 + sway, h * 0.35, w * 0.42, h * 0.32, kDark);
+    c.Ellipse(w * 0.3 + sway, h * 0.45, w * 0.2, h * 0.15, kDark);
+    c.Ellipse(w * 0.7 + sway, h * 0.45, w * 0.2, h * 0.15, kDark);
+    c.Rim(kLight);
+}
+
+// Masonry: a rimmed block with courses of stone; frames shift a glint.
+void DrawBlock(Canvas& c, const Look& k) {
+    const int w = c.p.width, h = c.p.height;
+    c.Fill(0, 0, w - 1, h - 1, kDark);
+    const int course = std::max(4, std::min(8, h / 4));
+    for (int y = course; y < h - 1; y += course) {
+        c.Line(1, y, w - 2, y, kLight);
+        const int offset = (y / course) % 2 ? course : 0;
+        for (int x = offset + course; x < w - 1; x += 2 * course) c.Line(x, y - course + 1, x, y - 1, kLight);
+    }
+    c.Border(0, 0, w - 1, h - 1, kLight);
+    if (k.s.frames > 1) c.Line(1 + (k.frame * 3) % std::max(1, w - 2), 1, 1 + (k.frame * 3) % std::max(1, w - 2), 2, k.accent);
+}
+
+// An ordered dither of the dark colour, denser frame by frame.
+void DrawDither(Canvas& c, const Look& k) {
+    static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const double density = k.s.frames > 1 ? double(k.frame + 1) / k.s.frames : 0.5;
+    for (int y = 0; y < c.p.height; ++y)
+        for (int x = 0; x < c.p.width; ++x)
+            if ((kBayer[y & 3][x & 3] + 0.5) / 16.0 < density) c.Set(x, y, kDark);
+}
+
+void DrawPixel(Canvas& c, const Look& k) {
+    c.Fill(0, 0, c.p.width - 1, c.p.height - 1, k.frame % 2 ? kLight : k.accent);
+}
+
+void DrawDigits(Canvas& c, const Look& k) {
+    const int w = c.p.width, h = c.p.height;
+    const int scale = std::max(1, std::min((w - 2) / 3, (h - 2) / 5));
+    Digit(c, k.frame % 10, (w - 3 * scale) / 2, (h - 5 * scale) / 2, scale, kDark);
+    c.Rim(kLight);
+    Digit(c, k.frame % 10, (w - 3 * scale) / 2, (h - 5 * scale) / 2, scale, kLight);
+    // Rim the digit in dark so it reads on light ground too.
+    Canvas rim(w, h);
+    Digit(rim, k.frame % 10, (w - 3 * scale) / 2, (h - 5 * scale) / 2, scale, kLight);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rim.At(x, y) == kClear && (rim.At(x - 1, y) || rim.At(x + 1, y) || rim.At(x, y - 1) || rim.At(x, y + 1))) c.Set(x, y, kDark);
+}
+
+struct Rule {
+    const char* name;
+    void (*draw)(Canvas&, const Look&);
+};
+constexpr Rule kRules[] = {
+    {"creature", DrawCreature}, {"spark", DrawSpark}, {"ring", DrawRing},   {"puff", DrawPuff},   {"panel", DrawPanel},
+    {"bar", DrawBar},           {"item", DrawItem},   {"shot", DrawShot},   {"shard", DrawShard}, {"plant", DrawPlant},
+    {"tree", DrawTree},         {"block", DrawBlock}, {"dither", DrawDither}, {"pixel", DrawPixel}, {"digits", DrawDigits},
+    {"mask", nullptr},
+};
+
+const Rule* FindRule(const std::string& name) {
+    for (const Rule& r : kRules)
+        if (name == r.name) return &r;
+    return nullptr;
+}
+
+void Mirror(Picture& p) {
+    for (int y = 0; y < p.height; ++y) std::reverse(p.pixels.begin() + y * p.width, p.pixels.begin() + (y + 1) * p.width);
+}
+
+}  // namespace
+
+bool IsDrawRule(const std::string& rule) { return FindRule(rule) != nullptr; }
+
+ArtBook ReadArt(const std::string& folder, const std::vector<SpriteEntry>& sprites) {
+    ArtBook book;
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(folder))
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".txt") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        if (!in) Fail(Where{file.string(), 0}, "cannot be read");
+        const SpriteEntry* sprite = nullptr;
+        Where spriteWhere;
+        std::vector<Picture> frames;
+        std::vector<std::string> rows;
+        Where gridWhere;
+        auto endGrid = [&] {
+            if (rows.empty()) return;
+            Picture p{sprite->width, sprite->height, {}};
+            if (int(rows.size()) != sprite->height)
+                Fail(gridWhere, "sprite " + sprite->name + ": frame " + std::to_string(frames.size()) + " has " + std::to_string(rows.size()) +
+                                    " rows, the sprite is " + std::to_string(sprite->height) + " high");
+            for (const std::string& row : rows)
+                for (char ch : row) {
+                    uint32_t colour = 0;
+                    ArtColour(ch, &colour);
+                    p.pixels.push_back(colour);
+                }
+            frames.push_back(std::move(p));
+            rows.clear();
+        };
+        auto endSprite = [&] {
+            endGrid();
+            if (!sprite) return;
+            if (int(frames.size()) != sprite->frames)
+                Fail(spriteWhere, "sprite " + sprite->name + " has " + std::to_string(frames.size()) + " frames drawn, the manifest gives " +
+                                      std::to_string(sprite->frames));
+            book.frames[sprite->name] = std::move(frames);
+            book.family[sprite->name] = file.stem().string();
+            frames.clear();
+            sprite = nullptr;
+        };
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            const Where where{file.string(), number};
+            while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+            if (!text.empty() && text[0] == '#') continue;
+            if (text.rfind("sprite ", 0) == 0) {
+                endSprite();
+                const std::string name = text.substr(7);
+                const int index = IndexOf(sprites, name);
+                if (name.empty() || index < 0) Fail(where, "sprite " + name + " is not in the manifest");
+                if (book.frames.count(name)) Fail(where, "sprite " + name + " is drawn twice");
+                sprite = &sprites[size_t(index)];
+                spriteWhere = where;
+                continue;
+            }
+            if (text.empty()) {
+                if (sprite) endGrid();
+                continue;
+            }
+            if (!sprite) Fail(where, "a grid row before the first \"sprite NAME\" line");
+            if (rows.empty()) gridWhere = where;
+            for (char ch : text) {
+                uint32_t colour = 0;
+                if (!ArtColour(ch, &colour))
+                    Fail(where, "sprite " + sprite->name + ": '" + std::string(1, ch) +
+                                    "' is not a class colour (w light, r main, k dark, b special, . transparent)");
+            }
+            if (int(text.size()) != sprite->width)
+                Fail(where, "sprite " + sprite->name + ": a row of " + std::to_string(text.size()) + " characters, the sprite is " +
+                                std::to_string(sprite->width) + " wide");
+            if (int(rows.size()) == sprite->height)
+                Fail(where, "sprite " + sprite->name + ": frame " + std::to_string(frames.size()) + " has more than " +
+                                std::to_string(sprite->height) + " rows");
+            rows.push_back(text);
+        }
+        endSprite();
+    }
+    return book;
+}
+
+std::vector<Picture> SpritePictures(const SpriteEntry& s, const ArtBook& art, PictureStyle style) {
+    std::vector<Picture> frames;
+    if (auto it = art.frames.find(s.name); it != art.frames.end()) frames = it->second;
+    else {
+        const std::string ruleName = s.digits ? "digits" : s.rule.empty() ? "creature" : s.rule;
+        const Rule* rule = FindRule(ruleName);
+        if (!rule) Fail(s.where, "unknown draw rule " + ruleName);
+        const uint64_t seed = Mix(NameSeed(s.name) ^ (style == PictureStyle::Other ? 0x9e3779b97f4a7c15ull : 0));
+        for (int f = 0; f < s.frames; ++f) {
+            Canvas c(s.width, s.height);
+            const Look look{s, f, seed, s.frames > 1 ? double(f) / (s.frames - 1) : 0.0, s.colourClass == 'r' ? kMain : ClassColour(s.colourClass)};
+            if (rule->draw) rule->draw(c, look);
+            frames.push_back(std::move(c.p));
+        }
+    }
+    if (style == PictureStyle::Other)
+        for (Picture& p : frames) Mirror(p);
+    return frames;
+}
+
+namespace {
+
+// Names under the sheet's cells, in a small face of the system's fonts.
+struct Lettering {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Lettering() {
+        if (FT_Init_FreeType(&library) != 0) return;
+        if (FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) != 0) face = nullptr;
+        else FT_Set_Pixel_Sizes(face, 0, 10);
+    }
+    ~Lettering() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+    int Width(const std::string& text) {
+        int w = 0;
+        for (char ch : text)
+            if (face && FT_Load_Char(face, FT_ULong(uint8_t(ch)), FT_LOAD_DEFAULT) == 0) w += int(face->glyph->advance.x >> 6);
+        return w;
+    }
+    void Draw(Picture& p, int x, int baseline, const std::string& text, uint32_t colour) {
+        if (!face) return;
+        for (char ch : text) {
+            if (FT_Load_Char(face, FT_ULong(uint8_t(ch)), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+            const FT_GlyphSlot g = face->glyph;
+            for (int y = 0; y < int(g->bitmap.rows); ++y)
+                for (int gx = 0; gx < int(g->bitmap.width); ++gx) {
+                    const uint8_t* row = g->bitmap.buffer + y * g->bitmap.pitch;
+                    if (!(row[gx >> 3] & (0x80 >> (gx & 7)))) continue;
+                    const int px = x + g->bitmap_left + gx, py = baseline - g->bitmap_top + y;
+                    if (px >= 0 && py >= 0 && px < p.width && py < p.height) p.pixels[size_t(py) * size_t(p.width) + size_t(px)] = colour;
+                }
+            x += int(g->advance.x >> 6);
+        }
+    }
+};
+
+// The class colours in the first palette ("VARSK"), as its shader paints them.
+uint32_t FirstPalette(uint32_t texel) {
+    if ((texel >> 24) < 128) return 0;
+    const int r = texel & 0xFF, g = texel >> 8 & 0xFF, b = texel >> 16 & 0xFF;
+    if (g >= 204) return Rgba(250, 250, 250);
+    if (b >= 128) return Rgba(0, 126, 250);
+    if (r >= 128 && g <= 127) return Rgba(250, 0, 0);
+    return Rgba(5, 5, 5);
+}
+
+}  // namespace
+
+Picture ContactSheet(const std::vector<SpriteEntry>& sprites, const std::vector<std::vector<Picture>>& frames) {
+    constexpr int kSheetWidth = 2048, kGap = 6, kLabel = 12, kLargest = 192;
+    constexpr uint32_t kGround = Rgba(96, 96, 104), kText = Rgba(255, 255, 160), kFrameEdge = Rgba(128, 128, 140);
+    Lettering letters;
+    struct Cell {
+        size_t sprite;
+        int scaleUp, scaleDown, width, height;
+        int x = 0, y = 0;
+    };
+    std::vector<Cell> cells;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        if (sprites[i].name.empty() || frames[i].empty()) continue;
+        const SpriteEntry& s = sprites[i];
+        Cell c{i, 1, 1, 0, 0};
+        // Small sprites twice their size; big ones shrunk to fit a cell.
+        if (std::max(s.width, s.height) <= 32) c.scaleUp = 2;
+        while (std::max(s.width, s.height) / c.scaleDown > kLargest) ++c.scaleDown;
+        const int fw = s.width * c.scaleUp / c.scaleDown, fh = s.height * c.scaleUp / c.scaleDown;
+        const int perRow = std::max(1, (kSheetWidth - 2 * kGap) / (fw + 2));
+        const int count = int(frames[i].size()), rows = (count + perRow - 1) / perRow;
+        c.width = std::max(std::min(count, perRow) * (fw + 2), letters.Width(s.name) + 2);
+        c.height = rows * (fh + 2) + kLabel;
+        cells.push_back(c);
+    }
+    int x = kGap, y = kGap, rowHeight = 0;
+    for (Cell& c : cells) {
+        if (x + c.width + kGap > kSheetWidth) {
+            x = kGap;
+            y += rowHeight + kGap;
+            rowHeight = 0;
+        }
+        c.x = x, c.y = y;
+        x += c.width + kGap;
+        rowHeight = std::max(rowHeight, c.height);
+    }
+    Picture sheet{kSheetWidth, y + rowHeight + kGap, {}};
+    sheet.pixels.assign(size_t(sheet.width) * size_t(sheet.height), kGround);
+    for (const Cell& c : cells) {
+        const SpriteEntry& s = sprites[c.sprite];
+        const int fw = s.width * c.scaleUp / c.scaleDown, fh = s.height * c.scaleUp / c.scaleDown;
+        const int perRow = std::max(1, (kSheetWidth - 2 * kGap) / (fw + 2));
+        for (size_t f = 0; f < frames[c.sprite].size(); ++f) {
+            const Picture& p = frames[c.sprite][f];
+            const int left = c.x + int(f % size_t(perRow)) * (fw + 2), top = c.y + int(f / size_t(perRow)) * (fh + 2);
+            for (int yy = -1; yy <= fh; ++yy)
+                for (int xx = -1; xx <= fw; ++xx) {
+                    const int px = left + 1 + xx, py = top + 1 + yy;
+                    if (px < 0 || py < 0 || px >= sheet.width || py >= sheet.height) continue;
+                    uint32_t colour = kFrameEdge;
+                    if (xx >= 0 && yy >= 0 && xx < fw && yy < fh) {
+                        const int sx = std::min(p.width - 1, xx * c.scaleDown / c.scaleUp), sy = std::min(p.height - 1, yy * c.scaleDown / c.scaleUp);
+                        colour = FirstPalette(p.pixels[size_t(sy) * size_t(p.width) + size_t(sx)]);
+                        if (!colour) colour = ((xx / 4 + yy / 4) % 2) ? kGround : Rgba(88, 88, 96);
+                    } else if ((xx + yy) % 2) continue;
+                    sheet.pixels[size_t(py) * size_t(sheet.width) + size_t(px)] = colour;
+                }
+        }
+        letters.Draw(sheet, c.x + 1, c.y + c.height - 3, s.name, kText);
+    }
+    return sheet;
+}
+
+}  // namespace gamegen
