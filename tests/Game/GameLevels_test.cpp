@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
@@ -862,6 +863,192 @@ TEST_F(Placer, AreaLettersAndTheirChances) {
         EXPECT_LE(std::fabs(made[n]->y - m_y), 16);
     }
     EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Placer, AquiferAndFinalAreaLettersPlaceTheirObjects) {
+    Ready();
+    struct Case {
+        double area;
+        bool hard;
+        char cell;
+        int32_t object;
+        int count;  // per cell
+    } const cases[] = {
+        {3, false, 'A', object::coralSpike, 1},     {3, false, 'S', object::GateSwitch, 1}, {3, false, 'T', object::Clam, 1},
+        {3, true, 'T', object::Clam, 0},            {3, false, '>', object::enmShooter, 1}, {3, false, '`', object::airBubbleMicro, 4},
+        {3, false, 'C', object::limboDebris, 0},    {3, false, 'G', object::Gate, 0},       {5, false, 'A', object::coralSpike, 1},
+        {5, false, 'C', object::limboDebris, 1},    {5, false, 'M', object::spikeTrap, 1},  {5, false, 'T', object::airTank, 1},
+        {5, false, 'T', object::Clam, 0},           {5, false, ',', object::limboShard, 4}, {5, false, '`', object::airBubbleMicro, 4},
+        {5, false, '9', object::TomatoObtainable, 1}, {5, false, 'Z', object::catacombThings, 1}, {5, false, 'q', object::Cat, 1},
+        {5, false, 'c', object::limboDebris, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.area)) + " " + c.cell + (c.hard ? " hard" : ""));
+        SetGlobal(var::hardMode, c.hard ? 1 : -1);
+        const size_t before = All(c.object).size();
+        Place(std::string("\n....") + c.cell, c.area);
+        const std::vector<CInstance*> made = All(c.object);
+        ASSERT_EQ(int(made.size() - before), c.count);
+        for (size_t n = before; n < made.size(); ++n) {
+            EXPECT_LE(std::fabs(made[n]->x - X(5)), c.count == 4 ? 32 : 0);
+            EXPECT_LE(std::fabs(made[n]->y - m_y), c.count == 4 ? 16 : 0);
+        }
+    }
+    // The water line goes to the shaft's left border whatever the column.
+    const size_t lines = All(object::WaterLine).size();
+    Place("\n.......~", 3);
+    ASSERT_EQ(All(object::WaterLine).size(), lines + 1);
+    EXPECT_EQ(All(object::WaterLine).back()->x, 160);
+    EXPECT_EQ(All(object::WaterLine).back()->y, m_y);
+    // "J": a torch half the time.
+    const size_t torches = All(object::Torch).size();
+    Place("\n" + std::string(200, 'J'), 5);
+    EXPECT_NEAR(double(All(object::Torch).size() - torches) / 200, 0.5, 0.12);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Placer, TheArenasGunModuleComesOncePerSetAndNeverWhileTheBossChangesPhase) {
+    Ready();
+    struct Case {
+        double itemSpawned;
+        double bossState;  // -1: no boss
+        std::string text;
+        int modules;
+        double after;
+    } const cases[] = {
+        {0, -1, "\n....Q", 1, 1}, {1, -1, "\n....Q", 0, 1}, {0, 1, "\n....Q", 0, 0},
+        {0, 2, "\n....Q", 1, 1},  {0, -1, "\nQ.Q.Q", 1, 1},
+    };
+    for (const Case& c : cases) {
+        for (CInstance* b : All(object::FINALBOSS)) CallBuiltinNamed("instance_destroy", {}, b, b);
+        Frames(1);
+        if (c.bossState >= 0) {
+            CInstance* boss = Make(-1000, -1000, object::FINALBOSS);
+            SetVar(boss, var::state, SValue::Real(c.bossState));
+        }
+        SetVar(m_builder, var::bossItemSpawn, SValue::Real(c.itemSpawned));
+        const size_t before = All(object::GunModule).size();
+        Place(c.text, 5);
+        EXPECT_EQ(int(All(object::GunModule).size() - before), c.modules) << c.itemSpawned << " " << c.bossState << " " << c.text;
+        EXPECT_EQ(Real(m_builder, var::bossItemSpawn), c.after);
+    }
+}
+
+// Rows of one chunk text, without its leading newline; a final newline makes an empty last row.
+std::vector<std::string> Rows(const std::string& text) {
+    std::vector<std::string> rows;
+    size_t start = 1;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        rows.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return rows;
+}
+
+TEST_F(Levels, TheFinalAreasSetsAndItsArenaLoaders) {
+    Boot();
+    Enter(1, 2, false, 3);
+    CamerasLeave();
+    SetGlobal(var::easter, 0);
+    RunScript(code::vnx_Script_scrLevelPat6, m_builder);
+    struct Entry {
+        int32_t array;
+        double last;
+    } const entries[] = {{var::partMain, 7}, {var::partStart, 0}, {var::partEnd, 3},
+                         {var::partLeft, 3}, {var::partRight, 0}, {var::partShopR, 1}};
+    for (const Entry& e : entries) EXPECT_EQ(Real(m_builder, e.array, 100), e.last) << e.array;
+    EXPECT_EQ(Real(m_builder, var::extraColumn), 1);
+    EXPECT_EQ(Real(m_builder, var::genCount), -10);
+    EXPECT_EQ(Real(m_builder, var::i), 0);
+    for (int32_t slot : {var::bossItemSpawn, var::rightRoomAmt, var::rightRoomMade, var::leftRoomAmt, var::shopMade})
+        EXPECT_EQ(Real(m_builder, slot), 0);
+    // Texts as laid down: rows, last rows and a final newline only on the arena chunks.
+    struct Text {
+        int32_t loader, array, index;
+        size_t rows;
+        std::string first, last;
+    } const texts[] = {
+        {code::vnx_Script_scrLevelPat6, var::partMain, 0, 3, ".......BB", "........."},
+        {code::vnx_Script_scrLevelPat6, var::partMain, 7, 10, ".........", "........."},
+        {code::vnx_Script_scrLevelPat6, var::partStart, 0, 91, ".........1{........", "........."},
+        {code::vnx_Script_scrLevelPat6, var::partEnd, 0, 16, ".........", "111.=.111"},
+        {code::vnx_Script_scrLevelPat6, var::partLeft, 0, 21, "{........1.........", ".........1........."},
+        {code::vnx_Script_scrLevelPat6, var::partRight, 0, 14, ".........1{........", ".........1}........"},
+        {code::vnx_Script_scrLevelPat6, var::partShopR, 1, 1, ".........1111111111", ".........1111111111"},
+        {code::vnx_Script_scrBossPat2, var::partMain, 0, 10, ".........", ""},
+        {code::vnx_Script_scrBossPat3, var::partMain, 5, 14, ".........", ""},
+        {code::vnx_Script_scrBossPat4, var::partMain, 2, 9, ".........", ""},
+        {code::vnx_Script_scrBossPat5, var::partMain, 1, 3, ".........", ""},
+        {code::vnx_Script_scrBossPatPit, var::partMain, 0, 24, ".........", "111111111"},
+        {code::vnx_Script_scrBossPatPit, var::partMain, 1, 21, ".........", "111111111"},
+    };
+    for (const Text& t : texts) {
+        RunScript(t.loader, m_builder);
+        const SValue text = Var(m_builder, t.array, t.index);
+        ASSERT_EQ(text.Kind(), VALUE_STRING);
+        const std::vector<std::string> rows = Rows(text.pString->text);
+        EXPECT_EQ(rows.size(), t.rows) << t.loader << " " << t.index;
+        EXPECT_EQ(rows.front(), t.first);
+        EXPECT_EQ(rows.back(), t.last);
+    }
+    const std::vector<std::string> start = Rows(Var(m_builder, var::partStart, 0).pString->text);
+    EXPECT_EQ(start[80], "1...z...1") << "the boss in row 81";
+    EXPECT_NE(std::string(Var(m_builder, var::partStart, 0).pString->text).find('$'), std::string::npos);
+    SetGlobal(var::easter, 1);
+    RunScript(code::vnx_Script_scrLevelPat6, m_builder);
+    const std::vector<std::string> secret = Rows(Var(m_builder, var::partStart, 0).pString->text);
+    EXPECT_EQ(secret.size(), 91u);
+    EXPECT_EQ(secret[80], "1...z...1");
+    EXPECT_EQ(std::string(Var(m_builder, var::partStart, 0).pString->text).find('$'), std::string::npos);
+    EXPECT_EQ(secret[12], "111...11111111..9..");
+    SetGlobal(var::easter, 0);
+
+    // Arena loaders replace the main chunks only; older entries above stay.
+    RunScript(code::vnx_Script_scrLevelPat6, m_builder);
+    const std::string end0 = Var(m_builder, var::partEnd, 0).pString->text;
+    const std::string main7 = Var(m_builder, var::partMain, 7).pString->text;
+    struct Arena {
+        int32_t loader;
+        double last;
+        bool clearsItem;
+    } const arenas[] = {{code::vnx_Script_scrBossPat2, 5, true},  {code::vnx_Script_scrBossPat3, 5, true},
+                        {code::vnx_Script_scrBossPat4, 2, false}, {code::vnx_Script_scrBossPat5, 2, false},
+                        {code::vnx_Script_scrBossPatPit, 1, false}};
+    for (const Arena& a : arenas) {
+        SetVar(m_builder, var::bossItemSpawn, SValue::Real(1));
+        SetVar(m_builder, var::genCount, SValue::Real(4));
+        RunScript(a.loader, m_builder);
+        EXPECT_EQ(Real(m_builder, var::partMain, 100), a.last) << a.loader;
+        EXPECT_EQ(Real(m_builder, var::extraColumn), 2);
+        EXPECT_EQ(Real(m_builder, var::bossItemSpawn), a.clearsItem ? 0 : 1);
+        EXPECT_EQ(Real(m_builder, var::genCount), 4);
+        EXPECT_EQ(Real(m_builder, var::i), 0);
+        EXPECT_EQ(std::string(Var(m_builder, var::partEnd, 0).pString->text), end0);
+    }
+    EXPECT_EQ(std::string(Var(m_builder, var::partMain, 7).pString->text), main7) << "never picked, still there";
+}
+
+TEST_F(Levels, ASeededFinalLevelPutsTheBossInItsStartChunksRowEightyOne) {
+    Boot();
+    Game_SetStubHook(nullptr);
+    for (int seed : {1, 2}) {
+        SetGlobal(var::easter, seed == 2 ? 1 : 0);
+        Enter(5, 1, false, seed);
+        CamerasLeave();
+        int steps = 0;
+        while (All(object::FINALBOSS).empty() && steps < 40) {
+            ViewAt(1e6);
+            if (Real(m_builder, var::genCount) == -1) m_startRow = int(std::lround(m_builder->y / 16));
+            RunScript(code::vnx_Script_scrBuilder, m_builder);
+            ++steps;
+        }
+        ASSERT_EQ(All(object::FINALBOSS).size(), 1u);
+        EXPECT_EQ(int(std::lround(All(object::FINALBOSS)[0]->y / 16)), m_startRow + 80);
+        EXPECT_EQ(All(object::FINALBOSS)[0]->x, 240);
+    }
+    SetGlobal(var::easter, 0);
 }
 
 TEST_F(Placer, UnknownCellsMakeNothing) {
