@@ -23,11 +23,12 @@ struct HomingRule {
 inline double Direction(CInstance* self) { return B(self, game::builtin::direction); }
 inline void SetDirection(CInstance* self, double d) { BSet(self, game::builtin::direction, d); }
 
-inline void HomingStep(CInstance* self, CInstance* other, const HomingRule& rule) {
+// The heading controller: playerDir := bearing; the heading turns toward it
+// by rotatesp, the speed grows by acclamt only inside the cone up to maxsp,
+// falls by dcclamt outside it while above 1 and by 0.2 above maxsp; then the
+// velocity along the new heading.
+inline void HeadingStep(CInstance* self, CInstance* other, const HomingRule& rule, double bearing) {
     using namespace game;
-    double bearing = rule.fixedHeading ? rule.heading
-                                       : Real(Call(self, other, func::point_direction,
-                                                   {R(V(self, var::xx)), R(V(self, var::yy)), *G(var::eplx), *G(var::eply)}));
     if (rule.jitter > 0) bearing += RandomRange(self, -rule.jitter, rule.jitter);
     Set(self, var::playerDir, bearing);
     double dif = Direction(self) - bearing;
@@ -50,6 +51,17 @@ inline void HomingStep(CInstance* self, CInstance* other, const HomingRule& rule
     if (rule.fixedHeading && rule.holdHeading) SetDirection(self, rule.heading);
     Set(self, var::xsp, Real(Call(self, other, func::lengthdir_x, {R(movesp), R(Direction(self))})));
     Set(self, var::ysp, Real(Call(self, other, func::lengthdir_y, {R(movesp), R(Direction(self))})));
+}
+
+// Toward the rule's fixed heading, else toward (targetX, targetY): by default
+// the point the enemies steer at.
+inline void HomingStep(CInstance* self, CInstance* other, const HomingRule& rule, const SValue& targetX = *G(game::var::eplx),
+                       const SValue& targetY = *G(game::var::eply)) {
+    using namespace game;
+    HeadingStep(self, other, rule,
+                rule.fixedHeading ? rule.heading
+                                  : Real(Call(self, other, func::point_direction,
+                                              {R(V(self, var::xx)), R(V(self, var::yy)), targetX, targetY})));
 }
 
 // scrCheckCollisionWith(parentWall) and the blocked components zeroed;

@@ -50,7 +50,16 @@ GAME_SCRIPT(BackToSurface);
 
 namespace gc {
 
-// Links the routine into the call trace while it runs.
+// Links the routine into the call trace while it runs. The line of a frame
+// is set at a few coarse points of each routine (trace.Line), not before
+// every statement: a store before each statement was measured on the two
+// hottest game paths (the instrumented player Begin Step with its movement,
+// wall and water scripts, and the level builder with its chunk placer),
+// medians of repeated runs on a shared machine, coarse -> per statement:
+// BM_PlayerBeginStep 3.80 -> 3.88 us CPU (4.66 -> 4.84 us wall, +2 to +4 %),
+// BM_LevelSlowestStep 0.90 -> 0.975 ms (+8 %). Both exceed the 2 % the game
+// may spend on its error report, so the coarse points stay; an error still
+// names every routine on the trace, with the line of its last point.
 struct Trace {
     SCallTraceFrame frame;
     explicit Trace(const char* name, int32_t line = 1) : frame{g_GameCallTrace, name, line} {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Code/Code_Global.h"
@@ -60,17 +61,33 @@ inline SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args 
 inline void RunEvent(int32_t code, CInstance* self, CInstance* other = nullptr) {
     reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code].routine)(self, other ? other : self);
 }
+// The id each instance a test made or listed had, so asking after one that has
+// since been destroyed never reads its freed memory.
+inline std::unordered_map<const CInstance*, int32_t>& KnownIds() {
+    static std::unordered_map<const CInstance*, int32_t> known;
+    return known;
+}
+inline CInstance* Remember(CInstance* instance) {
+    if (instance) KnownIds()[instance] = instance->id;
+    return instance;
+}
 inline CInstance* Make(int32_t object, double x = 0, double y = 0) {
     const SValue id = CallBuiltinNamed("instance_create_depth", {Rv(x), Rv(y), Rv(0), Rv(object)});
-    return Instance_IdMap.Find(id.ToInt32());
+    return Remember(Instance_IdMap.Find(id.ToInt32()));
 }
 inline int CountOf(int32_t object) { return int(CallBuiltinNamed("instance_number", {Rv(object)}).ToReal()); }
 inline std::vector<CInstance*> All(int32_t object) {
     std::vector<CInstance*> out;
     for (int i = 0; i < CountOf(object); ++i)
-        out.push_back(Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object), Rv(i)}).ToInt32()));
+        out.push_back(Remember(Instance_IdMap.Find(CallBuiltinNamed("instance_find", {Rv(object), Rv(i)}).ToInt32())));
     return out;
 }
-inline bool Alive(CInstance* instance) { return CallBuiltinNamed("instance_exists", {Rv(instance->id)}).ToBool(); }
+// Whether the instance is still in the room. Ask only after instances the test
+// made or listed (an unknown pointer has to be read for its id).
+inline bool Alive(CInstance* instance) {
+    const auto known = KnownIds().find(instance);
+    const int32_t id = known != KnownIds().end() ? known->second : instance->id;
+    return CallBuiltinNamed("instance_exists", {Rv(id)}).ToBool();
+}
 
 }  // namespace gametest

@@ -298,7 +298,8 @@ TEST_F(ControllerDraw, TheLightStampSitsOnEvenCoordinatesAndOnlyWhereItMay) {
     SetView(0, 1000);
     SetGlobal(var::lowSpec, -1);
     SetGlobal(var::noControl, 0);
-    // The placeholder light is 16 x 16 around its centre: it covers centre-8 .. centre+7.
+    // The light is 16 x 16 around its centre: whatever its picture lights lies in
+    // centre-8 .. centre+7, and nothing outside.
     const struct {
         double x, y, centreX, centreY;
     } stamps[] = {{101, 1101, 100, 100}, {103, 1103, 104, 104}, {100.9, 1050.4, 100, 50}};
@@ -306,10 +307,14 @@ TEST_F(ControllerDraw, TheLightStampSitsOnEvenCoordinatesAndOnlyWhereItMay) {
         RunScript(code::vnx_Script_surfaceClear, m_controller, {Global(var::surfaceShade)});
         CInstance* lit = Probe(s.x, s.y);
         RunScript(code::vnx_Script_drawShade, lit);
-        EXPECT_GT(Alpha(var::surfaceShade, s.centreX - 8, s.centreY - 8), 0u) << s.x;
-        EXPECT_GT(Alpha(var::surfaceShade, s.centreX + 7, s.centreY + 7), 0u) << s.x;
-        EXPECT_EQ(Alpha(var::surfaceShade, s.centreX - 9, s.centreY), 0u) << s.x;
-        EXPECT_EQ(Alpha(var::surfaceShade, s.centreX + 8, s.centreY), 0u) << s.x;
+        uint32_t inside = 0, outside = 0;
+        for (int dy = -10; dy <= 9; ++dy)
+            for (int dx = -10; dx <= 9; ++dx) {
+                const uint32_t a = Alpha(var::surfaceShade, s.centreX + dx, s.centreY + dy);
+                (dx >= -8 && dx <= 7 && dy >= -8 && dy <= 7 ? inside : outside) += a;
+            }
+        EXPECT_GT(inside, 0u) << s.x;
+        EXPECT_EQ(outside, 0u) << s.x;
     }
     // Nothing with low spec, without control, out of view, or with the surface gone.
     const struct {

@@ -854,7 +854,7 @@ TEST_F(GameEnemies, FlyersMeetWalls) {
     Block(g::object::parentWall, 304, 208, 1, 20);  // a wall on the right, x 304..319
     // A jelly rising into the ceiling turns to sink.
     CInstance* jelly = Make(g::object::enmWhiteJelly, 240, 224);
-    Set(jelly, g::var::yy, 216);
+    Set(jelly, g::var::yy, 214);  // its mask (rows 10..19 of 32) reaches 6 above: touching the ceiling
     SetB(jelly, "direction", 90);
     Set(jelly, g::var::movesp, 0.4);
     SetG(g::var::eplx, 240);

@@ -99,7 +99,7 @@ TEST_F(Generator, AFixedManifestGivesPinnedBytes) {
     const auto [status, errors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "out");
     ASSERT_EQ(status, 0) << errors;
     const std::string archive = ReadFile(m_folder / "out" / "game.ios");
-    EXPECT_EQ(Fnv1a(archive), 0xaa60a9ecfe403a79ull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
+    EXPECT_EQ(Fnv1a(archive), 0x7df49d0a232aa6daull) << std::hex << Fnv1a(archive) << " (" << std::dec << archive.size() << " bytes)";
     const std::string ids = ReadFile(m_folder / "out" / "game_ids.h");
     // The variable order: lower-case form, the lower-case letter first.
     EXPECT_LT(ids.find("cursorx = 3;"), ids.find("cursorX = 4;"));
@@ -144,14 +144,6 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"chunks1.txt", "set scrA\nchunk\nchunk\n...\n", "chunks1.txt:3: a chunk without rows"},
         {"chunks1.txt", "set scrA\n", "chunks1.txt:1: set scrA holds no chunk"},
         {"chunks1.txt", "set scrA\nchunk\n.. .\n", "chunks1.txt:3: a row holds a blank"},
-        {"text/language.txt", "keyA\n  en A\n  ja A\nkeyB\n", "language.txt:1: key keyA has no french text"},
-        {"text/language.txt", "keyA\n  en A\n  xx A\n", "language.txt:3: unknown language code xx for key keyA"},
-        {"text/language.txt", "keyA\n  en A\n  en B\n", "language.txt:3: key keyA has two english texts"},
-        {"text/language.txt", "keyA\n  en\n", "language.txt:2: key keyA has a blank english text"},
-        {"text/language.txt", "  en A\n", "language.txt:1: a text before the first key"},
-        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 wave=bell\n", "sounds.txt:2: unknown wave bell"},
-        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 tempo=90\n", "sounds.txt:2: tempo is a field of music"},
-        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 pitch=5,400\n", "sounds.txt:2: pitch out of range"},
         {"sprites.txt", "sprA 16 16 8 8 circle box=-1,0,15,15\n", "sprites.txt:1: the box of a circle or empty mask must lie inside"},
         {"sprites.txt", "sprA 16 16 8 8 draw=teapot\n-\nsprB 32 32 16 16 @2\n", "sprites.txt:1: unknown draw rule teapot"},
         // Text pictures: the grid must match the sprite's size and frame count in class colours.
@@ -162,6 +154,14 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"art/a.txt", "sprite sprA\n" + Rows(16, 2) + "....x...........\n", "art/a.txt:4: sprite sprA: 'x' is not a class colour"},
         {"art/a.txt", "sprite sprA\n" + Rows(16, 17), "art/a.txt:18: sprite sprA: frame 0 has more than 16 rows"},
         {"art/a.txt", "sprite sprA\n" + Rows(16, 16) + "\n" + Rows(16, 16) + "sprite sprA\n", "art/a.txt:35: sprite sprA is drawn twice"},
+        {"text/language.txt", "keyA\n  en A\n  ja A\nkeyB\n", "language.txt:1: key keyA has no french text"},
+        {"text/language.txt", "keyA\n  en A\n  xx A\n", "language.txt:3: unknown language code xx for key keyA"},
+        {"text/language.txt", "keyA\n  en A\n  en B\n", "language.txt:3: key keyA has two english texts"},
+        {"text/language.txt", "keyA\n  en\n", "language.txt:2: key keyA has a blank english text"},
+        {"text/language.txt", "  en A\n", "language.txt:1: a text before the first key"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 wave=bell\n", "sounds.txt:2: unknown wave bell"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 tempo=90\n", "sounds.txt:2: tempo is a field of music"},
+        {"sounds.txt", "sndSilence silence 50 @0\nsfxA effect 120 pitch=5,400\n", "sounds.txt:2: pitch out of range"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -193,6 +193,67 @@ TEST_F(Generator, OwnShaderSourcesAndWrittenCreationCode) {
     EXPECT_NE(table.find("void vnx_RoomCC_rmA_0_Create(CInstance* self, CInstance* other);"), std::string::npos);
     EXPECT_EQ(table.find("void vnx_RoomCC_rmA_0_Create(CInstance*, CInstance*) {"), std::string::npos);
     EXPECT_NE(table.find("void vnx_RoomCC_rmA_1_Create(CInstance*, CInstance*) {"), std::string::npos);
+}
+
+// Text pictures go into the archive as drawn, and the contact sheet shows every
+// sprite; a rectangle's box may reach past its image.
+TEST_F(Generator, TextPicturesAndTheContactSheet) {
+    const auto [plainStatus, plainErrors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "plain");
+    ASSERT_EQ(plainStatus, 0) << plainErrors;
+    std::string frame = Rows(16, 16);
+    frame.replace(0, 4, "wrkb");
+    WriteFile(m_folder / "manifest" / "art" / "a.txt", "sprite sprA\n" + frame + "\n" + Rows(16, 16));
+    WriteFile(m_folder / "manifest" / "sprites.txt",
+              "sprA 16 16 8 8 frames=2 box=-100,-4,200,3\n-\nsprB 32 32 16 16 circle class=blue @2\nsprDigits 8 12 0 0 frames=10 digits\n");
+    const std::filesystem::path sheet = m_folder / "sheet.png";
+    const std::string command = std::string(VN_GAMEGEN_PATH) + " --sheet '" + sheet.string() + "' '" + (m_folder / "manifest").string() +
+                                "' '" + m_folder.string() + "' '" + (m_folder / "music").string() + "' '" + (m_folder / "out").string() +
+                                "' > /dev/null";
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_NE(ReadFile(m_folder / "out" / "game.ios"), ReadFile(m_folder / "plain" / "game.ios"));
+    const std::string png = ReadFile(sheet);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // The sheet alone, from the manifest only.
+    const std::filesystem::path alone = m_folder / "alone.png";
+    ASSERT_EQ(system((std::string(VN_GAMEGEN_PATH) + " --sheet '" + alone.string() + "' '" + (m_folder / "manifest").string() + "' > /dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile(alone), png);
+}
+
+// Every family drawn by hand holds every sprite of the family.
+TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
+    std::map<std::string, std::string> drawnIn;  // sprite -> art file
+    for (const auto& e : std::filesystem::directory_iterator(VN_GAME_SOURCE "/game/manifest/art")) {
+        std::istringstream lines(ReadFile(e.path()));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("sprite ", 0) == 0) drawnIn[line.substr(7)] = e.path().stem().string();
+    }
+    struct Family {
+        const char* file;
+        std::regex sprites;
+    };
+    const std::vector<Family> families = {
+        {"player", std::regex("sprPlayer.*|sprPlDead")},
+        {"walls", std::regex("sprTile(1|2|3|4|Growth|Surface|Ctest|Aquifer1|Limbo)|sprGhostWall")},
+        {"gems", std::regex("sprGem[SM]")},
+        {"hearts", std::regex("sprHudLifeHeart|sprBonusHeart|sprHeartBalloon.*")},
+        {"batteries", std::regex("sprItemBattery|sprItemCarBattery|sprBatteryCharge|sprBonusBtry")},
+        {"crates", std::regex("sprModuleCrate.*|sprModBtry|sprModHeart")},
+        {"bullets", std::regex("sprBullet1|sprBulScatter[12]|sprBulTriple.*")},
+    };
+    std::istringstream manifest(ReadFile(VN_GAME_SOURCE "/game/manifest/sprites.txt"));
+    std::string line;
+    std::map<std::string, int> members;
+    while (std::getline(manifest, line)) {
+        const std::string name = line.substr(0, line.find(' '));
+        for (const Family& f : families)
+            if (std::regex_match(name, f.sprites)) {
+                ++members[f.file];
+                EXPECT_EQ(drawnIn[name], f.file) << name;
+            }
+    }
+    for (const Family& f : families) EXPECT_GT(members[f.file], 0) << f.file;
 }
 
 // Each effect is its manifest line played: the pitch it names, gliding the way
@@ -254,63 +315,4 @@ TEST_F(Generator, EffectsFollowTheirLinesAndTextsTheirSource) {
     }
     EXPECT_NE(ini.find("[english]\nkeyA=\"A\"\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[russian]\nkeyA='say \"A\"'\n"), std::string::npos) << ini;
-// Text pictures go into the archive as drawn, and the contact sheet shows every
-// sprite; a rectangle's box may reach past its image.
-TEST_F(Generator, TextPicturesAndTheContactSheet) {
-    const auto [plainStatus, plainErrors] = Generate(m_folder / "manifest", m_folder, m_folder / "music", m_folder / "plain");
-    ASSERT_EQ(plainStatus, 0) << plainErrors;
-    std::string frame = Rows(16, 16);
-    frame.replace(0, 4, "wrkb");
-    WriteFile(m_folder / "manifest" / "art" / "a.txt", "sprite sprA\n" + frame + "\n" + Rows(16, 16));
-    WriteFile(m_folder / "manifest" / "sprites.txt",
-              "sprA 16 16 8 8 frames=2 box=-100,-4,200,3\n-\nsprB 32 32 16 16 circle class=blue @2\nsprDigits 8 12 0 0 frames=10 digits\n");
-    const std::filesystem::path sheet = m_folder / "sheet.png";
-    const std::string command = std::string(VN_GAMEGEN_PATH) + " --sheet '" + sheet.string() + "' '" + (m_folder / "manifest").string() +
-                                "' '" + m_folder.string() + "' '" + (m_folder / "music").string() + "' '" + (m_folder / "out").string() +
-                                "' > /dev/null";
-    ASSERT_EQ(system(command.c_str()), 0);
-    EXPECT_NE(ReadFile(m_folder / "out" / "game.ios"), ReadFile(m_folder / "plain" / "game.ios"));
-    const std::string png = ReadFile(sheet);
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    // The sheet alone, from the manifest only.
-    const std::filesystem::path alone = m_folder / "alone.png";
-    ASSERT_EQ(system((std::string(VN_GAMEGEN_PATH) + " --sheet '" + alone.string() + "' '" + (m_folder / "manifest").string() + "' > /dev/null").c_str()), 0);
-    EXPECT_EQ(ReadFile(alone), png);
-}
-
-// Every family drawn by hand holds every sprite of the family.
-TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
-    std::map<std::string, std::string> drawnIn;  // sprite -> art file
-    for (const auto& e : std::filesystem::directory_iterator(VN_GAME_SOURCE "/game/manifest/art")) {
-        std::istringstream lines(ReadFile(e.path()));
-        std::string line;
-        while (std::getline(lines, line))
-            if (line.rfind("sprite ", 0) == 0) drawnIn[line.substr(7)] = e.path().stem().string();
-    }
-    struct Family {
-        const char* file;
-        std::regex sprites;
-    };
-    const std::vector<Family> families = {
-        {"player", std::regex("sprPlayer.*|sprPlDead")},
-        {"walls", std::regex("sprTile(1|2|3|4|Growth|Surface|Ctest|Aquifer1|Limbo)|sprGhostWall")},
-        {"gems", std::regex("sprGem[SM]")},
-        {"hearts", std::regex("sprHudLifeHeart|sprBonusHeart|sprHeartBalloon.*")},
-        {"batteries", std::regex("sprItemBattery|sprItemCarBattery|sprBatteryCharge|sprBonusBtry")},
-        {"crates", std::regex("sprModuleCrate.*|sprModBtry|sprModHeart")},
-        {"bullets", std::regex("sprBullet1|sprBulScatter[12]|sprBulTriple.*")},
-    };
-    std::istringstream manifest(ReadFile(VN_GAME_SOURCE "/game/manifest/sprites.txt"));
-    std::string line;
-    std::map<std::string, int> members;
-    while (std::getline(manifest, line)) {
-        const std::string name = line.substr(0, line.find(' '));
-        for (const Family& f : families)
-            if (std::regex_match(name, f.sprites)) {
-                ++members[f.file];
-                EXPECT_EQ(drawnIn[name], f.file) << name;
-            }
-    }
-    for (const Family& f : families) EXPECT_GT(members[f.file], 0) << f.file;
 }

@@ -667,6 +667,7 @@ TEST_F(Progress, ARunsEndRaisesAndStoresTheRecords) {
         SetGlobal(var::bossDead, c.bossDead);
         SetGlobal(var::hardMode, c.hard);
         SetGlobal(var::gameGem, c.gems);
+        SetGlobal(var::gemsBanked, 0);  // each case ends a run of its own
         SetGlobal(var::totalGems, 1000);
         SetGlobal(var::recordMaxGemsSingleRun, c.bestGems);
         SetGlobal(var::recordFurthestReached, c.furthest);

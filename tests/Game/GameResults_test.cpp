@@ -167,6 +167,8 @@ protected:
     CInstance* Counting(const Panel& p, double total, double gems) {
         SetGlobal(var::totalGems, total);
         SetGlobal(var::gameGem, gems);
+        // The ending panel follows the final boss's save, which banked the run's gems.
+        SetGlobal(var::gemsBanked, p.object == kEnd.object ? 1 : 0);
         CInstance* menu = Make(p.object);
         SetVar(menu, var::resultShown, 6);
         RunEvent(p.beginStep, menu);

@@ -213,9 +213,17 @@ void DrawBar(Canvas& c, const Look& k) {
     }
     c.Border(0, 0, w - 1, h - 1, kLight);
     c.Fill(1, 1, w - 2, h - 2, kDark);
+    // The fill in segments with a light notch every few cells, so even a full
+    // gauge reads as a gauge.
     const bool across = w >= h;
-    if (across) c.Fill(1, 1, 1 + int((w - 3) * fill), h - 2, k.accent);
-    else c.Fill(1, h - 2 - int((h - 3) * fill), w - 2, h - 2, k.accent);
+    const int length = across ? w - 2 : h - 2, filled = int((length - 1) * fill);
+    for (int i = 0; i <= filled; ++i) {
+        const uint32_t colour = i % 4 == 3 ? kDark : k.accent;
+        if (across) c.Fill(1 + i, 2, 1 + i, h - 3, colour);
+        else c.Fill(2, h - 2 - i, w - 3, h - 2 - i, colour);
+    }
+    if (across)
+        for (int x = 4; x < w - 1; x += 8) c.Set(x, h - 2, kLight);
 }
 
 // An icon: a rounded frame around a symmetric mark made from the name; the

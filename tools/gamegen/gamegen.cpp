@@ -608,7 +608,7 @@ int main(int argc, char** argv) {
     WriteFile(archivePath, Bytes(built.archive));
     for (size_t g = 0; g < built.groupFiles.size(); ++g)
         WriteFile(out + "/audiogroup" + std::to_string(g + 1) + ".dat", Bytes(built.groupFiles[g]));
-    WriteFile(out + "/language.ini", BuildLanguageIni(std::string(argv[1]) + "/text/language.txt"));
+    WriteFile(out + "/language.ini", BuildLanguageIni(args[0] + "/text/language.txt"));
     WriteFile(out + "/game_ids.h", IdsHeader(manifest, routines));
     WriteFile(out + "/game_table.cpp", TableSource(manifest, routines));
     WriteFile(out + "/game_archive.S", ArchiveAssembly(archivePath));
