@@ -72,6 +72,10 @@ SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args = {}) {
     return result;
 }
 
+void RunEvent(int32_t code, CInstance* self) {
+    reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code].routine)(self, self);
+}
+
 CInstance* Make(double x, double y, int32_t object) {
     const SValue id = CallBuiltinNamed("instance_create_depth", {SValue::Real(x), SValue::Real(y), SValue::Real(0), SValue::Real(object)});
     return Instance_IdMap.Find(id.ToInt32());
@@ -306,6 +310,38 @@ TEST_F(Levels, ColumnsMirrorAboutTheRoomsMiddle) {
 }
 
 // ---- chunk sets ------------------------------------------------------------------------------
+
+// The final area's 41 chunks: rows of 9 or 19 cells, each chunk's row count,
+// and a closing line break on the arena chunks only (an empty last row).
+TEST(LevelChunks, TheFinalAreasSetsHoldTheirRowsAndOnlyTheArenasEndWithABreak) {
+    struct FinalSet {
+        const chunk::Set* set;
+        std::vector<int> rows;
+        bool brk;
+    } const sets[] = {
+        {&chunk::scrLevelPat6, {3, 3, 3, 3, 3, 3, 10, 10}, false}, {&chunk::scrStartPat6, {91, 91}, false},
+        {&chunk::scrEndPat6, {16, 11, 9, 10}, false},             {&chunk::scrLeftPat6, {21, 19, 19, 19}, false},
+        {&chunk::scrRightPat6, {14}, false},                      {&chunk::scrShopPat6, {1, 1}, false},
+        {&chunk::scrBossPat2, {9, 5, 5, 5, 5, 3}, true},          {&chunk::scrBossPat3, {6, 8, 5, 8, 9, 13}, true},
+        {&chunk::scrBossPat4, {9, 8, 8}, true},                   {&chunk::scrBossPat5, {2, 2, 2}, true},
+        {&chunk::scrBossPatPit, {24, 21}, false},
+    };
+    int total = 0;
+    for (const FinalSet& f : sets) {
+        ASSERT_EQ(f.set->count, int(f.rows.size()));
+        for (int n = 0; n < f.set->count; ++n) {
+            SCOPED_TRACE(std::to_string(total) + ": chunk " + std::to_string(n));
+            const std::string text = f.set->texts[n];
+            ASSERT_EQ(text[0], '\n');
+            EXPECT_EQ(text.back() == '\n', f.brk);
+            std::vector<std::string> rows = Rows(text.c_str());
+            EXPECT_EQ(int(rows.size()), f.rows[size_t(n)]);
+            for (const std::string& row : rows) EXPECT_TRUE(row.size() == 9 || row.size() == 19) << row;
+            ++total;
+        }
+    }
+    EXPECT_EQ(total, 41);
+}
 
 TEST(LevelChunks, EverySetHasItsCountWidthRowsAndCharacters) {
     for (const NamedSet& s : kSets) {
@@ -890,8 +926,9 @@ TEST_F(Placer, AquiferAndFinalAreaLettersPlaceTheirObjects) {
         const std::vector<CInstance*> made = All(c.object);
         ASSERT_EQ(int(made.size() - before), c.count);
         for (size_t n = before; n < made.size(); ++n) {
-            EXPECT_LE(std::fabs(made[n]->x - X(5)), c.count == 4 ? 32 : 0);
-            EXPECT_LE(std::fabs(made[n]->y - m_y), c.count == 4 ? 16 : 0);
+            // Where it was made: some pickups move themselves in their Create.
+            EXPECT_LE(std::fabs(made[n]->xstart - X(5)), c.count == 4 ? 32 : 0);
+            EXPECT_LE(std::fabs(made[n]->ystart - m_y), c.count == 4 ? 16 : 0);
         }
     }
     // The water line goes to the shaft's left border whatever the column.
@@ -988,17 +1025,17 @@ TEST_F(Levels, TheFinalAreasSetsAndItsArenaLoaders) {
         RunScript(t.loader, m_builder);
         const SValue text = Var(m_builder, t.array, t.index);
         ASSERT_EQ(text.Kind(), VALUE_STRING);
-        const std::vector<std::string> rows = Rows(text.pString->text);
+        const std::vector<std::string> rows = Rows(std::string(text.pString->text));
         EXPECT_EQ(rows.size(), t.rows) << t.loader << " " << t.index;
         EXPECT_EQ(rows.front(), t.first);
         EXPECT_EQ(rows.back(), t.last);
     }
-    const std::vector<std::string> start = Rows(Var(m_builder, var::partStart, 0).pString->text);
+    const std::vector<std::string> start = Rows(std::string(Var(m_builder, var::partStart, 0).pString->text));
     EXPECT_EQ(start[80], "1...z...1") << "the boss in row 81";
     EXPECT_NE(std::string(Var(m_builder, var::partStart, 0).pString->text).find('$'), std::string::npos);
     SetGlobal(var::easter, 1);
     RunScript(code::vnx_Script_scrLevelPat6, m_builder);
-    const std::vector<std::string> secret = Rows(Var(m_builder, var::partStart, 0).pString->text);
+    const std::vector<std::string> secret = Rows(std::string(Var(m_builder, var::partStart, 0).pString->text));
     EXPECT_EQ(secret.size(), 91u);
     EXPECT_EQ(secret[80], "1...z...1");
     EXPECT_EQ(std::string(Var(m_builder, var::partStart, 0).pString->text).find('$'), std::string::npos);
@@ -1049,6 +1086,72 @@ TEST_F(Levels, ASeededFinalLevelPutsTheBossInItsStartChunksRowEightyOne) {
         EXPECT_EQ(All(object::FINALBOSS)[0]->x, 240);
     }
     SetGlobal(var::easter, 0);
+}
+
+// Whether a text is one of a set's chunks.
+bool InSet(const SValue& text, const game::chunk::Set& set) {
+    if (text.Kind() != VALUE_STRING) return false;
+    for (int32_t n = 0; n < set.count; ++n)
+        if (std::string(text.pString->text) == set.texts[n]) return true;
+    return false;
+}
+
+TEST_F(Levels, EachArenaLoaderSwapsInMidLevelAndThePitHoldsTheCatAndTheExit) {
+    Boot();
+    Enter(5, 1, false, 3);
+    CamerasLeave();
+    ViewAt(1e6);
+    for (int steps = 0; Real(m_builder, var::genCount) < 2 && steps < 40; ++steps) RunScript(code::vnx_Script_scrBuilder, m_builder);
+    ASSERT_GE(Real(m_builder, var::genCount), 2);
+    struct Arena {
+        int32_t loader;
+        const game::chunk::Set* set;
+    } const arenas[] = {{code::vnx_Script_scrBossPat2, &chunk::scrBossPat2},
+                        {code::vnx_Script_scrBossPat3, &chunk::scrBossPat3},
+                        {code::vnx_Script_scrBossPat4, &chunk::scrBossPat4},
+                        {code::vnx_Script_scrBossPat5, &chunk::scrBossPat5},
+                        {code::vnx_Script_scrBossPatPit, &chunk::scrBossPatPit}};
+    for (const Arena& a : arenas) {
+        SCOPED_TRACE(a.loader);
+        RunScript(a.loader, m_builder);
+        int laid = 0, old = 0;
+        for (int steps = 0; steps < 6; ++steps) {
+            RunScript(code::vnx_Script_scrBuilder, m_builder);
+            laid += InSet(Var(m_builder, var::levelStr), *a.set);
+            old += InSet(Var(m_builder, var::levelStr), chunk::scrLevelPat6);
+        }
+        EXPECT_GT(laid, 0);
+        EXPECT_EQ(old, 0);
+    }
+    // The credits load the pit through the builder: after it, the cat and the exit line.
+    CInstance* credit = Make(240, 0, object::Credit);
+    RunScript(code::vnx_Script_scrBossPat2, m_builder);
+    SetVar(credit, var::meowCount, SValue::Real(2));
+    RunEvent(code::vnx_Object_Credit_Alarm_3, credit);
+    EXPECT_EQ(Real(m_builder, var::partMain, 100), 1);
+    const size_t cats = All(object::Cat).size(), exits = All(object::objLineToResult).size();
+    for (int steps = 0; steps < 4; ++steps) RunScript(code::vnx_Script_scrBuilder, m_builder);
+    EXPECT_GT(All(object::Cat).size(), cats);
+    EXPECT_GT(All(object::objLineToResult).size(), exits);
+}
+
+// Seeded aquifer and final-area levels, built and played a while: no routine
+// of their water, letters, sets, bubbles, tanks or scenery is still unwritten.
+TEST_F(Levels, AquiferAndFinalLevelsRunOnWrittenRoutines) {
+    Boot();
+    const char* const names[] = {"builderAquifer", "builderBoss", "Pat6", "scrBossPat", "objWaterTop_n", "objWaterUnder_n",
+                                 "WaterLine", "airBubble", "limboShard", "airTank", "airPocket", "Seaweed", "Wellevator",
+                                 "wellBg"};
+    for (double area : {3.0, 5.0}) {
+        SCOPED_TRACE(area);
+        g_stubCalls.clear();
+        Enter(area, 1, false, 7);
+        BuildAll(80);
+        Frames(60);
+        for (const SStubCall& c : g_stubCalls)
+            for (const char* n : names) EXPECT_EQ(std::string(c.name).find(n), std::string::npos) << c.name;
+        if (area == 3) EXPECT_FALSE(All(object::WaterLine).empty()) << "the start chunk's line";
+    }
 }
 
 TEST_F(Placer, UnknownCellsMakeNothing) {

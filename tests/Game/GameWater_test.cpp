@@ -24,21 +24,16 @@
 namespace {
 
 using namespace game;
+using gametest::Alive;
 using gametest::B;
+using gametest::G;
+using gametest::Make;
 using gametest::Rv;
 using gametest::RunEvent;
+using gametest::Set;
 using gametest::SetB;
 using gametest::SetG;
-
-double G(int32_t slot) {
-    const SValue v = gametest::Global(slot);
-    return v.Kind() == VALUE_UNSET || v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
-}
-double V(CInstance* instance, int32_t slot) {
-    const SValue v = gametest::Var(instance, slot);
-    return v.Kind() == VALUE_UNSET || v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
-}
-void Set(CInstance* instance, int32_t slot, double value) { gametest::Set(instance, slot, value); }
+using gametest::V;
 
 std::vector<std::vector<double>> g_draws;
 void RecordDraw(SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
@@ -48,35 +43,28 @@ void RecordDraw(SValue& result, CInstance*, CInstance*, int argc, SValue* args) 
     result.SetReal(0);
 }
 
-std::map<const CInstance*, int32_t> g_made;
-CInstance* Make(int32_t object, double x, double y) {
-    CInstance* made = gametest::Make(object, x, y);
-    if (made) g_made[made] = made->id;
-    return made;
-}
+// The live instances of an object, oldest first.
 std::vector<CInstance*> All(int32_t object) {
     std::vector<CInstance*> found = gametest::All(object);
     found.erase(std::remove(found.begin(), found.end(), nullptr), found.end());
     std::sort(found.begin(), found.end(), [](CInstance* a, CInstance* b) { return a->id < b->id; });
     return found;
 }
-bool Alive(const CInstance* instance) {
-    const auto made = g_made.find(instance);
-    const double id = made != g_made.end() ? made->second : instance->id;
-    return CallBuiltinNamed("instance_exists", {Rv(id)}).ToBool();
+// Destroys an instance the test made or listed, by the id it had.
+void Destroy(CInstance* instance) {
+    const auto known = gametest::KnownIds().find(instance);
+    if (known != gametest::KnownIds().end() && Alive(instance)) CallBuiltinNamed("instance_destroy", {Rv(known->second)});
 }
-void Destroy(CInstance* instance) { CallBuiltinNamed("instance_destroy", {Rv(instance->id)}); }
 void Clear(int32_t object) {
     for (CInstance* p : All(object)) Destroy(p);
 }
-int Count(int32_t object) { return int(All(object).size()); }
+int Count(int32_t object) { return gametest::CountOf(object); }
 CInstance* Wall(double x, double y) { return Make(object::objWall_n, x, y); }
 
 class Water : public GameStart {
 protected:
     void SetUp() override {
         GameStart::SetUp();
-        g_made.clear();
         g_draws.clear();
         Start();
         ASSERT_TRUE(Runner_GameRunning());
@@ -184,6 +172,28 @@ TEST_F(Water, LinesDrawTheirSurfaceAcrossTheRoomRedInHardMode) {
     EXPECT_TRUE(Alive(bottom));
 }
 
+TEST_F(Water, APlayerIsInWaterBelowALineOrAboveABottomLine) {
+    struct Case {
+        int32_t line;
+        double dy;  // the player's y from the line's
+        bool wet;
+    } const cases[] = {{object::WaterLine, 2000, true}, {object::WaterLine, 40, true}, {object::WaterLine, -40, false},
+                       {object::WaterLineBottom, -2000, true}, {object::WaterLineBottom, -40, true},
+                       {object::WaterLineBottom, 40, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + " " + std::to_string(c.dy));
+        CInstance* line = Make(c.line, 160, 3000);
+        CInstance* player = Player(240, 3000 + c.dy);
+        SetG(var::gInWater, 0);
+        gametest::RunScript(code::vnx_Script_scrCheckInWater, player);
+        EXPECT_EQ(V(player, var::inWater) == 1, c.wet);
+        Destroy(player);
+        Destroy(line);
+        Clear(object::airBubbleMicro);
+    }
+    SetG(var::gInWater, 0);
+}
+
 TEST_F(Water, ABubbleIsTakenFromItsEleventhStepWithinARadiusByTheAir) {
     Sea();
     struct Case {
@@ -191,11 +201,11 @@ TEST_F(Water, ABubbleIsTakenFromItsEleventhStepWithinARadiusByTheAir) {
         bool taken;
     } const cases[] = {{100, 20, true}, {100, 24, false}, {50, 14, true}, {50, 16, false}, {30, 14, true}, {75, 18, true}};
     for (const Case& c : cases) {
-        SetG(var::oxygen, c.oxygen);
         CInstance* bubble = Make(object::airBubbleS, 240, 400);
         Set(bubble, var::xx, 240);
         Set(bubble, var::yy, 400);
         CInstance* player = Player(240 + c.distance, 400);
+        SetG(var::oxygen, c.oxygen);  // after the player's Create, which fills it
         Set(bubble, var::obtainable, 0);
         RunEvent(code::vnx_Object_airBubbleS_Step_0, bubble);
         EXPECT_TRUE(Alive(bubble)) << "not before it is obtainable";
@@ -216,9 +226,9 @@ TEST_F(Water, ATakenBubbleGivesTenAndSetsTheBreathByTheAirLeftEvenInATimeStop) {
         double before, after, alarm;
     } const cases[] = {{25, 35, 60}, {31, 41, 120}, {10, 20, 40}, {95, 100, 120}};
     for (const Case& c : cases) {
+        CInstance* player = Player(240, 400);
         SetG(var::oxygen, c.before);
         SetG(var::pTimeStop, 1);
-        CInstance* player = Player(240, 400);
         CInstance* bubble = Make(object::airBubbleS, 240, 400);
         Set(bubble, var::obtainable, 1);
         RunEvent(code::vnx_Object_airBubbleS_Step_0, bubble);
@@ -258,7 +268,8 @@ TEST_F(Water, BubblesRiseInTheWaterAndPopOutOfIt) {
     SetG(var::pTimeStop, 0);
     RunEvent(code::vnx_Object_airBubbleMicro_Step_0, dry);
     EXPECT_FALSE(Alive(dry));
-    EXPECT_FALSE(Alive(a));
+    RunEvent(code::vnx_Object_airBubbleS_Step_0, a);
+    EXPECT_FALSE(Alive(a)) << "out of the water it pops";
 }
 
 TEST_F(Water, ABubbleReleasedInAWallFindsAFreeSpotOrGoes) {
