@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
@@ -99,5 +101,43 @@ void BM_GameObjectGetDepth(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(RunScript(game::code::vnx_Script_object_get_depth, self, 1, args));
 }
 BENCHMARK(BM_GameObjectGetDepth);
+
+// instance_create must not slow down as instances pile up: 10,000 made one
+// after another, the last 1,000 timed against the first 1,000 (good: a ratio
+// of at most 1.2). The instances are destroyed afterwards.
+void BM_GameInstanceCreateFlat(benchmark::State& state) {
+    CInstance* self = StartedGame();
+    if (!self) return state.SkipWithError("the game did not start");
+    SValue x = SValue::Real(10), y = SValue::Real(20), object = SValue::Real(game::object::enmBat);
+    SValue* args[3] = {&x, &y, &object};
+    int destroy = -1;
+    Function_Find("instance_destroy", &destroy);
+    constexpr int kMade = 10000, kTimed = 1000;
+    std::vector<double> ids(kMade);
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        for (int part = 0; part < kMade / kTimed; ++part) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kTimed; ++i)
+                ids[size_t(part * kTimed + i)] = RunScript(game::code::vnx_Script_instance_create, self, 3, args).ToReal();
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            if (part == 0) first += us / kTimed;
+            if (part == kMade / kTimed - 1) last += us / kTimed;
+        }
+        state.PauseTiming();
+        for (double id : ids) {
+            SValue target = SValue::Real(id), result;
+            SValue* destroyArgs[1] = {&target};
+            VM_CallBuiltin(nullptr, nullptr, result, 1, destroy, destroyArgs);
+        }
+        Runner_Tick();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["first_us"] = first / n;
+    state.counters["last_us"] = last / n;
+    state.counters["ratio"] = first > 0 ? last / first : 0;
+}
+BENCHMARK(BM_GameInstanceCreateFlat)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -99,12 +99,12 @@ void Scene(const std::vector<int32_t>& objects, int count) {
     UpdateActiveLists();
 }
 
-void RunFrames(benchmark::State& state, const std::vector<int32_t>& objects, int count) {
+void RunFrames(benchmark::State& state, const std::vector<int32_t>& objects, int count, double ply = 300) {
     if (!Started()) return state.SkipWithError("the game did not start");
     SetGlobal(game::var::plx, 240);
-    SetGlobal(game::var::ply, 300);
+    SetGlobal(game::var::ply, ply);
     SetGlobal(game::var::eplx, 240);
-    SetGlobal(game::var::eply, 300);
+    SetGlobal(game::var::eply, ply);
     SetGlobal(game::var::pTimeStop, 0);
     SetGlobal(game::var::grav, 0.2);
     SetGlobal(game::var::maxgrav, 7);
@@ -127,5 +127,17 @@ void BM_EnmStandingAndShooting(benchmark::State& state) {
     RunFrames(state, {enmShooter, enmSTG1, enmGateTurret, enmGuntle, enmFlamewisp, enmPoofer, Mine, enmXchaser}, 100);
 }
 BENCHMARK(BM_EnmStandingAndShooting)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+}  // namespace
+
+namespace {
+
+void BM_EnmCrawlersWalkersHoppers(benchmark::State& state) {
+    using namespace game::object;
+    RunFrames(state,
+              {enmUnichan, enmWallCrawler, enmGatherer, enmWallLurker, enmRat, enmTentacrab, enmTentacleye, enmVfrog, enmSpider},
+              50, 0);  // the player above them all: no crab bursts, so no remains pile up between scenes
+}
+BENCHMARK(BM_EnmCrawlersWalkersHoppers)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 }  // namespace

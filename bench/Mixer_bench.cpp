@@ -1,5 +1,5 @@
-// The mixer's pass: 128 playing 16-bit stereo sources at pitch 1.1, 1024
-// frames into a 16-bit stereo device should take 2 ms or less, and allocate
+// The mixer's pass: 128 playing 16-bit stereo (or mono) sources at pitch 1.1,
+// 1024 frames into a 16-bit stereo device should take 2 ms or less, and allocate
 // nothing once its scratch has grown. Loading a WAV image walks its chunks and
 // points into it: 20 µs or less for 10 MB.
 #include <benchmark/benchmark.h>
@@ -23,15 +23,17 @@ int64_t AllocatorFootprint() {
 
 }  // namespace
 
-static void BM_MixPass128Sources(benchmark::State& state) {
+// One second of noise in 16-bit samples of the given channel count, played by
+// 128 looping sources spread over a grid in front of the listener.
+static void MixPass128Sources(benchmark::State& state, int32_t sourceFormat, int32_t sourceChannels) {
     ALC_SetOutput(EALCOutput::Pump, 44100, AL_FORMAT_STEREO16);
     ALUT_Init(nullptr, nullptr);
     ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
-    std::vector<int16_t> samples(2 * 44100);
+    std::vector<int16_t> samples(size_t(sourceChannels) * 44100);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t((i * 2654435761u) >> 16);
     int32_t buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, AL_FORMAT_STEREO16, samples.data(), int32_t(samples.size() * 2), 44100);
+    alBufferData(buffer, sourceFormat, samples.data(), int32_t(samples.size() * 2), 44100);
     int32_t sources[128];
     alGenSources(128, sources);
     for (int i = 0; i < 128; ++i) {
@@ -57,7 +59,13 @@ static void BM_MixPass128Sources(benchmark::State& state) {
     if (grown != 0) state.SkipWithError("the mix pass allocated after warm-up");
     ALUT_Exit();
 }
+
+static void BM_MixPass128Sources(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_STEREO16, 2); }
 BENCHMARK(BM_MixPass128Sources)->Unit(benchmark::kMicrosecond);
+
+// The same scene with mono sources: one channel to read, panned into both.
+static void BM_MixPass128MonoSources(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_MONO16, 1); }
+BENCHMARK(BM_MixPass128MonoSources)->Unit(benchmark::kMicrosecond);
 
 static void BM_LoadWAVMemory10MB(benchmark::State& state) {
     ALC_SetOutput(EALCOutput::Pump);

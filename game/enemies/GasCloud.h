@@ -108,7 +108,7 @@ inline void DrawDisc(CInstance* self, CInstance* other, double x, double y, doub
 }
 
 // One pass over the live puffs: the outer rims (divisor 1) or the inner cores.
-inline void PuffsDrawPass(CInstance* self, CInstance* other, double colour, double divisor) {
+inline void PuffsDrawPass(CInstance* self, CInstance* other, double colour, double divisor, double inset = 0) {
     using namespace game;
     const double rSize = V(self, var::rSize);
     for (int i = 0, last = LastPuff(self); i <= last; ++i) {
@@ -118,7 +118,7 @@ inline void PuffsDrawPass(CInstance* self, CInstance* other, double colour, doub
         Set(self, var::fpl, age);
         if (Less(age, rSize)) {
             DrawColour(self, other, colour);
-            DrawDisc(self, other, V(self, var::fpx), V(self, var::fpy), (rSize - age) / divisor);
+            DrawDisc(self, other, V(self, var::fpx), V(self, var::fpy), (rSize - age) / divisor - inset);
         }
     }
 }
@@ -133,6 +133,8 @@ struct GasLook {
     bool spriteOnTop = false;    // the sprite over everything (the chasers' eyes)
     bool shadeWhileAlive = false;
     double innerDivisor = 1.5;
+    double innerInset = 0;   // the cores this much smaller again (a rim of that width)
+    bool shadeLast = false;  // drawShade after everything, in every state
 };
 
 inline void GasDraw(CInstance* self, CInstance* other, const GasLook& look) {
@@ -143,10 +145,11 @@ inline void GasDraw(CInstance* self, CInstance* other, const GasLook& look) {
     PuffsDrawPass(self, other, V(self, var::outColor), 1);
     if (active && look.centreDiscs) DrawDisc(self, other, X(self), Y(self), rSize);
     if (active && look.spriteBetween) Call(self, other, func::draw_self);
-    PuffsDrawPass(self, other, V(self, var::inColor), look.innerDivisor);
-    if (active && look.centreDiscs) DrawDisc(self, other, X(self), Y(self), rSize / look.innerDivisor);
+    PuffsDrawPass(self, other, V(self, var::inColor), look.innerDivisor, look.innerInset);
+    if (active && look.centreDiscs) DrawDisc(self, other, X(self), Y(self), rSize / look.innerDivisor - look.innerInset);
     if (active && look.spriteOnTop) Call(self, other, func::draw_self);
     if (look.shadeWhileAlive && T(self, var::alive)) Run(vnx_Script_drawShade, self, other);
+    if (look.shadeLast) Run(vnx_Script_drawShade, self, other);
 }
 
 // Colours of the frame: normal, and while hit-stunned.

@@ -35,9 +35,11 @@ inline void SwimmerBounce(CInstance* self, CInstance* other) {
     along();
 }
 
-// The swimmers' death: splashes, flash, gems, [corpse], the sound, the end;
-// the mask goes at once so that nothing meets it in the rest of the frame.
-inline void SwimmerDeath(CInstance* self, CInstance* other, int32_t corpse) {
+// The swimmers' death: splashes, flash, gems, [corpse], the sound on its
+// overlap channel, the end; the mask goes at once so that nothing meets it
+// in the rest of the frame.
+inline void SwimmerDeath(CInstance* self, CInstance* other, int32_t corpse, int32_t sound = game::sound::sfxSnakeDeath,
+                         const char* channel = "enemymove") {
     Set(self, game::var::active, 0);
     Run(vnx_Script_scrEnemyDeath, self, other);
     RedDroplets(self, other);
@@ -45,7 +47,7 @@ inline void SwimmerDeath(CInstance* self, CInstance* other, int32_t corpse) {
     Run(vnx_Script_scrCurrencySpawn, self, other, {*I(self, game::var::money)});
     if (corpse >= 0)
         Run(vnx_Script_scrDeadBody, self, other, {R(corpse), *I(self, game::var::takenImpact), R(game::sprite::sprFxExplosionS)});
-    PlaySoundOL(self, R(game::sound::sfxSnakeDeath), 50, 0, 1, "enemymove");
+    PlaySoundOL(self, R(sound), 50, 0, 1, channel);
     Destroy(self);
     BSet(self, game::builtin::mask_index, game::sprite::noMask);
 }

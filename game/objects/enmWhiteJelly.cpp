@@ -1,70 +1,22 @@
 // The white jelly: drifts after the player, turning very slowly, faster while
 // heading downwards. It leaves no corpse.
-#include "Homing.h"
+#include "Jelly.h"
 
 using namespace gc;
 using namespace game;
 
+namespace {
+constexpr JellyKind kJelly{25, 6, 3, true, sprite::sprEnmWhiteJelly, sprite::sprEnmJellyHit};
+}
+
 void vnx_Object_enmWhiteJelly_Create_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmWhiteJelly_Create_0");
-    event_inherited_native(self, other);
-    Set(self, var::ehp, 25);
-    Set(self, var::money, 6);
-    Set(self, var::xsp, 0);
-    Set(self, var::ysp, 0);
-    Set(self, var::xx, X(self));
-    Set(self, var::yy, Y(self));
-    Set(self, var::movesp, 0.2);
-    Set(self, var::maxsp, 0.2);
-    Set(self, var::acclamt, 0.05);
-    Set(self, var::dcclamt, 0.001);
-    Set(self, var::moyacone, 10);
-    Set(self, var::rotatesp, 1.5);
-    SetDirection(self, Real(Call(self, other, func::point_direction, {R(X(self)), R(Y(self)), *G(var::plx), *G(var::ply)})));
-    Set(self, var::playerDir, Direction(self));
-    Set(self, var::active, 1);
-    Set(self, var::imgSp, 0.2);
-    BSet(self, builtin::image_speed, 0.2);
-    Set(self, var::bulletThrough, 0);
-    Set(self, var::hitStun, 0);
+    JellyCreate(self, other, kJelly);
 }
 
 void vnx_Object_enmWhiteJelly_Step_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmWhiteJelly_Step_0");
-    if (GT(var::pTimeStop)) {
-        BSet(self, builtin::image_speed, 0);
-    } else {
-        if (!Same(B(self, builtin::image_speed), V(self, var::imgSp))) BSet(self, builtin::image_speed, V(self, var::imgSp));
-        if (T(self, var::active)) {
-            if (T(self, var::hit)) {
-                Set(self, var::hit, 0);
-                SetDirection(self, V(self, var::hitDir));
-                Set(self, var::movesp, 3);
-                BSet(self, builtin::image_index, 0);
-                PlaySoundOL(self, R(sound::sfxJellyHit), 50, 0, 1, "enemymove");
-                Set(self, var::hitStun, 1);
-                SetAlarm(self, 1, 5);
-            }
-            if (!T(self, var::hitStun)) {
-                HomingStep(self, other, {0, false, true});
-                // A bump from below a ceiling turns it to sink.
-                if (Same(WallContact(self, other).y, -1)) SetDirection(self, 270);
-                MoveBySpeed(self);
-            }
-        }
-        RoundPosition(self);
-    }
-    if (EnemyDiesNow(self)) {
-        Run(vnx_Script_scrEnemyDeath, self, other);
-        Run(vnx_Script_scrSmokefx, self, other, {R(X(self)), R(Y(self)), R(1), R(0)});
-        RedDroplets(self, other);
-        Run(vnx_Script_scrFlashballfx, self, other, {R(X(self)), R(Y(self)), R(1), R(0), R(0)});
-        Run(vnx_Script_scrCurrencySpawn, self, other, {*I(self, var::money)});
-        PlaySoundOL(self, R(sound::sfxJellyDeath), 50, 0, 1, "enemymove");
-        Destroy(self);
-        return;
-    }
-    BSet(self, builtin::sprite_index, T(self, var::hitStun) ? sprite::sprEnmJellyHit : sprite::sprEnmWhiteJelly);
+    JellyStep(self, other, kJelly);
 }
 
 void vnx_Object_enmWhiteJelly_Alarm_1(CInstance* self, CInstance*) {
@@ -90,6 +42,5 @@ void vnx_Object_enmWhiteJelly_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CIn
 
 void vnx_Object_enmWhiteJelly_Draw_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmWhiteJelly_Draw_0");
-    Run(vnx_Script_drawShade, self, other);
-    Call(self, other, func::draw_self);
+    JellyDraw(self, other);
 }

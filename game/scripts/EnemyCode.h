@@ -75,21 +75,24 @@ struct DeathExtras {
     bool atRoundedPosition = false;
     void (*beforeEnd)(CInstance* self, CInstance* other) = nullptr;
     bool plip = false;
+    double fixedMoney = -1;  // gems of this amount in place of `money` (-1: money)
 };
 
 // The standard death of an enemy: the kill, the puffs, the gems, the corpse
-// (a corpse sprite of -1 leaves none), the sound (-1 none) and the end.
-inline void EnemyDeath(CInstance* self, CInstance* other, const SValue& corpse, double sound, const DeathExtras& extras = {}) {
+// (a corpse sprite of -1 leaves none), the sound (-1 none) on its overlap
+// channel and the end.
+inline void EnemyDeath(CInstance* self, CInstance* other, const SValue& corpse, double sound, const DeathExtras& extras = {},
+                       const char* channel = "enemymove") {
     const double xx = extras.atRoundedPosition ? X(self) : V(self, game::var::xx);
     const double yy = extras.atRoundedPosition ? Y(self) : V(self, game::var::yy);
     Run(vnx_Script_scrEnemyDeath, self, other);
     Run(vnx_Script_scrBloodfx, self, other, {R(0), R(0)});
     Run(vnx_Script_scrSmokefx, self, other, {R(xx), R(yy), R(1), R(0)});
     Run(vnx_Script_scrFlashballfx, self, other, {R(xx), R(yy), R(1), R(0), R(0)});
-    Run(vnx_Script_scrCurrencySpawn, self, other, {*I(self, game::var::money)});
+    Run(vnx_Script_scrCurrencySpawn, self, other, {extras.fixedMoney >= 0 ? R(extras.fixedMoney) : *I(self, game::var::money)});
     if (!Equal(corpse, R(-1)))
         Run(vnx_Script_scrDeadBody, self, other, {corpse, *I(self, game::var::takenImpact), R(game::sprite::sprFxExplosionS)});
-    if (sound >= 0) PlaySoundOL(self, R(sound), 50, 0, 1, "enemymove");
+    if (sound >= 0) PlaySoundOL(self, R(sound), 50, 0, 1, channel);
     if (extras.beforeEnd) extras.beforeEnd(self, other);
     if (extras.plip) Call(self, other, game::func::audio_play_sound, {R(game::sound::sndPlip), R(0), R(0)});
     Destroy(self);

@@ -30,11 +30,12 @@ char* CopyName(const char* text) {
 
 bool IsUrl(const char* name) { return strncmp(name, "http://", 7) == 0 || strncmp(name, "https://", 8) == 0; }
 
-bool ResolveFile(const char* name, char* path, size_t size) {
-    if (LoadSave_SaveFileExists(name)) LoadSave_MakeSavePath(path, size, name);
-    else if (LoadSave_BundleFileExists(name, 0)) LoadSave_MakeBundlePath(path, size, name);
+// The save-area path of the name, else its bundle path; false when neither holds it.
+bool ResolveFile(const char* name, std::string& path) {
+    if (LoadSave_SaveFileExists(name)) path = LoadSave_SavePath(name);
+    else if (LoadSave_BundleFileExists(name, 0)) path = LoadSave_BundlePath(name);
     else return false;
-    return true;
+    return !path.empty();
 }
 
 void DropLast() {
@@ -50,12 +51,12 @@ void StartDownload(int index, const char* url, bool removeBack, bool smooth, boo
 }
 
 int ReplaceFromFile(int index, const char* name, bool removeBack, bool smooth, bool preload, bool convert) {
-    char path[1024];
-    if (!ResolveFile(name, path, sizeof path)) return 0;
+    std::string path;
+    if (!ResolveFile(name, path)) return 0;
     CBackground*& slot = s_backgrounds[size_t(index)];
     const bool wasEmpty = slot == nullptr;
     if (wasEmpty) slot = new CBackground;
-    const int loaded = slot->LoadFromFile(path, removeBack, smooth, preload, convert);
+    const int loaded = slot->LoadFromFile(path.c_str(), removeBack, smooth, preload, convert);
     if (!loaded && wasEmpty) {
         delete slot;
         slot = nullptr;
@@ -148,10 +149,10 @@ int Background_Add(const char* name, bool removeBack, bool smooth, bool preload)
         StartDownload(index, name, removeBack, smooth, preload);
         return index;
     }
-    char path[1024];
-    if (!ResolveFile(name, path, sizeof path)) return -1;
+    std::string path;
+    if (!ResolveFile(name, path)) return -1;
     const int index = Background_CreateNew();
-    if (!s_backgrounds.back()->LoadFromFile(path, removeBack, smooth, preload, !removeBack)) {
+    if (!s_backgrounds.back()->LoadFromFile(path.c_str(), removeBack, smooth, preload, !removeBack)) {
         DropLast();
         return -1;
     }
@@ -160,10 +161,10 @@ int Background_Add(const char* name, bool removeBack, bool smooth, bool preload)
 
 int Background_AddAlpha(const char* name, bool preload) {
     if (!name) return -1;
-    char path[1024];
-    if (!ResolveFile(name, path, sizeof path)) return -1;
+    std::string path;
+    if (!ResolveFile(name, path)) return -1;
     const int index = Background_CreateNew();
-    if (!s_backgrounds.back()->LoadFromFile(path, true, false, preload, true)) {
+    if (!s_backgrounds.back()->LoadFromFile(path.c_str(), true, false, preload, true)) {
         DropLast();
         return -1;
     }

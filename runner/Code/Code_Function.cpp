@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
@@ -20,7 +22,23 @@ SFunctionEntry* g_pCurrentBuiltin = nullptr;
 
 namespace {
 constexpr int32_t kTableGrowth = 500;
+
+// Names longer than an entry holds (a few platform built-ins reach 64
+// characters): kept whole here by entry index, so they are found by their full
+// name while the entry keeps its fixed layout with the name cut.
+std::unordered_map<int32_t, std::string>& LongNames() {
+    static std::unordered_map<int32_t, std::string> names;
+    return names;
 }
+
+const char* EntryName(int32_t index) {
+    if (!LongNames().empty()) {
+        const auto found = LongNames().find(index);
+        if (found != LongNames().end()) return found->second.c_str();
+    }
+    return g_pFunctions[index].name;
+}
+}  // namespace
 
 // ---- the table ------------------------------------------------------------------
 
@@ -36,6 +54,7 @@ void Code_RegisterBuiltin(const char* name, BuiltinRoutine routine, int argument
     SFunctionEntry& entry = g_pFunctions[g_FunctionCount++];
     memset(entry.name, 0, sizeof entry.name);
     if (name) strncpy(entry.name, name, sizeof entry.name - 1);
+    if (name && strlen(name) >= sizeof entry.name) LongNames()[g_FunctionCount - 1] = name;
     entry.routine = routine;
     entry.argumentCount = argumentCount;
     entry.reserved = -1;
@@ -44,7 +63,7 @@ void Code_RegisterBuiltin(const char* name, BuiltinRoutine routine, int argument
 void Function_Replace(const char* name, BuiltinRoutine routine) {
     if (!name) return;
     for (int32_t i = 0; i < g_FunctionCount; ++i) {
-        if (strcmp(g_pFunctions[i].name, name) == 0) {
+        if (strcmp(EntryName(i), name) == 0) {
             g_pFunctions[i].routine = routine;
             return;
         }
@@ -68,8 +87,9 @@ bool Function_Find(const char* name, int* index) {
         *index = FUNCTION_SCRIPT_EXECUTE;
         return true;
     }
+    // The whole name, or the name as the entry holds it (cut at 63 characters).
     for (int32_t i = 0; i < g_FunctionCount; ++i) {
-        if (strcmp(g_pFunctions[i].name, name) == 0) {
+        if (strcmp(g_pFunctions[i].name, name) == 0 || strcmp(EntryName(i), name) == 0) {
             *index = i;
             return true;
         }
@@ -80,7 +100,7 @@ bool Function_Find(const char* name, int* index) {
 void Function_GetInfo(int index, const char** name, BuiltinRoutine* routine, int* argumentCount) {
     if (index < 0 || index >= g_FunctionCount) return;
     const SFunctionEntry& entry = g_pFunctions[index];
-    *name = entry.name;
+    *name = EntryName(index);
     *routine = entry.routine;
     *argumentCount = entry.argumentCount;
 }
@@ -90,6 +110,7 @@ void Function_Free() {
     g_pFunctions = nullptr;
     g_FunctionCount = 0;
     g_FunctionCapacity = 0;
+    LongNames().clear();
 }
 
 // ---- temporary text arena -------------------------------------------------------
@@ -149,7 +170,9 @@ void TempString_Reset() {
 
 namespace {
 
-const char* CurrentName() { return g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "<undefined>"; }
+const char* CurrentName() {
+    return g_pCurrentBuiltin ? EntryName(int32_t(g_pCurrentBuiltin - g_pFunctions)) : "<undefined>";
+}
 
 void WrongKind(const SValue& value, int index, const char* expecting) {
     VM_Error("%s argument %d incorrect type (%s) expecting %s", CurrentName(), index + 1, value.KindName(),

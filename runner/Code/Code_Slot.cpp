@@ -1,6 +1,7 @@
 // Slot maps, value cells and pointer sets.
 #include "Code/Code_Slot.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +16,45 @@ int32_t GrowthThreshold(int32_t capacity) { return static_cast<int32_t>(static_c
 SValue* s_recycledCells = nullptr;
 int32_t s_recycledCellCount = 0;
 
+// Bucket arrays of the capacities the allocator does not pool (64 to 8192
+// buckets), kept when a map grows past them or is deleted. The instances of
+// one object grow their maps through the same capacities one after another:
+// handing each outgrown array back to the general heap and asking for it again
+// for the next instance churns the heap, and the churn grows with the number
+// of instances alive. A kept array costs only its clearing.
+constexpr int32_t kKeptSmallest = 64;
+constexpr int32_t kKeptLargest = 8192;
+constexpr int32_t kKeptPerCapacity = 32;
+struct SKeptBuckets {
+    SSlotBucket* arrays[kKeptPerCapacity];
+    int32_t count;
+};
+SKeptBuckets s_keptBuckets[std::countr_zero(uint32_t(kKeptLargest)) - std::countr_zero(uint32_t(kKeptSmallest)) + 1];
+
+SKeptBuckets* KeptFor(int32_t capacity) {
+    if (capacity < kKeptSmallest || capacity > kKeptLargest) return nullptr;
+    return &s_keptBuckets[std::countr_zero(uint32_t(capacity)) - std::countr_zero(uint32_t(kKeptSmallest))];
+}
+
+SSlotBucket* NewBuckets(int32_t capacity) {
+    const size_t bytes = sizeof(SSlotBucket) * static_cast<size_t>(capacity);
+    if (SKeptBuckets* kept = KeptFor(capacity); kept && kept->count > 0) {
+        SSlotBucket* buckets = kept->arrays[--kept->count];
+        memset(static_cast<void*>(buckets), 0, bytes);
+        return buckets;
+    }
+    return static_cast<SSlotBucket*>(VN_AllocClear(bytes));
+}
+
+void FreeBuckets(SSlotBucket* buckets, int32_t capacity) {
+    if (!buckets) return;
+    if (SKeptBuckets* kept = KeptFor(capacity); kept && kept->count < kKeptPerCapacity) {
+        kept->arrays[kept->count++] = buckets;
+        return;
+    }
+    VN_Free(buckets);
+}
+
 }  // namespace
 
 // ---- slot map -------------------------------------------------------------------------
@@ -25,13 +65,13 @@ CSlotMap* CSlotMap::New(int32_t capacity) {
     map->count = 0;
     map->mask = capacity - 1;
     map->threshold = GrowthThreshold(capacity);
-    map->buckets = static_cast<SSlotBucket*>(VN_AllocClear(sizeof(SSlotBucket) * static_cast<size_t>(capacity)));
+    map->buckets = NewBuckets(capacity);
     return map;
 }
 
 void CSlotMap::Delete(CSlotMap* map) {
     if (!map) return;
-    VN_Free(map->buckets);
+    FreeBuckets(map->buckets, map->capacity);
     VN_Free(map);
 }
 
@@ -65,10 +105,10 @@ void CSlotMap::Grow() {
     capacity *= 2;
     mask = capacity - 1;
     threshold = GrowthThreshold(capacity);
-    buckets = static_cast<SSlotBucket*>(VN_AllocClear(sizeof(SSlotBucket) * static_cast<size_t>(capacity)));
+    buckets = NewBuckets(capacity);
     for (int32_t i = 0; i < oldCapacity; ++i)
         if (old[i].hash) Place(old[i]);
-    VN_Free(old);
+    FreeBuckets(old, oldCapacity);
 }
 
 void CSlotMap::Insert(int32_t key, SValue* cell) {

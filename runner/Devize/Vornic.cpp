@@ -251,8 +251,12 @@ void InitRunner() {
         "\n***************************************\n*     Kalto Games iPad Devize V0.1      *\n***************************************\t \n");
     s_exitRequested = false;
     s_exitCode = 0;
+    // Only a restart or a launch runs the line the end built; any other start
+    // (the shell starting again after the game ended) takes the shell's line,
+    // so its archive, and the folder working_directory follows, are its own.
+    const bool restartLineBuilt = s_nextRunPending;
     s_nextRunPending = false;
-    if (g_Startup.firstRun)
+    if (g_Startup.firstRun || !restartLineBuilt)
         g_Startup.commandLine = !s_shellCommandLine.empty() ? s_shellCommandLine
                                                             : "-game \"" + std::string(GetBundleDirectory()) + "games/game.ios\"";
     g_pDebugConsole->Output("CommandLine: %s\n", g_Startup.commandLine.c_str());

@@ -12,7 +12,9 @@
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Image.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_View.h"
+#include "Platform/DebugConsole.h"
 #include "Option/Option_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_IOS.h"
@@ -30,6 +32,10 @@ namespace {
 // a PNG in the save area. An empty name or rectangle writes nothing.
 void SaveWindowRect(const char* name, int x, int y, int w, int h) {
     if (!name || !*name || w < 1 || h < 1) return;
+    if (w > GR_SurfaceMaxSide || h > GR_SurfaceMaxSide) {
+        g_pDebugConsole->Output("screen_save_part of %d x %d refused: larger than any surface\n", w, h);
+        return;
+    }
     uint32_t* pixels = GR_ReadScreen(0, 0, x, y, w, h);
     if (!pixels) return;
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) pixels[i] |= 0xFF000000u;

@@ -118,6 +118,12 @@ void F_file_bin_rewrite(SValue&, CInstance*, CInstance*, int, SValue* args) {
     if (!file) return Error("Trying to rewrite unopened file.");
     LoadSave_FClose(file->handle);
     file->handle = LoadSave_FOpen(file->name.c_str(), "wb+");
+    if (!file->handle) {
+        // Nothing to write through: the entry is freed rather than left open
+        // on a missing handle that every later call would read.
+        CloseBinary(*file);
+        return Error("Trying to rewrite a file that could not be reopened.");
+    }
     file->handle->Seek(0, 0);
     file->mode = 1;
 }

@@ -30,13 +30,7 @@ void Resource_Log(const char* format, ...) {
     g_pDebugConsole->Output("%s", text);
 }
 
-TBitmap* Resource_ReadScreen(int x, int y, int width, int height) {
-    uint32_t* pixels = GR_ReadScreen(0, 0, x, y, width, height);
-    if (!pixels) return nullptr;
-    std::unique_ptr<TImageList> list(TImageList::CreateFromPixels(pixels, width, height));
-    VN_Free(pixels);
-    return list ? list->GetBitmap(0) : nullptr;
-}
+TBitmap* Resource_ReadScreen(int x, int y, int width, int height) { return GR_ReadScreenToBitmap(x, y, width, height); }
 
 TBitmap* Resource_ReadSurface(int surface, int x, int y, int width, int height) {
     return GR_Surface_ToBitmap(surface, x, y, width, height);

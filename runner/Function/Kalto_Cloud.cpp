@@ -53,19 +53,18 @@ KALTO_ROUTINE(F_CloudFileSave) {
     result.SetReal(0);
     if (!CloudArgumentsFit(argc, args)) return;
     const char* name = KLGS(args, 0);
-    // Bounded paths: one too long for its buffer counts as not found.
-    char path[1024] = "";
-    bool found = false;
-    if (LoadSave_SaveFileExists(name)) found = LoadSave_MakeSavePath(path, sizeof path, name) == 0 && path[0];
-    else if (LoadSave_BundleFileExists(name)) found = LoadSave_MakeBundlePath(path, sizeof path, name) == 0 && path[0];
-    if (!found) {
+    // A path the rules cannot build counts as not found.
+    std::string path;
+    if (LoadSave_SaveFileExists(name)) path = LoadSave_SavePath(name);
+    else if (LoadSave_BundleFileExists(name)) path = LoadSave_BundlePath(name);
+    if (path.empty()) {
         g_pDebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
         return;
     }
     size_t size = 0;
-    uint8_t* content = LoadSave_ReadFile(path, &size);  // ends in a zero byte
+    uint8_t* content = LoadSave_ReadFile(path.c_str(), &size);  // ends in a zero byte
     if (!content) {
-        g_pDebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", path);
+        g_pDebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
         return;
     }
     const int32_t id = Http_NextJobId();

@@ -445,14 +445,13 @@ KALTO_ROUTINE(F_PlayerRun) {
     (void)argc;
     (void)result;
     const char* game = KLGS(args, 0);
-    char path[1024];
     const bool inSave = LoadSave_SaveFileExists(game) || !LoadSave_BundleFileExists(game);
-    const int made = inSave ? LoadSave_MakeSavePath(path, sizeof path, game) : LoadSave_MakeBundlePath(path, sizeof path, game);
-    if (made != 0 || !path[0]) return Code_Error_Report("klg_player_run: the game path is not usable", false);
+    const std::string path = inSave ? LoadSave_SavePath(game) : LoadSave_BundlePath(game);
+    if (path.empty()) return Code_Error_Report("klg_player_run: the game path is not usable", false);
     // The launched game reads and saves in its own folder (the runner's rule), so
     // the save directory argument is only logged.
     g_pDebugConsole->Output("Launching game from klg_player_run..\n");
-    klg_player_run(path, RunnerLoadGame_Path());
+    klg_player_run(path.c_str(), RunnerLoadGame_Path());
 }
 
 // ---- variables ----------------------------------------------------------------------------

@@ -113,7 +113,11 @@ void* GR_Batch_AllocVerts(int kind, CTexture* texture, int layout, int n) {
     return at;
 }
 
-void GR_Batch_UnreserveVerts(int n) { s_batch.count -= n; }
+// Gives back the unused tail of a reservation; never more than the batch holds.
+void GR_Batch_UnreserveVerts(int n) {
+    if (n <= 0) return;
+    s_batch.count = n >= s_batch.count ? 0 : s_batch.count - n;
+}
 
 void GR_Batch_Flush() {
     ++g_GRFlushCount;

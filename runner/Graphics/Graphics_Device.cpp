@@ -1,11 +1,13 @@
 #include "Graphics/Graphics_Device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -239,6 +241,35 @@ uint32_t* GR_ReadScreen(int, int, int x, int y, int w, int h) {
     for (int r = 0; r < h; ++r) memcpy(flipped + size_t(r) * row, block + size_t(h - 1 - r) * row, row);
     VN_Free(block);
     return reinterpret_cast<uint32_t*>(flipped);
+}
+
+TBitmap* GR_ReadScreenToBitmap(int x, int y, int w, int h) {
+    // The position is on the render target, the clipping uses the view's size.
+    // 64-bit sums: a script's position or size near 2^31 must not wrap.
+    const int64_t cx = std::max(x, 0), cy = std::max(y, 0);
+    const int64_t viewW = int64_t(GR_CullRect.right) - GR_CullRect.left, viewH = int64_t(GR_CullRect.bottom) - GR_CullRect.top;
+    int64_t cw = w, ch = h;
+    if (cx + cw > viewW) cw = viewW - cx;
+    if (cy + ch > viewH) ch = viewH - cy;
+    if (cw <= 0 || ch <= 0) return nullptr;
+    if (cw > GR_SurfaceMaxSide || ch > GR_SurfaceMaxSide) {
+        g_pDebugConsole->Output("Screen grab of %lld x %lld refused: larger than any surface\n", (long long)cw, (long long)ch);
+        return nullptr;
+    }
+    uint32_t* pixels = GR_ReadScreen(0, 0, int(cx), int(cy), int(cw), int(ch));
+    if (!pixels) return nullptr;
+    auto* bitmap = new TBitmap;
+    bitmap->SetPixelFormat(BITMAP_32BIT);
+    bitmap->SetWidth(int(cw));
+    bitmap->SetHeight(int(ch));
+    for (int r = 0; r < int(ch); ++r) {
+        uint8_t* row = nullptr;
+        bitmap->GetScanLine(r, &row, nullptr);
+        if (row) memcpy(row, pixels + size_t(r) * size_t(cw), size_t(cw) * 4);
+    }
+    bitmap->Unlock(nullptr);
+    VN_Free(pixels);
+    return bitmap;
 }
 
 uint32_t GR_GetPixel(int x, int y) {

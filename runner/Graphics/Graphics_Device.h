@@ -5,6 +5,7 @@
 
 class CDsMap;
 class CTexture;
+class TBitmap;
 
 extern bool GR_GLDeviceUp;
 // The display drawable's size in pixels, set by the platform shell.
@@ -55,6 +56,9 @@ void Display_SetVSync(bool vsync);
 // block (VN_Free); null for an empty rectangle.
 uint32_t* GR_ReadScreen(int, int, int x, int y, int w, int h);
 uint32_t GR_GetPixel(int x, int y);
+// The rectangle of the current target as a new 32-bit bitmap, clipped to start at
+// (0, 0) and to the culling rectangle's size; null when nothing is left.
+TBitmap* GR_ReadScreenToBitmap(int x, int y, int w, int h);
 // Writes w x h pixels into the texture at (x, y), clipped to it row by row.
 // w x h pixels (MemoryManager block) of a surface's texture read through its
 // framebuffer, rows in GL order from row y; null without framebuffer.

@@ -437,25 +437,25 @@ void F_clear(SValue&, CInstance*, CInstance*, int, SValue* a) { Model_Clear(KLGI
 
 void F_load(SValue& result, CInstance*, CInstance*, int, SValue* a) {
     const char* name = KLGS(a, 1);
-    char path[1024];
+    std::string path;
     if (LoadSave_SaveFileExists(name)) {
-        LoadSave_MakeSavePath(path, sizeof path, name);
+        path = LoadSave_SavePath(name);
     } else if (LoadSave_BundleFileExists(name)) {
-        LoadSave_MakeBundlePath(path, sizeof path, name);
+        path = LoadSave_BundlePath(name);
     } else {
         g_pDebugConsole->Output("d3d_model_load - unable to find file %s\n", name);
         result.SetReal(0);
         return;
     }
     result.SetReal(1);
-    if (Model_Exists(KLGI32(a, 0))) Model_LoadFromFile(KLGI32(a, 0), path);
+    if (Model_Exists(KLGI32(a, 0))) Model_LoadFromFile(KLGI32(a, 0), path.c_str());
 }
 
 void F_save(SValue&, CInstance*, CInstance*, int, SValue* a) {
-    char path[1024];
-    LoadSave_MakeSavePath(path, sizeof path, KLGS(a, 1));
-    CreateDirectoryForFile(path);
-    Model_SaveToFile(KLGI32(a, 0), path);
+    const std::string path = LoadSave_SavePath(KLGS(a, 1));
+    if (path.empty()) return;
+    CreateDirectoryForFile(path.c_str());
+    Model_SaveToFile(KLGI32(a, 0), path.c_str());
 }
 
 void F_load_buffer(SValue&, CInstance*, CInstance*, int, SValue* a) {

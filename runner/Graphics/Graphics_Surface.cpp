@@ -313,17 +313,24 @@ bool GR_Surface_CopyPart(int32_t destination, int32_t x, int32_t y, int32_t sour
 
 TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!GR_GLDeviceUp || width <= 0 || height <= 0) return nullptr;
+    // The result is as large as the request, so a script's wild size would be a
+    // wild allocation: nothing larger than any surface can be is made.
+    if (width > GR_SurfaceMaxSide || height > GR_SurfaceMaxSide) {
+        g_pDebugConsole->Output("Surface grab of %d x %d refused: larger than any surface\n", width, height);
+        return nullptr;
+    }
     GR_Batch_Flush();
     CTexture* t = TextureOf(GR_Surface_Get(id));
     if (!t) return nullptr;
     std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
-    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int32_t x1 = std::min(x + width, t->width), y1 = std::min(y + height, t->height);
-    if (x < 0 || y < 0 || x + width > t->width || y + height > t->height)
+    // 64-bit edges: x near 2^31 plus the width must not wrap round into the surface.
+    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + width, t->width), y1 = std::min<int64_t>(int64_t(y) + height, t->height);
+    if (x < 0 || y < 0 || int64_t(x) + width > t->width || int64_t(y) + height > t->height)
         g_pDebugConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x, y, width, height);
     if (x1 > x0 && y1 > y0) {
-        const int32_t cw = x1 - x0, ch = y1 - y0;
-        if (uint32_t* read = Graphics_ReadSurfacePixels(t, x0, y0, cw, ch)) {
+        const int32_t cw = int32_t(x1 - x0), ch = int32_t(y1 - y0);
+        if (uint32_t* read = Graphics_ReadSurfacePixels(t, int32_t(x0), int32_t(y0), cw, ch)) {
             for (int32_t r = 0; r < ch; ++r)
                 memcpy(&pixels[size_t(y0 - y + r) * size_t(width) + size_t(x0 - x)], read + size_t(r) * size_t(cw), size_t(cw) * 4);
             VN_Free(read);

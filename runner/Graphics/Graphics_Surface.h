@@ -47,6 +47,8 @@ void GR_Surface_DrawTiled(int32_t id, bool htiled, bool vtiled, uint32_t colour,
 // surface is missing.
 bool GR_Surface_CopyPart(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t left, int32_t top, int32_t width,
                          int32_t height);
+// The largest side a surface may have; a pixel read larger than that is refused.
+constexpr int32_t GR_SurfaceMaxSide = 8192;
 TBitmap* GR_Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);  // null on failure
 int32_t Surface_CountLive();  // surfaces that exist (debug_event "ResourceCounts")
 // Lets buffer_get_surface and buffer_set_surface reach the surfaces' pixels.

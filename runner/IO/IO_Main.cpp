@@ -7,6 +7,7 @@
 
 #include "Base/IniFile.h"
 #include "IO/Gamepad_Class.h"
+#include "IO/IO_Gesture.h"
 #include "IO/IO_Record.h"
 #include "IO/IO_VirtualKey.h"
 #include "IO/InputQuery.h"
@@ -260,6 +261,10 @@ void IO_Quit() {
     for (int64_t& press : s_lastPress) press = kNoPress;
     s_doubleClick = true;
     IO_EventData = -1;
+    // A game's gesture settings (gesture_tap_count ...) and its last touches are
+    // its own: the next run recognises gestures as a fresh process would.
+    Gesture_FreeAll();
+    g_GestureSettings = SGestureSettings{};
 }
 
 void IO_Clear() {

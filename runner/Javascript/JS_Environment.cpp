@@ -143,8 +143,11 @@ void JS_InitGlobal() {
     CScriptObject* vn = JS_NewPlainObjectWith(g_JSObjectPrototype, "Object");
     g_JSVnObject = vn;
     for (int32_t i = 0; i < g_FunctionCount; ++i) {
-        const SFunctionEntry& entry = g_pFunctions[i];
-        AddMethod(vn, entry.name, entry.routine, entry.argumentCount, 1);
+        const char* name = nullptr;  // the whole name, also where the entry holds it cut
+        BuiltinRoutine routine = nullptr;
+        int argumentCount = 0;
+        Function_GetInfo(i, &name, &routine, &argumentCount);
+        AddMethod(vn, name, routine, argumentCount, 1);
     }
     for (int i = 0; i < Code_Constant_Count(); ++i) {
         const char* name = Code_Constant_GetName(i);

@@ -273,13 +273,49 @@ struct SIdNode {
     CInstance* instance;
 };
 
-constexpr int32_t kIdBuckets = 512;
+// Chained buckets, as many as there are ids (at least 512), so a chain stays
+// short however many instances a room piles up. A chain keeps its nodes in
+// insertion order: the first node of an id is the oldest.
+constexpr int32_t kIdBucketsAtLeast = 512;
 struct SIdBucket {
     SIdNode* first;
     SIdNode* last;
 };
-SIdBucket s_idBuckets[kIdBuckets];
+SIdBucket s_idFirstBuckets[kIdBucketsAtLeast];
+SIdBucket* s_idBuckets = s_idFirstBuckets;
+int32_t s_idBucketCount = kIdBucketsAtLeast;  // a power of two
 int32_t s_idCount = 0;
+
+SIdBucket& BucketOf(int32_t id) { return s_idBuckets[uint32_t(id) & uint32_t(s_idBucketCount - 1)]; }
+
+void Append(SIdBucket& bucket, SIdNode* node) {
+    node->previous = bucket.last;
+    node->next = nullptr;
+    if (bucket.last)
+        bucket.last->next = node;
+    else
+        bucket.first = node;
+    bucket.last = node;
+}
+
+// Doubles the buckets; the nodes move in chain order, so the nodes of one id
+// keep their order in their new chain.
+void GrowIdBuckets() {
+    const int32_t oldCount = s_idBucketCount;
+    SIdBucket* old = s_idBuckets;
+    auto* grown = static_cast<SIdBucket*>(VN_AllocClear(sizeof(SIdBucket) * size_t(oldCount) * 2));
+    if (!grown) return;  // longer chains, still correct
+    s_idBuckets = grown;
+    s_idBucketCount = oldCount * 2;
+    for (int32_t b = 0; b < oldCount; ++b) {
+        for (SIdNode* node = old[b].first; node;) {
+            SIdNode* next = node->next;
+            Append(BucketOf(node->id), node);
+            node = next;
+        }
+    }
+    if (old != s_idFirstBuckets) VN_Free(old);
+}
 
 void UnlinkNode(SIdBucket& bucket, SIdNode* node) {
     if (node->previous)
@@ -297,28 +333,22 @@ void UnlinkNode(SIdBucket& bucket, SIdNode* node) {
 }  // namespace
 
 CInstance* CInstanceIdMap::Find(int32_t id) const {
-    for (const SIdNode* node = s_idBuckets[id & (kIdBuckets - 1)].first; node; node = node->next)
+    for (const SIdNode* node = BucketOf(id).first; node; node = node->next)
         if (node->id == id) return node->instance;
     return nullptr;
 }
 
 void CInstanceIdMap::Insert(int32_t id, CInstance* instance) {
-    SIdBucket& bucket = s_idBuckets[id & (kIdBuckets - 1)];
+    if (s_idCount >= s_idBucketCount) GrowIdBuckets();
     auto* node = static_cast<SIdNode*>(VN_Alloc(sizeof(SIdNode)));
-    node->previous = bucket.last;
-    node->next = nullptr;
     node->id = id;
     node->instance = instance;
-    if (bucket.last)
-        bucket.last->next = node;
-    else
-        bucket.first = node;
-    bucket.last = node;
+    Append(BucketOf(id), node);
     ++s_idCount;
 }
 
 void CInstanceIdMap::Remove(int32_t id) {
-    SIdBucket& bucket = s_idBuckets[id & (kIdBuckets - 1)];
+    SIdBucket& bucket = BucketOf(id);
     for (SIdNode* node = bucket.first; node; node = node->next) {
         if (node->id != id) continue;
         UnlinkNode(bucket, node);
@@ -327,7 +357,7 @@ void CInstanceIdMap::Remove(int32_t id) {
 }
 
 void CInstanceIdMap::RemoveInstance(int32_t id, const CInstance* instance) {
-    SIdBucket& bucket = s_idBuckets[id & (kIdBuckets - 1)];
+    SIdBucket& bucket = BucketOf(id);
     for (SIdNode* node = bucket.first; node; node = node->next) {
         if (node->id != id || node->instance != instance) continue;
         UnlinkNode(bucket, node);
@@ -336,7 +366,8 @@ void CInstanceIdMap::RemoveInstance(int32_t id, const CInstance* instance) {
 }
 
 void CInstanceIdMap::Clear() {
-    for (SIdBucket& bucket : s_idBuckets) {
+    for (int32_t b = 0; b < s_idBucketCount; ++b) {
+        SIdBucket& bucket = s_idBuckets[b];
         while (SIdNode* node = bucket.first) {
             bucket.first = node->next;
             VN_Free(node);
@@ -349,7 +380,8 @@ void CInstanceIdMap::Clear() {
 int32_t CInstanceIdMap::Count() const { return s_idCount; }
 
 void Instance_DestroyAll() {
-    for (SIdBucket& bucket : s_idBuckets) {
+    for (int32_t b = 0; b < s_idBucketCount; ++b) {
+        SIdBucket& bucket = s_idBuckets[b];
         while (SIdNode* node = bucket.first) {
             CInstance* instance = node->instance;
             UnlinkNode(bucket, node);

@@ -122,15 +122,14 @@ void AchievementCache_Load() {
 void AchievementCache_Save() {
     const char* player = IOS_LocalPlayerId();
     if (player) {
-        char path[1024];
-        const std::string name = AchievementCache_FileName(player);
-        if (LoadSave_MakeSavePath(path, sizeof path, name.c_str()) == 0 && path[0]) {
+        const std::string path = LoadSave_SavePath(AchievementCache_FileName(player).c_str());
+        if (!path.empty()) {
             if (s_queue.entries.empty()) {
-                unlink(path);
+                unlink(path.c_str());
             } else {
                 const std::vector<uint8_t> bytes =
                     AchievementCache_Serialise({s_queue.entries.begin(), s_queue.entries.end()});
-                LoadSave_WriteFile(path, bytes.data(), bytes.size());
+                LoadSave_WriteFile(path.c_str(), bytes.data(), bytes.size());
             }
         }
     }

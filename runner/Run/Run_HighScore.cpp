@@ -143,9 +143,8 @@ void HighScore_Save() {
     }
     const uint32_t length = static_cast<uint32_t>(bytes.size());
     for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(length >> (8 * i));
-    char path[1024];
-    LoadSave_MakeSavePath(path, sizeof path, HIGHSCORE_FILE);
-    LoadSave_WriteFile(path, bytes.data(), bytes.size());
+    const std::string path = LoadSave_SavePath(HIGHSCORE_FILE);
+    if (!path.empty()) LoadSave_WriteFile(path.c_str(), bytes.data(), bytes.size());
 }
 
 void HighScore_Show() {}

@@ -1050,10 +1050,9 @@ void SaveGame_SaveToFile(const char* name) {
     const int32_t id = Buffer_Create(131072, BUFFER_KIND_GROW, 1);
     SaveGame_WriteToBuffer(id);
     if (IBuffer* buffer = Buffer_Get(id)) {
-        char path[1024];
-        LoadSave_MakeSavePath(path, sizeof path, name ? name : "");
-        if (!LoadSave_WriteFile(path, buffer->Data(), size_t(buffer->GetPosition())))
-            g_pDebugConsole->Output("WARNING: Game save failed, %s could not be written\n", path);
+        const std::string path = LoadSave_SavePath(name ? name : "");
+        if (path.empty() || !LoadSave_WriteFile(path.c_str(), buffer->Data(), size_t(buffer->GetPosition())))
+            g_pDebugConsole->Output("WARNING: Game save failed, %s could not be written\n", path.empty() ? (name ? name : "") : path.c_str());
     }
     Buffer_Free(id);
 }
@@ -1063,15 +1062,15 @@ void SaveGame_LoadFromFile(const char* name) {
         g_pDebugConsole->Output("WARNING: Game load failed, null filename passed\n");
         return;
     }
-    char path[1024] = "";
+    std::string path;
     if (LoadSave_SaveFileExists(name))
-        LoadSave_MakeSavePath(path, sizeof path, name);
+        path = LoadSave_SavePath(name);
     else if (LoadSave_BundleFileExists(name))
-        LoadSave_MakeBundlePath(path, sizeof path, name);
+        path = LoadSave_BundlePath(name);
     size_t size = 0;
-    uint8_t* bytes = path[0] ? LoadSave_ReadFile(path, &size) : nullptr;
+    uint8_t* bytes = path.empty() ? nullptr : LoadSave_ReadFile(path.c_str(), &size);
     if (!bytes) {
-        g_pDebugConsole->Output("WARNING: Game load failed, %s not found\n", path);
+        g_pDebugConsole->Output("WARNING: Game load failed, %s not found\n", path.c_str());
         return;
     }
     if (s_fileBuffer != -1) {

@@ -314,9 +314,16 @@ bool AudioGroup_IsIdle(int32_t g) {
     return true;
 }
 
+namespace {
+bool s_frameExact = false;
+}  // namespace
+
+void AudioGroup_SetFrameExact(bool on) { s_frameExact = on; }
+
 void AudioGroup_Tick() {
     for (int32_t g = 1; g < int32_t(g_AudioGroups.size()); ++g) {
         SAudioGroup* group = g_AudioGroups[size_t(g)].get();
+        if (s_frameExact && group->state == AUDIOGROUP_LOADING && group->thread) group->thread->Join();
         if (group->state == AUDIOGROUP_LOADING && group->thread && !group->thread->IsRunning()) {
             group->state = AUDIOGROUP_LOADED;
             LogGroupState(g, "Loaded");

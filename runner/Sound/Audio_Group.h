@@ -58,4 +58,7 @@ double AudioGroup_GetProgress(int32_t group);
 const char* AudioGroup_GetName(int32_t group);
 void AudioGroup_StopAll(int32_t group);
 void AudioGroup_Tick();
+// Replays: a group being loaded is waited for at the next tick, so every load
+// finishes at a frame boundary whatever the machine's speed (off at start).
+void AudioGroup_SetFrameExact(bool on);
 bool AudioGroup_IsIdle(int32_t group);

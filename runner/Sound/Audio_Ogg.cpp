@@ -1128,10 +1128,8 @@ int32_t OggSync_MixBlocks(SAudioAsset* const* sounds, int32_t count, int32_t blo
 // ---- whole sounds --------------------------------------------------------------------------
 
 bool Audio_FindBundlePath(SAudioAsset* sound) {
-    char path[1024];
-    if (LoadSave_MakeBundlePath(path, sizeof path, sound->fileName.c_str()) == 0 && path[0] &&
-        LoadSave_BundleFileExists(path))
-        sound->bundlePath = path;
+    const std::string path = LoadSave_BundlePath(sound->fileName.c_str());
+    if (!path.empty() && LoadSave_BundleFileExists(path.c_str())) sound->bundlePath = path;
     return !sound->bundlePath.empty();
 }
 
@@ -1197,9 +1195,8 @@ void Ogg_ReadSoundInfo(SAudioAsset* sound) {
     SOggMemory memory;
     if (sound->streamed) {
         if (sound->bundlePath.empty() && !Audio_FindBundlePath(sound)) {
-            char path[1024];
-            LoadSave_MakeBundlePath(path, sizeof path, sound->fileName.c_str());
-            g_pDebugConsole->Output("can't find file for %s at %s\n", sound->fileName.c_str(), path);
+            g_pDebugConsole->Output("can't find file for %s at %s\n", sound->fileName.c_str(),
+                                    LoadSave_BundlePath(sound->fileName.c_str()).c_str());
             return;
         }
         FILE* f = fopen(sound->bundlePath.c_str(), "rb");

@@ -74,6 +74,30 @@ TEST_F(FunctionTable, LongNamesAreCutAt63Characters) {
     EXPECT_EQ(index, 0);
 }
 
+// A name longer than an entry holds is still found, called and reported by its
+// whole name; a shorter name that shares its first 63 characters stays apart.
+TEST_F(FunctionTable, NamesOfAnyLengthAreFoundWhole) {
+    const std::string names[] = {std::string(63, 'a'), std::string(64, 'b'), std::string(100, 'c'),
+                                 std::string(64, 'c').replace(63, 1, "d")};
+    for (const std::string& name : names) Code_RegisterBuiltin(name.c_str(), Nothing, int(name.size()));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i].size());
+        int index = -5;
+        ASSERT_TRUE(Function_Find(names[i].c_str(), &index));
+        EXPECT_EQ(index, i);
+        const char* name = nullptr;
+        BuiltinRoutine routine = nullptr;
+        int count = -2;
+        Function_GetInfo(index, &name, &routine, &count);
+        EXPECT_EQ(std::string(name), names[i]);
+        EXPECT_EQ(count, int(names[i].size()));
+    }
+    int index = -5;
+    EXPECT_FALSE(Function_Find((std::string(64, 'b') + "x").c_str(), &index));
+    Function_Free();
+    EXPECT_FALSE(Function_Find(std::string(64, 'b').c_str(), &index));
+}
+
 TEST_F(FunctionTable, FindPrefersScriptsThenScriptExecuteThenBuiltins) {
     Code_RegisterBuiltin("script_execute", Nothing, -1);
     Code_RegisterBuiltin("shared", Nothing, 1);

@@ -172,6 +172,22 @@ TEST_F(RunnerStart, WorkingDirectoryIsTheFolderOfEachStartedGame) {
     }
 }
 
+// A game ended, then another started by its own command line from another
+// folder: working_directory follows each start's archive.
+TEST_F(RunnerStart, EachFreshStartTakesItsOwnArchivesFolder) {
+    const std::vector<uint8_t> archive = SmallCompiledGame().Finish();
+    for (const char* folder : {"first", "second", "first"}) {
+        const std::string path = Write(std::string(folder) + "/game.ios", archive);
+        Start("-game \"" + path + "\"");
+        ASSERT_TRUE(Runner_GameRunning()) << folder;
+        SValue out;
+        ASSERT_TRUE(Variable_GetOnInstance(g_pGlobal, Variable_BuiltIn_Find("working_directory"), ARRAY_INDEX_NONE, &out));
+        ASSERT_EQ(out.Kind(), uint32_t(VALUE_STRING));
+        EXPECT_EQ(std::string(out.pString && out.pString->text ? out.pString->text : ""), (m_folder / folder).string() + "/");
+        End();
+    }
+}
+
 // What one game's header switched on does not reach the next game in the
 // same process: game end puts every header switch back to its start value.
 TEST_F(RunnerStart, GameEndResetsTheHeadersSwitches) {

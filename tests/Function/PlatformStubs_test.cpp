@@ -296,6 +296,7 @@ TEST_F(PlatformGroupStubs, OtherPlatformsNamesShareOneRoutineAnsweringMinusOne) 
         {"psn_get_leaderboard_score_range", 4},  {"matchmaking_send_invites_no_ui", 4},
         {"video_set_volume", 1},                 {"switch_controller_support_set_all", 8},
         {"switch_controller_vibrate_hd", 6},     {"switch_irsensor_common_config_set_all", 5},
+        {"switch_irsensor_moment_config_set_preprocess_intensity_threshold", 2},  // 64 characters
     };
     for (const auto& [name, count] : samples) {
         int registered = -2;

@@ -200,18 +200,33 @@ TEST_F(StringBuiltins, HashToNewline) {
 }
 
 TEST_F(StringBuiltins, MalformedUtf8NeverReadsPastTheEnd) {
-    // Lead bytes that promise more bytes than the text holds.
-    const char* texts[] = {"\xF0", "a\xE2\x82", "\xC3", "\xF0\x9F\x98"};
-    for (const char* t : texts) {
-        EXPECT_GE(Real("string_length", {S(t)}), 1) << t;
-        Call("string_upper", {S(t)});
-        Call("string_copy", {S(t), R(1), R(10)});
-        Call("string_delete", {S(t), R(1), R(1)});
-        Call("string_char_at", {S(t), R(2)});
-        Call("string_count", {S("a"), S(t)});
-        Call("string_replace_all", {S(t), S("\xC3"), S("x")});
-        Call("string_hash_to_newline", {S(t)});
-        Call("string_pos", {S("\x82"), S(t)});
+    // Lead bytes that promise more bytes than the text holds: the sequence stops
+    // at the terminator, its missing bits read as zero (so a lone 0xF0 is the
+    // character 0, which ends a text it is written into). Copies and a replace
+    // without a match keep the bytes; rewriting texts re-encode the character.
+    struct Case {
+        const char* text;
+        double length;
+        std::string upper, copy, deleteFirst, secondChar;
+        double countA, posOf82;
+        std::string replaced, hashed;
+    } cases[] = {
+        {"\xF0", 1, "", "", "", "", 0, 0, "\xF0", ""},
+        {"a\xE2\x82", 2, "A\xE2\x82\x80", "a\xE2\x82", "\xE2\x82\x80", "\xE2\x82\x80", 1, 0, "a\xE2\x82", "a\xE2\x82\x80"},
+        {"\xC3", 1, "\xC3\x80", "\xC3", "", "", 0, 0, "x", "\xC3\x80"},
+        {"\xF0\x9F\x98", 1, "\xF0\x9F\x98\x80", "\xF0\x9F\x98", "", "", 0, 0, "\xF0\x9F\x98", "\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(Real("string_length", {S(c.text)}), c.length);
+        EXPECT_EQ(CallCase({"string_upper", {S(c.text)}, ""}), c.upper);
+        EXPECT_EQ(CallCase({"string_copy", {S(c.text), R(1), R(10)}, ""}), c.copy);
+        EXPECT_EQ(CallCase({"string_delete", {S(c.text), R(1), R(1)}, ""}), c.deleteFirst);
+        EXPECT_EQ(CallCase({"string_char_at", {S(c.text), R(2)}, ""}), c.secondChar);
+        EXPECT_EQ(Real("string_count", {S("a"), S(c.text)}), c.countA);
+        EXPECT_EQ(CallCase({"string_replace_all", {S(c.text), S("\xC3"), S("x")}, ""}), c.replaced);
+        EXPECT_EQ(CallCase({"string_hash_to_newline", {S(c.text)}, ""}), c.hashed);
+        EXPECT_EQ(Real("string_pos", {S("\x82"), S(c.text)}), c.posOf82);
     }
 }
 

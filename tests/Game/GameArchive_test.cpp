@@ -291,13 +291,13 @@ TEST_F(GameStart, AStubLogsOnceAndReportsEveryCall) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());
     LogLines log;
-    const SScriptTableEntry& entry = g_GameScripts[game::code::vnx_Object_enmTwinbot_Step_0];
+    const SScriptTableEntry& entry = g_GameScripts[game::code::vnx_Object_objWaterUnder_n_Step_0];
     using EventRoutine = void (*)(CInstance*, CInstance*);
     g_stubCalls.clear(), g_routineRuns.clear();
     reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
     reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
-    EXPECT_EQ(StubCalls("vnx_Object_enmTwinbot_Step_0"), 2);
-    EXPECT_EQ(log.Count("unimplemented vnx_Object_enmTwinbot_Step_0"), 1);
+    EXPECT_EQ(StubCalls("vnx_Object_objWaterUnder_n_Step_0"), 2);
+    EXPECT_EQ(log.Count("unimplemented vnx_Object_objWaterUnder_n_Step_0"), 1);
 }
 
 // The game boots to its first room: the global scripts run before it, the

@@ -2,6 +2,8 @@
 // the flush that applies state and program changes. GL is off and logged.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Graphics/GL_Calls.h"
@@ -153,4 +155,28 @@ TEST_F(Batch, TheRecorderAndTheCallLogAreBounded) {
     GLC_Log(&n);
     EXPECT_EQ(n, kGLCallLogMax);
     EXPECT_GT(GLC_Dropped(), 0u);
+}
+
+// A caller that gives back more than it reserved (a text cut short twice) leaves
+// an empty batch, never a negative count the next reservation would write before.
+TEST_F(Batch, GivingBackMoreThanWasReservedEmptiesTheBatch) {
+    struct Case {
+        int reserved, givenBack, thenReserved, drawn;
+    } cases[] = {
+        {6, 2, 0, 4}, {6, 6, 6, 6}, {6, 1000, 6, 6}, {0, 5, 3, 3}, {6, -4, 0, 6}, {6, INT32_MAX, 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reserved << " back " << c.givenBack);
+        GLC_ClearLog();
+        if (c.reserved) GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, a, 24, c.reserved);
+        GR_Batch_UnreserveVerts(c.givenBack);
+        if (c.thenReserved) GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, a, 24, c.thenReserved);
+        GR_Batch_Flush();
+        size_t n = 0;
+        const SGLCall* calls = GLC_Log(&n);
+        int drawn = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (std::string(calls[i].name) == "glDrawArrays") drawn += int(calls[i].args[2]);
+        EXPECT_EQ(drawn, c.drawn);
+    }
 }

@@ -89,11 +89,16 @@ TEST(MatrixBuild, DegenerateProjectionsAreTheIdentityAndInversesKeepSingularMatr
 }
 
 TEST(MatrixStore, NothingIsStoredBeforeTheDeviceAndProductsFollowTheirParts) {
-    ASSERT_FALSE(GR_GLDeviceUp);
+    // Before the device (an earlier test in the process may have brought it
+    // up, and left the store and counter as they were then).
+    GR_GLDeviceUp = false;
+    const float stored = GR_MatrixStore[MATRIX_WORLD][12];
+    const uint32_t changes = GR_MatrixChangeCounter;
     const std::vector<float> t = Translation(7, 0, 0);
     GR_SetMatrix(MATRIX_WORLD, t.data());
-    EXPECT_EQ(GR_MatrixStore[MATRIX_WORLD][12], 0.0f);
-    EXPECT_EQ(GR_MatrixChangeCounter, 0u);
+    EXPECT_EQ(GR_MatrixStore[MATRIX_WORLD][12], stored);
+    EXPECT_NE(stored, 7.0f);
+    EXPECT_EQ(GR_MatrixChangeCounter, changes);
     GraphicsLog_Start();
     const uint32_t counter = GR_MatrixChangeCounter;
     GR_SetMatrix(MATRIX_WORLD, t.data());

@@ -28,6 +28,7 @@
 #include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_Texture.h"
 #include "GraphicsFixture.h"
+#include "LongFolder.h"
 #include "IO/iPad/LoadSave.h"
 #include "Run/Run_Lists.h"
 
@@ -334,6 +335,25 @@ TEST_F(Models, BuiltInsOfTheOlderFormat) {
     CallBuiltinNamed("d3d_model_load_buffer", {R(copy), R(-5)});
     EXPECT_EQ(Model_ItemCount(copy), 0);
     Buffer_Free(buffer);
+}
+
+// Saved and loaded from a save area, and loaded from a bundle, whose paths are
+// longer than 1 KiB.
+TEST_F(Models, SavedAndLoadedUnderVeryLongFolderPaths) {
+    LongFolder save("modelsave"), bundle("modelbundle");
+    LoadSave_SetDirectories(save.Dir().c_str(), bundle.Dir().c_str());
+    Model_FreeAll();
+    const int a = int(CallBuiltinNamed("d3d_model_create").real), b = int(CallBuiltinNamed("d3d_model_create").real);
+    CallBuiltinNamed("d3d_model_cylinder", {R(a), R(0), R(0), R(0), R(1), R(1), R(1), R(1), R(1), R(1), R(24)});
+    CallBuiltinNamed("d3d_model_save", {R(a), S("far.txt")});
+    ASSERT_TRUE(std::filesystem::exists(save.path / "far.txt"));
+    EXPECT_EQ(CallBuiltinNamed("d3d_model_load", {R(b), S("far.txt")}).real, 1);
+    EXPECT_EQ(Model_ItemCount(b), Model_ItemCount(a));
+    std::filesystem::rename(save.path / "far.txt", bundle.path / "shipped.txt");
+    Model_Clear(b);
+    EXPECT_EQ(CallBuiltinNamed("d3d_model_load", {R(b), S("shipped.txt")}).real, 1);
+    EXPECT_EQ(Model_ItemCount(b), Model_ItemCount(a));
+    LoadSave_SetDirectories((folder / "save").string().c_str(), (folder / "bundle").string().c_str());
 }
 
 TEST_F(Models, PrimitivesWithoutARecorderGoToTheBatch) {

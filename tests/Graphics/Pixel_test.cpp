@@ -8,6 +8,7 @@
 #include "ErrorCapture.h"
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
+#include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -253,4 +254,49 @@ TEST_F(Pixels, ARenderTargetDrawnIntoIsDrawnBack) {
     EXPECT_EQ(GraphicsGL_Pixel(200, 132), kGreen);
     EXPECT_EQ(GraphicsGL_Pixel(50, 50), kBlack);
     CTexture::Free(target);
+}
+
+// Screen to bitmap: the corner is moved to (0, 0) at most and the size cut to the
+// view's; the width stays as asked unless the view's right edge cuts it.
+TEST_F(Pixels, AScreenGrabIsClippedToTheView) {
+    Rect(0, 0, 10, 568, kRed);  // columns 0..9 red, the rest black
+    GR_Batch_Flush();
+    const int W = kTestDisplayWidth, H = kTestDisplayHeight;
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+        int wantW, wantH;  // 0: none
+        uint32_t firstPixel;
+    } cases[] = {
+        {"inside", 2, 3, 20, 4, 20, 4, kRed},
+        {"left of the view", -10, 0, 20, 4, 20, 4, kRed},
+        {"above the view", 12, -50, 5, 60, 5, 60, kBlack},
+        {"crossing the right edge", W - 5, 0, 50, 2, 5, 2, kBlack},
+        {"crossing the bottom", 0, H - 3, 4, 50, 4, 3, kRed},
+        {"empty", 0, 0, 0, 5, 0, 0, 0},
+        {"negative size", 0, 0, -4, 5, 0, 0, 0},
+        {"right of the view", W, 0, 10, 10, 0, 0, 0},
+        {"corner near 2^31", INT32_MAX - 1, INT32_MAX - 1, 10, 10, 0, 0, 0},
+        {"size near 2^31", 0, 0, INT32_MAX, INT32_MAX, W, H, kRed},
+        {"both far negative", INT32_MIN, INT32_MIN, INT32_MAX, 1, W, 1, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitmap* b = GR_ReadScreenToBitmap(c.x, c.y, c.w, c.h);
+        if (c.wantW == 0) {
+            EXPECT_EQ(b, nullptr);
+            delete b;
+            continue;
+        }
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetWidth(), c.wantW);
+        EXPECT_EQ(b->GetHeight(), c.wantH);
+        ASSERT_NE(b->Pixels(), nullptr);
+        uint32_t first = 0, lastRowFirst = 0;
+        memcpy(&first, b->Pixels(), 4);
+        memcpy(&lastRowFirst, b->Pixels() + size_t(c.wantH - 1) * size_t(b->GetPitch()), 4);
+        EXPECT_EQ(first, c.firstPixel);
+        EXPECT_EQ(lastRowFirst, c.firstPixel);
+        delete b;
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -152,6 +153,47 @@ TEST(SurfacePixels, DrawnIntoAndDrawnBack) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(p[y * 4 + x], (x < 2 || y < 2) ? 0u : 0xFF00FF00u) << x << "," << y;
     delete b;
+    GR_Surface_Free(s, false);
+}
+
+// The copy is as large as the request: a size no surface can have is refused
+// with a console line, and a corner near 2^31 neither wraps into the surface
+// nor reads it (the result is all zero).
+TEST(SurfacePixels, ACopyLargerThanAnySurfaceIsRefused) {
+    if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    const int s = GR_Surface_Create(16, 16, -1);
+    ASSERT_GE(s, 0);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+    GR_Draw_Clear(0xFF0000FFu);
+    ASSERT_TRUE(surface_reset_target_native());
+    struct Case {
+        int x, y, w, h;
+        bool made;
+        uint32_t first;
+    } cases[] = {
+        {0, 0, 8193, 1, false, 0},
+        {0, 0, 1, 8193, false, 0},
+        {0, 0, INT32_MAX, INT32_MAX, false, 0},
+        {INT32_MAX - 2, 0, 4, 4, true, 0},
+        {0, INT32_MAX - 2, 4, 4, true, 0},
+        {INT32_MIN, INT32_MIN, 4, 4, true, 0},
+        {12, 12, 8, 8, true, 0xFF0000FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+        LogLines log;
+        TBitmap* b = GR_Surface_ToBitmap(s, c.x, c.y, c.w, c.h);
+        if (!c.made) {
+            EXPECT_EQ(b, nullptr);
+            EXPECT_FALSE(log.All().empty());
+            continue;
+        }
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetWidth(), c.w);
+        ASSERT_NE(b->Pixels(), nullptr);
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(b->Pixels())[0], c.first);
+        delete b;
+    }
     GR_Surface_Free(s, false);
 }
 

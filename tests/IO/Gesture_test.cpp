@@ -284,3 +284,30 @@ TEST_F(Gestures, SettingsBuiltinsTakeSecondsInchesAndDegrees) {
 }
 
 }  // namespace
+
+// The settings a game changed and the touches it left do not reach the next run.
+TEST_F(Gestures, InputShutdownPutsTheSettingsAndTouchesBack) {
+    g_GestureSettings.tapCount = false;
+    g_GestureSettings.dragTime = 1;
+    g_GestureSettings.doubleTapDistance = 9;
+    Touch(0, 50, 60);
+    Frame();
+    Lift(0);
+    Frame();
+    IO_Quit();
+    const SGestureSettings fresh;
+    EXPECT_TRUE(g_GestureSettings.tapCount);
+    EXPECT_EQ(g_GestureSettings.dragTime, fresh.dragTime);
+    EXPECT_EQ(g_GestureSettings.doubleTapDistance, fresh.doubleTapDistance);
+    IO_Init();
+    IO_SetDoubleClick(false);
+    s_seen.clear();
+    Touch(0, 50, 60);
+    Frame();
+    Lift(0);
+    Frame();
+    std::vector<double> counts;
+    for (const SSeen& s : s_seen)
+        if (s.subtype == kTap) counts.push_back(s.map.at("tapcount"));
+    EXPECT_EQ(counts, (std::vector<double>{1})) << "a first tap, at once";
+}

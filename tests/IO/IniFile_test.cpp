@@ -77,12 +77,32 @@ TEST(IniParse, KeysAndValuesAsWritten) {
 TEST(IniParse, BoundedOnTextWithoutTerminator) {
     // Every prefix of a text, parsed from a block without a zero after it.
     const std::string text = "\xEF\xBB\xBF[s]\nk = 'v' x\n[t]\nq=\"w\nz= a ;c\n";
+    // Each must read as the same prefix does from a zero-terminated copy.
     for (size_t n = 0; n <= text.size(); ++n) {
         std::vector<char> exact(text.begin(), text.begin() + long(n));
-        IniFile ini;
-        ini.Parse(exact.data(), exact.size());
-        ini.Flush();
+        IniFile bounded;
+        bounded.Parse(exact.data(), exact.size());
+        const std::string terminated = text.substr(0, n);
+        IniFile reference;
+        reference.OpenFromString(terminated.c_str());
+        EXPECT_EQ(Listing(bounded), Listing(reference)) << "prefix of " << n << " bytes";
+        for (const char* key : {"k", "q", "z"})
+            for (const char* section : {"s", "t"}) {
+                const char* a = bounded.FindKey(section, key);
+                const char* b = reference.FindKey(section, key);
+                EXPECT_EQ(a == nullptr, b == nullptr) << n << " " << section << "." << key;
+                if (a && b) {
+                    EXPECT_STREQ(a, b) << n << " " << section << "." << key;
+                }
+            }
     }
+    // The whole text, for a fixed point: both keys of [s] and [t] are there.
+    IniFile whole;
+    whole.Parse(text.data(), text.size());
+    ASSERT_NE(whole.FindKey("s", "k"), nullptr);
+    EXPECT_STREQ(whole.FindKey("s", "k"), "v");
+    ASSERT_NE(whole.FindKey("t", "z"), nullptr);
+    EXPECT_STREQ(whole.FindKey("t", "z"), "a");
 }
 
 TEST(IniWrite, OutputFormat) {

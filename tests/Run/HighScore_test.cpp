@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "IO/iPad/LoadSave.h"
+#include "LongFolder.h"
 #include "Run/Run_HighScore.h"
 
 namespace fs = std::filesystem;
@@ -162,3 +163,17 @@ TEST_F(HighScoreTest, ClearUsesTheEmptyPlaceName) {
 }
 
 }  // namespace
+
+// The table file is written and read back under a save area longer than 1 KiB.
+TEST_F(HighScoreTest, TheTableSurvivesUnderAVeryLongFolderPath) {
+    LongFolder area("hiscore");
+    LoadSave_SetDirectories(area.Dir().c_str(), area.Dir().c_str());
+    HighScore_Clear();
+    HighScore_Add("far", 4321);
+    HighScore_Save();
+    EXPECT_TRUE(fs::exists(area.path / "hiscore.dat"));
+    HighScore_Clear();
+    HighScore_Load();
+    EXPECT_EQ(HighScore_Value(1), 4321);
+    LoadSave_SetDirectories(root.c_str(), root.c_str());
+}

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "BuiltinCall.h"
+#include <filesystem>
+
 #include "IO/iPad/LoadSave.h"
+#include "LongFolder.h"
 #include "IO/IO_VirtualKey.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Call.h"
@@ -182,6 +185,24 @@ TEST_F(SaveGame, AFileSaveIsLoadedThroughTheFrameAndASecondLoadIsIgnored) {
     EXPECT_EQ(Snapshot(), expected);
     EXPECT_EQ(Run_PendingRoom, ROOM_NONE);
     std::system((std::string("rm -rf ") + folder).c_str());
+}
+
+// A save area whose path alone is longer than 1 KiB still saves and loads.
+TEST_F(SaveGame, AFileSaveUnderAVeryLongFolderPathIsLoadedBack) {
+    LongFolder area("savegame");
+    LoadSave_SetDirectories(area.Dir().c_str(), area.Dir().c_str());
+    SetSavedState();
+    const SSnapshot saved = Snapshot();
+    Call("game_save", SValue::String("long.sav"));
+    EXPECT_TRUE(std::filesystem::exists(area.path / "long.sav"));
+    ChangeTheWorld();
+    Call("game_load", SValue::String("long.sav"));
+    Run_Frame();
+    Run_Frame();
+    SSnapshot expected = saved;
+    expected.instances[0][1] += 3;
+    EXPECT_EQ(Snapshot(), expected);
+    LoadSave_SetDirectories("", "");
 }
 
 // Every cut of the save, and a few overwritten counts, must leave the world as

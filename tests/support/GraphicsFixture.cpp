@@ -14,6 +14,17 @@
 
 namespace {
 CHeadlessContext* s_context = nullptr;
+// Whether the device is up on the real context (not on the call log): tests of
+// both kinds share a process, so each start brings up the one it needs.
+bool s_onRealContext = false;
+
+void BringUpOnRealContext() {
+    GLC_SetMode(false, true);
+    GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
+    TexturesM_SetBaseFramebuffer(s_context->Framebuffer(), s_context->Width(), s_context->Height());
+    GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0);
+    s_onRealContext = true;
+}
 
 // At process end the graphics core gives back what it holds (the program
 // table, the white and default textures, the formats, the overlay's font),
@@ -35,6 +46,9 @@ void ReleaseAtExit() {
 
 void GraphicsLog_Start() {
     ReleaseAtExit();
+    // The real context's objects go back to it before the device moves to the log.
+    if (s_onRealContext) GR_ReleaseGL();
+    s_onRealContext = false;
     GLC_SetMode(true, false);
     GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
     GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0);
@@ -55,7 +69,14 @@ std::vector<std::string> GraphicsLog_Names() {
 
 bool GraphicsGL_Open() {
     static bool tried = false;
-    if (tried) return s_context != nullptr;
+    if (tried) {
+        if (!s_context) return false;
+        if (!s_onRealContext) {
+            GR_ReleaseGL();  // the log's stand-in objects, before real ones are made
+            BringUpOnRealContext();
+        }
+        return true;
+    }
     tried = true;
     ReleaseAtExit();
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
@@ -65,10 +86,8 @@ bool GraphicsGL_Open() {
         return false;
     }
     s_context = c;
-    GLC_SetMode(false, true);
-    GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
-    TexturesM_SetBaseFramebuffer(c->Framebuffer(), c->Width(), c->Height());
-    GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0);
+    if (GR_GLDeviceUp) GR_ReleaseGL();  // brought up on the call log first
+    BringUpOnRealContext();
     return true;
 }
 

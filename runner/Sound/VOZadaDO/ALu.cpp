@@ -166,8 +166,36 @@ int32_t Resample(float* block, int32_t frames, const ALbuffer* b, const ALsource
     // Set offsets (or a shortened buffer) can leave the cursor past the end.
     if (position >= b->frameCount && !WrapCursor(s, &b, &position)) return 0;
     const float fractionScale = 1.0f / float(kFractionOne);
-    for (int32_t i = 0; i < frames; ++i) {
+    for (int32_t i = 0; i < frames;) {
         const auto* data = static_cast<const uint8_t*>(b->data);
+        // The frames whose following frame lies in the same buffer need no
+        // edge or wrap checks: they run in a tight loop on one fixed-point
+        // cursor, with the same arithmetic as the general frame below.
+        if (const uint64_t edge = uint64_t(b->frameCount - 1) << kFractionBits,
+            cursor = (position << kFractionBits) | fraction;
+            cursor < edge) {
+            const uint64_t reach = step == 0 ? uint64_t(frames - i) : (edge - cursor + step - 1) / step;
+            const int32_t run = int32_t(std::min<uint64_t>(reach, uint64_t(frames - i)));
+            uint64_t c = cursor;
+            float* out = block + size_t(i) * C;
+            for (int32_t k = 0; k < run; ++k, out += C, c += step) {
+                const uint8_t* current = data + (c >> kFractionBits) * kFrameBytes;
+                if constexpr (Nearest) {
+                    for (int ch = 0; ch < C; ++ch) out[ch] = Sample<T>(current + ch * sizeof(T));
+                } else {
+                    const float t = float(uint32_t(c) & (kFractionOne - 1)) * fractionScale;
+                    for (int ch = 0; ch < C; ++ch) {
+                        const float v = Sample<T>(current + ch * sizeof(T));
+                        out[ch] = v + (Sample<T>(current + kFrameBytes + ch * sizeof(T)) - v) * t;
+                    }
+                }
+            }
+            i += run;
+            position = c >> kFractionBits;
+            fraction = uint32_t(c) & (kFractionOne - 1);
+            if (position >= b->frameCount && !WrapCursor(s, &b, &position)) return i;
+            continue;
+        }
         const uint8_t* current = data + position * kFrameBytes;
         float* out = block + size_t(i) * C;
         if constexpr (Nearest) {
@@ -185,7 +213,8 @@ int32_t Resample(float* block, int32_t frames, const ALbuffer* b, const ALsource
         fraction += step;
         position += fraction >> kFractionBits;
         fraction &= kFractionOne - 1;
-        if (position >= b->frameCount && !WrapCursor(s, &b, &position)) return i + 1;
+        ++i;
+        if (position >= b->frameCount && !WrapCursor(s, &b, &position)) return i;
     }
     return frames;
 }
@@ -449,6 +478,30 @@ float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float
 
 // ---- accumulation --------------------------------------------------------------------
 
+namespace {
+
+// Adds one source channel into one output slot, ramping the gain over the
+// first rampFrames; a gain that ends silent adds nothing after the ramp.
+// Strides of 0 are read from the arguments.
+template <int InStride, int OutStride>
+void AccumulateChannel(const float* in, float* o, float g, float step, int32_t rampFrames, int32_t frames,
+                       int32_t inStride = InStride, int32_t outStride = OutStride) {
+    const size_t is = InStride ? size_t(InStride) : size_t(inStride);
+    const size_t os = OutStride ? size_t(OutStride) : size_t(outStride);
+    int32_t f = 0;
+    if (std::fabs(step) > kRampEpsilon) {
+        const int32_t ramp = std::min(frames, rampFrames);
+        for (; f < ramp; ++f) {
+            o[size_t(f) * os] += in[size_t(f) * is] * g;
+            g += step;
+        }
+    }
+    if (std::fabs(g) > kSilentGain)
+        for (; f < frames; ++f) o[size_t(f) * os] += in[size_t(f) * is] * g;
+}
+
+}  // namespace
+
 void ALu_MixToOutput(int32_t sourceChannels, const float* block, int32_t outputChannels, float* out,
                      const float* currentGains, const float* newGains, int32_t rampFrames, int32_t firstFrame,
                      int32_t frames) {
@@ -462,16 +515,13 @@ void ALu_MixToOutput(int32_t sourceChannels, const float* block, int32_t outputC
             const float step = rampFrames > 0 ? (target - g) / float(rampFrames) : 0.0f;
             const float* in = block + size_t(firstFrame) * sourceChannels + i;
             float* o = out + j;
-            int32_t f = 0;
-            if (std::fabs(step) > kRampEpsilon) {
-                const int32_t ramp = std::min(frames, rampFrames);
-                for (; f < ramp; ++f) {
-                    o[size_t(f) * outputChannels] += in[size_t(f) * sourceChannels] * g;
-                    g += step;
-                }
-            }
-            if (std::fabs(g) > kSilentGain)
-                for (; f < frames; ++f) o[size_t(f) * outputChannels] += in[size_t(f) * sourceChannels] * g;
+            // The usual widths get strides the compiler can see.
+            if (outputChannels == 2 && sourceChannels == 1)
+                AccumulateChannel<1, 2>(in, o, g, step, rampFrames, frames);
+            else if (outputChannels == 2 && sourceChannels == 2)
+                AccumulateChannel<2, 2>(in, o, g, step, rampFrames, frames);
+            else
+                AccumulateChannel<0, 0>(in, o, g, step, rampFrames, frames, sourceChannels, outputChannels);
         }
     }
 }

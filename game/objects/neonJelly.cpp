@@ -1,0 +1,41 @@
+// The neon jelly, a minion of the final boss: the white jelly's drift with one
+// hit point, a lighter knock-back and no stun.
+#include "Jelly.h"
+
+using namespace gc;
+using namespace game;
+
+namespace {
+constexpr JellyKind kJelly{1, 4, 2, false, sprite::sprNeonJelly, sprite::sprNeonJelly};
+}
+
+void vnx_Object_neonJelly_Create_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonJelly_Create_0");
+    JellyCreate(self, other, kJelly);
+}
+
+void vnx_Object_neonJelly_Step_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonJelly_Step_0");
+    JellyStep(self, other, kJelly);
+}
+
+void vnx_Object_neonJelly_Step_2(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonJelly_Step_2");
+    Run(vnx_Script_scrOutofview, self, other);
+}
+
+// Collision with subparentEnemy.
+void vnx_Object_neonJelly_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonJelly_Collision_subparentEnemy");
+    PushApart(self, other);
+}
+
+void vnx_Object_neonJelly_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonJelly_Collision_objPlayer_n");
+    Run(vnx_Script_typStompable, self, other);
+}
+
+void vnx_Object_neonJelly_Draw_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonJelly_Draw_0");
+    JellyDraw(self, other);
+}

@@ -1,0 +1,41 @@
+// The neon ghost, a minion of the final boss: the ghost that always rises to
+// 32 to 64 pixels below the player first; any damage kills it.
+#include "Obake.h"
+
+using namespace gc;
+using namespace game;
+
+namespace {
+constexpr ObakeKind kGhost{1, 14, sprite::sprNeonObakeAsc, sprite::sprNeonObake, true, 32, 64, 5};
+}
+
+void vnx_Object_neonObake_Create_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonObake_Create_0");
+    ObakeCreate(self, other, kGhost);
+}
+
+void vnx_Object_neonObake_Step_0(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonObake_Step_0");
+    ObakeStep(self, other, kGhost);
+}
+
+void vnx_Object_neonObake_Alarm_1(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_neonObake_Alarm_1");
+    Set(self, var::hitStun, 0);
+}
+
+void vnx_Object_neonObake_Step_2(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonObake_Step_2");
+    ObakeCull(self, other);
+}
+
+// Collision with subparentEnemy: the heading wavers.
+void vnx_Object_neonObake_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_neonObake_Collision_subparentEnemy");
+    SetDirection(self, Direction(self) + RandomRange(self, -20, 20));
+}
+
+void vnx_Object_neonObake_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
+    Trace trace("vnx_Object_neonObake_Collision_objPlayer_n");
+    Run(vnx_Script_typStompable, self, other);
+}
