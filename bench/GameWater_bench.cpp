@@ -29,14 +29,14 @@ namespace {
 
 void Quiet(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(0); }
 
-SValue Call(const char* name, std::initializer_list<SValue> values) {
+SValue Call(const char* name, std::initializer_list<SValue> values, CInstance* self = nullptr) {
     int index = -1;
     Function_Find(name, &index);
     SValue* args[8];
     std::vector<SValue> copies(values);
     for (size_t i = 0; i < copies.size(); ++i) args[i] = &copies[i];
     SValue result;
-    VM_CallBuiltin(nullptr, nullptr, result, int(copies.size()), index, args);
+    VM_CallBuiltin(self, self, result, int(copies.size()), index, args);
     return result;
 }
 SValue R(double d) { return SValue::Real(d); }
@@ -54,8 +54,13 @@ void SetBuiltin(CInstance* instance, const char* name, double value) {
             Variable_SetValue(instance, (*v)->id, ARRAY_INDEX_NONE, &r);
         }
 }
+// Every instance of the object destroys itself, each asked once.
 void Clear(int32_t object) {
-    while (Call("instance_number", {R(object)}).ToReal() > 0) Call("instance_destroy", {Call("instance_find", {R(object), R(0)})});
+    std::vector<CInstance*> found;
+    const int count = int(Call("instance_number", {R(object)}).ToReal());
+    for (int k = 0; k < count; ++k)
+        if (CInstance* p = Instance_IdMap.Find(Call("instance_find", {R(object), R(k)}).ToInt32())) found.push_back(p);
+    for (CInstance* p : found) Call("instance_destroy", {}, p);
 }
 
 bool Started() {
