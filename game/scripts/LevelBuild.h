@@ -66,6 +66,23 @@ inline void FillChunks(CInstance* self, int32_t array, const game::chunk::Set& s
     index->SetReal(0);
 }
 
+// FillChunks, with the write index left at the last index written (as the
+// sub-loaders of a level's set leave it).
+inline void FillChunksKeepingIndex(CInstance* self, int32_t array, const game::chunk::Set& set) {
+    FillChunks(self, array, set);
+    I(self, game::var::i)->SetReal(set.count > 0 ? set.count - 1 : 0);
+}
+
+// Four of an object scattered round a cell: up to 32 pixels to either side
+// and 16 up or down, each x drawn before its y.
+inline void ScatterAround(CInstance* self, double x, double y, int32_t object) {
+    for (int n = 0; n < 4; ++n) {
+        const double bx = x + Real(Call(self, self, game::func::random_range, {R(-32), R(32)}));
+        const double by = y + Real(Call(self, self, game::func::random_range, {R(-16), R(16)}));
+        LevelCreate(self, bx, by, object);
+    }
+}
+
 // The limbo legend of one cell; its two unused variants leave out the bubbles
 // of the grave accent, and one of them the gas enemy of "d" too.
 void LimboLegend(CInstance* self, bool bubbles, bool gas);

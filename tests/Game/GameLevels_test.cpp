@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
@@ -69,6 +70,10 @@ SValue RunScript(int32_t code, CInstance* self, std::vector<SValue> args = {}) {
     SValue result;
     reinterpret_cast<ScriptRoutine>(g_GameScripts[code].routine)(self, self, result, int(args.size()), pointers.data());
     return result;
+}
+
+void RunEvent(int32_t code, CInstance* self) {
+    reinterpret_cast<void (*)(CInstance*, CInstance*)>(g_GameScripts[code].routine)(self, self);
 }
 
 CInstance* Make(double x, double y, int32_t object) {
@@ -305,6 +310,38 @@ TEST_F(Levels, ColumnsMirrorAboutTheRoomsMiddle) {
 }
 
 // ---- chunk sets ------------------------------------------------------------------------------
+
+// The final area's 41 chunks: rows of 9 or 19 cells, each chunk's row count,
+// and a closing line break on the arena chunks only (an empty last row).
+TEST(LevelChunks, TheFinalAreasSetsHoldTheirRowsAndOnlyTheArenasEndWithABreak) {
+    struct FinalSet {
+        const chunk::Set* set;
+        std::vector<int> rows;
+        bool brk;
+    } const sets[] = {
+        {&chunk::scrLevelPat6, {3, 3, 3, 3, 3, 3, 10, 10}, false}, {&chunk::scrStartPat6, {91, 91}, false},
+        {&chunk::scrEndPat6, {16, 11, 9, 10}, false},             {&chunk::scrLeftPat6, {21, 19, 19, 19}, false},
+        {&chunk::scrRightPat6, {14}, false},                      {&chunk::scrShopPat6, {1, 1}, false},
+        {&chunk::scrBossPat2, {9, 5, 5, 5, 5, 3}, true},          {&chunk::scrBossPat3, {6, 8, 5, 8, 9, 13}, true},
+        {&chunk::scrBossPat4, {9, 8, 8}, true},                   {&chunk::scrBossPat5, {2, 2, 2}, true},
+        {&chunk::scrBossPatPit, {24, 21}, false},
+    };
+    int total = 0;
+    for (const FinalSet& f : sets) {
+        ASSERT_EQ(f.set->count, int(f.rows.size()));
+        for (int n = 0; n < f.set->count; ++n) {
+            SCOPED_TRACE(std::to_string(total) + ": chunk " + std::to_string(n));
+            const std::string text = f.set->texts[n];
+            ASSERT_EQ(text[0], '\n');
+            EXPECT_EQ(text.back() == '\n', f.brk);
+            std::vector<std::string> rows = Rows(text.c_str());
+            EXPECT_EQ(int(rows.size()), f.rows[size_t(n)]);
+            for (const std::string& row : rows) EXPECT_TRUE(row.size() == 9 || row.size() == 19) << row;
+            ++total;
+        }
+    }
+    EXPECT_EQ(total, 41);
+}
 
 TEST(LevelChunks, EverySetHasItsCountWidthRowsAndCharacters) {
     for (const NamedSet& s : kSets) {
@@ -862,6 +899,259 @@ TEST_F(Placer, AreaLettersAndTheirChances) {
         EXPECT_LE(std::fabs(made[n]->y - m_y), 16);
     }
     EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Placer, AquiferAndFinalAreaLettersPlaceTheirObjects) {
+    Ready();
+    struct Case {
+        double area;
+        bool hard;
+        char cell;
+        int32_t object;
+        int count;  // per cell
+    } const cases[] = {
+        {3, false, 'A', object::coralSpike, 1},     {3, false, 'S', object::GateSwitch, 1}, {3, false, 'T', object::Clam, 1},
+        {3, true, 'T', object::Clam, 0},            {3, false, '>', object::enmShooter, 1}, {3, false, '`', object::airBubbleMicro, 4},
+        {3, false, 'C', object::limboDebris, 0},    {3, false, 'G', object::Gate, 0},       {5, false, 'A', object::coralSpike, 1},
+        {5, false, 'C', object::limboDebris, 1},    {5, false, 'M', object::spikeTrap, 1},  {5, false, 'T', object::airTank, 1},
+        {5, false, 'T', object::Clam, 0},           {5, false, ',', object::limboShard, 4}, {5, false, '`', object::airBubbleMicro, 4},
+        {5, false, '9', object::TomatoObtainable, 1}, {5, false, 'Z', object::catacombThings, 1}, {5, false, 'q', object::Cat, 1},
+        {5, false, 'c', object::limboDebris, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.area)) + " " + c.cell + (c.hard ? " hard" : ""));
+        SetGlobal(var::hardMode, c.hard ? 1 : -1);
+        const size_t before = All(c.object).size();
+        Place(std::string("\n....") + c.cell, c.area);
+        const std::vector<CInstance*> made = All(c.object);
+        ASSERT_EQ(int(made.size() - before), c.count);
+        for (size_t n = before; n < made.size(); ++n) {
+            // Where it was made: some pickups move themselves in their Create.
+            EXPECT_LE(std::fabs(made[n]->xstart - X(5)), c.count == 4 ? 32 : 0);
+            EXPECT_LE(std::fabs(made[n]->ystart - m_y), c.count == 4 ? 16 : 0);
+        }
+    }
+    // The water line goes to the shaft's left border whatever the column.
+    const size_t lines = All(object::WaterLine).size();
+    Place("\n.......~", 3);
+    ASSERT_EQ(All(object::WaterLine).size(), lines + 1);
+    EXPECT_EQ(All(object::WaterLine).back()->x, 160);
+    EXPECT_EQ(All(object::WaterLine).back()->y, m_y);
+    // "J": a torch half the time.
+    const size_t torches = All(object::Torch).size();
+    Place("\n" + std::string(200, 'J'), 5);
+    EXPECT_NEAR(double(All(object::Torch).size() - torches) / 200, 0.5, 0.12);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+TEST_F(Placer, TheArenasGunModuleComesOncePerSetAndNeverWhileTheBossChangesPhase) {
+    Ready();
+    struct Case {
+        double itemSpawned;
+        double bossState;  // -1: no boss
+        std::string text;
+        int modules;
+        double after;
+    } const cases[] = {
+        {0, -1, "\n....Q", 1, 1}, {1, -1, "\n....Q", 0, 1}, {0, 1, "\n....Q", 0, 0},
+        {0, 2, "\n....Q", 1, 1},  {0, -1, "\nQ.Q.Q", 1, 1},
+    };
+    for (const Case& c : cases) {
+        for (CInstance* b : All(object::FINALBOSS)) CallBuiltinNamed("instance_destroy", {}, b, b);
+        Frames(1);
+        if (c.bossState >= 0) {
+            CInstance* boss = Make(-1000, -1000, object::FINALBOSS);
+            SetVar(boss, var::state, SValue::Real(c.bossState));
+        }
+        SetVar(m_builder, var::bossItemSpawn, SValue::Real(c.itemSpawned));
+        const size_t before = All(object::GunModule).size();
+        Place(c.text, 5);
+        EXPECT_EQ(int(All(object::GunModule).size() - before), c.modules) << c.itemSpawned << " " << c.bossState << " " << c.text;
+        EXPECT_EQ(Real(m_builder, var::bossItemSpawn), c.after);
+    }
+}
+
+// Rows of one chunk text, without its leading newline; a final newline makes an empty last row.
+std::vector<std::string> Rows(const std::string& text) {
+    std::vector<std::string> rows;
+    size_t start = 1;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        rows.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return rows;
+}
+
+TEST_F(Levels, TheFinalAreasSetsAndItsArenaLoaders) {
+    Boot();
+    Enter(1, 2, false, 3);
+    CamerasLeave();
+    SetGlobal(var::easter, 0);
+    RunScript(code::vnx_Script_scrLevelPat6, m_builder);
+    struct Entry {
+        int32_t array;
+        double last;
+    } const entries[] = {{var::partMain, 7}, {var::partStart, 0}, {var::partEnd, 3},
+                         {var::partLeft, 3}, {var::partRight, 0}, {var::partShopR, 1}};
+    for (const Entry& e : entries) EXPECT_EQ(Real(m_builder, e.array, 100), e.last) << e.array;
+    EXPECT_EQ(Real(m_builder, var::extraColumn), 1);
+    EXPECT_EQ(Real(m_builder, var::genCount), -10);
+    EXPECT_EQ(Real(m_builder, var::i), 0);
+    for (int32_t slot : {var::bossItemSpawn, var::rightRoomAmt, var::rightRoomMade, var::leftRoomAmt, var::shopMade})
+        EXPECT_EQ(Real(m_builder, slot), 0);
+    // Texts as laid down: rows, last rows and a final newline only on the arena chunks.
+    struct Text {
+        int32_t loader, array, index;
+        size_t rows;
+        std::string first, last;
+    } const texts[] = {
+        {code::vnx_Script_scrLevelPat6, var::partMain, 0, 3, ".......BB", "........."},
+        {code::vnx_Script_scrLevelPat6, var::partMain, 7, 10, ".........", "........."},
+        {code::vnx_Script_scrLevelPat6, var::partStart, 0, 91, ".........1{........", "........."},
+        {code::vnx_Script_scrLevelPat6, var::partEnd, 0, 16, ".........", "111.=.111"},
+        {code::vnx_Script_scrLevelPat6, var::partLeft, 0, 21, "{........1.........", ".........1........."},
+        {code::vnx_Script_scrLevelPat6, var::partRight, 0, 14, ".........1{........", ".........1}........"},
+        {code::vnx_Script_scrLevelPat6, var::partShopR, 1, 1, ".........1111111111", ".........1111111111"},
+        {code::vnx_Script_scrBossPat2, var::partMain, 0, 10, ".........", ""},
+        {code::vnx_Script_scrBossPat3, var::partMain, 5, 14, ".........", ""},
+        {code::vnx_Script_scrBossPat4, var::partMain, 2, 9, ".........", ""},
+        {code::vnx_Script_scrBossPat5, var::partMain, 1, 3, ".........", ""},
+        {code::vnx_Script_scrBossPatPit, var::partMain, 0, 24, ".........", "111111111"},
+        {code::vnx_Script_scrBossPatPit, var::partMain, 1, 21, ".........", "111111111"},
+    };
+    for (const Text& t : texts) {
+        RunScript(t.loader, m_builder);
+        const SValue text = Var(m_builder, t.array, t.index);
+        ASSERT_EQ(text.Kind(), VALUE_STRING);
+        const std::vector<std::string> rows = Rows(std::string(text.pString->text));
+        EXPECT_EQ(rows.size(), t.rows) << t.loader << " " << t.index;
+        EXPECT_EQ(rows.front(), t.first);
+        EXPECT_EQ(rows.back(), t.last);
+    }
+    const std::vector<std::string> start = Rows(std::string(Var(m_builder, var::partStart, 0).pString->text));
+    EXPECT_EQ(start[80], "1...z...1") << "the boss in row 81";
+    EXPECT_NE(std::string(Var(m_builder, var::partStart, 0).pString->text).find('$'), std::string::npos);
+    SetGlobal(var::easter, 1);
+    RunScript(code::vnx_Script_scrLevelPat6, m_builder);
+    const std::vector<std::string> secret = Rows(std::string(Var(m_builder, var::partStart, 0).pString->text));
+    EXPECT_EQ(secret.size(), 91u);
+    EXPECT_EQ(secret[80], "1...z...1");
+    EXPECT_EQ(std::string(Var(m_builder, var::partStart, 0).pString->text).find('$'), std::string::npos);
+    EXPECT_EQ(secret[12], "111...11111111..9..");
+    SetGlobal(var::easter, 0);
+
+    // Arena loaders replace the main chunks only; older entries above stay.
+    RunScript(code::vnx_Script_scrLevelPat6, m_builder);
+    const std::string end0 = Var(m_builder, var::partEnd, 0).pString->text;
+    const std::string main7 = Var(m_builder, var::partMain, 7).pString->text;
+    struct Arena {
+        int32_t loader;
+        double last;
+        bool clearsItem;
+    } const arenas[] = {{code::vnx_Script_scrBossPat2, 5, true},  {code::vnx_Script_scrBossPat3, 5, true},
+                        {code::vnx_Script_scrBossPat4, 2, false}, {code::vnx_Script_scrBossPat5, 2, false},
+                        {code::vnx_Script_scrBossPatPit, 1, false}};
+    for (const Arena& a : arenas) {
+        SetVar(m_builder, var::bossItemSpawn, SValue::Real(1));
+        SetVar(m_builder, var::genCount, SValue::Real(4));
+        RunScript(a.loader, m_builder);
+        EXPECT_EQ(Real(m_builder, var::partMain, 100), a.last) << a.loader;
+        EXPECT_EQ(Real(m_builder, var::extraColumn), 2);
+        EXPECT_EQ(Real(m_builder, var::bossItemSpawn), a.clearsItem ? 0 : 1);
+        EXPECT_EQ(Real(m_builder, var::genCount), 4);
+        EXPECT_EQ(Real(m_builder, var::i), 0);
+        EXPECT_EQ(std::string(Var(m_builder, var::partEnd, 0).pString->text), end0);
+    }
+    EXPECT_EQ(std::string(Var(m_builder, var::partMain, 7).pString->text), main7) << "never picked, still there";
+}
+
+TEST_F(Levels, ASeededFinalLevelPutsTheBossInItsStartChunksRowEightyOne) {
+    Boot();
+    Game_SetStubHook(nullptr);
+    for (int seed : {1, 2}) {
+        SetGlobal(var::easter, seed == 2 ? 1 : 0);
+        Enter(5, 1, false, seed);
+        CamerasLeave();
+        int steps = 0;
+        while (All(object::FINALBOSS).empty() && steps < 40) {
+            ViewAt(1e6);
+            if (Real(m_builder, var::genCount) == -1) m_startRow = int(std::lround(m_builder->y / 16));
+            RunScript(code::vnx_Script_scrBuilder, m_builder);
+            ++steps;
+        }
+        ASSERT_EQ(All(object::FINALBOSS).size(), 1u);
+        EXPECT_EQ(int(std::lround(All(object::FINALBOSS)[0]->y / 16)), m_startRow + 80);
+        EXPECT_EQ(All(object::FINALBOSS)[0]->x, 240);
+    }
+    SetGlobal(var::easter, 0);
+}
+
+// Whether a text is one of a set's chunks.
+bool InSet(const SValue& text, const game::chunk::Set& set) {
+    if (text.Kind() != VALUE_STRING) return false;
+    for (int32_t n = 0; n < set.count; ++n)
+        if (std::string(text.pString->text) == set.texts[n]) return true;
+    return false;
+}
+
+TEST_F(Levels, EachArenaLoaderSwapsInMidLevelAndThePitHoldsTheCatAndTheExit) {
+    Boot();
+    Enter(5, 1, false, 3);
+    CamerasLeave();
+    ViewAt(1e6);
+    for (int steps = 0; Real(m_builder, var::genCount) < 2 && steps < 40; ++steps) RunScript(code::vnx_Script_scrBuilder, m_builder);
+    ASSERT_GE(Real(m_builder, var::genCount), 2);
+    struct Arena {
+        int32_t loader;
+        const game::chunk::Set* set;
+    } const arenas[] = {{code::vnx_Script_scrBossPat2, &chunk::scrBossPat2},
+                        {code::vnx_Script_scrBossPat3, &chunk::scrBossPat3},
+                        {code::vnx_Script_scrBossPat4, &chunk::scrBossPat4},
+                        {code::vnx_Script_scrBossPat5, &chunk::scrBossPat5},
+                        {code::vnx_Script_scrBossPatPit, &chunk::scrBossPatPit}};
+    for (const Arena& a : arenas) {
+        SCOPED_TRACE(a.loader);
+        RunScript(a.loader, m_builder);
+        int laid = 0, old = 0;
+        for (int steps = 0; steps < 6; ++steps) {
+            RunScript(code::vnx_Script_scrBuilder, m_builder);
+            laid += InSet(Var(m_builder, var::levelStr), *a.set);
+            old += InSet(Var(m_builder, var::levelStr), chunk::scrLevelPat6);
+        }
+        EXPECT_GT(laid, 0);
+        EXPECT_EQ(old, 0);
+    }
+    // The credits load the pit through the builder: after it, the cat and the exit line.
+    CInstance* credit = Make(240, 0, object::Credit);
+    RunScript(code::vnx_Script_scrBossPat2, m_builder);
+    SetVar(credit, var::meowCount, SValue::Real(2));
+    RunEvent(code::vnx_Object_Credit_Alarm_3, credit);
+    EXPECT_EQ(Real(m_builder, var::partMain, 100), 1);
+    const size_t cats = All(object::Cat).size(), exits = All(object::objLineToResult).size();
+    for (int steps = 0; steps < 4; ++steps) RunScript(code::vnx_Script_scrBuilder, m_builder);
+    EXPECT_GT(All(object::Cat).size(), cats);
+    EXPECT_GT(All(object::objLineToResult).size(), exits);
+}
+
+// Seeded aquifer and final-area levels, built and played a while: no routine
+// of their water, letters, sets, bubbles, tanks or scenery is still unwritten.
+TEST_F(Levels, AquiferAndFinalLevelsRunOnWrittenRoutines) {
+    Boot();
+    const char* const names[] = {"builderAquifer", "builderBoss", "Pat6", "scrBossPat", "objWaterTop_n", "objWaterUnder_n",
+                                 "WaterLine", "airBubble", "limboShard", "airTank", "airPocket", "Seaweed", "Wellevator",
+                                 "wellBg"};
+    for (double area : {3.0, 5.0}) {
+        SCOPED_TRACE(area);
+        g_stubCalls.clear();
+        Enter(area, 1, false, 7);
+        BuildAll(80);
+        Frames(60);
+        for (const SStubCall& c : g_stubCalls)
+            for (const char* n : names) EXPECT_EQ(std::string(c.name).find(n), std::string::npos) << c.name;
+        if (area == 3) EXPECT_FALSE(All(object::WaterLine).empty()) << "the start chunk's line";
+    }
 }
 
 TEST_F(Placer, UnknownCellsMakeNothing) {
