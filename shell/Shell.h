@@ -110,6 +110,9 @@ void Shell_ApplyDevice(EShellDevice device);
 // Called after each scripted report's frame; the game program prints its state.
 using ShellReportHook = void (*)(const char* name, int64_t frame);
 void Shell_SetReportHook(ShellReportHook hook);
+// Called after every game frame (frames counted from 1); null for none.
+using ShellFrameHook = void (*)(int64_t frame);
+void Shell_SetFrameHook(ShellFrameHook hook);
 
 // Runs the runner on a shell until the game ends without a next run, and
 // answers the exit code: the game's own, 1 when the runner could not start the

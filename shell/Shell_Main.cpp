@@ -80,6 +80,7 @@ struct SDriver {
 };
 SDriver s_driver;
 ShellReportHook s_reportHook = nullptr;
+ShellFrameHook s_frameHook = nullptr;
 // A scripted finger's touch id: apart from the platform's fingers and the pointer.
 constexpr int64_t kScriptFingerBase = int64_t(1) << 40;
 
@@ -323,6 +324,7 @@ void RenderTheScene() {
             GR_PresentRequested = false;
             Runner_Tick();
             ++f.gameFrames;
+            if (s_frameHook) s_frameHook(f.gameFrames);
             ReportScripted(f.gameFrames);
             // The frame's audio tick has run: mix what the clock advanced.
             if (s_driver.shell->audioOutput == EALCOutput::Pump) ALC_PumpCurrent(Run_ClockNow());
@@ -476,6 +478,7 @@ void ProcessEvents() {
 const SShellFrameState& Shell_FrameState() { return s_driver.frame; }
 
 void Shell_SetReportHook(ShellReportHook hook) { s_reportHook = hook; }
+void Shell_SetFrameHook(ShellFrameHook hook) { s_frameHook = hook; }
 
 bool Shell_ParseDevice(const std::string& name, EShellDevice* out) {
     if (name == "desktop") *out = EShellDevice::Desktop;

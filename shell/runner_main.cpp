@@ -10,13 +10,16 @@
 
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
+#include "IO/IO_Record.h"
 #include "Platform/Platform_IOS.h"
+#include "Platform/Random.h"
 #include "Shell.h"
 #include "Shell_InputScript.h"
 #include "desktop/Shell_Desktop.h"
 #include "headless/Shell_Headless.h"
 #ifdef VN_WITH_GAME
 #include "Code/Code_Load.h"
+#include "GameCheckpoint.h"
 #include "GameReport.h"
 #include "GameRuntime.h"
 #endif
@@ -26,10 +29,13 @@ namespace {
 const char kUsage[] =
     "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
-    "              [--input FILE] [-game FILE] [runner options]\n"
+    "              [--input FILE] [--seed N] [--checkpoints FILE] [-game FILE] [runner options]\n"
     "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
     "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
-    "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n";
+    "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n"
+    "  --seed: the k-th randomize seeds with N + k instead of the clock (replays)\n"
+    "  --checkpoints: the game's state written to FILE at each room's first frame and every 600\n"
+    "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
 
 std::string AsDirectory(const std::filesystem::path& path) {
     std::string text = path.string();
@@ -80,7 +86,7 @@ int main(int argc, char** argv) {
     SShellConfig config;
     bool window = false, demo = false, displayGiven = false;
     std::vector<std::string> arguments;
-    std::string deviceModel, systemVersion, deviceName, inputScript;
+    std::string deviceModel, systemVersion, deviceName, inputScript, checkpoints;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -99,6 +105,13 @@ int main(int argc, char** argv) {
                 fprintf(stderr, "runner: --frames needs a whole number of frames from 1\n%s", kUsage);
                 return 2;
             }
+        } else if (a == "--seed") {
+            int seed = 0;
+            if (!hasValue || !ParseCount(argv[++i], &seed)) {
+                fprintf(stderr, "runner: --seed needs a whole number from 1\n%s", kUsage);
+                return 2;
+            }
+            Random_SetRandomizeBase(uint32_t(seed));
         } else if (a == "--display") {
             int w = 0, h = 0;
             if (!hasValue || sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
@@ -114,7 +127,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (a == "--device" ? deviceName : inputScript) = argv[++i];
-        } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version") {
+        } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version" || a == "--checkpoints") {
             if (!hasValue) {
                 fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
                 return 2;
@@ -129,6 +142,8 @@ int main(int argc, char** argv) {
                 config.bundleDirectory = AsDirectory(std::filesystem::absolute(value, ignored));
             } else if (a == "--device-model") {
                 deviceModel = value;
+            } else if (a == "--checkpoints") {
+                checkpoints = value;
             } else {
                 systemVersion = value;
             }
@@ -153,6 +168,18 @@ int main(int argc, char** argv) {
 #ifdef VN_WITH_GAME
     if (!demo) Code_SetCompiledGame(CompiledGame_FillDesc);
     Shell_SetReportHook(Game_ReportState);
+    if (!checkpoints.empty()) {
+        if (!Game_CheckpointsOpen(checkpoints)) {
+            fprintf(stderr, "runner: cannot write checkpoints to %s\n", checkpoints.c_str());
+            return 2;
+        }
+        Shell_SetFrameHook(Game_CheckpointFrame);
+    }
+#else
+    if (!checkpoints.empty()) {
+        fprintf(stderr, "runner: --checkpoints needs the compiled game\n");
+        return 2;
+    }
 #endif
     std::string game = OptionValue(arguments, "-game");
     if (demo && game.empty()) {
@@ -176,6 +203,20 @@ int main(int argc, char** argv) {
     config.saveDirectory = SaveFolder(gamePath.stem().string());
     if (config.saveDirectory.empty()) config.saveDirectory = AsDirectory(gamePath.parent_path());
     config.inputRecording = OptionValue(arguments, "-playback");
+    // The phone's touch zones read positions: records made or played here carry them.
+    IO_UsePositionTrack(true);
+    if (!config.inputRecording.empty()) {
+        // A replay needs its whole position track: touch zones read positions
+        // the record does not hold.
+        std::error_code sizeError, trackError;
+        const auto records = std::filesystem::file_size(config.inputRecording, sizeError);
+        const auto track = std::filesystem::file_size(IO_PositionTrackName(config.inputRecording), trackError);
+        if (sizeError || trackError || track < records / IO_RECORD_BYTES * IO_POSITION_BYTES) {
+            fprintf(stderr, "runner: %s needs its position track %s, one position record a frame\n",
+                    config.inputRecording.c_str(), IO_PositionTrackName(config.inputRecording).c_str());
+            return 2;
+        }
+    }
     // The tablet is an iPad (device 2) unless a model is named.
     if (deviceModel.empty() && config.device == EShellDevice::Tablet) deviceModel = "iPad2,1";
     if (!deviceModel.empty()) IOS_SetDeviceModel(deviceModel.c_str());

@@ -135,7 +135,7 @@ void F_randomize(SValue& result, CInstance*, CInstance*, int, SValue*) {
     const uint64_t t = uint64_t(Timing_StartTime()) + uint64_t(Timing_Time());
     const uint32_t lo = uint32_t(t);
     const uint32_t hi = uint32_t(t >> 32);
-    const uint32_t seed = (hi + lo) ^ ((lo >> 16) | (lo << 16));
+    const uint32_t seed = Random_RandomizeSeed((hi + lo) ^ ((lo >> 16) | (lo << 16)));
     Random_SetSeed(seed);
     result.SetReal(double(seed));
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "IO/IO_Main.h"
+#include "Platform/DebugConsole.h"
 
 std::string IO_RecordFileName;
 bool IO_Recording = false;
@@ -13,6 +14,10 @@ bool IO_Playback = false;
 namespace {
 
 FILE* s_file = nullptr;
+FILE* s_positions = nullptr;
+int64_t s_steps = 0;      // records read or written since the file opened
+int64_t s_exhausted = 0;  // the step playback found no record for
+bool s_useTrack = false;
 
 // One field of the record: where it lives in the state and its size.
 struct SField {
@@ -73,12 +78,21 @@ void IO_RecordOpen() {
     if (IO_Playback) IO_Recording = false;
     s_file = fopen(IO_RecordFileName.c_str(), IO_Playback ? "rb" : "w+b");
     if (s_file) setvbuf(s_file, nullptr, _IONBF, 0);
+    if (s_useTrack) s_positions = fopen(IO_PositionTrackName(IO_RecordFileName).c_str(), IO_Playback ? "rb" : "w+b");
 }
 
 void IO_RecordClose() {
     if (s_file) fclose(s_file);
-    s_file = nullptr;
+    if (s_positions) fclose(s_positions);
+    s_file = s_positions = nullptr;
+    s_steps = s_exhausted = 0;
 }
+
+void IO_UsePositionTrack(bool on) { s_useTrack = on; }
+
+std::string IO_PositionTrackName(const std::string& recordFile) { return recordFile + ".pos"; }
+
+int64_t IO_PlaybackExhaustedAt() { return s_exhausted; }
 
 void IO_RecordEncode(uint8_t* out) {
     size_t offset = 0;
@@ -96,10 +110,39 @@ void IO_RecordWrite() {
     IO_RecordEncode(record);
     fwrite(record, 1, sizeof record, s_file);
     fflush(s_file);
+    if (s_positions) {
+        uint8_t positions[IO_POSITION_BYTES];
+        static_assert(sizeof g_InputState.deviceX + sizeof g_InputState.deviceY == IO_POSITION_BYTES);
+        for (int d = 0; d < 10; ++d) {
+            PutWords(positions + 8 * d, &g_InputState.deviceX[d], 4);
+            PutWords(positions + 8 * d + 4, &g_InputState.deviceY[d], 4);
+        }
+        fwrite(positions, 1, sizeof positions, s_positions);
+        fflush(s_positions);
+    }
+    ++s_steps;
 }
 
 void IO_PlaybackRead() {
-    if (!s_file || feof(s_file)) return;
+    if (!s_file || s_exhausted) return;
+    ++s_steps;
+    if (s_positions) {
+        uint8_t positions[IO_POSITION_BYTES];
+        if (fread(positions, 1, sizeof positions, s_positions) == sizeof positions)
+            for (int d = 0; d < 10; ++d) {
+                int32_t x = 0, y = 0;
+                GetWords(&x, positions + 8 * d, 4);
+                GetWords(&y, positions + 8 * d + 4, 4);
+                IO_SetDevicePosition(d, x, y);
+            }
+    }
+    const int first = fgetc(s_file);
+    if (first == EOF) {
+        s_exhausted = s_steps;
+        g_pDebugConsole->Output("input exhausted at frame %lld\n", static_cast<long long>(s_exhausted));
+        return;
+    }
+    ungetc(first, s_file);
     uint8_t field[sizeof g_InputState.keyboardString];
     ForEachField([&](const SField& f) {
         // Field by field: a record cut short keeps the fields that were read.

@@ -61,3 +61,18 @@ bool Random_GetOldVersion() { return s_oldVersion; }
 
 uint32_t Random_GetStateWord(int i) { return s_random.words[i & 15]; }
 uint32_t Random_GetIndex() { return s_random.index; }
+
+namespace {
+bool s_randomizeFixed = false;
+uint32_t s_randomizeBase = 0, s_randomizeCalls = 0;
+}  // namespace
+
+void Random_SetRandomizeBase(uint32_t base) {
+    s_randomizeFixed = true;
+    s_randomizeBase = base;
+    s_randomizeCalls = 0;
+}
+
+uint32_t Random_RandomizeSeed(uint32_t clockSeed) {
+    return s_randomizeFixed ? s_randomizeBase + s_randomizeCalls++ : clockSeed;
+}

@@ -18,6 +18,12 @@ uint32_t Random_Int(int32_t n);
 void Random_UseOldVersion(bool flag);
 bool Random_GetOldVersion();
 
+// Replays: from now on the k-th randomize (k from 0) seeds with base + k
+// instead of the clock, so a run does not depend on when it ran.
+void Random_SetRandomizeBase(uint32_t base);
+// The seed randomize takes now: base + k while a base is set, else the clock's.
+uint32_t Random_RandomizeSeed(uint32_t clockSeed);
+
 // Word i (0 to 15) of the state and the current index, for diagnostics and tests.
 uint32_t Random_GetStateWord(int i);
 uint32_t Random_GetIndex();

@@ -32,7 +32,9 @@ protected:
         InputTest::TearDown();
         IO_Recording = IO_Playback = false;
         IO_RecordFileName.clear();
+        IO_UsePositionTrack(false);
         std::filesystem::remove(path);
+        std::filesystem::remove(IO_PositionTrackName(path));
     }
     // Restarts the input with the file in the given mode(s).
     void Open(bool record, bool playback) {
@@ -133,3 +135,33 @@ TEST_F(InputRecording, AFileThatDoesNotOpenStillIgnoresTheLiveInput) {
 }
 
 }  // namespace
+
+// With a position track (as the replaying shells ask), playback sets every
+// device's position from it; the first step without a record is reported once
+// and the held state stays.
+TEST_F(InputRecording, APositionTrackReplaysEveryDevicesPositionUntilTheRecordRunsOut) {
+    IO_UsePositionTrack(true);
+    Open(true, false);
+    for (int f = 0; f < 6; ++f) {
+        for (int d = 0; d < 10; ++d) IO_SetDevicePosition(d, 100 * d + f, 1000 + 100 * d + f);
+        if (f >= 2) IO_HoldKey(65);
+        Step();
+    }
+    IO_Quit();
+    EXPECT_EQ(std::filesystem::file_size(IO_PositionTrackName(path)), 6 * IO_POSITION_BYTES);
+    Open(false, true);
+    for (int f = 0; f < 6; ++f) {
+        IO_SetDevicePosition(3, -5, -5);  // live motion the track overrides
+        Step();
+        for (int d : {0, 3, 9}) {
+            EXPECT_EQ(IO_DeviceMouseX(d), 100 * d + f) << "device " << d << " frame " << f;
+            EXPECT_EQ(IO_DeviceMouseY(d), 1000 + 100 * d + f) << "device " << d << " frame " << f;
+        }
+        EXPECT_EQ(IO_PlaybackExhaustedAt(), 0);
+    }
+    Step();
+    Step();
+    EXPECT_EQ(IO_PlaybackExhaustedAt(), 7);
+    EXPECT_TRUE(IO_KeyDown(65));
+    EXPECT_EQ(IO_DeviceMouseX(9), 905) << "the last positions stay";
+}

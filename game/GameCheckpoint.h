@@ -1,0 +1,16 @@
+// Checkpoints of a whole run, for replays: at the first frame of every room
+// and every 600 frames, the game's state in a canonical text the replay
+// harness compares and hashes. Nothing drawn is read: no pixels, frames,
+// depths, instance ids, voices or audio state.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Starts writing checkpoints to the file (replacing it); false when it cannot
+// be opened.
+bool Game_CheckpointsOpen(const std::string& path);
+// The frame hook: writes a checkpoint when one is due.
+void Game_CheckpointFrame(int64_t frame);
+// The dump itself: "frame F room NAME", the listed globals one a line, then
+// "instance OBJECT X Y [ehp E]" for every live instance, unsorted.
+std::string Game_CheckpointDump(int64_t frame);
