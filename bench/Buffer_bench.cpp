@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Buffer/IBuffer.h"
@@ -31,7 +33,7 @@ BENCHMARK(BM_BufferF32WriteRead);
 
 // Inflating about 64 KiB of zlib input into 64 MiB of output: the output
 // block doubles, so the copies stay linear in the output.
-static void BM_BufferDecompress64MiB(benchmark::State& state) {
+static const std::vector<uint8_t>& Packed64MiB() {
     static const std::vector<uint8_t> packed = [] {
         const std::vector<uint8_t> zeros(size_t(64) << 20, 0);
         uLongf size = compressBound(uLong(zeros.size()));
@@ -40,6 +42,11 @@ static void BM_BufferDecompress64MiB(benchmark::State& state) {
         out.resize(size);
         return out;
     }();
+    return packed;
+}
+
+static void BM_BufferDecompress64MiB(benchmark::State& state) {
+    const std::vector<uint8_t>& packed = Packed64MiB();
     IBuffer buffer(int(packed.size()), BUFFER_KIND_FIXED, 1);
     buffer.WriteBytes(packed.data(), packed.size());
     for (auto _ : state) {
@@ -51,3 +58,35 @@ static void BM_BufferDecompress64MiB(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (int64_t(64) << 20));
 }
 BENCHMARK(BM_BufferDecompress64MiB)->Unit(benchmark::kMillisecond);
+
+// The same stream inflated by the buffer and by zlib's own uncompress (told the
+// output size, into a block it need not grow), alternately in each iteration
+// so that a busy machine slows both alike. Good: speed at least 0.8 of zlib's.
+static void BM_BufferDecompressAgainstZlib(benchmark::State& state) {
+    const std::vector<uint8_t>& packed = Packed64MiB();
+    const size_t size = size_t(64) << 20;
+    IBuffer buffer(int(packed.size()), BUFFER_KIND_FIXED, 1);
+    buffer.WriteBytes(packed.data(), packed.size());
+    double runnerSeconds = 0, zlibSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int length = 0;
+        uint8_t* out = buffer.Decompress(&length);
+        benchmark::DoNotOptimize(out);
+        MemoryManager::Free(out);
+        runnerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        std::unique_ptr<uint8_t[]> reference(new uint8_t[size]);
+        uLongf referenceLength = uLongf(size);
+        if (uncompress(reference.get(), &referenceLength, packed.data(), uLong(packed.size())) != Z_OK || referenceLength != size)
+            state.SkipWithError("zlib could not inflate the stream");
+        benchmark::DoNotOptimize(reference.get());
+        reference.reset();
+        zlibSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["runner_ms"] = 1000 * runnerSeconds / n;
+    state.counters["zlib_ms"] = 1000 * zlibSeconds / n;
+    state.counters["speed_vs_zlib"] = runnerSeconds > 0 ? zlibSeconds / runnerSeconds : 0;
+}
+BENCHMARK(BM_BufferDecompressAgainstZlib)->Unit(benchmark::kMillisecond);

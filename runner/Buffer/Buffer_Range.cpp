@@ -315,6 +315,7 @@ uint8_t* IBuffer::Decompress(int* length) {
     size_t capacity = std::min(std::max<size_t>(2 * static_cast<size_t>(m_used), 8192), limit);
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, false));
     int status = Z_OK;
+    bool grew = false;
     while (out) {
         stream.next_out = out + stream.total_out;
         stream.avail_out = static_cast<uInt>(capacity - stream.total_out);
@@ -329,14 +330,22 @@ uint8_t* IBuffer::Decompress(int* length) {
             status = Z_MEM_ERROR;
             break;
         }
-        capacity = std::min(2 * capacity, limit);
-        auto* grown = static_cast<uint8_t*>(MemoryManager::ReAlloc(out, capacity, __FILE__, __LINE__));
+        // Only what was inflated so far moves; the rest of the new block is
+        // inflated into, so clearing it first (as a reallocation would) only
+        // touches the memory twice. What stays unwritten is cleared at the end.
+        const size_t grownCapacity = std::min(2 * capacity, limit);
+        auto* grown = static_cast<uint8_t*>(MemoryManager::Alloc(grownCapacity, __FILE__, __LINE__, false));
         if (!grown) {
             status = Z_MEM_ERROR;
             break;
         }
+        memcpy(grown, out, stream.total_out);
+        MemoryManager::Free(out);
         out = grown;
+        capacity = grownCapacity;
+        grew = true;
     }
+    if (status == Z_STREAM_END && grew) memset(out + stream.total_out, 0, capacity - stream.total_out);
     if (status != Z_STREAM_END) {
         g_pDebugConsole->Output("inflate failed with error:%d %s\n", status, stream.msg ? stream.msg : "");
         inflateEnd(&stream);
