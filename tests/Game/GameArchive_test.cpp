@@ -287,17 +287,21 @@ TEST_F(GameStart, TwoStartsGiveTheSameState) {
     EXPECT_TRUE(Snapshot() == first);
 }
 
+// Every routine of the game is written now; a generated stub (what the
+// generator still writes for a routine a manifest leaves unwritten) is a call of
+// Game_Unimplemented with its own index: logged once, reported on every call.
 TEST_F(GameStart, AStubLogsOnceAndReportsEveryCall) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());
     LogLines log;
-    const SScriptTableEntry& entry = g_GameScripts[game::code::vnx_Object_objWaterUnder_n_Step_0];
-    using EventRoutine = void (*)(CInstance*, CInstance*);
     g_stubCalls.clear(), g_routineRuns.clear();
-    reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
-    reinterpret_cast<EventRoutine>(entry.routine)(nullptr, nullptr);
+    Game_ResetStubLog();
+    Game_Unimplemented(game::code::vnx_Object_objWaterUnder_n_Step_0);
+    Game_Unimplemented(game::code::vnx_Object_objWaterUnder_n_Step_0);
+    Game_Unimplemented(-1);  // no such routine: nothing
     EXPECT_EQ(StubCalls("vnx_Object_objWaterUnder_n_Step_0"), 2);
     EXPECT_EQ(log.Count("unimplemented vnx_Object_objWaterUnder_n_Step_0"), 1);
+    EXPECT_EQ(g_stubCalls.size(), 2u);
 }
 
 // The game boots to its first room: the global scripts run before it, the
