@@ -48,10 +48,10 @@ void BM_HeadlessRefreshes(benchmark::State& state) {
 // the difference to Arg(10000) is what the refreshes themselves cost.
 BENCHMARK(BM_HeadlessRefreshes)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same 10,000 refreshes with an input script active: a key and a finger
-// going down or up in every frame, fed as live input. Target: within 2 % of
-// BM_HeadlessRefreshes/10000 (Arg 0 runs without the script, for comparison
-// in one process).
+// The same 10,000 refreshes with an input script active, as dense as the
+// scripted first minute (a key and a finger going down or up every 25 frames,
+// fed as live input). Target: within 2 % of the run without a script (Arg 0,
+// in the same process); compare CPU times, the machine's load moves wall time.
 void BM_HeadlessRefreshesScripted(benchmark::State& state) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vn_shellbench_s_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -71,8 +71,8 @@ void BM_HeadlessRefreshesScripted(benchmark::State& state) {
     config.frames = 10000;
     if (state.range(0)) {
         std::string text;
-        for (int frame = 1; frame <= config.frames; ++frame) {
-            const char* state_ = frame % 2 ? "down" : "up";
+        for (int frame = 1; frame <= config.frames; frame += 25) {
+            const char* state_ = (frame / 25) % 2 ? "up" : "down";
             text += std::to_string(frame) + " key space " + state_ + "\n";
             text += std::to_string(frame) + " finger 0 100 250 " + state_ + "\n";
         }
@@ -86,6 +86,6 @@ void BM_HeadlessRefreshesScripted(benchmark::State& state) {
     state.counters["events"] = double(config.inputScript.size());
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_HeadlessRefreshesScripted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_HeadlessRefreshesScripted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 }  // namespace

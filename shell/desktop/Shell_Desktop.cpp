@@ -10,11 +10,16 @@
 #include <string>
 
 #include "IO/InputQuery.h"
+#include "Shell_Letterbox.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Platform_Keyboard.h"
 #include "Platform/Platform_Window.h"
 
 namespace {
+
+// glBlitFramebuffer, where the context has it (OpenGL ES 3 and later).
+using BlitFramebufferProc = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+constexpr GLenum kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9, kDepth24Stencil8 = 0x88F0;
 
 struct SDesktopState {
     SShellConfig config;
@@ -24,8 +29,21 @@ struct SDesktopState {
     float scale = 1.0f;
     bool vsync = false;
     bool quit = false;
+    // The game draws into a picture of the size it asked for (the back
+    // buffer), which is then shown letterboxed in whatever the window has
+    // become: a resized or full-screen window changes neither the game's
+    // display nor its layout. Without blits the window's own framebuffer is
+    // the screen, as large as the window.
+    BlitFramebufferProc blit = nullptr;
+    int backW = 0, backH = 0;  // the picture, in pixels
+    bool backChanged = false;  // the runner has yet to hear of a new picture size
+    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+    int builtW = 0, builtH = 0;  // the size the framebuffer was made at
 
     ~SDesktopState() {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (colour) glDeleteTextures(1, &colour);
+        if (depthStencil) glDeleteRenderbuffers(1, &depthStencil);
         if (accelerometer) SDL_SensorClose(accelerometer);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
@@ -70,7 +88,14 @@ std::string Prompt(const char* label, const std::string& fallback) {
 // ---- the window as the game's window built-ins see it (the desktop device) ---------------
 
 void WindowSetSize(int32_t width, int32_t height) {
-    if (!s_state || (SDL_GetWindowFlags(s_state->window) & SDL_WINDOW_FULLSCREEN)) return;
+    if (!s_state || width < 1 || height < 1) return;
+    // The game's picture takes the size it asks for, full screen or not.
+    if (s_state->blit && (width != s_state->backW || height != s_state->backH)) {
+        s_state->backW = width;
+        s_state->backH = height;
+        s_state->backChanged = true;
+    }
+    if (SDL_GetWindowFlags(s_state->window) & SDL_WINDOW_FULLSCREEN) return;
     // Never larger than the screen's usable part: the window would open off it.
     SDL_Rect usable = {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
@@ -173,6 +198,11 @@ bool Open(const SShellConfig& config) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool software = renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe"));
     s.vsync = SDL_GL_SetSwapInterval(1) == 0 && !software;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    if (version && std::sscanf(version, "OpenGL ES %d", &major) == 1 && major >= 3)
+        s.blit = reinterpret_cast<BlitFramebufferProc>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+    SDL_GL_GetDrawableSize(s.window, &s.backW, &s.backH);
     g_pSilentConsole->Output("Desktop shell: %s, vsync %s\n", renderer ? renderer : "?", s.vsync ? "on" : "off");
     if (SDL_NumSensors() > 0)
         for (int i = 0; i < SDL_NumSensors() && !s.accelerometer; ++i)
@@ -194,14 +224,97 @@ void Close() {
 
 void DisplaySize(int* width, int* height) {
     *width = *height = 0;
-    if (s_state) SDL_GL_GetDrawableSize(s_state->window, width, height);
+    if (!s_state) return;
+    if (s_state->blit) *width = s_state->backW, *height = s_state->backH;
+    else SDL_GL_GetDrawableSize(s_state->window, width, height);
 }
 
 bool MakeCurrent() { return s_state && SDL_GL_MakeCurrent(s_state->window, s_state->context) == 0; }
-uint32_t ScreenFramebuffer() { return 0; }
 
+// The picture's framebuffer, made again when its size changed. A framebuffer
+// the driver will not complete falls back to the window's own.
+uint32_t ScreenFramebuffer() {
+    if (!s_state || !s_state->blit) return 0;
+    SDesktopState& s = *s_state;
+    if (s.framebuffer && s.builtW == s.backW && s.builtH == s.backH) return s.framebuffer;
+    GLint texture = 0, renderbuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    if (!s.framebuffer) {
+        glGenFramebuffers(1, &s.framebuffer);
+        glGenTextures(1, &s.colour);
+        glGenRenderbuffers(1, &s.depthStencil);
+    }
+    glBindTexture(GL_TEXTURE_2D, s.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s.backW, s.backH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, kDepth24Stencil8, s.backW, s.backH);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.depthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.depthStencil);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+    s.builtW = s.backW, s.builtH = s.backH;
+    if (!complete) {
+        g_pDebugConsole->Output("Desktop shell: the picture's framebuffer is incomplete; drawing to the window\n");
+        s.blit = nullptr;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return 0;
+    }
+    return s.framebuffer;
+}
+
+// The picture letterboxed into the window: bars cleared black, the picture
+// copied pixel for pixel to its place; the game's own state is left as found.
 void Present() {
-    if (s_state) SDL_GL_SwapWindow(s_state->window);
+    if (!s_state) return;
+    SDesktopState& s = *s_state;
+    if (s.blit && s.framebuffer) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        const SLetterbox box = Shell_Letterbox(s.builtW, s.builtH, dw, dh);
+        GLint bound = 0;
+        GLfloat clear[4] = {};
+        GLboolean mask[4] = {};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glBindFramebuffer(kDrawFramebuffer, 0);
+        glBindFramebuffer(kReadFramebuffer, s.framebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // GL counts rows from the bottom.
+        const int bottom = dh - box.y - box.height;
+        s.blit(0, 0, s.builtW, s.builtH, box.x, bottom, box.x + box.width, bottom + box.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
+    SDL_GL_SwapWindow(s.window);
+}
+
+// A window point (pixels of the window, y down) in the picture's points.
+void WindowToPoints(const SDesktopState& s, float wx, float wy, float* x, float* y) {
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(s.window, &w, &h);
+    SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+    // Window points to drawable pixels (they differ on high-density screens).
+    const float px = w > 0 ? wx * float(dw) / float(w) : 0.0f, py = h > 0 ? wy * float(dh) / float(h) : 0.0f;
+    if (s.blit) {
+        Shell_LetterboxToPicture(Shell_Letterbox(s.backW, s.backH, dw, dh), s.backW, s.backH, px, py, x, y);
+    } else {
+        *x = px, *y = py;
+    }
+    *x /= s.scale;
+    *y /= s.scale;
 }
 
 // The runner's key codes: letters as capitals, digits, and the usual control keys.
@@ -228,12 +341,18 @@ bool PollInput(SShellInputEvent* out) {
     if (!s_state) return false;
     SDesktopState& s = *s_state;
     SDL_Event e;
+    if (s.backChanged) {
+        // The game asked for a new picture size: the runner lays out again.
+        s.backChanged = false;
+        *out = SShellInputEvent{};
+        out->kind = SShellInputEvent::Resized;
+        out->x = float(s.backW);
+        out->y = float(s.backH);
+        return true;
+    }
     while (SDL_PollEvent(&e)) {
-        // Window coordinates to points of the drawable.
-        int w = 0, h = 0, dw = 0, dh = 0;
+        int w = 0, h = 0;
         SDL_GetWindowSize(s.window, &w, &h);
-        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
-        const float pointsW = float(dw) / s.scale, pointsH = float(dh) / s.scale;
         *out = SShellInputEvent{};
         switch (e.type) {
             case SDL_QUIT: s.quit = true; continue;
@@ -248,8 +367,7 @@ bool PollInput(SShellInputEvent* out) {
                 out->kind = e.type == SDL_MOUSEBUTTONDOWN ? SShellInputEvent::MouseDown
                             : e.type == SDL_MOUSEBUTTONUP ? SShellInputEvent::MouseUp
                                                           : SShellInputEvent::MouseMove;
-                out->x = w > 0 ? float(x) * pointsW / float(w) : 0.0f;
-                out->y = h > 0 ? float(y) * pointsH / float(h) : 0.0f;
+                WindowToPoints(s, float(x), float(y), &out->x, &out->y);
                 return true;
             }
             case SDL_FINGERDOWN:
@@ -259,8 +377,7 @@ bool PollInput(SShellInputEvent* out) {
                             : e.type == SDL_FINGERUP ? SShellInputEvent::TouchUp
                                                      : SShellInputEvent::TouchMove;
                 out->id = int64_t(e.tfinger.fingerId);
-                out->x = e.tfinger.x * pointsW;
-                out->y = e.tfinger.y * pointsH;
+                WindowToPoints(s, e.tfinger.x * float(w), e.tfinger.y * float(h), &out->x, &out->y);
                 return true;
             case SDL_TEXTINPUT:
                 // The on-screen keyboard's text view: typed text is appended.
@@ -290,11 +407,16 @@ bool PollInput(SShellInputEvent* out) {
                     case SDL_WINDOWEVENT_MINIMIZED: out->kind = SShellInputEvent::Hidden; return true;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED: out->kind = SShellInputEvent::Shown; return true;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        // With a picture of its own the game's display stays; the next present fits it.
+                        if (s.blit) continue;
+                        int dw = 0, dh = 0;
+                        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
                         out->kind = SShellInputEvent::Resized;
                         out->x = float(dw);
                         out->y = float(dh);
                         return true;
+                    }
                     default: continue;
                 }
             default: continue;
@@ -326,6 +448,10 @@ void SetOrientation(int statusBar) {
     SDL_GetWindowSize(s_state->window, &w, &h);
     const bool portrait = statusBar == 1 || statusBar == 2;
     if (portrait != (h >= w)) SDL_SetWindowSize(s_state->window, h, w);
+    if (s_state->blit && portrait != (s_state->backH >= s_state->backW)) {
+        std::swap(s_state->backW, s_state->backH);
+        s_state->backChanged = true;
+    }
 }
 
 }  // namespace

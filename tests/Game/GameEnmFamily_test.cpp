@@ -19,6 +19,7 @@
 #include "GameAccess.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
 #include "Variable/Variable_Main.h"
 
@@ -1404,5 +1405,52 @@ TEST_F(GameEnmSteering, EachSteeringEnemyLivesThroughHitStopContactAndDeathOnWri
     EXPECT_EQ(OwnStubs({"enmJellyAir", "enmFishred", "enmTadpole", "enmFishredWander", "enmSkullSoul", "enmDownSkull", "enmDskull",
                         "enmBabyObake", "enmDarksoulW", "enmDarkWander", "testenm", "enmFirebat"}),
               std::vector<std::string>{});
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// In the level room each keeps to its own band about the view: the common one
+// (160 above the top, 3000 below it), the clouds' tighter 124 above, the baby
+// ghost's wider 320 above; the menu room keeps them all.
+TEST_F(GameEnmSteering, InTheLevelRoomEachIsCulledBeyondItsOwnBand) {
+    struct Case {
+        const char* what;
+        int32_t object, endStep;
+        double dy;  // from the view's top
+        bool culled;
+    } const cases[] = {
+        {"jelly 160 above", g::object::enmJellyAir, g::code::vnx_Object_enmJellyAir_Step_2, -161, true},
+        {"jelly at 160 above", g::object::enmJellyAir, g::code::vnx_Object_enmJellyAir_Step_2, -160, false},
+        {"jelly 3000 below", g::object::enmJellyAir, g::code::vnx_Object_enmJellyAir_Step_2, 3000, false},
+        {"jelly past 3000 below", g::object::enmJellyAir, g::code::vnx_Object_enmJellyAir_Step_2, 3001, true},
+        {"tadpole above", g::object::enmTadpole, g::code::vnx_Object_enmTadpole_Step_2, -161, true},
+        {"fire bat below", g::object::enmFirebat, g::code::vnx_Object_enmFirebat_Step_2, 3001, true},
+        {"cloud at 124 above", g::object::enmDarksoulW, g::code::vnx_Object_enmDarksoulW_Step_2, -124, false},
+        {"cloud past 124 above", g::object::enmDarksoulW, g::code::vnx_Object_enmDarksoulW_Step_2, -125, true},
+        {"cloud past both bands", g::object::enmDarksoulW, g::code::vnx_Object_enmDarksoulW_Step_2, -300, true},
+        {"wanderer past 124 above", g::object::enmDarkWander, g::code::vnx_Object_enmDarkWander_Step_2, -125, true},
+        {"baby 300 above", g::object::enmBabyObake, g::code::vnx_Object_enmBabyObake_Step_2, -300, false},
+        {"baby at 320 above", g::object::enmBabyObake, g::code::vnx_Object_enmBabyObake_Step_2, -320, false},
+        {"baby past 320 above", g::object::enmBabyObake, g::code::vnx_Object_enmBabyObake_Step_2, -321, true},
+        {"baby past 3000 below", g::object::enmBabyObake, g::code::vnx_Object_enmBabyObake_Step_2, 3001, true},
+    };
+    for (int32_t where : {g::room::rmMain, g::room::rmMenu}) {
+        if (Room_CurrentIndex != where) {
+            CallBuiltinNamed("room_goto", {Rv(where)});
+            Frames(1);
+            ASSERT_EQ(Room_CurrentIndex, where);
+        }
+        ViewAt(0, 1000);
+        const double top = CallBuiltinNamed("camera_get_view_y", {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (where == g::room::rmMain ? " in the level" : " in the menu"));
+            CInstance* e = Make(c.object, 160, top + c.dy);
+            SetB(e, "y", top + c.dy);  // enemies snap to the 16-pixel grid as they are made
+            const int before = CountOf(c.object);
+            RunEvent(c.endStep, e);
+            EXPECT_EQ(!Alive(e), c.culled && where == g::room::rmMain);
+            EXPECT_EQ(before - CountOf(c.object), c.culled && where == g::room::rmMain ? 1 : 0);
+            if (Alive(e)) Destroy(e);
+        }
+    }
     EXPECT_EQ(LastErrorText(), "");
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "IO/IO_Main.h"
 #include "ErrorCapture.h"
@@ -23,6 +24,7 @@
 #include "IO/iPad/LoadSave.h"
 #include "Option/Option_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_Window.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Score.h"
@@ -60,6 +62,41 @@ TEST_F(DisplayBuiltins, FixedAnswersWhateverWasSet) {
         {"window_get_width", kTestDisplayWidth},   {"window_get_height", kTestDisplayHeight},
     };
     for (const Case& c : cases) EXPECT_EQ(CallReal(c.name), c.answer) << c.name;
+}
+
+// A shell with a window of its own (the desktop) installs a host: the window
+// built-ins size, place and fill the screen with it, and the display is the
+// monitor. A size below one pixel asks for nothing.
+TEST_F(DisplayBuiltins, AWindowHostTakesTheWindowBuiltinsAndAnswersTheMonitor) {
+    static std::vector<std::string> calls;
+    static bool full = false;
+    calls.clear();
+    full = false;
+    static const SWindowHost host = {
+        [](int32_t w, int32_t h) { calls.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); },
+        [](int32_t x, int32_t y) { calls.push_back("position " + std::to_string(x) + "," + std::to_string(y)); },
+        [] { calls.push_back("centre"); },
+        [](bool on) { full = on; },
+        [] { return full; },
+        [](int32_t* w, int32_t* h) { *w = 1920, *h = 1080; },
+    };
+    Window_SetHost(&host);
+    CallBuiltinNamed("window_set_size", {R(760), R(568)});
+    CallBuiltinNamed("window_set_size", {R(0), R(568)});
+    CallBuiltinNamed("window_set_position", {R(580), R(256)});
+    CallBuiltinNamed("window_center");
+    EXPECT_EQ(CallReal("window_get_fullscreen"), 0);
+    CallBuiltinNamed("window_set_fullscreen", {R(1)});
+    EXPECT_EQ(CallReal("window_get_fullscreen"), 1);
+    EXPECT_EQ(CallReal("display_get_width"), 1920);
+    EXPECT_EQ(CallReal("display_get_height"), 1080);
+    Window_SetHost(nullptr);
+    EXPECT_EQ((calls), (std::vector<std::string>{"size 760x568", "position 580,256", "centre"}));
+    // Without a host the window is the whole display again.
+    CallBuiltinNamed("window_set_size", {R(100), R(100)});
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(CallReal("window_get_fullscreen"), 1);
+    EXPECT_EQ(CallReal("display_get_width"), kTestDisplayWidth);
 }
 
 // Values kept only for their getters, and the getters' own transformation.
