@@ -38,6 +38,7 @@
 #include "Room/Room_Main.h"
 #include "Room/Room_Sprite.h"
 #include "Run/Run_Passes.h"
+#include "Run/Run_Score.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -457,7 +458,9 @@ void DrawCursor(int w, int h) {
     view[14] = 16000.0f;
     GR_SetMatrix(MATRIX_VIEW, view);
     GR_SpriteCullBypass = true;
-    Room_DrawSprite(Room_CursorSprite, Room_CursorImageIndex, float(IO_DeviceMouseX(0)), float(IO_DeviceMouseY(0)), 1.0f, 1.0f, 0.0f,
+    // The frame counter is the image index: an animated cursor moves one frame
+    // per frame drawn.
+    Room_DrawSprite(Room_CursorSprite, float(Run_FrameCounter), float(IO_DeviceMouseX(0)), float(IO_DeviceMouseY(0)), 1.0f, 1.0f, 0.0f,
                     0xFFFFFF, 1.0f);
     GR_SpriteCullBypass = false;
 }

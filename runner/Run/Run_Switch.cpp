@@ -28,6 +28,7 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
+#include "Debug/Debug_Link.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
@@ -303,6 +304,11 @@ void EndRoom(bool ending) {
 }
 
 void SwitchRoom(int32_t index) {
+    if (Debug_MessagesOn()) {
+        const char* from = Room_GetName(Room_CurrentIndex);
+        const char* to = Room_GetName(index);
+        Debug_QueueMessage(2, "Room switch from %s to %s", from ? from : "", to ? to : "");
+    }
     EndRoom(false);
     StartRoom(index, false);
 }

@@ -3,6 +3,12 @@
 // rooms, restart and end, and the frame's pacing on a fixed-rate clock.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Devize/Devize_Header.h"
+
+#include "Debug/Debug_Link.h"
+
 #include <memory>
 #include <vector>
 
@@ -193,6 +199,43 @@ TEST_F(Frame, ARoomChangeInStepCutsTheStepShortAndSwitchesAtTheEndOfTheFrame) {
     EXPECT_EQ(Instance_IdMap.Find(a), nullptr);  // A was not persistent: its instances are gone
     // A cut-short step does not count as a completed frame.
     EXPECT_EQ(Run_FrameCounter, 0);
+}
+
+// A room switch is told to the debugger only by a newer-format game whose
+// header leaves debugger messages on.
+TEST_F(Frame, ARoomSwitchIsQueuedForTheDebuggerWhenMessagesAreOn) {
+    const bool generation2 = g_ArchiveGeneration2;
+    const auto debug = g_GameHeader.debug;
+    struct Case {
+        bool generation2;
+        int debug;
+        bool queued;
+    } cases[] = {{true, 0, true}, {false, 0, false}, {true, 1, false}};
+    Start();
+    int32_t from = roomA, to = roomB;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.generation2 << " " << c.debug);
+        g_ArchiveGeneration2 = c.generation2;
+        g_GameHeader.debug = decltype(g_GameHeader.debug)(c.debug);
+        Debug_ClearQueued();
+        Command_RoomGoto(to, 0);
+        Run_Frame();
+        ASSERT_EQ(Room_CurrentIndex, to);
+        int32_t kind = -1;
+        const char* text = Debug_QueuedCount() > 0 ? Debug_QueuedMessage(0, &kind) : nullptr;
+        if (c.queued) {
+            ASSERT_NE(text, nullptr);
+            const std::string expected = std::string("Room switch from ") + (Room_GetName(from) ? Room_GetName(from) : "") + " to " +
+                                         (Room_GetName(to) ? Room_GetName(to) : "");
+            EXPECT_EQ(std::string(text), expected);
+        } else {
+            EXPECT_EQ(Debug_QueuedCount(), 0);
+        }
+        std::swap(from, to);
+    }
+    Debug_ClearQueued();
+    g_ArchiveGeneration2 = generation2;
+    g_GameHeader.debug = debug;
 }
 
 TEST_F(Frame, PersistentInstancesMoveKeepingTheirStateAndGetNoCreate) {
