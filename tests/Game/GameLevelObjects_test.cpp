@@ -1312,4 +1312,33 @@ TEST_F(LevelPlay, SeededLevelsOfTheCavernsCatacombsAndLimboPlayToTheExit) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
+// The cavern's builder places wall crawlers (limbo's letter is checked with
+// the placer): on the way down they take hold of a wall and crawl along it.
+TEST_F(LevelPlay, SeededCavernLevelsPlaceCrawlersThatLandAndCrawl) {
+    struct Case {
+        double area, level, seed;
+    } const cases[] = {{1, 2, 3}, {1, 3, 5}, {1, 2, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.area)) + "-" + std::to_string(int(c.level)));
+        Enter(c.area, c.level, false, c.seed);
+        std::map<int32_t, std::pair<double, double>> holding;  // where each crawler was first seen holding on
+        bool placed = false, crawled = false;
+        int walls = 0;
+        for (int frame = 0; frame < 4000 && Room_CurrentIndex == room::rmMain && !crawled; ++frame) {
+            PlayToTheExit(1, walls);
+            for (CInstance* crawler : All(object::enmCrawler)) {
+                placed = true;
+                if (V(crawler, var::latched) <= 0.5) continue;
+                const std::pair<double, double> at{B(crawler, "x"), B(crawler, "y")};
+                const auto [seen, first] = holding.emplace(crawler->id, at);
+                if (!first && seen->second != at) crawled = true;
+            }
+        }
+        EXPECT_TRUE(placed) << "the builder placed crawlers";
+        EXPECT_FALSE(holding.empty()) << "a crawler took hold of a wall";
+        EXPECT_TRUE(crawled) << "a holding crawler moved along its wall";
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 }  // namespace

@@ -868,7 +868,7 @@ TEST_F(Placer, AreaLettersAndTheirChances) {
         {2, 2, false, 'e', object::enmSkeleton, 2.0 / 5, 1},    {2, 3, true, 'Y', object::Cobweb, 2.0 / 3, 1},
         {2, 2, false, 'I', object::Torch, 0, 1},                {4, 1, false, 'C', object::limboDebris, 1, 1},
         {4, 1, true, 'd', object::gasSpin, 0, 1},               {4, 2, false, 'd', object::gasSpin, 1.0 / 2, 1},
-        {4, 2, false, '^', object::objSpike_n, 1.0 / 2, 1},
+        {4, 2, false, '^', object::objSpike_n, 1.0 / 2, 1},    {4, 2, false, '%', object::enmCrawler, 1.0 / 2, 1},
     };
     constexpr int kCells = 400;
     for (const Case& c : cases) {
