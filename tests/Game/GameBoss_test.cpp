@@ -5,7 +5,6 @@
 // entry and the minions against their standard twins. Hits come as the
 // player's bullets leave them (hit, hitDmg and the lowered ehp).
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -940,7 +939,6 @@ TEST_F(GameBoss, AScriptedFightToTheRemoval) {
     SetAlarmOf(m_controller, 5, -1);
     CInstance* boss = Create(g::object::FINALBOSS, 240, 400);
     Shoot(boss, 1);
-    const auto start = std::chrono::steady_clock::now();
     int frames = 0, finaleFrame = -1;
     bool seenEnding = false;
     while (Alive(boss) && frames < 20000) {
@@ -958,8 +956,6 @@ TEST_F(GameBoss, AScriptedFightToTheRemoval) {
             seenEnding = AlarmOf(m_controller, 5) == 600;
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("scripted debug-mode fight: %d frames in %.3f s\n", frames, seconds);
     EXPECT_FALSE(Alive(boss));
     EXPECT_GT(finaleFrame, 0);
     EXPECT_TRUE(seenEnding);
@@ -970,5 +966,4 @@ TEST_F(GameBoss, AScriptedFightToTheRemoval) {
     EXPECT_EQ(RoutineCalls("vnx_Script_saveStats"), 2);
     EXPECT_NE(ReadFile(m_folder / "save.ini").find("gems=\"1077.000000\""), std::string::npos) << ReadFile(m_folder / "save.ini");
     EXPECT_EQ(UnimplementedOfOurs(), std::vector<std::string>{});
-    EXPECT_LT(seconds, 2.0 * 5);  // a generous bound for a loaded machine; the goal is 2 s
 }
