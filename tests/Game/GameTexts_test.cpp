@@ -23,6 +23,7 @@
 #include "GameAccess.h"
 #include "Platform/DebugConsole.h"
 #include "Run/Run_Frame.h"
+#include "Sound/Audio_Group.h"
 
 using namespace gametest;
 
@@ -247,6 +248,9 @@ TEST_F(GameTexts, TheLevelBannerNamesItsArea) {
 TEST_F(GameTexts, TheSurfacePlaysItsMusicFromTheBundle) {
     g_log.clear();
     Platform_SetLogSink([](const char* text) { g_log += std::string(text) + "\n"; });
+    // Group loads finish at the next frame, as in a replay: on a busy machine a
+    // load thread still running would otherwise decide what this test sees.
+    AudioGroup_SetFrameExact(true);
     StartOnBundle();
     SetG(var::noBgm, -1);
     bool playing = false;
@@ -255,6 +259,7 @@ TEST_F(GameTexts, TheSurfacePlaysItsMusicFromTheBundle) {
         playing = CallBuiltinNamed("audio_is_playing", {Rv(game::sound::bgmOverworld)}).ToBool();
     }
     Platform_SetLogSink(nullptr);
+    AudioGroup_SetFrameExact(false);
     EXPECT_TRUE(CallBuiltinNamed("audio_group_is_loaded", {Rv(1)}).ToBool());
     EXPECT_TRUE(playing);
     // The save area's files are missing on a first run; the bundle's never are.
