@@ -30,13 +30,15 @@ namespace gamebench {
 
 inline void Silent(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(0); }
 
-inline SValue Call(const char* name, std::vector<SValue> copies) {
+inline SValue R(double d) { return SValue::Real(d); }
+// A built-in by name, run as `self` (and other) when one is given.
+inline SValue Call(const char* name, std::vector<SValue> copies, CInstance* self = nullptr) {
     int index = -1;
     Function_Find(name, &index);
     std::vector<SValue*> args;
     for (SValue& c : copies) args.push_back(&c);
     SValue result;
-    VM_CallBuiltin(nullptr, nullptr, result, int(copies.size()), index, args.data());
+    VM_CallBuiltin(self, self, result, int(copies.size()), index, args.data());
     return result;
 }
 inline void SetGlobal(int32_t slot, double value) {
@@ -64,7 +66,8 @@ inline CInstance* Make(int32_t object, double x, double y) {
 }
 
 // The running game in the menu room, emptied of what would follow a player.
-inline bool InTheMenuRoom() {
+// The game started once on its archive, placeholders silenced, frames not waited for.
+inline bool GameStarted() {
     if (!Runner_GameRunning()) {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vn_game_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
@@ -78,7 +81,11 @@ inline bool InTheMenuRoom() {
     }
     Game_SetStubHook(nullptr);
     Run_FrameWaiting = false;
-    if (!Runner_GameRunning()) return false;
+    return Runner_GameRunning();
+}
+
+inline bool InTheMenuRoom() {
+    if (!GameStarted()) return false;
     Runner_Tick();
     if (Room_CurrentIndex != game::room::rmMenu) {
         Call("room_goto", {SValue::Real(game::room::rmMenu)});

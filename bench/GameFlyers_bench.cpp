@@ -5,6 +5,8 @@
 // is rebuilt every 50 frames so that the shots and bombs do not pile up.
 #include <benchmark/benchmark.h>
 
+#include "GameBenchRoom.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,51 +30,8 @@
 
 namespace {
 
-void Quiet(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(0); }
+using namespace gamebench;
 
-SValue Call(const char* name, std::initializer_list<SValue> values) {
-    int index = -1;
-    Function_Find(name, &index);
-    SValue* args[8];
-    std::vector<SValue> copies(values);
-    for (size_t i = 0; i < copies.size(); ++i) args[i] = &copies[i];
-    SValue result;
-    VM_CallBuiltin(nullptr, nullptr, result, int(copies.size()), index, args);
-    return result;
-}
-SValue R(double d) { return SValue::Real(d); }
-void SetGlobal(int32_t slot, double value) {
-    const SValue v = R(value);
-    Variable_SetValue(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v);
-}
-CInstance* Make(int32_t object, double x, double y) {
-    return Instance_IdMap.Find(Call("instance_create_depth", {R(x), R(y), R(0), R(object)}).ToInt32());
-}
-void SetBuiltin(CInstance* instance, const char* name, double value) {
-    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v)
-        if (std::string((*v)->name) == name) {
-            const SValue r = R(value);
-            Variable_SetValue(instance, (*v)->id, ARRAY_INDEX_NONE, &r);
-        }
-}
-
-bool Started() {
-    if (!Runner_GameRunning()) {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("vn_flyer_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        Runner_SetDirectories(folder.c_str(), folder.c_str());
-        Code_SetCompiledGame(gamefixture::FillGame);
-        g_Startup = SStartupState{};
-        g_RunnerOptions = SRunnerOptions{};
-        Runner_SetCommandLine("-game \"games/game.ios\"");
-        InitRunner();
-        for (const std::string& name : g_placeholderNames) Function_Replace(name.c_str(), &Quiet);
-    }
-    Game_SetStubHook(nullptr);
-    Run_FrameWaiting = false;
-    return Runner_GameRunning();
-}
 
 // Empties the room of enemies, their shots and remains, walls and the
 // player, then lays 300 wall blocks (two shaft sides and floors of ten cells
@@ -106,7 +65,7 @@ void Scene() {
 // One frame of their events: Step, the collision pass, End Step (and the
 // alarms, which the crawlers' moves run on).
 void BM_CrawlersDodgersSwarmBotsBallsBugs(benchmark::State& state) {
-    if (!Started()) return state.SkipWithError("the game did not start");
+    if (!GameStarted()) return state.SkipWithError("the game did not start");
     SetGlobal(game::var::plx, 240);
     SetGlobal(game::var::ply, 300);
     SetGlobal(game::var::eplx, 240);

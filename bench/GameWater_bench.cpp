@@ -5,6 +5,8 @@
 // is laid again, untimed, before every frame.
 #include <benchmark/benchmark.h>
 
+#include "GameBenchRoom.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,33 +29,8 @@
 
 namespace {
 
-void Quiet(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(0); }
+using namespace gamebench;
 
-SValue Call(const char* name, std::initializer_list<SValue> values, CInstance* self = nullptr) {
-    int index = -1;
-    Function_Find(name, &index);
-    SValue* args[8];
-    std::vector<SValue> copies(values);
-    for (size_t i = 0; i < copies.size(); ++i) args[i] = &copies[i];
-    SValue result;
-    VM_CallBuiltin(self, self, result, int(copies.size()), index, args);
-    return result;
-}
-SValue R(double d) { return SValue::Real(d); }
-void SetGlobal(int32_t slot, double value) {
-    const SValue v = R(value);
-    Variable_SetValue(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v);
-}
-CInstance* Make(int32_t object, double x, double y) {
-    return Instance_IdMap.Find(Call("instance_create_depth", {R(x), R(y), R(0), R(object)}).ToInt32());
-}
-void SetBuiltin(CInstance* instance, const char* name, double value) {
-    for (SCompiledVariable* const* v = Game_VariableList(); *v; ++v)
-        if (std::string((*v)->name) == name) {
-            const SValue r = R(value);
-            Variable_SetValue(instance, (*v)->id, ARRAY_INDEX_NONE, &r);
-        }
-}
 // Every instance of the object destroys itself, each asked once.
 void Clear(int32_t object) {
     std::vector<CInstance*> found;
@@ -63,23 +40,6 @@ void Clear(int32_t object) {
     for (CInstance* p : found) Call("instance_destroy", {}, p);
 }
 
-bool Started() {
-    if (!Runner_GameRunning()) {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("vn_water_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        Runner_SetDirectories(folder.c_str(), folder.c_str());
-        Code_SetCompiledGame(gamefixture::FillGame);
-        g_Startup = SStartupState{};
-        g_RunnerOptions = SRunnerOptions{};
-        Runner_SetCommandLine("-game \"games/game.ios\"");
-        InitRunner();
-        for (const std::string& name : g_placeholderNames) Function_Replace(name.c_str(), &Quiet);
-    }
-    Game_SetStubHook(nullptr);
-    Run_FrameWaiting = false;
-    return Runner_GameRunning();
-}
 
 // Empties the room of walls, water, the player and the floating family, then lays the two shaft
 // walls, a water line far above and the floaters spread through the view.
@@ -101,7 +61,7 @@ void Scene() {
 }
 
 void BM_WaterFloatersFrame(benchmark::State& state) {
-    if (!Started()) return state.SkipWithError("the game did not start");
+    if (!GameStarted()) return state.SkipWithError("the game did not start");
     SetGlobal(game::var::plx, 240);
     SetGlobal(game::var::ply, -400);
     SetGlobal(game::var::pTimeStop, 0);
