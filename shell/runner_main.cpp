@@ -15,6 +15,7 @@
 #include "Platform/Random.h"
 #include "Sound/Audio_Group.h"
 #include "Shell.h"
+#include "Shell_FrameGif.h"
 #include "Shell_GameService.h"
 #include "Shell_InputScript.h"
 #include "desktop/Shell_Desktop.h"
@@ -31,7 +32,8 @@ namespace {
 const char kUsage[] =
     "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
-    "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE] [-game FILE] [runner options]\n"
+    "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE]\n"
+    "              [--gif FILE] [-game FILE] [runner options]\n"
     "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
     "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
     "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n"
@@ -39,6 +41,7 @@ const char kUsage[] =
     "          loading at the next frame (replays)\n"
     "  --checkpoints: the game's state written to FILE at each room's first frame, every 600\n"
     "                 frames and the last, with a line for each runtime error\n"
+    "  --gif: an animated GIF of the first 60 seconds shown (every second frame, half size)\n"
     "  --post-log: what the game posted to the local game service, one line each, written to FILE\n"
     "              when the run ends\n"
     "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
@@ -86,6 +89,16 @@ std::string SaveFolder(const std::string& game) {
     return error ? std::string() : AsDirectory(folder);
 }
 
+bool s_checkpoints = false;  // the game writes checkpoints
+
+// After every game frame: the checkpoints and the GIF's frames, as asked.
+void EveryFrame(int64_t frame) {
+#ifdef VN_WITH_GAME
+    if (s_checkpoints) Game_CheckpointFrame(frame);
+#endif
+    FrameGif_Frame(frame);
+}
+
 // What the game posted to the local game service (scores, achievements,
 // screens), one line each.
 bool WritePostLog(const std::string& path) {
@@ -101,7 +114,7 @@ int main(int argc, char** argv) {
     SShellConfig config;
     bool window = false, demo = false, displayGiven = false;
     std::vector<std::string> arguments;
-    std::string deviceModel, systemVersion, deviceName, inputScript, checkpoints, postLog;
+    std::string deviceModel, systemVersion, deviceName, inputScript, checkpoints, postLog, gif;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -144,7 +157,7 @@ int main(int argc, char** argv) {
             }
             (a == "--device" ? deviceName : inputScript) = argv[++i];
         } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version" || a == "--checkpoints" ||
-                   a == "--post-log") {
+                   a == "--post-log" || a == "--gif") {
             if (!hasValue) {
                 fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
                 return 2;
@@ -163,6 +176,8 @@ int main(int argc, char** argv) {
                 checkpoints = value;
             } else if (a == "--post-log") {
                 postLog = value;
+            } else if (a == "--gif") {
+                gif = value;
             } else {
                 systemVersion = value;
             }
@@ -192,7 +207,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "runner: cannot write checkpoints to %s\n", checkpoints.c_str());
             return 2;
         }
-        Shell_SetFrameHook(Game_CheckpointFrame);
+        s_checkpoints = true;
     }
 #else
     if (!checkpoints.empty()) {
@@ -247,7 +262,15 @@ int main(int argc, char** argv) {
         if (config.device == EShellDevice::Tablet) config.displayWidth = 768, config.displayHeight = 1024;
         else if (config.device == EShellDevice::Desktop) config.displayWidth = 760, config.displayHeight = 568;
     }
-    const int code = Shell_Run(window ? Shell_Desktop() : Shell_Headless(), config);
+    const SShell& shell = window ? Shell_Desktop() : Shell_Headless();
+    // The first 60 seconds, or the whole run when it is shorter.
+    if (!gif.empty()) FrameGif_Start(gif, config.frames > 0 && config.frames < 3600 ? config.frames : 3600, shell);
+    if (s_checkpoints || !gif.empty()) Shell_SetFrameHook(EveryFrame);
+    const int code = Shell_Run(shell, config);
+    if (!gif.empty()) {
+        if (FrameGif_Finish()) printf("%s\n", std::filesystem::absolute(gif).c_str());
+        else fprintf(stderr, "runner: cannot write the GIF %s\n", gif.c_str());
+    }
     if (!postLog.empty() && !WritePostLog(postLog)) {
         fprintf(stderr, "runner: cannot write the post log to %s\n", postLog.c_str());
         return code ? code : 2;
