@@ -137,6 +137,16 @@ struct SBot {
     int64_t probeEnd = 0;
     double probeHp = 0;
     int stuckStretches = 0;
+    double gunAtStretch = 0;
+    int moduleTaken = 0;
+    double gunType = 0;  // 1 once a crate's module was taken
+
+    // Menus: a finger tapped for two frames, then a wait before the next tap.
+    int tapFinger = -1;
+    int64_t tapUntil = 0, nextTap = 0;
+    // The pause: 0 not yet, 1 under way, 2 done.
+    int pause = 0;
+    bool recordsSeen = false;
 
     // Play's memory between frames.
     int64_t jumpPressedAt = -100;
@@ -246,7 +256,7 @@ double HazardBelow(const SScene& s, const SPlayer& p, double x, double widen, do
     const double half = (p.box.r - p.box.l) / 2;
     double d = limit;
     for (const SBox& h : s.hazards)
-        if (h.l - widen < x + half && h.r + widen > x - half && h.b > p.box.t) d = std::min(d, std::max(0.0, h.t - p.box.b));
+        if (h.l - widen < x + half && h.r + widen > x - half && h.t >= p.box.b - 6) d = std::min(d, std::max(0.0, h.t - p.box.b));
     return d;
 }
 
@@ -273,13 +283,40 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     left = std::max(left, 160.0 + 4);
     right = std::min(right, roomWidth - 160 - 4);
     // The way's bias of this stretch: a side and how much the fall counts.
-    const double bias = s_bot.variant == 0 ? 0 : ((s_bot.variant % 2) ? -1 : 1) * (8 + 4 * (s_bot.variant / 2));
+    // Each way of playing weighs the side, the hazards and the fall differently.
+    const int way = s_bot.variant;
+    const double bias = way == 0 ? 0 : ((way % 2) ? -1 : 1) * (20 + 30 * (way / 2));
+    const double caution = way == 0 ? 1.0 : way <= 2 ? 0.5 : way <= 4 ? 0.2 : 1.5;
+    // What chases from above or beside: the fall must not slow, and the way
+    // leads away from it.
+    bool chased = false;
+    double chaserX = 0;
+    for (const SBox& h : scene.hazards) {
+        const double hx = (h.l + h.r) / 2;
+        if (h.t < p.box.b - 6 && h.b > p.box.t - 48 && std::fabs(hx - p.x) < 40) chased = true, chaserX = hx;
+    }
+    // A goal below pulls the way: a crate to land on, or its module to take.
+    double goalX = -1;
+    {
+        double nearest = 1e9;
+        for (int32_t object : {game::object::Cat, game::object::GunModule, game::object::Crate}) {
+            if (object != game::object::Cat && s_bot.moduleTaken) continue;
+            ForEach(object, [&](CInstance* i) {
+                if (object == game::object::Crate && Own(i, game::var::opened) != 0) return;
+                const double dy = i->y - p.y;
+                if (dy > -24 && dy < 240 && i->x > left - 8 && i->x < right + 8 && dy < nearest) nearest = dy, goalX = i->x;
+            });
+            if (goalX >= 0) break;
+        }
+    }
     double best = -1e9, bestX = p.x;
     for (double x = std::ceil(left); x <= right; x += 2) {
         const double fall = FreeFall(scene, p, x, 400);
         const double danger = HazardBelow(scene, p, x, 6, 200);
         double score = fall - 0.35 * std::fabs(x - p.x) + bias * (x - p.x) / 80;
-        if (danger < 200) score -= (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
+        if (chased) score -= std::max(0.0, 40 - std::fabs(x - chaserX)) * 2;
+        if (goalX >= 0) score += std::max(0.0, 600 - 20 * std::fabs(x - goalX));
+        if (danger < 200) score -= caution * (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
         if (score > best) best = score, bestX = x;
     }
     s_bot.targetX = bestX;
@@ -293,7 +330,7 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         // Blocked beside, or nowhere to fall: jump (and fire on the way down).
         const bool blocked = (goLeft && left > bestX - 1) || (goRight && right < bestX + 1);
         const bool stuck = std::fabs(dx) <= 2 && FreeFall(scene, p, p.x, 400) < 1;
-        const bool hazardNear = HazardBelow(scene, p, p.x, 20, 40) < 40 || [&] {
+        const bool hazardNear = (way % 2 == 0 && HazardBelow(scene, p, p.x, 20, 40) < 40) || [&] {
             for (const SBox& h : scene.hazards)
                 if (std::fabs((h.l + h.r) / 2 - p.x) < 40 && h.b > p.box.t - 24 && h.t < p.box.b) return true;
             return false;
@@ -305,7 +342,7 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     } else {
         // In the air: fire at what is below, or to break the floor when stuck.
         const double below = HazardBelow(scene, p, p.x, 4, 140);
-        bool fire = charge > 0 && below < 140;
+        bool fire = charge > 0 && below < (chased ? 60 : 140);
         if (charge > 0 && p.ysp > 0 && s_bot.variant % 3 == 2 && FreeFall(scene, p, p.x, 400) < 24) fire = true;
         // A fresh jump keeps the button until it rises; then a release unlocks the gun.
         if (frame - s_bot.jumpPressedAt < 8 && p.ysp < 0) fire = s_bot.held[kJump];
@@ -314,6 +351,14 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
 }
 
 // ---- the search over stretches ------------------------------------------------------------------------
+
+// Nothing that could hurt the player within reach of a pause.
+bool Calm(const SPlayer& p) {
+    const SScene scene = ReadScene(p);
+    for (const SBox& h : scene.hazards)
+        if (std::fabs((h.l + h.r) / 2 - p.x) < 160 && std::fabs((h.t + h.b) / 2 - p.y) < 160) return false;
+    return true;
+}
 
 bool InLevel(const SPlayer& p) {
     return s_bot.room == "rmMain" && p.present && Global(game::var::death) == 0 && Global(game::var::isPaused) == 0 &&
@@ -358,7 +403,8 @@ void Search(int64_t frame, const SPlayer& p) {
             Log("  speed %.2f %.2f noControl %g timeStop %g water %g\n", p.xsp, p.ysp, Global(game::var::noControl),
                 Global(game::var::pTimeStop), Global(game::var::gInWater));
             for (CInstanceIterator it(-3, nullptr, nullptr); CInstance* i = it.Current(); it.Next())
-                if (i->IsActive() && std::fabs(i->x - p.x) < 48 && std::fabs(i->y - p.y) < 48)
+                if (i->IsActive() && std::fabs(i->x - p.x) < 96 && i->y - p.y < 160 && i->y - p.y > -48 &&
+                    Object_GetName(i->objectIndex)[0] != 'o' && Object_GetName(i->objectIndex)[0] != 'f')
                     Log("  near %s %.0f %.0f\n", Object_GetName(i->objectIndex), double(i->x), double(i->y));
         }
         int fds[2];
@@ -374,6 +420,7 @@ void Search(int64_t frame, const SPlayer& p) {
             s_bot.stretchStart = frame;
             s_bot.stretchHp = Global(game::var::playerHp);
             s_bot.stretchY = p.y;
+            s_bot.gunAtStretch = Global(game::var::pGunType);
             s_bot.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
             return;
         }
@@ -449,7 +496,8 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
         _exit(0);
     }
     if (left || frame - s_bot.stretchStart >= kStretch) {
-        if (!s_bot.forced && !left && progress < 16) {
+        const bool goal = Global(game::var::pGunType) != s_bot.gunAtStretch;
+        if (!s_bot.forced && !left && progress < 16 && !goal) {
             Send('R', progress - 100);
             _exit(0);
         }
@@ -466,6 +514,46 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
 }
 
 // ---- the scripted screens ----------------------------------------------------------------------------
+
+// A tap of one finger (two frames down), at most one every 12 frames.
+void Tap(int64_t frame, int finger) {
+    if (frame < s_bot.nextTap) return;
+    s_bot.tapFinger = finger;
+    s_bot.tapUntil = frame + 3;
+    s_bot.nextTap = frame + 12;
+}
+void HoldTaps(int64_t frame) {
+    Release();
+    if (s_bot.tapFinger >= 0 && frame < s_bot.tapUntil) s_bot.want[s_bot.tapFinger] = true;
+}
+
+// A menu's cursor moved to an item (right presses; the menus wrap), then chosen.
+void Choose(int64_t frame, CInstance* menu, double item) {
+    if (Own(menu, game::var::cursorAt) != item) Tap(frame, kRight);
+    else Tap(frame, kJump);
+}
+
+// The pause: opened by a tap above the buttons, the records screen opened and
+// left from it, then play resumed.
+void DrivePause(int64_t frame) {
+    CInstance* records = First(game::object::RecordMenu);
+    CInstance* pauseMenu = First(game::object::objPauseMenu);
+    if (records) {
+        s_bot.recordsSeen = true;
+        Choose(frame, records, Own(records, game::var::backItem));
+    } else if (pauseMenu) {
+        Choose(frame, pauseMenu, s_bot.recordsSeen ? 0 : 4);
+    } else if (Global(game::var::isPaused) == 0) {
+        if (s_bot.recordsSeen) {
+            s_bot.pause = 2;
+            Log("frame %lld paused, saw the records and resumed\n", static_cast<long long>(frame));
+            Release();
+            return;
+        }
+        Tap(frame, kTap);
+    }
+    HoldTaps(frame + 1);
+}
 
 // A press of the jump button for two frames, every `every` frames.
 void TapJump(int64_t sinceRoom, int64_t every) { s_bot.want[kJump] = sinceRoom % every < 2; }
@@ -499,6 +587,13 @@ void Bot_Frame(int64_t frame) {
         if (room == "rmMenu" && s_bot.surfaceDone && s_bot.stopAt < 0) s_bot.stopAt = frame + 60;
     }
     const SPlayer p = ReadPlayer();
+    if (s_bot.gunType != Global(game::var::pGunType)) {
+        if (s_bot.room == "rmMain" && frame - s_bot.roomStart > 5) {
+            s_bot.moduleTaken = 1;
+            Log("frame %lld took a gun module: gun %g\n", static_cast<long long>(frame), Global(game::var::pGunType));
+        }
+        s_bot.gunType = Global(game::var::pGunType);
+    }
     JudgeProbe(frame);
     JudgeStretch(frame, p);
     if (frame % 600 == 0)
@@ -530,6 +625,22 @@ void Bot_Frame(int64_t frame) {
     } else if (room == "rmResult") {
         Release();
         if (since >= 90) TapJump(since, 30);
+    } else if (CInstance* credits = First(game::object::Credit)) {
+        // The credits: skipped by presses of the jump button.
+        (void)credits;
+        Tap(frame, kJump);
+        HoldTaps(frame + 1);
+    } else if (First(game::object::EndMenu) || First(game::object::endingFadeOut)) {
+        // The ending panel: confirmed once it has been shown a while.
+        if (frame - s_bot.roomStart > 0 && frame % 60 < 2) Tap(frame, kJump);
+        HoldTaps(frame + 1);
+    } else if (s_bot.pause == 1) {
+        DrivePause(frame);
+    } else if (InLevel(p) && s_bot.pipe < 0 && s_bot.probe < 0 && s_bot.pause == 0 && Global(game::var::level) >= 2 &&
+               p.grounded && Calm(p)) {
+        s_bot.pause = 1;
+        s_bot.nextTap = 0;
+        DrivePause(frame);
     } else if (InLevel(p)) {
         if (s_bot.pipe < 0 && s_bot.probe < 0) {
             Search(frame, p);  // returns in the child that plays the stretch
