@@ -15,6 +15,7 @@
 #include "Platform/Random.h"
 #include "Sound/Audio_Group.h"
 #include "Shell.h"
+#include "Shell_GameService.h"
 #include "Shell_InputScript.h"
 #include "desktop/Shell_Desktop.h"
 #include "headless/Shell_Headless.h"
@@ -30,13 +31,16 @@ namespace {
 const char kUsage[] =
     "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
-    "              [--input FILE] [--seed N] [--checkpoints FILE] [-game FILE] [runner options]\n"
+    "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE] [-game FILE] [runner options]\n"
     "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
     "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
     "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n"
     "  --seed: the k-th randomize seeds with N + k instead of the clock, and audio groups finish\n"
     "          loading at the next frame (replays)\n"
-    "  --checkpoints: the game's state written to FILE at each room's first frame and every 600\n"
+    "  --checkpoints: the game's state written to FILE at each room's first frame, every 600\n"
+    "                 frames and the last, with a line for each runtime error\n"
+    "  --post-log: what the game posted to the local game service, one line each, written to FILE\n"
+    "              when the run ends\n"
     "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
 
 std::string AsDirectory(const std::filesystem::path& path) {
@@ -82,13 +86,22 @@ std::string SaveFolder(const std::string& game) {
     return error ? std::string() : AsDirectory(folder);
 }
 
+// What the game posted to the local game service (scores, achievements,
+// screens), one line each.
+bool WritePostLog(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "w");
+    if (!file) return false;
+    for (const std::string& line : LocalGameService_Log()) fprintf(file, "%s\n", line.c_str());
+    return fclose(file) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     SShellConfig config;
     bool window = false, demo = false, displayGiven = false;
     std::vector<std::string> arguments;
-    std::string deviceModel, systemVersion, deviceName, inputScript, checkpoints;
+    std::string deviceModel, systemVersion, deviceName, inputScript, checkpoints, postLog;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -130,7 +143,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (a == "--device" ? deviceName : inputScript) = argv[++i];
-        } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version" || a == "--checkpoints") {
+        } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version" || a == "--checkpoints" ||
+                   a == "--post-log") {
             if (!hasValue) {
                 fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
                 return 2;
@@ -147,6 +161,8 @@ int main(int argc, char** argv) {
                 deviceModel = value;
             } else if (a == "--checkpoints") {
                 checkpoints = value;
+            } else if (a == "--post-log") {
+                postLog = value;
             } else {
                 systemVersion = value;
             }
@@ -172,7 +188,7 @@ int main(int argc, char** argv) {
     if (!demo) Code_SetCompiledGame(CompiledGame_FillDesc);
     Shell_SetReportHook(Game_ReportState);
     if (!checkpoints.empty()) {
-        if (!Game_CheckpointsOpen(checkpoints)) {
+        if (!Game_CheckpointsOpen(checkpoints, config.frames)) {
             fprintf(stderr, "runner: cannot write checkpoints to %s\n", checkpoints.c_str());
             return 2;
         }
@@ -232,6 +248,10 @@ int main(int argc, char** argv) {
         else if (config.device == EShellDevice::Desktop) config.displayWidth = 760, config.displayHeight = 568;
     }
     const int code = Shell_Run(window ? Shell_Desktop() : Shell_Headless(), config);
+    if (!postLog.empty() && !WritePostLog(postLog)) {
+        fprintf(stderr, "runner: cannot write the post log to %s\n", postLog.c_str());
+        return code ? code : 2;
+    }
     if (!config.lastFramePng.empty() && std::filesystem::exists(config.lastFramePng))
         printf("%s\n", std::filesystem::absolute(config.lastFramePng).c_str());
     return code;
