@@ -1,30 +1,24 @@
 // The red fish: swims toward the player like the air jelly, facing its
 // motion; it hurts on any contact and leaves a corpse.
-#include "Homing.h"
+#include "SlowSwimmer.h"
 
 using namespace gc;
 using namespace game;
 
+namespace {
+
+const SlowSwimmerKind kFish{sprite::sprFishRed, sprite::sprFishRedHit, true,
+                            [](CInstance* self, CInstance* other) {
+                                Run(vnx_Script_scrDeadBody, self, other,
+                                    {R(sprite::sprFishRedDead), *I(self, var::takenImpact), R(sprite::sprFxExplosionS)});
+                            },
+                            nullptr};
+
+}  // namespace
+
 void vnx_Object_enmFishred_Create_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmFishred_Create_0");
-    event_inherited_native(self, other);
-    Set(self, var::bulletThrough, 0);
-    Set(self, var::ehp, 50);
-    Set(self, var::xsp, 0);
-    Set(self, var::ysp, 0);
-    Set(self, var::xx, X(self));
-    Set(self, var::yy, Y(self));
-    Set(self, var::hitStun, 0);
-    Set(self, var::movesp, 0.2);
-    Set(self, var::maxsp, 0.4);
-    Set(self, var::acclamt, 0.05);
-    Set(self, var::dcclamt, 0.001);
-    Set(self, var::moyacone, 10);
-    Set(self, var::rotatesp, 3);
-    SetDirection(self, Real(Call(self, other, func::point_direction, {R(X(self)), R(Y(self)), *G(var::plx), *G(var::ply)})));
-    Set(self, var::money, 4);
-    Set(self, var::imgSp, 0.2);
-    BSet(self, builtin::image_speed, 0.2);
+    SlowSwimmerCreate(self, other, 50);
 }
 
 void vnx_Object_enmFishred_Alarm_1(CInstance* self, CInstance*) {
@@ -34,38 +28,7 @@ void vnx_Object_enmFishred_Alarm_1(CInstance* self, CInstance*) {
 
 void vnx_Object_enmFishred_Step_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_enmFishred_Step_0");
-    // Its own freeze: no alarm held, no move and no rounding.
-    if (GT(var::pTimeStop)) {
-        BSet(self, builtin::image_speed, 0);
-    } else {
-        RestoreImageSpeed(self);
-        if (T(self, var::hit)) {
-            Set(self, var::hit, 0);
-            SetDirection(self, V(self, var::hitDir));
-            Set(self, var::movesp, 3);
-            BSet(self, builtin::image_index, 0);
-            PlaySoundOL(self, R(sound::sfxJellyHit), 50, 0, 1, "enemymove");
-            Set(self, var::hitStun, 1);
-            SetAlarm(self, 1, 5);
-        }
-        // The limit of the next Step follows the heading: faster downward.
-        HomingStep(self, other, {0, false, true});
-        Run(vnx_Script_xscaleXsp, self, other);
-        WallContact(self, other);
-        MoveBySpeed(self);
-        RoundPosition(self);
-    }
-    if (EnemyDiesNow(self)) {
-        Run(vnx_Script_scrEnemyDeath, self, other);
-        RedDroplets(self, other);
-        Run(vnx_Script_scrFlashballfx, self, other, {R(X(self)), R(Y(self)), R(1), R(0), R(0)});
-        Run(vnx_Script_scrCurrencySpawn, self, other, {*I(self, var::money)});
-        Run(vnx_Script_scrDeadBody, self, other, {R(sprite::sprFishRedDead), *I(self, var::takenImpact), R(sprite::sprFxExplosionS)});
-        PlaySoundOL(self, R(sound::sfxJellyDeath), 50, 0, 1, "enemymove");
-        Destroy(self);
-        return;
-    }
-    BSet(self, builtin::sprite_index, T(self, var::hitStun) ? sprite::sprFishRedHit : sprite::sprFishRed);
+    SlowSwimmerStep(self, other, kFish);
 }
 
 void vnx_Object_enmFishred_Step_2(CInstance* self, CInstance* other) {

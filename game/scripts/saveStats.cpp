@@ -45,13 +45,12 @@ GAME_SCRIPT(saveStats) {
     const SValue runGems = *G(var::gameGem);
     if (Greater(Real(runGems), Real(*G(var::recordMaxGemsSingleRun)))) *G(var::recordMaxGemsSingleRun) = runGems;
     SValue* total = G(var::totalGems);
-    // A clear saves twice (the final boss's defeat, then the ending panel):
-    // the run's gems join the total at the first save of the run only.
+    // A clear saves twice (the final boss's defeat, then the ending panel),
+    // and gems picked up between the two count too: each save adds what the
+    // run gathered since the last, so the total holds the run's gems once.
     SValue* banked = G(var::gemsBanked);
-    if (!Truth(*banked)) {
-        *total = *total + runGems;
-        banked->SetReal(1);
-    }
+    total->SetReal(Real(*total) + Real(runGems) - Real(*banked));
+    banked->SetReal(Real(runGems));
     Run(vnx_Script_checkAreaLevel, self, other);
 
     trace.Line(4);

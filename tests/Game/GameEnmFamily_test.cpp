@@ -16,6 +16,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "EnemyFixture.h"
 #include "GameAccess.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
@@ -40,98 +41,24 @@ using gametest::CountOf;
 using gametest::All;
 using gametest::Alive;
 
-constexpr int32_t kNone = -1;
+using enemytest::Events;
+using enemytest::kNone;
+using enemytest::ViewAt;
 
-// The events of one object that a frame runs: its alarms in order, Step, End Step.
-struct Events {
-    int32_t step;
-    int32_t endStep;
-    std::vector<std::pair<int, int32_t>> alarms;
-};
-
-void ViewAt(double x, double y) {
-    CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(x), Rv(y)});
-}
 void Destroy(CInstance* instance) { CallBuiltinNamed("instance_destroy", {Rv(instance->id)}); }
 
 }  // namespace
 
-class GameEnmFamily : public GameStart {
+class GameEnmFamily : public EnemyRoom {
 protected:
     void SetUp() override {
         GameStart::SetUp();
-        Start();
-        ASSERT_TRUE(Runner_GameRunning());
-        Run_FrameWaiting = false;
-        Reseed(5);
-        SetG(g::var::playerHp, 4);
-        SetG(g::var::playerHpMax, 4);
-        for (int32_t slot : {g::var::playerDamaged, g::var::death, g::var::pTimeStop, g::var::pugRip, g::var::pugKnifefork,
-                             g::var::bodiesEaten, g::var::comboCount, g::var::killCount, g::var::wrapMode, g::var::falldepth,
-                             g::var::hardMode, g::var::playStyle, g::var::pugExplodingKnees, g::var::lowSpec})
-            SetG(slot, 0);
-        SetG(g::var::area, 1);
-        SetG(g::var::level, 1);
-        SetG(g::var::grav, 0.2);
-        SetG(g::var::maxgrav, 7);
-        SetG(g::var::ammo, 8);
-        SetG(g::var::stammo, 8);
-        SetG(g::var::rechargeAmount, 100);
-        const SValue off = Rv(0);  // the player's upgrade table (CANDLE off)
-        Variable_SetValue(g_pGlobal, 100000 + g::var::ug, 7 * 32000 + 1, &off);
-        m_player = Make(g::object::objPlayer_n, 120, 300);
-        ASSERT_NE(m_player, nullptr);
-        SetG(g::var::plx, 120);
-        SetG(g::var::ply, 300);
+        StartEnemyRoom(1);
         SetG(g::var::eplx, 120);
         SetG(g::var::eply, 300);
-        ViewAt(160, 200);
         g_stubCalls.clear(), g_routineRuns.clear();
     }
-    void TearDown() override {
-        Run_FrameWaiting = true;
-        GameStart::TearDown();
-    }
-    CInstance* Block(int32_t object, double left, double top, double wide = 1, double high = 1) {
-        CInstance* block = Make(object, left + 8 * wide, top + 8 * high);
-        SetB(block, "x", left + 8 * wide);
-        SetB(block, "y", top + 8 * high);
-        SetB(block, "sprite_index", g::sprite::mask16);
-        SetB(block, "mask_index", g::sprite::mask16);
-        SetB(block, "image_xscale", wide);
-        SetB(block, "image_yscale", high);
-        return block;
-    }
-    // One frame of the instance in the runner's order: each running alarm
-    // counts down and fires at 0, then Step, then End Step.
-    void Frame(CInstance* e, const Events& ev) {
-        for (const auto& [k, code] : ev.alarms) {
-            if (!Alive(e)) return;
-            double a = B(e, "alarm", k);
-            if (a <= 0) continue;
-            a -= 1;
-            SetB(e, "alarm", a <= 0 ? -1 : a, k);
-            if (a <= 0) RunEvent(code, e);
-        }
-        if (Alive(e)) RunEvent(ev.step, e);
-        if (Alive(e) && ev.endStep != kNone) RunEvent(ev.endStep, e);
-        ++m_frame;
-    }
-    // Names of this family's routines that ran as stubs.
-    std::vector<std::string> OwnStubs(const std::vector<std::string>& objects) const {
-        std::vector<std::string> out;
-        for (const SStubCall& c : g_stubCalls)
-            for (const std::string& o : objects)
-                if (c.name.rfind("vnx_Object_" + o + "_", 0) == 0) out.push_back(c.name);
-        return out;
-    }
-    int m_frame = 0;
-    CInstance* m_player = nullptr;
 };
-
-#define EV(object, ...) Events{g::code::vnx_Object_##object##_Step_0, g::code::vnx_Object_##object##_Step_2, {__VA_ARGS__}}
-#define AL(object, k) std::pair<int, int32_t>{k, g::code::vnx_Object_##object##_Alarm_##k}
-#define TOUCH(object) g::code::vnx_Object_##object##_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf
 
 // ---- the shared pieces ------------------------------------------------------------------------
 

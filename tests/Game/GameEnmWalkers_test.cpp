@@ -15,6 +15,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "EnemyFixture.h"
 #include "GameAccess.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
@@ -40,13 +41,9 @@ using gametest::CountOf;
 using gametest::All;
 using gametest::Alive;
 
-constexpr int32_t kNone = -1;
-
-struct Events {
-    int32_t step;
-    int32_t endStep;
-    std::vector<std::pair<int, int32_t>> alarms;
-};
+using enemytest::Events;
+using enemytest::kNone;
+using enemytest::ViewAt;
 
 // ---- recorders: the sounds played and the texts and lines drawn ----
 
@@ -84,9 +81,6 @@ int Plays(double sound) {
     return n;
 }
 
-void ViewAt(double x, double y) {
-    CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(x), Rv(y)});
-}
 void Destroy(CInstance* instance) { CallBuiltinNamed("instance_destroy", {Rv(instance->id)}); }
 bool Meets(CInstance* e, double x, double y, int32_t object = g::object::parentWall) {
     return CallBuiltinNamed("place_meeting", {Rv(x), Rv(y), Rv(object)}, e).ToBool();
@@ -108,34 +102,11 @@ void Approach(CInstance* e, double dx, double dy, int32_t object = g::object::pa
 
 }  // namespace
 
-class GameEnmWalkers : public GameStart {
+class GameEnmWalkers : public EnemyRoom {
 protected:
     void SetUp() override {
         GameStart::SetUp();
-        Start();
-        ASSERT_TRUE(Runner_GameRunning());
-        Run_FrameWaiting = false;
-        Reseed(5);
-        SetG(g::var::playerHp, 4);
-        SetG(g::var::playerHpMax, 4);
-        for (int32_t slot : {g::var::playerDamaged, g::var::death, g::var::pTimeStop, g::var::pugRip, g::var::pugKnifefork,
-                             g::var::bodiesEaten, g::var::comboCount, g::var::killCount, g::var::wrapMode, g::var::falldepth,
-                             g::var::hardMode, g::var::playStyle, g::var::pugExplodingKnees, g::var::lowSpec})
-            SetG(slot, 0);
-        SetG(g::var::area, 1);
-        SetG(g::var::level, 1);
-        SetG(g::var::grav, 0.2);
-        SetG(g::var::maxgrav, 7);
-        SetG(g::var::ammo, 8);
-        SetG(g::var::stammo, 8);
-        SetG(g::var::rechargeAmount, 100);
-        const SValue off = Rv(0);  // the player's upgrade table (CANDLE off)
-        Variable_SetValue(g_pGlobal, 100000 + g::var::ug, 7 * 32000 + 1, &off);
-        m_player = Make(g::object::objPlayer_n, 120, 300);
-        ASSERT_NE(m_player, nullptr);
-        SetG(g::var::plx, 120);
-        SetG(g::var::ply, 300);
-        ViewAt(160, 200);
+        StartEnemyRoom(1);
         m_viewY = RunScript(g::code::vnx_Script___view_get, m_player, {Rv(1), Rv(0)}).ToReal();
         m_viewH = RunScript(g::code::vnx_Script___view_get, m_player, {Rv(3), Rv(0)}).ToReal();
         m_viewW = RunScript(g::code::vnx_Script___view_get, m_player, {Rv(2), Rv(0)}).ToReal();
@@ -153,36 +124,10 @@ protected:
         g_calls.clear();
         g_stubCalls.clear(), g_routineRuns.clear();
     }
-    void TearDown() override {
-        Run_FrameWaiting = true;
-        GameStart::TearDown();
-    }
-    CInstance* Block(int32_t object, double left, double top, double wide = 1, double high = 1) {
-        CInstance* block = Make(object, left + 8 * wide, top + 8 * high);
-        SetB(block, "x", left + 8 * wide);
-        SetB(block, "y", top + 8 * high);
-        SetB(block, "sprite_index", g::sprite::mask16);
-        SetB(block, "mask_index", g::sprite::mask16);
-        SetB(block, "image_xscale", wide);
-        SetB(block, "image_yscale", high);
-        return block;
-    }
     CInstance* MakeAt(int32_t object, double x, double y) {
         CInstance* e = Make(object, x, y);
         Place(e, x, y);
         return e;
-    }
-    void Frame(CInstance* e, const Events& ev) {
-        for (const auto& [k, code] : ev.alarms) {
-            if (!Alive(e)) return;
-            double a = B(e, "alarm", k);
-            if (a <= 0) continue;
-            a -= 1;
-            SetB(e, "alarm", a <= 0 ? -1 : a, k);
-            if (a <= 0) RunEvent(code, e);
-        }
-        if (Alive(e)) RunEvent(ev.step, e);
-        if (Alive(e) && ev.endStep != kNone) RunEvent(ev.endStep, e);
     }
     void Frames(CInstance* e, const Events& ev, int n) {
         for (int f = 0; f < n && Alive(e); ++f) Frame(e, ev);
@@ -196,20 +141,8 @@ protected:
         SetG(g::var::playerHp, 4);
     }
     double Bottom() const { return m_viewY + m_viewH; }
-    std::vector<std::string> OwnStubs(const std::vector<std::string>& objects) const {
-        std::vector<std::string> out;
-        for (const SStubCall& c : g_stubCalls)
-            for (const std::string& o : objects)
-                if (c.name.rfind("vnx_Object_" + o + "_", 0) == 0) out.push_back(c.name);
-        return out;
-    }
-    CInstance* m_player = nullptr;
     double m_viewX = 0, m_viewY = 0, m_viewH = 0, m_viewW = 0;
 };
-
-#define EV(object, ...) Events{g::code::vnx_Object_##object##_Step_0, g::code::vnx_Object_##object##_Step_2, {__VA_ARGS__}}
-#define AL(object, k) std::pair<int, int32_t>{k, g::code::vnx_Object_##object##_Alarm_##k}
-#define TOUCH(object) g::code::vnx_Object_##object##_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf
 
 const Events kUnichan = EV(enmUnichan, AL(enmUnichan, 0));
 const Events kCrawler = EV(enmWallCrawler, AL(enmWallCrawler, 0));

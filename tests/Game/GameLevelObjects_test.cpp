@@ -1341,4 +1341,63 @@ TEST_F(LevelPlay, SeededCavernLevelsPlaceCrawlersThatLandAndCrawl) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
+// Limbo's legend makes a crawler of its "%" cell, but no stored limbo chunk
+// holds one: here, in seeded limbo levels with their player and camera, a
+// crawler is made where such a cell would make it, a cell above a wall in
+// view. It falls onto the wall, takes hold and crawls along it in view.
+TEST_F(LevelPlay, CrawlersInSeededLimboLevelsTakeHoldAndCrawlInView) {
+    struct Case {
+        double level, seed;
+    } const cases[] = {{1, 3}, {2, 13}, {3, 7}};
+    const SValue camera = CallBuiltinNamed("view_get_camera", {Rv(0)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.level)) + " " + std::to_string(int(c.seed)));
+        Enter(4, c.level, false, c.seed);
+        // Down the shaft until a wall in the view's lower half has two free
+        // cells above it (a pillar's top or a ledge, not a border column).
+        CInstance* ledge = nullptr;
+        int walls = 0;
+        for (int frame = 0; frame < 3000 && !ledge && Room_CurrentIndex == room::rmMain; ++frame) {
+            PlayToTheExit(1, walls);
+            const double top = CallBuiltinNamed("camera_get_view_y", {camera}).ToReal();
+            const double height = CallBuiltinNamed("camera_get_view_height", {camera}).ToReal();
+            for (CInstance* w : All(object::objWall_n)) {
+                const double x = B(w, "x"), y = B(w, "y");
+                if (y < top + height / 2 || y > top + height - 32 || x <= 168 || x >= 312) continue;
+                if (CallBuiltinNamed("collision_point", {Rv(x), Rv(y - 16), Rv(object::sParentSolid), Rv(0), Rv(0)}).ToReal() >= 0) continue;
+                if (CallBuiltinNamed("collision_point", {Rv(x), Rv(y - 32), Rv(object::sParentSolid), Rv(0), Rv(0)}).ToReal() >= 0) continue;
+                ledge = w;
+                break;
+            }
+        }
+        ASSERT_NE(ledge, nullptr);
+        // The player holds still meanwhile, so the view does.
+        CInstance* player = All(object::objPlayer_n).at(0);
+        const double px = B(player, "x"), py = B(player, "y");
+        const SValue id = CallBuiltinNamed("instance_create_depth", {Rv(B(ledge, "x")), Rv(B(ledge, "y") - 32), Rv(0), Rv(object::enmCrawler)});
+        CInstance* crawler = Instance_IdMap.Find(id.ToInt32());
+        ASSERT_NE(crawler, nullptr);
+        const double made = id.ToReal();
+        auto alive = [&] { return CallBuiltinNamed("instance_exists", {Rv(made)}).ToBool(); };
+        std::pair<double, double> held{0, 0};
+        bool holding = false, crawled = false;
+        for (int frame = 0; frame < 600 && alive() && !crawled; ++frame) {
+            SetG(var::playerHp, 4);
+            SetB(player, "x", px), SetB(player, "y", py);
+            Set(player, var::xx, px), Set(player, var::yy, py), Set(player, var::ysp, 0);
+            Frames(1);
+            if (!alive() || V(crawler, var::latched) <= 0.5) continue;
+            const double y = B(crawler, "y");
+            EXPECT_TRUE(y >= CallBuiltinNamed("camera_get_view_y", {camera}).ToReal() - 16) << "in view";
+            const std::pair<double, double> at{B(crawler, "x"), y};
+            if (!holding) held = at, holding = true;
+            else crawled = at != held;
+        }
+        EXPECT_TRUE(holding) << "it took hold of the wall";
+        EXPECT_TRUE(crawled) << "and crawled along it";
+        if (alive()) CallBuiltinNamed("instance_destroy", {Rv(made)});
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 }  // namespace

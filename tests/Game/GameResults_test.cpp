@@ -168,7 +168,7 @@ protected:
         SetGlobal(var::totalGems, total);
         SetGlobal(var::gameGem, gems);
         // The ending panel follows the final boss's save, which banked the run's gems.
-        SetGlobal(var::gemsBanked, p.object == kEnd.object ? 1 : 0);
+        SetGlobal(var::gemsBanked, p.object == kEnd.object ? gems : 0);
         CInstance* menu = Make(p.object);
         SetVar(menu, var::resultShown, 6);
         RunEvent(p.beginStep, menu);
@@ -969,6 +969,17 @@ TEST_F(Results, ARunsGemsAreBankedOnceAndTheEndingCountsUpToThem) {
     EXPECT_EQ(GlobalReal(var::totalGems), 1250);
     RunScript(code::vnx_Script_saveStats, m_controller);
     EXPECT_EQ(GlobalReal(var::totalGems), 1250);
+    // Gems picked up after the boss's save join at the panel's: the panel
+    // counts up from the total before the run.
+    SetGlobal(var::gameGem, 260);
+    CInstance* late = Make(object::EndMenu);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(GlobalReal(var::totalGems), 1260);
+    EXPECT_EQ(Var(late, var::fakeTotalGems), 1000);
+    CallBuiltinNamed("instance_destroy", {SValue::Real(late->id)});
+    SetGlobal(var::totalGems, 1250);
+    SetGlobal(var::gameGem, 250);
+    SetGlobal(var::gemsBanked, 250);
     CInstance* panel = Make(object::EndMenu);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(GlobalReal(var::totalGems), 1250);

@@ -2,11 +2,15 @@
 // game's own archive: what each holds, that each runs without a runtime error
 // with a camera wherever a player is, the camera stops their markers set, the
 // old surface room's well, the trailer's generated level, the filled well and
-// the opening wipe in a room without a camera.
+// the opening wipe in a room without a camera, and the trailer's pool.
+#include <algorithm>
+#include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
 #include "GameAccess.h"
@@ -239,4 +243,48 @@ TEST_F(TestRooms, TheOpeningWipeKeepsItsOwnXWithoutACamera) {
     ASSERT_NE(cam, nullptr);
     gametest::RunEvent(g::code::vnx_Object_objEnterDither_Step_0, wipe);
     EXPECT_EQ(B(wipe, "x"), B(cam, "x"));
+}
+
+// The trailer's pool: a row of 23 water tops across the hall at the foot of
+// the prepared shaft, between two side walls, over a floor of boxes the
+// player shoots through into the level below. At the first end of step each
+// top fills its column down to the boxes and takes the look of its place;
+// a player in it is in water, above it not.
+TEST_F(TestRooms, TheTrailersPoolFillsDownToItsFloorOfBoxes) {
+    Enter(g::room::rmTrailer);
+    Frames(1);
+    std::vector<CInstance*> tops = gametest::All(g::object::objWaterTop_n);
+    std::sort(tops.begin(), tops.end(), [](CInstance* a, CInstance* b) { return B(a, "x") < B(b, "x"); });
+    ASSERT_EQ(tops.size(), 23u);
+    for (size_t k = 0; k < tops.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(B(tops[k], "x"), 104 + 16 * double(k));
+        EXPECT_EQ(B(tops[k], "y"), 2720);
+        EXPECT_EQ(V(tops[k], g::var::initialCheck), 1);
+        const double frame = B(tops[k], "image_index");
+        if (k == 0) EXPECT_EQ(frame, 0) << "a wall on its left";
+        else if (k == tops.size() - 1) EXPECT_EQ(frame, 1) << "a wall on its right";
+        else EXPECT_TRUE(frame == 2 || frame == 3) << frame;
+    }
+    // Three cells under each top, the lowest resting on the boxes.
+    std::map<double, std::vector<double>> columns;
+    for (CInstance* cell : gametest::All(g::object::objWaterUnder_n)) columns[B(cell, "x")].push_back(B(cell, "y"));
+    ASSERT_EQ(columns.size(), 23u);
+    for (auto& [x, ys] : columns) {
+        std::sort(ys.begin(), ys.end());
+        EXPECT_EQ(ys, (std::vector<double>{2736, 2752, 2768})) << x;
+        const SValue below = CallBuiltinNamed("instance_position", {Rv(x), Rv(2784), Rv(g::object::objBox_n)});
+        EXPECT_GE(below.ToReal(), 100000) << x;
+    }
+    CInstance* player = FirstOf(g::object::objPlayer_n);
+    ASSERT_NE(player, nullptr);
+    for (const auto& [y, wet] : {std::pair{2600.0, false}, std::pair{2756.0, true}}) {
+        gametest::SetB(player, "y", y);
+        gametest::Set(player, g::var::yy, y);
+        gametest::Set(player, g::var::inWater, 0);
+        SetG(g::var::gInWater, 0);
+        gametest::RunScript(g::code::vnx_Script_scrCheckInWater, player);
+        EXPECT_EQ(V(player, g::var::inWater) == 1, wet) << y;
+    }
+    EXPECT_EQ(LastErrorText(), "");
 }

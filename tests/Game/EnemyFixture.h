@@ -1,0 +1,114 @@
+// The room the enemy tests share: the game started, the run's globals an
+// enemy reads set to a quiet start (no damage, no time stop, no upgrades),
+// a player at (120, 300) and the view at (160, 200). Enemies are made in it
+// and their events run directly, frame by frame in the runner's order.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GameAccess.h"
+#include "GameFixture.h"
+#include "Run/Run_Frame.h"
+
+namespace enemytest {
+
+constexpr int32_t kNone = -1;
+
+// The events of one object that a frame runs: its alarms in order, Step, End Step.
+struct Events {
+    int32_t step;
+    int32_t endStep;
+    std::vector<std::pair<int, int32_t>> alarms;
+};
+
+inline void ViewAt(double x, double y) {
+    CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {gametest::Rv(0)}), gametest::Rv(x), gametest::Rv(y)});
+}
+
+}  // namespace enemytest
+
+class EnemyRoom : public GameStart {
+protected:
+    // Starts the game with the globals of an enemy test in the area given;
+    // the slots listed are zeroed besides the common ones.
+    void StartEnemyRoom(double area, std::initializer_list<int32_t> alsoZeroed = {}) {
+        using namespace gametest;
+        namespace g = game;
+        Start();
+        ASSERT_TRUE(Runner_GameRunning());
+        Run_FrameWaiting = false;
+        Reseed(5);
+        SetG(g::var::playerHp, 4);
+        SetG(g::var::playerHpMax, 4);
+        for (int32_t slot : {g::var::playerDamaged, g::var::death, g::var::pTimeStop, g::var::pugRip, g::var::pugKnifefork,
+                             g::var::bodiesEaten, g::var::comboCount, g::var::killCount, g::var::wrapMode, g::var::falldepth,
+                             g::var::hardMode, g::var::playStyle, g::var::pugExplodingKnees, g::var::lowSpec})
+            SetG(slot, 0);
+        for (int32_t slot : alsoZeroed) SetG(slot, 0);
+        SetG(g::var::area, area);
+        SetG(g::var::level, 1);
+        SetG(g::var::grav, 0.2);
+        SetG(g::var::maxgrav, 7);
+        SetG(g::var::ammo, 8);
+        SetG(g::var::stammo, 8);
+        SetG(g::var::rechargeAmount, 100);
+        const SValue off = Rv(0);  // the player's upgrade table (CANDLE off)
+        Variable_SetValue(g_pGlobal, 100000 + g::var::ug, 7 * 32000 + 1, &off);
+        m_player = Make(g::object::objPlayer_n, 120, 300);
+        ASSERT_NE(m_player, nullptr);
+        SetG(g::var::plx, 120);
+        SetG(g::var::ply, 300);
+        enemytest::ViewAt(160, 200);
+    }
+    void TearDown() override {
+        Run_FrameWaiting = true;
+        GameStart::TearDown();
+    }
+    // A block of 16-pixel cells of the object, from (left, top).
+    CInstance* Block(int32_t object, double left, double top, double wide = 1, double high = 1) {
+        using gametest::SetB;
+        CInstance* block = gametest::Make(object, left + 8 * wide, top + 8 * high);
+        SetB(block, "x", left + 8 * wide);
+        SetB(block, "y", top + 8 * high);
+        SetB(block, "sprite_index", game::sprite::mask16);
+        SetB(block, "mask_index", game::sprite::mask16);
+        SetB(block, "image_xscale", wide);
+        SetB(block, "image_yscale", high);
+        return block;
+    }
+    // One frame of the instance in the runner's order: each running alarm
+    // counts down and fires at 0, then Step, then End Step.
+    void Frame(CInstance* e, const enemytest::Events& ev) {
+        using gametest::Alive;
+        for (const auto& [k, code] : ev.alarms) {
+            if (!Alive(e)) return;
+            double a = gametest::B(e, "alarm", k);
+            if (a <= 0) continue;
+            a -= 1;
+            gametest::SetB(e, "alarm", a <= 0 ? -1 : a, k);
+            if (a <= 0) gametest::RunEvent(code, e);
+        }
+        if (Alive(e)) gametest::RunEvent(ev.step, e);
+        if (Alive(e) && ev.endStep != enemytest::kNone) gametest::RunEvent(ev.endStep, e);
+        ++m_frame;
+    }
+    // Names of the objects' routines that ran as stubs.
+    std::vector<std::string> OwnStubs(const std::vector<std::string>& objects) const {
+        std::vector<std::string> out;
+        for (const SStubCall& c : g_stubCalls)
+            for (const std::string& o : objects)
+                if (c.name.rfind("vnx_Object_" + o + "_", 0) == 0) out.push_back(c.name);
+        return out;
+    }
+    int m_frame = 0;
+    CInstance* m_player = nullptr;
+};
+
+#define EV(object, ...) \
+    enemytest::Events { game::code::vnx_Object_##object##_Step_0, game::code::vnx_Object_##object##_Step_2, {__VA_ARGS__} }
+#define AL(object, k) \
+    std::pair<int, int32_t> { k, game::code::vnx_Object_##object##_Alarm_##k }
+#define TOUCH(object) game::code::vnx_Object_##object##_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf
