@@ -244,10 +244,11 @@ TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
         {"shots", std::regex("spLaserTrail[25]|sprBulLaser|sprPiercertest|sprLeakBullet|sprEbulChip|sprEnmbulCircular")},
         {"shop", std::regex("sprShop(Keeper.*|Counter|Table|Case|Sign|Msg|Arrow|ArrowS)")},
         {"panels", std::regex("sprTextBox|sprShopDesc|sprTrophiesBorder|sprProgress|sprProgPop|sprSelectArrow|sprLocked|sprResultStuff|"
-                              "sprComboReward|sprItemNotif")},
+                              "sprComboReward|sprItemNotif|sprControls|sprTabletBorder")},
         {"letters", std::regex("sprModText|sprNumbers|sprComboNumber")},
         {"gembar", std::regex("sprGemBar(Sl|Sr)?|sprGem(high|sick)Motion")},
         {"catacombs", std::regex("sprJumpySkull.*|sprEnmSkeleton.*|sprSkeleton(Dead|Bone)|sprSpider(Hang|HangDmg|Idle|Walk|LandDmg)")},
+        {"props", std::regex("sprSpikeTrap(Rusty)?|sprDungTorch|sprCatacombThings|sprChain|sprCobweb32|sprScattered|sprCrateGetH")},
     };
     std::istringstream manifest(ReadFile(VN_GAME_SOURCE "/game/manifest/sprites.txt"));
     std::string line;
