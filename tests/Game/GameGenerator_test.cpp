@@ -236,11 +236,19 @@ TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
     const std::vector<Family> families = {
         {"player", std::regex("sprPlayer.*|sprPlDead")},
         {"walls", std::regex("sprTile(1|2|3|4|Growth|Surface|Ctest|Aquifer1|Limbo)|sprGhostWall")},
-        {"gems", std::regex("sprGem[SM]")},
+        {"gems", std::regex("sprGem[SM]|sprGemChunk(Break)?")},
         {"hearts", std::regex("sprHudLifeHeart|sprBonusHeart|sprHeartBalloon.*")},
         {"batteries", std::regex("sprItemBattery|sprItemCarBattery|sprBatteryCharge|sprBonusBtry")},
         {"crates", std::regex("sprModuleCrate.*|sprModBtry|sprModHeart")},
         {"bullets", std::regex("sprBullet1|sprBulScatter[12]|sprBulTriple.*")},
+        {"shots", std::regex("spLaserTrail[25]|sprBulLaser|sprPiercertest|sprLeakBullet|sprEbulChip|sprEnmbulCircular")},
+        {"shop", std::regex("sprShop(Keeper.*|Counter|Table|Case|Sign|Msg|Arrow|ArrowS)")},
+        {"panels", std::regex("sprTextBox|sprShopDesc|sprTrophiesBorder|sprProgress|sprProgPop|sprSelectArrow|sprLocked|sprResultStuff|"
+                              "sprComboReward|sprItemNotif|sprControls|sprTabletBorder")},
+        {"letters", std::regex("sprModText|sprNumbers|sprComboNumber")},
+        {"gembar", std::regex("sprGemBar(Sl|Sr)?|sprGem(high|sick)Motion")},
+        {"catacombs", std::regex("sprJumpySkull.*|sprEnmSkeleton.*|sprSkeleton(Dead|Bone)|sprSpider(Hang|HangDmg|Idle|Walk|LandDmg)")},
+        {"props", std::regex("sprSpikeTrap(Rusty)?|sprDungTorch|sprCatacombThings|sprChain|sprCobweb32|sprScattered|sprCrateGetH")},
     };
     std::istringstream manifest(ReadFile(VN_GAME_SOURCE "/game/manifest/sprites.txt"));
     std::string line;
