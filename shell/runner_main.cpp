@@ -30,12 +30,15 @@ namespace {
 const char kUsage[] =
     "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
-    "              [--input FILE] [--seed N] [--checkpoints FILE] [-game FILE] [runner options]\n"
+    "              [--input FILE] [--seed N] [--checkpoints FILE] [--arcade] [--open-url URL]\n"
+    "              [-game FILE] [runner options]\n"
     "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
     "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
     "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n"
     "  --seed: the k-th randomize seeds with N + k instead of the clock, and audio groups finish\n"
     "          loading at the next frame (replays)\n"
+    "  --arcade: an arcade controller's key letters are its buttons on pad 0, not keys\n"
+    "  --open-url: a URL opened into the game, handed to its extensions once it runs\n"
     "  --checkpoints: the game's state written to FILE at each room's first frame and every 600\n"
     "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
 
@@ -100,6 +103,14 @@ int main(int argc, char** argv) {
         } else if (a == "--archive-file") {
             Game_SetReadsArchiveFile(true);  // games/game.ios instead of the embedded archive
 #endif
+        } else if (a == "--arcade") {
+            config.arcadeController = true;
+        } else if (a == "--open-url") {
+            if (!hasValue) {
+                fprintf(stderr, "runner: --open-url needs a URL\n%s", kUsage);
+                return 2;
+            }
+            config.openURLs.push_back(argv[++i]);
         } else if (a == "--restart-on-end") {
             config.restartOnEnd = true;
         } else if (a == "--frames") {
