@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Load.h"
 #include "Object/Object_Instance.h"
@@ -20,6 +21,9 @@ struct FileCloser {
 };
 std::unique_ptr<FILE, FileCloser> s_file;
 int32_t s_lastRoom = -1;
+int64_t s_lastFrame = 0;
+// The last runtime error seen, held so that a new error cannot take its address.
+SRefString* s_seenError = nullptr;
 
 // The globals a checkpoint holds, by name: progress, the player, the gun, the
 // run's counts, the modes and states that decide what happens next, and the
@@ -32,12 +36,21 @@ struct SListed {
 const SListed kGlobals[] = {
     VN_LISTED(area),         VN_LISTED(level),         VN_LISTED(hardMode),     VN_LISTED(playStyle),
     VN_LISTED(playerHp),     VN_LISTED(playerHpMax),   VN_LISTED(ammo),         VN_LISTED(stammo),
-    VN_LISTED(pGunType),     VN_LISTED(pGunLevel),     VN_LISTED(money),        VN_LISTED(gameGem),
+    VN_LISTED(heartPiece),   VN_LISTED(pGunType),      VN_LISTED(pGunLevel),    VN_LISTED(currency),
+    VN_LISTED(gameGem),
     VN_LISTED(gameTime),     VN_LISTED(comboCount),    VN_LISTED(highCombo),    VN_LISTED(killCount),
     VN_LISTED(gemStreak),    VN_LISTED(gemHigh),       VN_LISTED(oxygen),       VN_LISTED(pTimeStop),
     VN_LISTED(noControl),    VN_LISTED(isPaused),      VN_LISTED(death),        VN_LISTED(bossDead),
     VN_LISTED(ending),       VN_LISTED(totalGems),     VN_LISTED(recordFastestGame), VN_LISTED(recordFurthestReached),
-    VN_LISTED(recordMaxCombo), VN_LISTED(recordMaxGemsSingleRun), VN_LISTED(ugHave), VN_LISTED(ugOrder),
+    VN_LISTED(recordMaxCombo), VN_LISTED(recordMaxGemsSingleRun), VN_LISTED(recordFastestGameHard),
+    VN_LISTED(hardUnlocked), VN_LISTED(ugHave), VN_LISTED(ugOrder),
+    // The upgrade flags, in the order the game clears them.
+    VN_LISTED(pugExplodingKnees), VN_LISTED(pugEngineer), VN_LISTED(pugGravsuit), VN_LISTED(pugRip),
+    VN_LISTED(pugGemPowered), VN_LISTED(pugChainReaction), VN_LISTED(pugYouth), VN_LISTED(pugCandle),
+    VN_LISTED(pugLeak), VN_LISTED(pugDrone), VN_LISTED(pugAttractor), VN_LISTED(pugKnifefork),
+    VN_LISTED(pugLasersight), VN_LISTED(pugMember), VN_LISTED(pugDecoy), VN_LISTED(pugGemPop),
+    VN_LISTED(pugTime), VN_LISTED(pugRocket), VN_LISTED(pugSuperBtry), VN_LISTED(pugLessResist),
+    VN_LISTED(pugJet),
 };
 #undef VN_LISTED
 
@@ -100,17 +113,35 @@ std::string Game_CheckpointDump(int64_t frame) {
     return out;
 }
 
-bool Game_CheckpointsOpen(const std::string& path) {
+bool Game_CheckpointsOpen(const std::string& path, int64_t lastFrame) {
     s_file.reset(fopen(path.c_str(), "w"));
     s_lastRoom = -1;
+    s_lastFrame = lastFrame;
+    if (s_seenError) s_seenError->Release();
+    s_seenError = Code_Error_LastError();
+    if (s_seenError) s_seenError->AddRef();
     return s_file != nullptr;
 }
 
 void Game_CheckpointFrame(int64_t frame) {
     if (!s_file) return;
+    // A runtime error of this frame, on one line: a replay fails on it with
+    // where it happened, whether or not the game went on.
+    if (SRefString* error = Code_Error_LastError(); error && error != s_seenError) {
+        if (s_seenError) s_seenError->Release();
+        s_seenError = error;
+        error->AddRef();
+        std::string message = Code_Error_LastText();
+        if (message.empty() && error->Text()) message = error->Text();
+        for (char& c : message)
+            if (c == '\n' || c == '\r') c = ' ';
+        const char* room = Room_GetName(Room_CurrentIndex);
+        fprintf(s_file.get(), "error frame %lld room %s: %s\n", static_cast<long long>(frame), room ? room : "none",
+                message.c_str());
+    }
     const bool newRoom = Room_CurrentIndex != s_lastRoom;
     s_lastRoom = Room_CurrentIndex;
-    if (!newRoom && frame % 600 != 0) return;
+    if (!newRoom && frame % 600 != 0 && frame != s_lastFrame) return;
     const std::string dump = Game_CheckpointDump(frame);
     fputs("checkpoint\n", s_file.get());
     fputs(dump.c_str(), s_file.get());

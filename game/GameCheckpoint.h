@@ -7,9 +7,12 @@
 #include <string>
 
 // Starts writing checkpoints to the file (replacing it); false when it cannot
-// be opened.
-bool Game_CheckpointsOpen(const std::string& path);
-// The frame hook: writes a checkpoint when one is due.
+// be opened. The run's last frame (0: not known) also gets one, so the file
+// ends with the state the run ended in.
+bool Game_CheckpointsOpen(const std::string& path, int64_t lastFrame = 0);
+// The frame hook: writes a checkpoint when one is due, and a line "error frame
+// F room NAME: MESSAGE" before it for each runtime error shown since the last
+// frame.
 void Game_CheckpointFrame(int64_t frame);
 // The dump itself: "frame F room NAME", the listed globals one a line, then
 // "instance OBJECT X Y [ehp E]" for every live instance, unsorted.

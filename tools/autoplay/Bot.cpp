@@ -1,0 +1,665 @@
+#include "Bot.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Global.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Draw.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Iterator.h"
+#include "Shell_Touch.h"
+#include "Variable/Variable_Main.h"
+#include "game_ids.h"
+
+namespace {
+
+// ---- the game's state ----------------------------------------------------------------------
+
+double Global(int32_t slot) {
+    SValue v;
+    if (!Variable_GetOnInstance(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v)) return 0;
+    return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
+}
+double Own(CInstance* instance, int32_t slot) {
+    SValue v;
+    if (!Variable_GetOnInstance(instance, 100000 + slot, ARRAY_INDEX_NONE, &v)) return 0;
+    return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
+}
+
+struct SBox {
+    double l, t, r, b;
+};
+
+// An instance's box as the game last computed it; a box waiting to be
+// recomputed is not computed here (that would tell the collision index early),
+// a small one round the position stands in for it.
+SBox BoxOf(CInstance* i) {
+    if (!(i->flags & INSTANCE_BBOX_DIRTY))
+        return {double(i->bbox.left), double(i->bbox.top), double(i->bbox.right) + 1, double(i->bbox.bottom) + 1};
+    return {double(i->x) - 8, double(i->y) - 8, double(i->x) + 8, double(i->y) + 8};
+}
+
+template <typename Visit>
+void ForEach(int32_t object, Visit&& visit) {
+    for (CInstanceIterator it(object, nullptr, nullptr); CInstance* i = it.Current(); it.Next())
+        if (i->IsActive()) visit(i);
+}
+
+CInstance* First(int32_t object) {
+    CInstance* found = nullptr;
+    ForEach(object, [&](CInstance* i) {
+        if (!found) found = i;
+    });
+    return found;
+}
+
+std::string RoomName() {
+    const char* name = Room_GetName(Room_CurrentIndex);
+    return name ? name : "";
+}
+
+struct SPlayer {
+    bool present = false;
+    double x = 0, y = 0, xsp = 0, ysp = 0;
+    bool grounded = false;
+    SBox box{};
+};
+
+SPlayer ReadPlayer() {
+    SPlayer p;
+    CInstance* i = First(game::object::objPlayer_n);
+    if (!i) return p;
+    p.present = true;
+    p.x = Own(i, game::var::xx);
+    p.y = Own(i, game::var::yy);
+    p.xsp = Own(i, game::var::xsp);
+    p.ysp = Own(i, game::var::ysp);
+    p.grounded = Own(i, game::var::grounded) == 1;
+    p.box = BoxOf(i);
+    return p;
+}
+
+// ---- touches ---------------------------------------------------------------------------------
+
+enum EFinger { kLeft, kRight, kJump, kTap, kFingers };
+// The buttons' band in GUI coordinates (160 x 284): left, right, the jump zone,
+// and a tap above the band (pause, or a menu's choice).
+const float kFingerAt[kFingers][2] = {{20, 250}, {75, 250}, {130, 250}, {80, 60}};
+constexpr int64_t kScriptFingerBase = int64_t(1) << 40;
+
+// ---- the search ------------------------------------------------------------------------------
+
+struct SMessage {
+    char kind;  // 'A' the stretch is kept, 'R' rejected
+    double score;
+};
+
+constexpr int64_t kStretch = 90;  // frames of a searched stretch
+
+struct SBot {
+    SBotOptions options;
+    const SShell* shell = nullptr;
+    bool held[kFingers] = {};
+    bool want[kFingers] = {};
+    float at[kFingers][2] = {};
+    std::vector<std::string> lines;
+
+    std::string room;
+    int64_t roomStart = 0;
+    int resultsSeen = 0;    // result screens left
+    int64_t stopAt = -1;    // the frame the run ends
+    bool surfaceDone = false;
+
+    // The stretch this process plays, when it is a searched copy.
+    int pipe = -1;
+    bool forced = false;
+    int variant = 0;
+    int64_t stretchStart = -1;
+    double stretchHp = 0, stretchY = 0;
+    uint64_t random = 1;
+    int searches = 0;
+    // A probe: a copy playing on past a finished stretch with the plain way,
+    // to see whether the stretch left the player in harm's way.
+    int probe = -1;
+    int64_t probeEnd = 0;
+    double probeHp = 0;
+    int stuckStretches = 0;
+    double gunAtStretch = 0;
+    int moduleTaken = 0;
+    double gunType = 0;  // 1 once a crate's module was taken
+
+    // Menus: a finger tapped for two frames, then a wait before the next tap.
+    int tapFinger = -1;
+    int64_t tapUntil = 0, nextTap = 0;
+    // The pause: 0 not yet, 1 under way, 2 done.
+    int pause = 0;
+    bool recordsSeen = false;
+
+    // Play's memory between frames.
+    int64_t jumpPressedAt = -100;
+    double targetX = -1;
+};
+SBot s_bot;
+
+uint32_t NextRandom() {
+    s_bot.random = s_bot.random * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(s_bot.random >> 33);
+}
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...) {
+    if (!s_bot.options.verbose) return;
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    fflush(stdout);
+}
+
+// A scripted finger's GUI position in the display's points, as the game
+// program places a script's finger.
+void GuiToPoints(float gx, float gy, float* px, float* py) {
+    const float* m = g_GUI.transform;
+    const float a = m[0], b = m[4], c = m[1], d = m[5];
+    const float det = a * d - b * c;
+    float x = gx, y = gy;
+    if (det != 0.0f && std::isfinite(det)) {
+        const float u = gx - m[12], v = gy - m[13];
+        x = (d * u - b * v) / det;
+        y = (a * v - c * u) / det;
+    }
+    const float scale = s_bot.shell->ContentScale ? s_bot.shell->ContentScale() : 1.0f;
+    *px = scale > 0.0f ? x / scale : x;
+    *py = scale > 0.0f ? y / scale : y;
+}
+
+// Feeds the fingers that changed as frame `frame`'s events, and notes them.
+void Feed(int64_t frame) {
+    for (int f = 0; f < kFingers; ++f) {
+        if (s_bot.want[f] == s_bot.held[f]) continue;
+        const float gx = kFingerAt[f][0], gy = kFingerAt[f][1];
+        char line[96];
+        snprintf(line, sizeof line, "%lld finger %d %g %g %s", static_cast<long long>(frame), f, double(gx), double(gy),
+                 s_bot.want[f] ? "down" : "up");
+        s_bot.lines.push_back(line);
+        float px = 0, py = 0;
+        GuiToPoints(gx, gy, &px, &py);
+        if (s_bot.want[f]) Touch_Began(kScriptFingerBase + f, px, py);
+        else Touch_Ended(kScriptFingerBase + f);
+        s_bot.held[f] = s_bot.want[f];
+    }
+}
+
+void WriteScript() {
+    std::ofstream out(s_bot.options.out + ".tmp");
+    out << "# A whole run on the phone, written by tools/autoplay (seed " << s_bot.options.seed << "): one line a touch,\n"
+        << "# fingers in GUI coordinates (160 x 284): 0 left, 1 right, 2 jump, 3 a tap above the buttons.\n";
+    for (const std::string& l : s_bot.lines) out << l << "\n";
+    out.close();
+    std::rename((s_bot.options.out + ".tmp").c_str(), s_bot.options.out.c_str());
+}
+
+void Release() {
+    for (bool& w : s_bot.want) w = false;
+}
+
+// ---- playing a level ------------------------------------------------------------------------------
+
+struct SScene {
+    std::vector<SBox> walls;    // solid and thin walls near the player
+    std::vector<SBox> hazards;  // enemies, their shots, spikes
+};
+
+SScene ReadScene(const SPlayer& p) {
+    SScene s;
+    const double top = p.y - 200, bottom = p.y + 500;
+    auto near = [&](const SBox& b) { return b.b > top && b.t < bottom; };
+    ForEach(game::object::sParentSolid, [&](CInstance* i) {
+        const SBox b = BoxOf(i);
+        if (near(b)) s.walls.push_back(b);
+    });
+    for (int32_t object : {game::object::subparentEnemy, game::object::objSpike_n, game::object::enmbul1,
+                           game::object::enmBulRanged, game::object::bossLargeBullet}) {
+        ForEach(object, [&](CInstance* i) {
+            const SBox b = BoxOf(i);
+            if (near(b)) s.hazards.push_back(b);
+        });
+    }
+    return s;
+}
+
+// How far the player's box falls straight down at x before a wall.
+double FreeFall(const SScene& s, const SPlayer& p, double x, double limit) {
+    const double half = (p.box.r - p.box.l) / 2;
+    const double feet = p.box.b;
+    double fall = limit;
+    for (const SBox& w : s.walls)
+        if (w.l < x + half && w.r > x - half && w.t >= feet - 2) fall = std::min(fall, w.t - feet);
+    return std::max(fall, 0.0);
+}
+
+// The hazards' distance below x, limit when none.
+double HazardBelow(const SScene& s, const SPlayer& p, double x, double widen, double limit) {
+    const double half = (p.box.r - p.box.l) / 2;
+    double d = limit;
+    for (const SBox& h : s.hazards)
+        if (h.l - widen < x + half && h.r + widen > x - half && h.t >= p.box.b - 6) d = std::min(d, std::max(0.0, h.t - p.box.b));
+    return d;
+}
+
+// The reach of the player's band sideways before a wall: [left, right] of x.
+void Reach(const SScene& s, const SPlayer& p, double* left, double* right) {
+    const double half = (p.box.r - p.box.l) / 2;
+    *left = -1e9;
+    *right = 1e9;
+    for (const SBox& w : s.walls) {
+        if (!(w.t < p.box.b - 1 && w.b > p.box.t + 1)) continue;
+        if (w.r <= p.x + 1) *left = std::max(*left, w.r + half);
+        if (w.l >= p.x - 1) *right = std::min(*right, w.l - half);
+    }
+}
+
+// One frame of play in a level: where to go, when to jump and fire.
+void PlayLevel(int64_t frame, const SPlayer& p) {
+    const SScene scene = ReadScene(p);
+    const double charge = Global(game::var::stammo);
+    double left = 0, right = 0;
+    Reach(scene, p, &left, &right);
+    // The main passage: the side rooms stop time and hold nothing the run needs.
+    const double roomWidth = 480;
+    left = std::max(left, 160.0 + 4);
+    right = std::min(right, roomWidth - 160 - 4);
+    // The way's bias of this stretch: a side and how much the fall counts.
+    // Each way of playing weighs the side, the hazards and the fall differently.
+    const int way = s_bot.variant;
+    const double bias = way == 0 ? 0 : ((way % 2) ? -1 : 1) * (20 + 30 * (way / 2));
+    const double caution = way == 0 ? 1.0 : way <= 2 ? 0.5 : way <= 4 ? 0.2 : 1.5;
+    // What chases from above or beside: the fall must not slow, and the way
+    // leads away from it.
+    bool chased = false;
+    double chaserX = 0;
+    for (const SBox& h : scene.hazards) {
+        const double hx = (h.l + h.r) / 2;
+        if (h.t < p.box.b - 6 && h.b > p.box.t - 48 && std::fabs(hx - p.x) < 40) chased = true, chaserX = hx;
+    }
+    // A goal below pulls the way: a crate to land on, or its module to take.
+    double goalX = -1;
+    {
+        double nearest = 1e9;
+        for (int32_t object : {game::object::Cat, game::object::GunModule, game::object::Crate}) {
+            if (object != game::object::Cat && s_bot.moduleTaken) continue;
+            ForEach(object, [&](CInstance* i) {
+                if (object == game::object::Crate && Own(i, game::var::opened) != 0) return;
+                const double dy = i->y - p.y;
+                if (dy > -24 && dy < 240 && i->x > left - 8 && i->x < right + 8 && dy < nearest) nearest = dy, goalX = i->x;
+            });
+            if (goalX >= 0) break;
+        }
+    }
+    double best = -1e9, bestX = p.x;
+    for (double x = std::ceil(left); x <= right; x += 2) {
+        const double fall = FreeFall(scene, p, x, 400);
+        const double danger = HazardBelow(scene, p, x, 6, 200);
+        double score = fall - 0.35 * std::fabs(x - p.x) + bias * (x - p.x) / 80;
+        if (chased) score -= std::max(0.0, 40 - std::fabs(x - chaserX)) * 2;
+        if (goalX >= 0) score += std::max(0.0, 600 - 20 * std::fabs(x - goalX));
+        if (danger < 200) score -= caution * (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
+        if (score > best) best = score, bestX = x;
+    }
+    s_bot.targetX = bestX;
+    const double dx = bestX - p.x;
+    const bool goLeft = dx < -2, goRight = dx > 2;
+    s_bot.want[kLeft] = goLeft;
+    s_bot.want[kRight] = goRight;
+
+    bool jump = false;
+    if (p.grounded) {
+        // Blocked beside, or nowhere to fall: jump (and fire on the way down).
+        const bool blocked = (goLeft && left > bestX - 1) || (goRight && right < bestX + 1);
+        const bool stuck = std::fabs(dx) <= 2 && FreeFall(scene, p, p.x, 400) < 1;
+        const bool hazardNear = (way % 2 == 0 && HazardBelow(scene, p, p.x, 20, 40) < 40) || [&] {
+            for (const SBox& h : scene.hazards)
+                if (std::fabs((h.l + h.r) / 2 - p.x) < 40 && h.b > p.box.t - 24 && h.t < p.box.b) return true;
+            return false;
+        }();
+        jump = blocked || stuck || hazardNear || (s_bot.variant >= 3 && (NextRandom() % 40) == 0);
+        if (jump && frame - s_bot.jumpPressedAt < 6) jump = false;
+        if (jump) s_bot.jumpPressedAt = frame;
+        s_bot.want[kJump] = jump && !s_bot.held[kJump];
+    } else {
+        // In the air: fire at what is below, or to break the floor when stuck.
+        const double below = HazardBelow(scene, p, p.x, 4, 140);
+        bool fire = charge > 0 && below < (chased ? 60 : 140);
+        if (charge > 0 && p.ysp > 0 && s_bot.variant % 3 == 2 && FreeFall(scene, p, p.x, 400) < 24) fire = true;
+        // A fresh jump keeps the button until it rises; then a release unlocks the gun.
+        if (frame - s_bot.jumpPressedAt < 8 && p.ysp < 0) fire = s_bot.held[kJump];
+        s_bot.want[kJump] = fire && !(s_bot.held[kJump] && frame - s_bot.jumpPressedAt < 2 && p.ysp >= 0);
+    }
+}
+
+// ---- the search over stretches ------------------------------------------------------------------------
+
+// Nothing that could hurt the player within reach of a pause.
+bool Calm(const SPlayer& p) {
+    const SScene scene = ReadScene(p);
+    for (const SBox& h : scene.hazards)
+        if (std::fabs((h.l + h.r) / 2 - p.x) < 160 && std::fabs((h.t + h.b) / 2 - p.y) < 160) return false;
+    return true;
+}
+
+bool InLevel(const SPlayer& p) {
+    return s_bot.room == "rmMain" && p.present && Global(game::var::death) == 0 && Global(game::var::isPaused) == 0 &&
+           Global(game::var::noControl) == 0;
+}
+
+void Send(char kind, double score) {
+    const SMessage m{kind, score};
+    if (write(s_bot.pipe, &m, sizeof m) != sizeof m) _exit(3);
+    if (kind == 'A') {
+        close(s_bot.pipe);
+        s_bot.pipe = -1;
+    }
+}
+
+// This process becomes the waiting copy: each way is played by a child; the
+// first kept ends this process (the child goes on); after all are rejected the
+// best is played again and kept.
+void Search(int64_t frame, const SPlayer& p) {
+    ++s_bot.searches;
+    fflush(stdout);
+    double bestScore = -1e18;
+    int bestWay = 0;
+    for (int attempt = 0; attempt <= s_bot.options.tries; ++attempt) {
+        const bool forced = attempt == s_bot.options.tries;
+        const int way = forced ? bestWay : attempt;
+        if (forced && s_bot.options.verbose) {
+            // Every way failed here: what the player faced.
+            const std::string shot = s_bot.options.out + "." + std::to_string(frame) + ".png";
+            Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
+            const SScene scene = ReadScene(p);
+            Log("stuck at frame %lld: player %.1f,%.1f box %.0f %.0f %.0f %.0f grounded %d charge %g\n",
+                static_cast<long long>(frame), p.x, p.y, p.box.l, p.box.t, p.box.r, p.box.b, int(p.grounded),
+                Global(game::var::stammo));
+            for (const SBox& w : scene.walls)
+                if (std::fabs(w.t - p.y) < 64 && std::fabs((w.l + w.r) / 2 - p.x) < 96)
+                    Log("  wall %.0f %.0f %.0f %.0f\n", w.l, w.t, w.r, w.b);
+            double reachL = 0, reachR = 0;
+            Reach(scene, p, &reachL, &reachR);
+            Log("  target %.1f reach %.1f %.1f held %d%d%d fall here %.1f\n", s_bot.targetX, reachL, reachR,
+                int(s_bot.held[kLeft]), int(s_bot.held[kRight]), int(s_bot.held[kJump]), FreeFall(scene, p, p.x, 400));
+            Log("  speed %.2f %.2f noControl %g timeStop %g water %g\n", p.xsp, p.ysp, Global(game::var::noControl),
+                Global(game::var::pTimeStop), Global(game::var::gInWater));
+            for (CInstanceIterator it(-3, nullptr, nullptr); CInstance* i = it.Current(); it.Next())
+                if (i->IsActive() && std::fabs(i->x - p.x) < 96 && i->y - p.y < 160 && i->y - p.y > -48 &&
+                    Object_GetName(i->objectIndex)[0] != 'o' && Object_GetName(i->objectIndex)[0] != 'f')
+                    Log("  near %s %.0f %.0f\n", Object_GetName(i->objectIndex), double(i->x), double(i->y));
+        }
+        int fds[2];
+        if (::pipe(fds) != 0) _exit(3);
+        const pid_t child = fork();
+        if (child < 0) _exit(3);
+        if (child == 0) {
+            close(fds[0]);
+            if (s_bot.pipe >= 0) close(s_bot.pipe);
+            s_bot.pipe = fds[1];
+            s_bot.forced = forced;
+            s_bot.variant = way;
+            s_bot.stretchStart = frame;
+            s_bot.stretchHp = Global(game::var::playerHp);
+            s_bot.stretchY = p.y;
+            s_bot.gunAtStretch = Global(game::var::pGunType);
+            s_bot.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
+            return;
+        }
+        close(fds[1]);
+        SMessage m{'R', -1e17};
+        pollfd wait{fds[0], POLLIN, 0};
+        bool answered = false;
+        if (poll(&wait, 1, 300000) > 0 && read(fds[0], &m, sizeof m) == sizeof m) answered = true;
+        close(fds[0]);
+        if (!answered) {
+            kill(child, SIGKILL);
+            m = SMessage{'R', -1e17};
+        }
+        if (m.kind == 'A') _exit(0);  // the child plays on
+        waitpid(child, nullptr, 0);
+        Log("frame %lld way %d rejected (%.1f)\n", static_cast<long long>(frame), way, m.score);
+        if (m.score > bestScore) bestScore = m.score, bestWay = way;
+    }
+    _exit(0);
+}
+
+// Plays the plain way on for kProbe frames in a copy: false when the player
+// is hurt there. Answers 1 when unhurt, 0 when hurt, and 2 in the probe itself.
+constexpr int64_t kProbe = 40;
+int Probe(int64_t frame) {
+    fflush(stdout);
+    int fds[2];
+    if (::pipe(fds) != 0) _exit(3);
+    const pid_t child = fork();
+    if (child < 0) _exit(3);
+    if (child == 0) {
+        close(fds[0]);
+        close(s_bot.pipe);
+        s_bot.pipe = -1;
+        s_bot.probe = fds[1];
+        s_bot.probeEnd = frame + kProbe;
+        s_bot.probeHp = Global(game::var::playerHp);
+        s_bot.variant = 0;
+        return 2;
+    }
+    close(fds[1]);
+    char verdict = 'R';
+    pollfd wait{fds[0], POLLIN, 0};
+    if (!(poll(&wait, 1, 300000) > 0 && read(fds[0], &verdict, 1) == 1)) {
+        kill(child, SIGKILL);
+        verdict = 'R';
+    }
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return verdict == 'A' ? 1 : 0;
+}
+
+// The probe's end: hurt, dead, or its frames played.
+void JudgeProbe(int64_t frame) {
+    if (s_bot.probe < 0) return;
+    const bool hurt = Global(game::var::playerHp) < s_bot.probeHp || Global(game::var::death) != 0;
+    if (!hurt && frame < s_bot.probeEnd && s_bot.room == "rmMain") return;
+    const char verdict = hurt ? 'R' : 'A';
+    if (write(s_bot.probe, &verdict, 1) != 1) _exit(3);
+    _exit(0);
+}
+
+// Judges this copy's stretch after frame `frame`; answers whether play goes on
+// here (the stretch is kept or still running).
+void JudgeStretch(int64_t frame, const SPlayer& p) {
+    if (s_bot.pipe < 0) return;
+    const double hp = Global(game::var::playerHp);
+    const double progress = p.present ? p.y - s_bot.stretchY : 0;
+    const double lost = s_bot.stretchHp - hp;
+    const bool left = s_bot.room != "rmMain";
+    if (!s_bot.forced && !left && (lost > 0 || Global(game::var::death) != 0)) {
+        Send('R', -1000 * lost + double(frame - s_bot.stretchStart));
+        _exit(0);
+    }
+    if (left || frame - s_bot.stretchStart >= kStretch) {
+        const bool goal = Global(game::var::pGunType) != s_bot.gunAtStretch;
+        if (!s_bot.forced && !left && progress < 16 && !goal) {
+            Send('R', progress - 100);
+            _exit(0);
+        }
+        if (!s_bot.forced && !left) {
+            const int unhurt = Probe(frame);
+            if (unhurt == 2) return;
+            if (unhurt == 0) {
+                Send('R', progress - 50);
+                _exit(0);
+            }
+        }
+        Send('A', 0);
+    }
+}
+
+// ---- the scripted screens ----------------------------------------------------------------------------
+
+// A tap of one finger (two frames down), at most one every 12 frames.
+void Tap(int64_t frame, int finger) {
+    if (frame < s_bot.nextTap) return;
+    s_bot.tapFinger = finger;
+    s_bot.tapUntil = frame + 3;
+    s_bot.nextTap = frame + 12;
+}
+void HoldTaps(int64_t frame) {
+    Release();
+    if (s_bot.tapFinger >= 0 && frame < s_bot.tapUntil) s_bot.want[s_bot.tapFinger] = true;
+}
+
+// A menu's cursor moved to an item (right presses; the menus wrap), then chosen.
+void Choose(int64_t frame, CInstance* menu, double item) {
+    if (Own(menu, game::var::cursorAt) != item) Tap(frame, kRight);
+    else Tap(frame, kJump);
+}
+
+// The pause: opened by a tap above the buttons, the records screen opened and
+// left from it, then play resumed.
+void DrivePause(int64_t frame) {
+    CInstance* records = First(game::object::RecordMenu);
+    CInstance* pauseMenu = First(game::object::objPauseMenu);
+    if (records) {
+        s_bot.recordsSeen = true;
+        Choose(frame, records, Own(records, game::var::backItem));
+    } else if (pauseMenu) {
+        Choose(frame, pauseMenu, s_bot.recordsSeen ? 0 : 4);
+    } else if (Global(game::var::isPaused) == 0) {
+        if (s_bot.recordsSeen) {
+            s_bot.pause = 2;
+            Log("frame %lld paused, saw the records and resumed\n", static_cast<long long>(frame));
+            Release();
+            return;
+        }
+        Tap(frame, kTap);
+    }
+    HoldTaps(frame + 1);
+}
+
+// A press of the jump button for two frames, every `every` frames.
+void TapJump(int64_t sinceRoom, int64_t every) { s_bot.want[kJump] = sinceRoom % every < 2; }
+
+void PlaySurface(int64_t sinceRoom) {
+    // Wake, walk right to the well, hop onto its rim and drop in.
+    Release();
+    if (sinceRoom >= 150 && sinceRoom < 152) s_bot.want[kJump] = true;
+    if (sinceRoom >= 200 && sinceRoom < 330) s_bot.want[kRight] = true;
+    if (sinceRoom >= 290 && sinceRoom < 300) s_bot.want[kJump] = true;
+}
+
+}  // namespace
+
+void Bot_Start(const SBotOptions& options, const SShell& shell) {
+    s_bot = SBot{};
+    s_bot.options = options;
+    s_bot.shell = &shell;
+}
+
+void Bot_Frame(int64_t frame) {
+    const std::string room = RoomName();
+    if (room != s_bot.room) {
+        if (s_bot.room == "rmResult") ++s_bot.resultsSeen;
+        Log("frame %lld room %s (area %g level %g hp %g gems %g)\n", static_cast<long long>(frame), room.c_str(),
+            Global(game::var::area), Global(game::var::level), Global(game::var::playerHp), Global(game::var::money));
+        s_bot.room = room;
+        s_bot.roomStart = frame;
+        if (s_bot.options.results > 0 && s_bot.resultsSeen >= s_bot.options.results && s_bot.stopAt < 0)
+            s_bot.stopAt = frame + 60;
+        if (room == "rmMenu" && s_bot.surfaceDone && s_bot.stopAt < 0) s_bot.stopAt = frame + 60;
+    }
+    const SPlayer p = ReadPlayer();
+    if (s_bot.gunType != Global(game::var::pGunType)) {
+        if (s_bot.room == "rmMain" && frame - s_bot.roomStart > 5) {
+            s_bot.moduleTaken = 1;
+            Log("frame %lld took a gun module: gun %g\n", static_cast<long long>(frame), Global(game::var::pGunType));
+        }
+        s_bot.gunType = Global(game::var::pGunType);
+    }
+    JudgeProbe(frame);
+    JudgeStretch(frame, p);
+    if (frame % 600 == 0)
+        Log("frame %lld at y %.0f hp %g searches %d\n", static_cast<long long>(frame), p.y, Global(game::var::playerHp),
+            s_bot.searches);
+
+    if (s_bot.stopAt >= 0 && frame >= s_bot.stopAt) {
+        if (s_bot.probe >= 0) {
+            const char verdict = 'A';
+            if (write(s_bot.probe, &verdict, 1) != 1) _exit(3);
+            _exit(0);
+        }
+        if (s_bot.pipe >= 0) Send('A', 0);
+        Release();
+        Feed(frame + 1);
+        WriteScript();
+        fflush(stdout);
+        _exit(0);
+    }
+    if (frame >= s_bot.options.maxFrames - 1) return;
+
+    const int64_t since = frame - s_bot.roomStart;
+    if (room == "rmMenu") {
+        PlaySurface(since);
+    } else if (room == "rmPlayMenu") {
+        s_bot.surfaceDone = true;
+        Release();
+        if (since >= 60) TapJump(since, 40);
+    } else if (room == "rmResult") {
+        Release();
+        if (since >= 90) TapJump(since, 30);
+    } else if (CInstance* credits = First(game::object::Credit)) {
+        // The credits: skipped by presses of the jump button.
+        (void)credits;
+        Tap(frame, kJump);
+        HoldTaps(frame + 1);
+    } else if (First(game::object::EndMenu) || First(game::object::endingFadeOut)) {
+        // The ending panel: confirmed once it has been shown a while.
+        if (frame - s_bot.roomStart > 0 && frame % 60 < 2) Tap(frame, kJump);
+        HoldTaps(frame + 1);
+    } else if (s_bot.pause == 1) {
+        DrivePause(frame);
+    } else if (InLevel(p) && s_bot.pipe < 0 && s_bot.probe < 0 && s_bot.pause == 0 && Global(game::var::level) >= 2 &&
+               p.grounded && Calm(p)) {
+        s_bot.pause = 1;
+        s_bot.nextTap = 0;
+        DrivePause(frame);
+    } else if (InLevel(p)) {
+        if (s_bot.pipe < 0 && s_bot.probe < 0) {
+            Search(frame, p);  // returns in the child that plays the stretch
+        }
+        PlayLevel(frame, p);
+    } else {
+        Release();
+    }
+    Feed(frame + 1);
+}
+
+void Bot_Finish(int exitCode) {
+    fprintf(stderr, "autoplay: the game ended (code %d) in %s before the run was done\n", exitCode, s_bot.room.c_str());
+    if (s_bot.pipe >= 0) {
+        Send('R', -1e16);
+        return;
+    }
+    const std::string out = s_bot.options.out;
+    s_bot.options.out += ".partial";
+    WriteScript();
+    s_bot.options.out = out;
+}

@@ -1,0 +1,23 @@
+// The run author's player: reads the game's state after each frame, decides
+// the touches of the next one, feeds them as the game program feeds a script,
+// and searches the levels stretch by stretch in forked copies of the process.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "Shell.h"
+
+struct SBotOptions {
+    std::string out;         // the script written at the end
+    int seed = 1000;         // the game program's --seed it replays with
+    int results = 0;         // stop after this many result screens; 0 plays to the ending's menu
+    int maxFrames = 200000;  // give up after this many frames
+    int tries = 6;           // ways of playing tried per stretch
+    bool verbose = false;
+};
+
+void Bot_Start(const SBotOptions& options, const SShell& shell);
+// The frame hook: frame N has run; decides and feeds frame N + 1's touches.
+void Bot_Frame(int64_t frame);
+// The run ended without reaching its goal (frames spent or the game ended).
+void Bot_Finish(int exitCode);
