@@ -42,6 +42,10 @@ struct SShellConfig {
     std::string lastFramePng;     // where the last frame is saved as a PNG, "" for nowhere
     EShellDevice device = EShellDevice::Phone;
     std::vector<SShellScriptEvent> inputScript;  // in frame order
+    // An arcade controller's key letters are read as its buttons (pad 0), not as keys.
+    bool arcadeController = false;
+    // URLs opened into the application at launch; they reach the extensions once the game runs.
+    std::vector<std::string> openURLs;
 };
 
 // One input event as a back end queues it; positions are in points (display
@@ -55,9 +59,14 @@ struct SShellInputEvent {
         Hidden, Shown,                  // the window left or returned to the screen
         Tilt,                           // x, y, z in g
         Resized,                        // x, y: the new drawable size in pixels
+        AudioInterruption,              // id: 1 begins, 0 ends
+        AudioRouteChange,               // id: the reason; text: the previous route
+        ArcadeButton,                   // id: the arcade controller's button code; x: 1 down, 0 up
+        OpenURL,                        // text, source, annotation
     } kind = TouchDown;
     int64_t id = 0;
     float x = 0, y = 0, z = 0;
+    std::string text, source, annotation;
 };
 
 struct SShell {

@@ -1,7 +1,14 @@
 #include "Shell_GameService.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <utility>
 
 #include "Platform/DebugConsole.h"
@@ -26,6 +33,7 @@ struct SLocalService {
     std::string failureText;
     std::vector<SGamePlayer> players, friends;
     std::map<std::string, std::vector<SGameScore>> leaderboards;
+    std::map<std::string, bool> lowerIsBetter;  // a board's order; higher is better unless set
     std::vector<SGameAchievement> achievements;
     std::vector<SGameChallenge> challenges;
     std::map<std::string, SGamePhoto> photos;
@@ -34,8 +42,142 @@ struct SLocalService {
     int64_t refresh = 0;
     std::vector<SPending> pending;
     std::vector<std::string> log;
+    std::string stateFile;  // "" keeps the state in memory only
 };
 SLocalService s_local;
+
+// ---- the state file ---------------------------------------------------------------------------
+// One record a line, fields apart by tabs: "order <board> higher|lower",
+// "score <board> <player> <value>", "achievement <id> <percent>". Tabs, line
+// ends and backslashes inside a field are written as \t, \n and \\.
+
+constexpr const char* kStateHeader = "local game service 1";
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            const char n = line[++i];
+            fields.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+bool Better(const std::string& board, int64_t a, int64_t b) {
+    const auto it = s_local.lowerIsBetter.find(board);
+    return it != s_local.lowerIsBetter.end() && it->second ? a < b : a > b;
+}
+
+// Best first by the board's order (equal values keep their order of entry), ranks from 1.
+void Rank(const std::string& board) {
+    std::vector<SGameScore>& scores = s_local.leaderboards[board];
+    std::stable_sort(scores.begin(), scores.end(), [&](const SGameScore& a, const SGameScore& b) { return Better(board, a.value, b.value); });
+    for (size_t i = 0; i < scores.size(); ++i) scores[i].rank = int64_t(i) + 1;
+}
+
+void SaveState() {
+    if (s_local.stateFile.empty()) return;
+    std::ostringstream text;
+    text << kStateHeader << '\n';
+    for (const auto& [board, lower] : s_local.lowerIsBetter)
+        text << "order\t" << Escape(board) << '\t' << (lower ? "lower" : "higher") << '\n';
+    for (const auto& [board, scores] : s_local.leaderboards)
+        for (const SGameScore& score : scores)
+            text << "score\t" << Escape(board) << '\t' << Escape(score.playerID) << '\t' << score.value << '\n';
+    for (const SGameAchievement& a : s_local.achievements) {
+        char percent[64];
+        snprintf(percent, sizeof percent, "%.17g", a.percentComplete);
+        text << "achievement\t" << Escape(a.identifier) << '\t' << percent << '\n';
+    }
+    // Through a temporary file renamed over the old one: a crash mid-write
+    // leaves the last whole state.
+    const std::string temporary = s_local.stateFile + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        if (!out) {
+            g_pDebugConsole->Output("game service: could not write %s\n", temporary.c_str());
+            return;
+        }
+    }
+    if (std::rename(temporary.c_str(), s_local.stateFile.c_str()) != 0)
+        g_pDebugConsole->Output("game service: could not write %s\n", s_local.stateFile.c_str());
+}
+
+bool ParseInt64(const std::string& text, int64_t* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = strtoll(text.c_str(), &end, 10);
+    if (*end || errno) return false;
+    *out = v;
+    return true;
+}
+
+void LoadState() {
+    std::ifstream in(s_local.stateFile, std::ios::binary);
+    if (!in) return;  // nothing kept yet
+    std::string line;
+    if (!std::getline(in, line) || line != kStateHeader) {
+        g_pDebugConsole->Output("game service: %s is not a state file; starting empty\n", s_local.stateFile.c_str());
+        return;
+    }
+    std::set<std::string> boards;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = Fields(line);
+        int64_t value = 0;
+        if (f[0] == "order" && f.size() == 3) {
+            s_local.lowerIsBetter[f[1]] = f[2] == "lower";
+        } else if (f[0] == "score" && f.size() == 4 && ParseInt64(f[3], &value)) {
+            s_local.leaderboards[f[1]].push_back({f[2], value, 0});
+            boards.insert(f[1]);
+        } else if (f[0] == "achievement" && f.size() == 3) {
+            char* end = nullptr;
+            const double percent = strtod(f[2].c_str(), &end);
+            if (*end == 0 && std::isfinite(percent)) s_local.achievements.push_back({f[1], percent});
+        }
+    }
+    for (const std::string& board : boards) Rank(board);
+}
+
+// A reported score enters its board: the player's better entry stays.
+void EnterScore(const std::string& board, int64_t value) {
+    std::vector<SGameScore>& scores = s_local.leaderboards[board];
+    const std::string& player = s_local.player.playerID;
+    auto it = std::find_if(scores.begin(), scores.end(), [&](const SGameScore& s) { return s.playerID == player; });
+    if (it == scores.end()) scores.push_back({player, value, 0});
+    else if (Better(board, value, it->value)) it->value = value;
+    Rank(board);
+    SaveState();
+}
+
+// A reported achievement is kept at its highest percentage.
+void EnterAchievement(const std::string& identifier, double percent) {
+    if (!std::isfinite(percent)) return;
+    auto it = std::find_if(s_local.achievements.begin(), s_local.achievements.end(),
+                           [&](const SGameAchievement& a) { return a.identifier == identifier; });
+    if (it == s_local.achievements.end()) s_local.achievements.push_back({identifier, percent});
+    else if (percent > it->percentComplete) it->percentComplete = percent;
+    SaveState();
+}
 
 void Later(std::function<void()> settle) { s_local.pending.push_back({s_local.refresh + s_local.delay, std::move(settle)}); }
 
@@ -148,6 +290,7 @@ void LoadAchievements(GameAchievementsDone done) {
 void ResetAchievements(GameDone done) {
     Later([done]() {
         s_local.achievements.clear();
+        SaveState();
         Log("reset");
         done("");
     });
@@ -161,6 +304,7 @@ void ReportScore(const std::string& leaderboard, int64_t value, GameDone done) {
     Later([leaderboard, value, done]() {
         const std::string error = ReportError();
         Log((error.empty() ? "score " : "refused score ") + leaderboard + " " + std::to_string(value));
+        if (error.empty()) EnterScore(leaderboard, value);
         done(error);
     });
 }
@@ -171,6 +315,7 @@ void ReportAchievement(const std::string& identifier, double percent, bool, Game
         char line[64];
         snprintf(line, sizeof line, " %g", percent);
         Log((error.empty() ? "achievement " : "refused achievement ") + identifier + line);
+        if (error.empty()) EnterAchievement(identifier, percent);
         done(error);
     });
 }
@@ -218,10 +363,26 @@ void LocalGameService_SetPlayers(const std::vector<SGamePlayer>& players) { s_lo
 void LocalGameService_SetFriends(const std::vector<SGamePlayer>& friends) { s_local.friends = friends; }
 void LocalGameService_SetLeaderboard(const std::string& identifier, const std::vector<SGameScore>& scores) {
     s_local.leaderboards[identifier] = scores;
+    SaveState();
+}
+void LocalGameService_SetBoardOrder(const std::string& identifier, bool lowerIsBetter) {
+    s_local.lowerIsBetter[identifier] = lowerIsBetter;
+    if (s_local.leaderboards.count(identifier)) Rank(identifier);
+    SaveState();
 }
 void LocalGameService_SetAchievements(const std::vector<SGameAchievement>& achievements) {
     s_local.achievements = achievements;
+    SaveState();
 }
+void LocalGameService_SetStateFile(const std::string& path) {
+    if (path == s_local.stateFile) return;
+    s_local.stateFile = path;
+    s_local.leaderboards.clear();
+    s_local.lowerIsBetter.clear();
+    s_local.achievements.clear();
+    if (!path.empty()) LoadState();
+}
+const std::string& LocalGameService_StateFile() { return s_local.stateFile; }
 void LocalGameService_SetChallenges(const std::vector<SGameChallenge>& challenges) { s_local.challenges = challenges; }
 void LocalGameService_SetPhoto(const std::string& playerID, const SGamePhoto& photo) { s_local.photos[playerID] = photo; }
 

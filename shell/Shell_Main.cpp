@@ -37,6 +37,7 @@
 #include "Run/Run_State.h"
 #include "Shell.h"
 #include "Shell_GameService.h"
+#include "Shell_Platform.h"
 #include "Shell_Touch.h"
 
 namespace {
@@ -322,6 +323,8 @@ void RenderTheScene() {
             break;
         case STARTUP_RUNNING: {
             GR_PresentRequested = false;
+            // URLs that came before the game ran reach its extensions now.
+            Shell_DeliverOpenedURLs();
             Runner_Tick();
             ++f.gameFrames;
             if (s_frameHook) s_frameHook(f.gameFrames);
@@ -465,6 +468,12 @@ void HandleEvent(const SShellInputEvent& e) {
             GR_PresentRequested = false;
             if (s_driver.frame.startupState == STARTUP_RUNNING) ResizeFromLayer();
             break;
+        case SShellInputEvent::AudioInterruption:
+        case SShellInputEvent::AudioRouteChange:
+        case SShellInputEvent::ArcadeButton:
+        case SShellInputEvent::OpenURL:
+            Shell_PlatformEvent(e);
+            break;
     }
 }
 
@@ -549,11 +558,21 @@ void Shell_SaveFramePng(const char* path, int width, int height) {
     else std::remove(temporary.c_str());
 }
 
+// The platform's events start afresh with each run: no interruption under way,
+// the launch's URLs waiting for the game, and an arcade controller, when one
+// is read, on pad 0 whatever the device.
+static void StartPlatformEvents(const SShellConfig& config) {
+    Shell_ResetPlatform();
+    if (config.arcadeController) Gamepad_SetFirstControllerPad(1);
+    for (const std::string& url : config.openURLs) Shell_OpenURL(url, "", "");
+}
+
 int Shell_Run(const SShell& shell, const SShellConfig& config) {
     s_driver = SDriver{};
     s_driver.shell = &shell;
     s_driver.config = config;
     Shell_ApplyDevice(config.device);
+    StartPlatformEvents(config);
     if (shell.virtualClock) Timing_SetVirtual(true);
     if (!shell.Open(config)) {
         g_pDebugConsole->Output("The %s shell could not open its display\n", shell.name);
@@ -580,6 +599,11 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     // The phone's game service is not here: the shell's own local service
     // answers, unless one was installed before the run.
     if (!GameService_Get()) GameService_Install(&LocalGameService());
+    // Its boards and achievements live in the save area, from run to run.
+    if (GameService_Get() == &LocalGameService()) {
+        const std::string save = shell.SaveDirectory();
+        LocalGameService_SetStateFile(save.empty() ? "" : save + "gameservice.dat");
+    }
 
     while (!s_driver.done) {
         ProcessEvents();

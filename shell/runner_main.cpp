@@ -34,7 +34,8 @@ const char kUsage[] =
     "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
     "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE]\n"
-    "              [--gif FILE] [--recording [--continue K] [--slow F]] [-game FILE] [runner options]\n"
+    "              [--gif FILE] [--recording [--continue K] [--slow F]] [--arcade] [--open-url URL]\n"
+    "              [-game FILE] [runner options]\n"
     "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
     "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
     "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n"
@@ -50,6 +51,8 @@ const char kUsage[] =
     "  --gif: an animated GIF of the first 60 seconds shown (every second frame, half size)\n"
     "  --post-log: what the game posted to the local game service, one line each, written to FILE\n"
     "              when the run ends\n"
+    "  --arcade: an arcade controller's key letters are its buttons on pad 0, not keys\n"
+    "  --open-url: a URL opened into the game, handed to its extensions once it runs\n"
     "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
 
 std::string AsDirectory(const std::filesystem::path& path) {
@@ -148,6 +151,14 @@ int main(int argc, char** argv) {
         } else if (a == "--archive-file") {
             Game_SetReadsArchiveFile(true);  // games/game.ios instead of the embedded archive
 #endif
+        } else if (a == "--arcade") {
+            config.arcadeController = true;
+        } else if (a == "--open-url") {
+            if (!hasValue) {
+                fprintf(stderr, "runner: --open-url needs a URL\n%s", kUsage);
+                return 2;
+            }
+            config.openURLs.push_back(argv[++i]);
         } else if (a == "--restart-on-end") {
             config.restartOnEnd = true;
         } else if (a == "--frames") {

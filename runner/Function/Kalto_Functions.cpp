@@ -273,11 +273,10 @@ KALTO_ROUTINE(F_UrlGetDomain) {
 }
 
 KALTO_ROUTINE(F_LeaveRating) {
-    // The store's review request: here the store URL is opened when one is given.
+    // No review prompt on a computer: the rating is asked in the platform's alert.
     (void)argc;
     (void)result;
-    const char* store = KLGS(args, 3);
-    if (*store) IOS_OpenURL(store);
+    IOS_LeaveRating(KLGS(args, 0), KLGS(args, 1), KLGS(args, 2), KLGS(args, 3));
 }
 
 // ---- system and device information -----------------------------------------------------------

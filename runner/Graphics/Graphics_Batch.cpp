@@ -143,6 +143,15 @@ void GR_Batch_Reset() {
     s_batch.stitch = 0;
 }
 
+void GR_Batch_Free() {
+    GR_Batch_Reset();
+    MemoryManager::Free(s_batch.memory);
+    s_batch.memory = nullptr;
+    s_batch.capacityBytes = 0;
+    s_batch.capacityVerts = 0;
+    s_batch.texture = nullptr;
+}
+
 int GR_GetMaxBatchVerts() { return kMaxBatchVerts; }
 int GR_GetMaxBatchBytes() { return kMaxBatchBytes; }
 int GR_CanDrawFrozenBuffers() { return 1; }

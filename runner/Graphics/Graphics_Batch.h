@@ -44,6 +44,9 @@ void* GR_Batch_AllocVerts(int kind, CTexture* texture, int layout, int n);
 void GR_Batch_UnreserveVerts(int n);
 void GR_Batch_Flush();
 void GR_Batch_Reset();
+// Gives the vertex memory back, closing the batch without drawing (a process
+// that starts its graphics again from nothing, and tests).
+void GR_Batch_Free();
 int GR_GetMaxBatchVerts();   // 16384
 int GR_GetMaxBatchBytes();   // 589824
 int GR_CanDrawFrozenBuffers();

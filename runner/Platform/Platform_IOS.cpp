@@ -81,6 +81,8 @@ struct SPlatformState {
     bool pauseRegistered = false, paused = false;
     bool homeIndicatorDefer = false;
     std::map<std::string, std::string> bundleOptions;
+    RatingAlertPresenter ratingPresenter = nullptr;
+    std::string ratingUrl;  // kept while a rating alert may still answer
     std::string bundleOption;  // the text IOS_GetBundleOption answered last
 };
 SPlatformState s_platform;
@@ -460,6 +462,32 @@ bool IOS_OpenURL(const char* url) {
     if (!url) return false;
     return s_platform.opener ? s_platform.opener(url) : SpawnOpener(url);
 }
+
+void IOS_SetRatingAlertPresenter(RatingAlertPresenter presenter) { s_platform.ratingPresenter = presenter; }
+
+void IOS_LeaveRating(const char* text, const char* yesText, const char* noText, const char* storeUrl) {
+    SRatingAlert alert;
+    alert.message = text ? text : "";
+    for (char& c : alert.message)
+        if (c == '#') c = '\n';
+    alert.cancelButton = noText ? noText : "";
+    alert.otherButton = yesText ? yesText : "";
+    s_platform.ratingUrl = storeUrl ? storeUrl : "";
+    if (!s_platform.ratingPresenter) {
+        g_pDebugConsole->Output("No alert to ask for a rating\n");
+        return;
+    }
+    s_platform.ratingPresenter(alert);
+}
+
+void IOS_RatingAlertAnswered(int32_t button) {
+    if (button != 1 || s_platform.ratingUrl.empty()) return;
+    const std::string url = std::move(s_platform.ratingUrl);
+    s_platform.ratingUrl.clear();
+    IOS_OpenURL(url.c_str());
+}
+
+const std::string& IOS_PendingRatingURL() { return s_platform.ratingUrl; }
 
 void IOS_PostSystemEvent(int32_t map) {
     auto* job = new HTTP_REQ_CONTEXT;

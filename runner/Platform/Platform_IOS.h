@@ -155,6 +155,23 @@ bool NetAvailability_IsInternetAvailable();
 // The routing table that is read ("/proc/net/route" unless set).
 void NetAvailability_SetRouteTable(const char* path);
 
+// ---- the rating alert ---------------------------------------------------------------------
+// A computer has no store review prompt, so a rating request is always asked
+// in the platform's alert: no title, the text with every '#' made a line
+// break, the no text as its cancel button (0) and the yes text as its other
+// button (1). The shell presents it and answers later; the store URL is kept
+// until then and opens only when button 1 is pressed. Button 0 keeps it (a
+// later request replaces it); a dialog closed without a button (-1) opens nothing.
+struct SRatingAlert {
+    std::string message, cancelButton, otherButton;
+};
+using RatingAlertPresenter = void (*)(const SRatingAlert& alert);
+void IOS_SetRatingAlertPresenter(RatingAlertPresenter presenter);
+void IOS_LeaveRating(const char* text, const char* yesText, const char* noText, const char* storeUrl);
+void IOS_RatingAlertAnswered(int32_t button);
+// The kept store URL, "" for none.
+const std::string& IOS_PendingRatingURL();
+
 // ---- pause signal and tilt ------------------------------------------------------------
 // A pause (the application lost focus) becomes one frame of os_is_paused.
 void Platform_RegisterPauseEvent();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "IO/InputQuery.h"
+#include "desktop/Shell_DesktopPlatform.h"
 #include "Shell_Letterbox.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Platform_Keyboard.h"
@@ -208,6 +209,7 @@ bool Open(const SShellConfig& config) {
         for (int i = 0; i < SDL_NumSensors() && !s.accelerometer; ++i)
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) s.accelerometer = SDL_SensorOpen(i);
     s_contentScale = s.scale;
+    DesktopPlatform_Open(s.window);
     // The computer's window answers the game's window built-ins; a handheld's
     // display is the whole window.
     if (desktop) Window_SetHost(&kWindowHost);
@@ -215,6 +217,7 @@ bool Open(const SShellConfig& config) {
 }
 
 void Close() {
+    DesktopPlatform_Close();
     Window_SetHost(nullptr);
     Keyboard_SetHost(nullptr);
     InputQuery_SetResponder(nullptr);
@@ -354,6 +357,9 @@ bool PollInput(SShellInputEvent* out) {
         int w = 0, h = 0;
         SDL_GetWindowSize(s.window, &w, &h);
         *out = SShellInputEvent{};
+        const EDesktopEvent platform = DesktopPlatform_Event(e, s.config.arcadeController, out);
+        if (platform == EDesktopEvent::Produced) return true;
+        if (platform == EDesktopEvent::Consumed) continue;
         switch (e.type) {
             case SDL_QUIT: s.quit = true; continue;
             case SDL_MOUSEBUTTONDOWN:

@@ -27,10 +27,27 @@ std::vector<std::string> s_alerts;
 std::deque<SHeadlessDialogAnswer> s_dialogScript;
 int32_t s_questionAnswer = 0;
 int64_t s_refreshes = 0;
+std::vector<SRatingAlert> s_ratingAlerts;
+bool s_ratingOpen = false;
+std::deque<int32_t> s_ratingAnswers;
+
+void PresentRatingAlert(const SRatingAlert& alert) {
+    s_ratingAlerts.push_back(alert);
+    s_ratingOpen = true;
+}
+
+void AnswerScriptedRating() {
+    if (!s_ratingOpen || s_ratingAnswers.empty()) return;
+    const int32_t button = s_ratingAnswers.front();
+    s_ratingAnswers.pop_front();
+    s_ratingOpen = false;
+    IOS_RatingAlertAnswered(button);
+}
 
 // Once per refresh (every refresh presents once).
 void AnswerScriptedDialog() {
     ++s_refreshes;
+    AnswerScriptedRating();
     if (s_dialogScript.empty() || s_dialogScript.front().refresh > s_refreshes || !InputQuery_Current()) return;
     const SHeadlessDialogAnswer a = s_dialogScript.front();
     s_dialogScript.pop_front();
@@ -75,6 +92,9 @@ bool Open(const SShellConfig& config) {
     s_alerts.clear();
     s_refreshes = 0;
     InputQuery_SetQuestionResponder(AnswerQuestion);
+    s_ratingAlerts.clear();
+    s_ratingOpen = false;
+    IOS_SetRatingAlertPresenter(PresentRatingAlert);
     s_state = std::move(state);
     return true;
 }
@@ -85,6 +105,9 @@ void Close() {
     s_events.clear();
     s_dialogScript.clear();
     InputQuery_SetQuestionResponder(nullptr);
+    IOS_SetRatingAlertPresenter(nullptr);
+    s_ratingOpen = false;
+    s_ratingAnswers.clear();
 }
 
 void DisplaySize(int* width, int* height) {
@@ -140,3 +163,5 @@ void Shell_Headless_Push(const SShellInputEvent& event) { s_events.push_back(eve
 const std::vector<std::string>& Shell_Headless_Alerts() { return s_alerts; }
 void Shell_Headless_ScriptDialog(const SHeadlessDialogAnswer& answer) { s_dialogScript.push_back(answer); }
 void Shell_Headless_ScriptQuestion(int32_t answer) { s_questionAnswer = answer; }
+const std::vector<SRatingAlert>& Shell_Headless_RatingAlerts() { return s_ratingAlerts; }
+void Shell_Headless_ScriptRatingAnswer(int32_t button) { s_ratingAnswers.push_back(button); }

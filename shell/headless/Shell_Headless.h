@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Platform_IOS.h"
 #include "Shell.h"
 
 const SShell& Shell_Headless();
@@ -26,3 +27,10 @@ struct SHeadlessDialogAnswer {
 void Shell_Headless_ScriptDialog(const SHeadlessDialogAnswer& answer);
 // Scripted answer of synchronous questions (0 no, 1 yes; 0 when unset).
 void Shell_Headless_ScriptQuestion(int32_t answer);
+
+// The rating alerts shown since the shell opened, and the scripted presses
+// that answer them: at the first refresh after an alert is shown, the oldest
+// scripted press answers it (0 the cancel button, 1 the other, -1 closed
+// without a button); with none scripted the alert stays open.
+const std::vector<SRatingAlert>& Shell_Headless_RatingAlerts();
+void Shell_Headless_ScriptRatingAnswer(int32_t button);

@@ -19,6 +19,7 @@
 #include "SkeletonFixture.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Support/Support_Ds.h"
 #include "Support/Support_DsList.h"
 #include "Support/Support_DsMap.h"
 
@@ -55,6 +56,8 @@ protected:
         spBone_setYDown(1);
     }
     void TearDown() override {
+        // The bone and frame built-ins answer ds_maps and lists: none outlives its test.
+        Ds_FreeAll();
         Sprite_Free();
         Function_Free();
         ResetErrorRoad();

@@ -158,6 +158,7 @@ TEST_F(SkeletonState, KeyedEventsReachTheCurrentInstanceAsOtherEvent59) {
     CInstance* inst = world.Create(object);
     CSkeletonAnimation s(&data);
     s_events.clear();
+    const int32_t mapsBefore = DsMap_CountLive();
 
     // No instance drawn or tested: the event is dropped.
     s.UpdateToFrame(nullptr, nullptr, 20, 0, 0, 1, 1, 0);
@@ -178,7 +179,7 @@ TEST_F(SkeletonState, KeyedEventsReachTheCurrentInstanceAsOtherEvent59) {
     EXPECT_EQ(s_events[1].text, "left");
     EXPECT_EQ(s_events[1].integer, 3);
     EXPECT_EQ(IO_EventData, -1);
-    EXPECT_EQ(DsMap_CountLive(), 0);
+    EXPECT_EQ(DsMap_CountLive(), mapsBefore);  // each event's map went with its event
 }
 
 TEST_F(SkeletonState, TracksNamesAndFrames) {

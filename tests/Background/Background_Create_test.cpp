@@ -25,8 +25,13 @@ struct MaxTextureSize {
     ~MaxTextureSize() { GR_Caps.maxTextureSize = saved; }
 };
 
-// These tests read what each drawing operation handed to the graphics layer.
-const bool kRecording = (g_GRDrawLogOn = true);
+// The drawing test reads what each operation handed to the graphics layer,
+// with the recorder on for its length only.
+struct DrawRecording {
+    bool saved = g_GRDrawLogOn;
+    DrawRecording() { g_GRDrawLogOn = true; }
+    ~DrawRecording() { g_GRDrawLogOn = saved; }
+};
 }  // namespace
 
 TEST(BackgroundGradient, KindsShadeFromColourOneTowardsColourTwo) {
@@ -138,6 +143,7 @@ TEST(BackgroundLoad, EachDecoderFailsWithoutTouchingTheImage) {
 }
 
 TEST(BackgroundDraw, EachOperationDrawsFromItsEntryWithDegreesTurnedToRadians) {
+    const DrawRecording recording;
     CBackground b;
     b.CreateColour(4, 2, 0x0000FF, false);
     struct Case {

@@ -111,10 +111,11 @@ TEST(Background, BackgroundWithoutImageDrawsNothing) {
     EXPECT_FALSE(b.m_pageEntry);
     b.CreateColour(4, 4, 0x00FF00, true);
     EXPECT_EQ(b.DrawStretched(0xFFFFFF, 0, 0, 0, 10, 1), 0);
+    const bool recording = g_GRDrawLogOn;
     g_GRDrawLogOn = true;
     GR_DrawLog_Reset();
     EXPECT_EQ(b.DrawStretched(0xFFFFFF, 0, 0, 8, 2, 1), 1);
-    g_GRDrawLogOn = false;
+    g_GRDrawLogOn = recording;
     ASSERT_FALSE(g_GRDrawLog.empty());
     EXPECT_STREQ(g_GRDrawLog[0].call, "GR_TPE_Draw");
     EXPECT_FLOAT_EQ(g_GRDrawLog[0].args[4], 2.0f);  // x scale 8 / 4

@@ -14,6 +14,7 @@
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
 #include "Function/Kalto_Functions.h"
+#include "Graphics/Graphics_Device.h"
 #include "GameFixture.h"
 #include "IO/IO_Main.h"
 #include "Object/Object_Instance.h"
@@ -124,6 +125,13 @@ protected:
         g_standIn = true;
         g_KaltoOsType = 3;
         IOS_SetDeviceModel("iPhone5,1");
+        // The touch cases give their positions in GUI coordinates: with no
+        // display size known (as in a process that never opened a display) the
+        // GUI transform is the identity. A pixel test earlier in the process
+        // leaves the phone display's size behind; it comes back afterwards.
+        m_displayWidth = GR_DisplayWidth;
+        m_displayHeight = GR_DisplayHeight;
+        GR_SetDisplaySize(0, 0);
         Game_SetStubHook([](int32_t code, const char* name) {
             g_stubCalls.push_back({code, name});
             if (g_standIn && std::string(name) == "vnx_Object_objControlerN_Step_1") {
@@ -138,7 +146,9 @@ protected:
         GameStart::TearDown();
         Run_FrameWaiting = true;
         IOS_SetDeviceModel(nullptr);
+        GR_SetDisplaySize(m_displayWidth, m_displayHeight);
     }
+    int m_displayWidth = 0, m_displayHeight = 0;
     // Boots, initialises the run as the controller does, and enters the level
     // room; the room's own player leaves (each test places its own).
     void Enter(double area = 1, double level = 2) {

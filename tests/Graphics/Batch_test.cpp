@@ -96,6 +96,7 @@ TEST_F(Batch, StripsAreStitchedKeepingTheirWinding) {
 }
 
 TEST_F(Batch, MemoryGrowsByPowersOfTwoAndHoldsABatchTheCapacityCut) {
+    GR_Batch_Free();  // memory never shrinks: start from none, as a new process does
     GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, a, 24, 10000);
     EXPECT_EQ(GR_Batch_CapacityBytes(), 262144);  // the next power of two of 240000
     GR_Batch_Flush();

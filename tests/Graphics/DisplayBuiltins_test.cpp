@@ -3,6 +3,8 @@
 // clipped screen capture.
 #include <gtest/gtest.h>
 
+#include "Code/Code_Function.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -33,8 +35,10 @@ namespace {
 
 struct DisplayBuiltins : testing::Test {
     void SetUp() override {
-        static const bool registered = (InitDisplayFunctions(), InitSurfaceFunctions(), true);
-        (void)registered;
+        // Registered again whenever another test emptied the table.
+        int index = -1;
+        if (!Function_Find("display_get_width", &index)) InitDisplayFunctions();
+        if (!Function_Find("surface_create", &index)) InitSurfaceFunctions();
         GraphicsLog_Start();
         ResetErrorRoad();
     }

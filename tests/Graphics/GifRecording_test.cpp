@@ -3,6 +3,8 @@
 // raster of known surfaces with and without quantising; the ids and the
 // refusals.
 #include <gtest/gtest.h>
+
+#include "Code/Code_Function.h"
 #include <gif_lib.h>
 
 #include <cstdio>
@@ -32,13 +34,10 @@ constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlue = 0xFFFF0000u
 // Their fixed-palette indices: r * 32 + g * 4 + b with 8, 8 and 4 levels.
 constexpr int kRedIndex = 224, kGreenIndex = 28, kBlueIndex = 3;
 
+// Registered again whenever another test emptied the table.
 void Register() {
-    static const bool registered = [] {
-        g_ArchiveGeneration2 = true;
-        InitMiscFunctions();
-        return true;
-    }();
-    (void)registered;
+    int index = -1;
+    if (!Function_Find("gif_open", &index)) InitMiscFunctions();
 }
 
 // A surface holding the pixels, top row first.
@@ -107,6 +106,7 @@ std::vector<uint8_t> BufferBytes(int32_t buffer) {
 struct GifRecording : testing::Test {
     void SetUp() override {
         if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+        g_ArchiveGeneration2 = true;
         Register();
         ResetErrorRoad();
         area = std::filesystem::temp_directory_path() / ("vn_gifrecording_" + std::to_string(getpid()));
@@ -120,8 +120,10 @@ struct GifRecording : testing::Test {
         ResetErrorRoad();
         std::filesystem::remove_all(area);
         LoadSave_SetDirectories("", "");
+        g_ArchiveGeneration2 = savedGeneration2;
     }
     std::filesystem::path area;
+    bool savedGeneration2 = g_ArchiveGeneration2;
 };
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST_F(Overlay, TheFrameRateLineShowsTheLastFramesRateBindsAndDraws) {
         return std::vector<int>{fps, binds, draws};
     };
     g_RunnerOptions.debugOutputMask = 0x02;
+    Debug_FrameRate = 0;  // no frame drawn yet (another test's overlay may have drawn some)
     DebugBar_StartFrame();
     Timing_Sleep(2000);  // a frame of about 2 ms: about 500 frames a second
     Debug_DrawOverlay();

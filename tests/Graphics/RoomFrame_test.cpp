@@ -45,6 +45,7 @@ protected:
         if (!CLayerManager::PoolsReady()) CLayerManager::InitPools();
         savedLayerModel = g_LayerModel;
         g_LayerModel = true;
+        savedTileMask = g_LayerTileMask;
         g_LayerTileMask = 0xFFFFFFFF;
         g_CameraManager.Reset();
         g_GUI = SGUISettings{};
@@ -117,6 +118,7 @@ protected:
         Object_FreeEventLists();
         EventRecorder_Remove();
         g_LayerModel = savedLayerModel;
+        g_LayerTileMask = savedTileMask;
         GR_AppSurfaceEnabled = true;
         GR_KeepAspectOption = false;
     }
@@ -127,6 +129,7 @@ protected:
     int32_t object = -1;
     int tileset = -1;
     bool savedLayerModel = false;
+    uint32_t savedTileMask = 0;
 };
 
 }  // namespace

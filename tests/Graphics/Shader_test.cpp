@@ -58,6 +58,7 @@ TEST_F(BuiltInPrograms, TheLayoutAndFlagsPickTheSlot) {
         g_GPUState.SetRenderState(RS_FOGENABLE, c.fog);
         g_GPUState.SetRenderState(RS_ALPHATESTENABLE, c.alpha);
         GR_Batch_Flush();
+        ShaderManager_UseProgram(0);  // whatever an earlier draw left bound: the draw binds its own
         GLC_ClearLog();
         Draw(c.layout);
         EXPECT_EQ(LastProgram(), ProgramOfSlot(c.slot)) << c.what;

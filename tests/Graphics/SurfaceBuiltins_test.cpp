@@ -3,6 +3,8 @@
 // target slots; on the headless context pixels read, saved and copied.
 #include <gtest/gtest.h>
 
+#include "Code/Code_Function.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -29,9 +31,10 @@ namespace {
 
 SValue R(double d) { return SValue::Real(d); }
 
+// Registered again whenever another test emptied the table.
 void Register() {
-    static const bool registered = (InitSurfaceFunctions(), true);
-    (void)registered;
+    int index = -1;
+    if (!Function_Find("surface_create", &index)) InitSurfaceFunctions();
 }
 
 void ClearSurfaces() {

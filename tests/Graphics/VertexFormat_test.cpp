@@ -1,6 +1,8 @@
 // User vertex formats built through their built-ins, and how the batch uses them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "Code/Code_Function.h"
 #include "ErrorCapture.h"
 #include "Graphics/GL_Calls.h"
@@ -33,8 +35,10 @@ protected:
 }  // namespace
 
 TEST_F(VertexFormats, ElementsFollowEachOtherAndIdsCountFromTheBit) {
+    // Serials count across the whole run (earlier formats took theirs): the id
+    // carries the bit, and the next format takes the next serial.
     const int32_t id = Build({"vertex_format_add_position", "vertex_format_add_colour", "vertex_format_add_textcoord"});
-    EXPECT_EQ(id, 0x1000000);
+    EXPECT_EQ(id & 0x1000000, 0x1000000);
     const CVertexFormat* f = VertexFormat_Get(id);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->byteSize, 20);
@@ -45,7 +49,7 @@ TEST_F(VertexFormats, ElementsFollowEachOtherAndIdsCountFromTheBit) {
         EXPECT_EQ(f->attributes[size_t(i)].usageIndex, 0);
     }
     const int32_t second = Build({"vertex_format_add_color", "vertex_format_add_colour"});
-    EXPECT_EQ(second, 0x1000001);
+    EXPECT_EQ(second, id + 1);
     EXPECT_EQ(VertexFormat_Get(second)->attributes[1].usageIndex, 1);
     // A custom usage 5 is a texture coordinate.
     CallBuiltinNamed("vertex_format_begin", {});
@@ -90,7 +94,7 @@ TEST_F(VertexFormats, DeletingAFormatTheBatchCollectsDrawsItFirst) {
 TEST_F(VertexFormats, UnusableIdsDrawWithStrideOneAndSaySo) {
     LogLines log;
     const int32_t empty = Build({});  // no elements: no size to divide by
-    const int32_t unknown = 0x1000042;
+    const int32_t unknown = 0x1fedcba;  // far past any serial a run reaches
     for (int32_t id : {empty, unknown}) {
         void* a = GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, nullptr, id, 4);
         void* b = GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, nullptr, id, 4);  // same batch: no second line
@@ -98,8 +102,10 @@ TEST_F(VertexFormats, UnusableIdsDrawWithStrideOneAndSaySo) {
         EXPECT_EQ(static_cast<char*>(b) - static_cast<char*>(a), 4);
         GR_Batch_Flush();
     }
-    EXPECT_EQ(log.Count("Invalid vertex format: 0x1000000"), 1);
-    EXPECT_EQ(log.Count("Invalid vertex format: 0x1000042"), 1);
+    char emptyLine[64];
+    snprintf(emptyLine, sizeof emptyLine, "Invalid vertex format: 0x%x", unsigned(empty));
+    EXPECT_EQ(log.Count(emptyLine), 1);
+    EXPECT_EQ(log.Count("Invalid vertex format: 0x1fedcba"), 1);
     // A format of position and normal only has no built-in program: nothing is drawn.
     const int32_t lit = Build({"vertex_format_add_position_3d", "vertex_format_add_normal"});
     GLC_ClearLog();

@@ -35,15 +35,18 @@ struct JSCallWorld : JSWorld {
     void SetUp() override {
         JSWorld::SetUp();
         Activation() = SActivation{};
+        m_savedActivations = g_pJSActivations;
         g_pJSActivations = CatchingActivations();
         SValue ignored;
         SValue positions[2] = {SValue::Real(16), SValue::Real(-1)};
         JS_TryHook(ignored, nullptr, nullptr, 2, positions);
     }
     void TearDown() override {
-        g_pJSActivations = nullptr;
+        // The interpreter's own activations come back for the tests that follow.
+        g_pJSActivations = m_savedActivations;
         JSWorld::TearDown();
     }
+    const SJSActivations* m_savedActivations = nullptr;
 
     // Calls the method found on holder under name with the given this; a
     // throw left over from an earlier call is cleared first.

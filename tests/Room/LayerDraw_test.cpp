@@ -99,6 +99,7 @@ protected:
         if (!CLayerManager::PoolsReady()) CLayerManager::InitPools();
         savedLayerModel = g_LayerModel;
         g_LayerModel = true;
+        savedTileMask = g_LayerTileMask;
         g_LayerTileMask = 0xFFFFFFFF;
         g_GRDrawLogOn = true;
         GR_DrawLog_Reset();
@@ -108,8 +109,10 @@ protected:
         GR_DrawLog_Reset();
         Room_SetCurrent(nullptr);
         g_LayerModel = savedLayerModel;
+        g_LayerTileMask = savedTileMask;
     }
     bool savedLayerModel = false;
+    uint32_t savedTileMask = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Batch.h"
@@ -26,8 +27,13 @@ protected:
     void SetUp() override {
         g_GUI = SGUISettings{};
         GR_SetDisplaySize(1280, 1024);
+        // These cases present the window itself: an application surface a
+        // test before left standing would be presented instead.
+        savedAppSurface = GR_ApplicationSurface;
+        GR_ApplicationSurface = kNoApplicationSurface;
     }
     void TearDown() override {
+        GR_ApplicationSurface = savedAppSurface;
         Room_SetCurrent(nullptr);
         g_GUI = SGUISettings{};
         g_CameraManager.Reset();
@@ -36,6 +42,7 @@ protected:
         GR_SetWindowSize(kDisplayW, kDisplayH);
     }
     static constexpr int kDisplayW = 320, kDisplayH = 568;
+    int32_t savedAppSurface = kNoApplicationSurface;
 };
 
 }  // namespace

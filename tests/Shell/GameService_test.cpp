@@ -600,6 +600,118 @@ TEST_F(GameService, AnExtensionThatTakesScoresAcceptsThem) {
     EXPECT_EQ(LocalGameService_Log(), std::vector<std::string>{"score lb 9"});
 }
 
+// ---- the local service's own state ----------------------------------------------------------------
+
+namespace {
+
+// The scores of a board as the service answers them: "player value rank" each.
+std::vector<std::string> Board(const std::string& board) {
+    std::vector<std::string> rows;
+    GameService_LoadScores(board, 0, 1, 100, [&](const std::vector<SGameScore>& scores, const std::string&) {
+        for (const SGameScore& s : scores) rows.push_back(s.playerID + " " + std::to_string(s.value) + " " + std::to_string(s.rank));
+    });
+    for (int i = 0; i < 3; ++i) {
+        LocalGameService_Refresh();
+        GameService_RunCompletions();
+    }
+    return rows;
+}
+
+std::vector<std::string> Achievements() {
+    std::vector<std::string> rows;
+    GameService_LoadAchievements([&](const std::vector<SGameAchievement>& list, const std::string&) {
+        for (const SGameAchievement& a : list) rows.push_back(a.identifier + " " + std::to_string(int(a.percentComplete)));
+    });
+    for (int i = 0; i < 3; ++i) {
+        LocalGameService_Refresh();
+        GameService_RunCompletions();
+    }
+    return rows;
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        LocalGameService_Refresh();
+        GameService_RunCompletions();
+    }
+}
+
+}  // namespace
+
+TEST_F(GameService, AReportedScoreEntersItsBoardKeepingThePlayersBetterEntryByTheBoardsOrder) {
+    struct SCase {
+        const char* what;
+        bool lowerIsBetter;
+        std::vector<int64_t> reports;
+        std::vector<std::string> board;  // the others' entries stay, ranks from 1
+    } const cases[] = {
+        {"higher is better by default", false, {50, 30, 70}, {"L:1 70 1", "P:2 60 2", "P:3 10 3"}},
+        {"a worse report keeps the entry", false, {65, 20}, {"L:1 65 1", "P:2 60 2", "P:3 10 3"}},
+        {"lower is better", true, {50, 30, 70}, {"P:3 10 1", "L:1 30 2", "P:2 60 3"}},
+        {"lower: the best of all", true, {5}, {"L:1 5 1", "P:3 10 2", "P:2 60 3"}},
+        {"negative and huge values", false, {-4, INT64_C(9007199254740993)}, {"L:1 9007199254740993 1", "P:2 60 2", "P:3 10 3"}},
+    };
+    for (const SCase& c : cases) {
+        LocalGameService_Reset();
+        LocalGameService_SetSignedIn(true);
+        LocalGameService_SetLeaderboard("lb", {{"P:2", 60, 1}, {"P:3", 10, 2}});
+        if (c.lowerIsBetter) LocalGameService_SetBoardOrder("lb", true);
+        for (int64_t value : c.reports) GameService_ReportScore("lb", value, [](const std::string&) {});
+        Settle();
+        EXPECT_EQ(Board("lb"), c.board) << c.what;
+    }
+    // A refused report (nobody signed in) enters nothing.
+    LocalGameService_Reset();
+    GameService_ReportScore("lb2", 9, [](const std::string&) {});
+    Settle();
+    EXPECT_TRUE(Board("lb2").empty());
+}
+
+TEST_F(GameService, AchievementsKeepTheirHighestPercentageAndAResetEmptiesThem) {
+    LocalGameService_SetSignedIn(true);
+    for (const auto& [id, percent] : std::vector<std::pair<std::string, double>>{{"a", 40}, {"b", 100}, {"a", 25}, {"a", 80}})
+        GameService_ReportAchievement(id, percent, false, [](const std::string&) {});
+    Settle();
+    EXPECT_EQ(Achievements(), (std::vector<std::string>{"a 80", "b 100"}));
+    GameService_ResetAchievements([](const std::string&) {});
+    Settle();
+    EXPECT_TRUE(Achievements().empty());
+}
+
+TEST_F(GameService, TheStateIsAFileInTheSaveAreaThatSurvivesARestart) {
+    const std::string file = (m_folder / "gameservice.dat").string();
+    LocalGameService_SetStateFile(file);
+    LocalGameService_SetSignedIn(true);
+    LocalGameService_SetBoardOrder("times", true);
+    // Names with the file's separators inside them come back whole.
+    GameService_ReportScore("times", 95, [](const std::string&) {});
+    GameService_ReportScore("odd\tboard\nname\\", 3, [](const std::string&) {});
+    GameService_ReportAchievement("ach\t1", 60, false, [](const std::string&) {});
+    Settle();
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    // A new process: the service starts empty and reads its file.
+    LocalGameService_Reset();
+    EXPECT_TRUE(Board("times").empty());
+    LocalGameService_SetStateFile(file);
+    LocalGameService_SetSignedIn(true);
+    EXPECT_EQ(Board("times"), std::vector<std::string>{"L:1 95 1"});
+    EXPECT_EQ(Board("odd\tboard\nname\\"), std::vector<std::string>{"L:1 3 1"});
+    EXPECT_EQ(Achievements(), std::vector<std::string>{"ach\t1 60"});
+    // The order survived too: a smaller time is the better one.
+    GameService_ReportScore("times", 80, [](const std::string&) {});
+    GameService_ReportScore("times", 99, [](const std::string&) {});
+    Settle();
+    EXPECT_EQ(Board("times"), std::vector<std::string>{"L:1 80 1"});
+
+    // A file that is not the service's is left alone and the state starts empty.
+    LocalGameService_Reset();
+    std::ofstream(m_folder / "other.dat") << "[stats]\nscore=5\n";
+    LocalGameService_SetStateFile((m_folder / "other.dat").string());
+    EXPECT_TRUE(Board("stats").empty());
+    EXPECT_TRUE(Achievements().empty());
+}
+
 // ---- on the headless shell -------------------------------------------------------------------------
 
 namespace {
@@ -703,6 +815,11 @@ TEST_F(GameService, AGameSignsInPostsAScoreThatSurvivesARestartAndOpensTheLeader
     const std::vector<std::string>& log = LocalGameService_Log();
     EXPECT_NE(std::find(log.begin(), log.end(), "score lbMain 1234"), log.end());
     EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+    // The service kept the score in its own file in the save area.
+    EXPECT_EQ(LocalGameService_StateFile(), (m_folder / "gameservice.dat").string());
+    LocalGameService_Reset();
+    LocalGameService_SetStateFile((m_folder / "gameservice.dat").string());
+    EXPECT_EQ(Board("lbMain"), std::vector<std::string>{"L:1 1234 1"});
 }
 
 TEST_F(GameService, ExtensionsNamedByTheConfigurationHearLaunchAndServiceSelectorsInListOrder) {

@@ -70,6 +70,10 @@ bool PollScripted(SShellInputEvent* event) {
 }  // namespace
 
 TEST(ShellInput, KeysAndTouchesFromTheBackEndReachEveryStepTheyAreDownIn) {
+    // No key, button or finger an earlier test left down.
+    IO_Quit();
+    g_frames.clear();
+    g_next = 0;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vn_shellinput_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     vntools::ArchiveWriter w;

@@ -33,9 +33,10 @@ TEST_F(HttpJobs, CreationGivesTheRecordItsStartingValues) {
     HTTP_REQ_CONTEXT* a = Http_CreateJob("http://a/", 16, nullptr, nullptr, nullptr, false);
     HTTP_REQ_CONTEXT* b = Http_CreateJob(nullptr, 0, nullptr, nullptr, nullptr, false);
     HTTP_REQ_CONTEXT* c = Http_CreateJob("http://c/", 0, nullptr, nullptr, nullptr, true);
-    EXPECT_EQ(a->id, 0);  // the first id of the run
-    EXPECT_EQ(b->id, 1);
-    EXPECT_EQ(c->id, 2);
+    // Ids count up through the whole run (earlier tests took theirs).
+    EXPECT_GE(a->id, 0);
+    EXPECT_EQ(b->id, a->id + 1);
+    EXPECT_EQ(c->id, a->id + 2);
     // b went to the head, c to the tail.
     EXPECT_EQ(g_pHttpHead, b);
     EXPECT_EQ(b->pNext, a);

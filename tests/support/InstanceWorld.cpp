@@ -9,6 +9,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Lists.h"
+#include "Run/Run_State.h"
 #include "Variable/Variable_Main.h"
 #include "Variable/Variable_Names.h"
 
@@ -19,12 +20,15 @@ CInstanceWorld::CInstanceWorld(int32_t globalCount, int32_t instanceCount) {
     Variable_CreateGlobalInstance(globalCount, instanceCount);
     Object_Init();
     Run_SetCurrentRoom(&room);
+    // A world of its own: a room change an earlier test asked for is not pending here.
+    Run_PendingRoom = ROOM_NONE;
 }
 
 CInstanceWorld::~CInstanceWorld() {
     room.active.Clear();
     room.deactivated.Clear();
     Run_SetCurrentRoom(nullptr);
+    Run_PendingRoom = ROOM_NONE;
     Run_PendingActivations.Free();
     Run_PendingObjectChanges.Free();
     Run_DepthChangedList.Free();

@@ -104,3 +104,11 @@ int32_t ALC_PumpCurrent(int64_t now) {
     ALCdevice* device = alcGetContextsDevice(context);
     return ALC_IsPump(device) ? ALC_PumpToTime(device, now) : 0;
 }
+
+bool ALC_RestartCurrent() {
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    if (!device) return false;
+    if (device->restartPlayback()) return true;
+    g_pDebugConsole->Output("Could not open the audio output again\n");
+    return false;
+}

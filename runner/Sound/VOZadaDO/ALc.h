@@ -45,3 +45,7 @@ bool ALC_PumpRender(ALCdevice* device, void* out, int32_t frames);
 int32_t ALC_PumpToTime(ALCdevice* device, int64_t now);
 // The same on the current context's device, when it is a pump.
 int32_t ALC_PumpCurrent(int64_t now);
+// Opens the current context's output again on the system's default device
+// (the device in use went away and another one came); false when it cannot,
+// and the sound stays unheard. A pump has nothing to open: true.
+bool ALC_RestartCurrent();
