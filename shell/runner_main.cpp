@@ -15,9 +15,11 @@
 #include "Platform/Random.h"
 #include "Sound/Audio_Group.h"
 #include "Shell.h"
+#include "Shell_FrameGif.h"
 #include "Shell_GameService.h"
 #include "Shell_InputScript.h"
 #include "desktop/Shell_Desktop.h"
+#include "desktop/Shell_DesktopRecording.h"
 #include "headless/Shell_Headless.h"
 #ifdef VN_WITH_GAME
 #include "Code/Code_Load.h"
@@ -31,7 +33,8 @@ namespace {
 const char kUsage[] =
     "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
-    "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE] [-game FILE] [runner options]\n"
+    "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE]\n"
+    "              [--gif FILE] [--recording [--continue K] [--slow F]] [-game FILE] [runner options]\n"
     "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
     "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
     "           FRAME pad BUTTON down|up, FRAME finger N X Y down|up, FRAME report NAME)\n"
@@ -39,6 +42,12 @@ const char kUsage[] =
     "          loading at the next frame (replays)\n"
     "  --checkpoints: the game's state written to FILE at each room's first frame, every 600\n"
     "                 frames and the last, with a line for each runtime error\n"
+    "  --recording: the window records a run to replay (with -record FILE): the phone, seed 1000\n"
+    "               unless --seed is given, the headless clock and audio, no pause on focus loss, no\n"
+    "               pads; the left and right arrows and space hold the left, right and jump buttons\n"
+    "  --continue K: with --recording and --input, the script plays frames 1 to K, then the keys\n"
+    "  --slow F: with --recording, each frame lasts F times as long (F from 1)\n"
+    "  --gif: an animated GIF of the first 60 seconds shown (every second frame, half size)\n"
     "  --post-log: what the game posted to the local game service, one line each, written to FILE\n"
     "              when the run ends\n"
     "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
@@ -86,6 +95,16 @@ std::string SaveFolder(const std::string& game) {
     return error ? std::string() : AsDirectory(folder);
 }
 
+bool s_checkpoints = false;  // the game writes checkpoints
+
+// After every game frame: the checkpoints and the GIF's frames, as asked.
+void EveryFrame(int64_t frame) {
+#ifdef VN_WITH_GAME
+    if (s_checkpoints) Game_CheckpointFrame(frame);
+#endif
+    FrameGif_Frame(frame);
+}
+
 // What the game posted to the local game service (scores, achievements,
 // screens), one line each.
 bool WritePostLog(const std::string& path) {
@@ -99,14 +118,30 @@ bool WritePostLog(const std::string& path) {
 
 int main(int argc, char** argv) {
     SShellConfig config;
-    bool window = false, demo = false, displayGiven = false;
+    bool window = false, demo = false, displayGiven = false, recording = false, seedGiven = false;
+    int continueFrame = 0;
+    double slow = 1.0;
     std::vector<std::string> arguments;
-    std::string deviceModel, systemVersion, deviceName, inputScript, checkpoints, postLog;
+    std::string deviceModel, systemVersion, deviceName, inputScript, checkpoints, postLog, gif;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--window") {
             window = true;
+        } else if (a == "--recording") {
+            recording = window = true;
+        } else if (a == "--continue") {
+            if (!hasValue || !ParseCount(argv[++i], &continueFrame)) {
+                fprintf(stderr, "runner: --continue needs a frame from 1\n%s", kUsage);
+                return 2;
+            }
+        } else if (a == "--slow") {
+            char* end = nullptr;
+            slow = hasValue ? strtod(argv[++i], &end) : 0.0;
+            if (!end || *end || !(slow >= 1.0 && slow <= 100.0)) {
+                fprintf(stderr, "runner: --slow needs a number from 1 to 100\n%s", kUsage);
+                return 2;
+            }
         } else if (a == "--demo") {
             demo = true;
 #ifdef VN_WITH_GAME
@@ -128,6 +163,7 @@ int main(int argc, char** argv) {
             }
             Random_SetRandomizeBase(uint32_t(seed));
             AudioGroup_SetFrameExact(true);  // a replay does not wait on the machine
+            seedGiven = true;
         } else if (a == "--display") {
             int w = 0, h = 0;
             if (!hasValue || sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
@@ -144,7 +180,7 @@ int main(int argc, char** argv) {
             }
             (a == "--device" ? deviceName : inputScript) = argv[++i];
         } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version" || a == "--checkpoints" ||
-                   a == "--post-log") {
+                   a == "--post-log" || a == "--gif") {
             if (!hasValue) {
                 fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
                 return 2;
@@ -163,6 +199,8 @@ int main(int argc, char** argv) {
                 checkpoints = value;
             } else if (a == "--post-log") {
                 postLog = value;
+            } else if (a == "--gif") {
+                gif = value;
             } else {
                 systemVersion = value;
             }
@@ -172,7 +210,7 @@ int main(int argc, char** argv) {
     }
     // The desktop shell is a computer unless told otherwise; the headless
     // shell is the phone the tests pin.
-    config.device = window ? EShellDevice::Desktop : EShellDevice::Phone;
+    config.device = window && !recording ? EShellDevice::Desktop : EShellDevice::Phone;
     if (!deviceName.empty() && !Shell_ParseDevice(deviceName, &config.device)) {
         fprintf(stderr, "runner: --device needs desktop, phone or tablet, not \"%s\"\n%s", deviceName.c_str(), kUsage);
         return 2;
@@ -184,6 +222,23 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if ((continueFrame > 0 || slow != 1.0) && !recording) {
+        fprintf(stderr, "runner: --continue and --slow belong to --recording\n%s", kUsage);
+        return 2;
+    }
+    if (recording) {
+        // A recording replays as the tests play it: the same seeds, and the
+        // script's first K frames before the keys take over.
+        if (!seedGiven) {
+            Random_SetRandomizeBase(1000);
+            AudioGroup_SetFrameExact(true);
+        }
+        if (continueFrame > 0 && inputScript.empty()) {
+            fprintf(stderr, "runner: --continue needs the script to continue (--input)\n%s", kUsage);
+            return 2;
+        }
+        config.inputScript = Recording_ScriptPrefix(config.inputScript, continueFrame);
+    }
 #ifdef VN_WITH_GAME
     if (!demo) Code_SetCompiledGame(CompiledGame_FillDesc);
     Shell_SetReportHook(Game_ReportState);
@@ -192,7 +247,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "runner: cannot write checkpoints to %s\n", checkpoints.c_str());
             return 2;
         }
-        Shell_SetFrameHook(Game_CheckpointFrame);
+        s_checkpoints = true;
     }
 #else
     if (!checkpoints.empty()) {
@@ -205,11 +260,6 @@ int main(int argc, char** argv) {
         game = VN_DEMO_ARCHIVE;
         arguments.insert(arguments.begin(), {"-game", game});
     }
-    const std::optional<std::string> commandLine = CommandLine_Build(arguments);
-    if (!commandLine) {
-        fprintf(stderr, "runner: an argument holds a double quote, which the runner's command line cannot carry\n");
-        return 2;
-    }
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
     // The bundle holds games/ (relative paths are read from it). Without one it
@@ -221,6 +271,14 @@ int main(int argc, char** argv) {
                                                         : here / game;
     config.saveDirectory = SaveFolder(gamePath.stem().string());
     if (config.saveDirectory.empty()) config.saveDirectory = AsDirectory(gamePath.parent_path());
+    // Runner options without a game name the bundle's game, as no options do:
+    // the game's folder is where its other files (texts, music) are read.
+    if (game.empty() && !arguments.empty()) arguments.insert(arguments.begin(), {"-game", gamePath.string()});
+    const std::optional<std::string> commandLine = CommandLine_Build(arguments);
+    if (!commandLine) {
+        fprintf(stderr, "runner: an argument holds a double quote, which the runner's command line cannot carry\n");
+        return 2;
+    }
     config.inputRecording = OptionValue(arguments, "-playback");
     // The phone's touch zones read positions: records made or played here carry them.
     IO_UsePositionTrack(true);
@@ -247,7 +305,18 @@ int main(int argc, char** argv) {
         if (config.device == EShellDevice::Tablet) config.displayWidth = 768, config.displayHeight = 1024;
         else if (config.device == EShellDevice::Desktop) config.displayWidth = 760, config.displayHeight = 568;
     }
-    const int code = Shell_Run(window ? Shell_Desktop() : Shell_Headless(), config);
+    SRecordingRules rules;
+    rules.continueFrame = continueFrame;
+    rules.pointsPerGui = float(config.displayWidth) / 160.0f;  // the game's GUI is 160 units wide
+    const SShell& shell = recording ? Shell_DesktopRecording(rules, slow) : window ? Shell_Desktop() : Shell_Headless();
+    // The first 60 seconds, or the whole run when it is shorter.
+    if (!gif.empty()) FrameGif_Start(gif, config.frames > 0 && config.frames < 3600 ? config.frames : 3600, shell);
+    if (s_checkpoints || !gif.empty()) Shell_SetFrameHook(EveryFrame);
+    const int code = Shell_Run(shell, config);
+    if (!gif.empty()) {
+        if (FrameGif_Finish()) printf("%s\n", std::filesystem::absolute(gif).c_str());
+        else fprintf(stderr, "runner: cannot write the GIF %s\n", gif.c_str());
+    }
     if (!postLog.empty() && !WritePostLog(postLog)) {
         fprintf(stderr, "runner: cannot write the post log to %s\n", postLog.c_str());
         return code ? code : 2;

@@ -5,6 +5,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Load.h"
 #include "Code/Code_VM.h"
+#include "Debug/Profiler.h"
 #include "Devize/Devize_Load.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
@@ -148,8 +149,11 @@ void Code_RunUnit(CInstance* self, CInstance* other, CCode* unit, SValue* result
         case CODE_KIND_RUN_ALTERNATIVE:
             if (unit->m_pEntry && unit->m_pEntry->routine)
                 reinterpret_cast<EventRoutine>(unit->m_pEntry->routine)(self, other);
-            else if (unit->m_pBuffer && unit->m_pBuffer->m_size >= 1)
+            else if (unit->m_pBuffer && unit->m_pBuffer->m_size >= 1) {
+                // Closed however the unit ends: a runtime error unwinds its levels and returns here.
+                SProfileSection section(PROFILE_CODE, unit->m_index);
                 VM_ExecuteCode(unit, self, other, result, nullptr, 0, nullptr, eventFlag, nullptr);
+            }
             break;
         case CODE_KIND_CONSTANT:
             if (result) *result = unit->m_value;

@@ -174,8 +174,20 @@ void CScriptObject::Recycle(CScriptObject* object, bool keepMap) {
 }
 
 void CScriptObject::Clear(CScriptObject* object, bool keepMap, SValue** listHead, SValue** listTail) {
+    // With a list given, this runs on the collector's thread: ReleaseReferences
+    // has already released every value on the main thread, so nothing here may
+    // touch a reference count (the main thread changes them without a lock) or
+    // the slot maps' kept bucket arrays (main-thread only): the cells are only
+    // reset, and the memory goes straight back to the allocator, which locks.
+    const bool offThread = listHead != nullptr;
     if (object->slots) {
-        ReleaseSlotArray(object);
+        if (offThread) {
+            VN_Free(object->slots);
+            object->slots = nullptr;
+            object->slotCapacity = 0;
+        } else {
+            ReleaseSlotArray(object);
+        }
         object->variableCount = 0;
     }
     if (CSlotMap* map = object->slotMap) {
@@ -183,7 +195,13 @@ void CScriptObject::Clear(CScriptObject* object, bool keepMap, SValue** listHead
             SSlotBucket& b = map->buckets[i];
             if (!b.hash) continue;
             SValue* cell = b.cell;
-            ReleaseCell(cell);
+            if (offThread) {
+                cell->v64 = 0;
+                cell->flags = 0;
+                cell->kind = VALUE_UNDEFINED;
+            } else {
+                ReleaseCell(cell);
+            }
             if (listHead) {
                 cell->ptr = *listHead;
                 *listHead = cell;
@@ -195,7 +213,12 @@ void CScriptObject::Clear(CScriptObject* object, bool keepMap, SValue** listHead
             --map->count;
         }
         if (!keepMap || map->capacity > 8) {
-            CSlotMap::Delete(map);
+            if (offThread) {
+                VN_Free(map->buckets);
+                VN_Free(map);
+            } else {
+                CSlotMap::Delete(map);
+            }
             object->slotMap = nullptr;
         } else {
             map->count = 0;

@@ -82,6 +82,8 @@ struct SVMCallRecord {
     int32_t argumentsPos;    // the caller's argument array, distance from the block's end; -1 for none
     int32_t aboveArguments;  // the callee's result slot ends here, distance from the block's end
     void* context;           // the caller's code context (its try records)
+    int32_t profiled;        // the call opened a profiler section, which its return closes
+    int32_t spare;
 };
 constexpr int32_t kRecordSize = int32_t(sizeof(SVMCallRecord));
 static_assert(kRecordSize % 8 == 0, "records keep the stack 8-aligned below them");
@@ -841,6 +843,8 @@ uint8_t* CallBuiltin(uint32_t word, uint8_t* sp, int32_t index, SVMFrame* f, boo
         }
         memcpy(static_cast<void*>(args), sp, size_t(n) * 16);
     }
+    const bool profiled = g_bProfile;
+    if (profiled) g_Profiler.Begin(PROFILE_BUILTIN, index);
     SFunctionEntry* savedBuiltin = g_pCurrentBuiltin;
     g_pCurrentBuiltin = entry;
     SCallTraceFrame** head = Code_Error_GetCallTraceHead();
@@ -854,6 +858,7 @@ uint8_t* CallBuiltin(uint32_t word, uint8_t* sp, int32_t index, SVMFrame* f, boo
     g_pCurrentBuiltin = savedBuiltin;
     g_pCurrentVMFrame = f;
     TempString_Reset();
+    if (profiled && g_bProfile) g_Profiler.End();
     if (head) *head = trace.previous;
     if (args != reinterpret_cast<SValue*>(sp)) memcpy(static_cast<void*>(sp), args, size_t(n) * 16);
     // While an exception travels the stack stays as it was; the resume releases it.
@@ -1146,6 +1151,7 @@ uint8_t* VM_EnterScript(CScript* script, int argc, uint8_t* sp, SVMFrame* f, CSc
     r.argumentsPos = (g_pCurrentArguments && InBlock(f, g_pCurrentArguments)) ? PosOf(f, g_pCurrentArguments) : -1;
     r.aboveArguments = PosOf(f, aboveArguments);
     r.context = f->context;
+    r.profiled = g_bProfile ? 1 : 0;
     St(rec, r);
     Tag(f, rec, TAG_RECORD - 1);
 
@@ -1168,6 +1174,7 @@ uint8_t* VM_EnterScript(CScript* script, int argc, uint8_t* sp, SVMFrame* f, CSc
         f->localsShared = 0;
     }
     ++f->callDepth;
+    if (r.profiled) g_Profiler.Begin(PROFILE_CODE, code->m_index);
     return rec;
 }
 
@@ -1197,6 +1204,9 @@ int32_t VM_CallRecords(const SVMFrame* f, SVMCallView* out, int32_t max) {
 uint8_t* VM_ReturnFromScript(SVMFrame* f, uint8_t* /*sp*/) {
     const SVMCallRecord r = LoadRecord(f->callRecord);
     --f->callDepth;
+    // Every way out of a level comes here (return, exit, running off the end,
+    // a stopped unit's unwinding, an exception leaving it): its section closes.
+    if (r.profiled && g_bProfile) g_Profiler.End();
     DropContext(f->context);
     f->context = r.context;
     RecycleOwnLocals(f);

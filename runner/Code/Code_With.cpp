@@ -1,9 +1,12 @@
 // With-statement snapshots.
 #include "Code/Code_With.h"
 
+#include <initializer_list>
+
+#include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Iterator.h"
 #include "Run/Run_Lists.h"
 
 namespace {
@@ -115,9 +118,19 @@ int SWithIterator::Begin(CInstance** self, CInstance** other, int target) {
 
 int SWithIterator::CollectObject(CInstance** self, CInstance** other, int objectIndex) {
     // The family list, then the instances changed to the object or activated
-    // during this step; one met twice keeps its later place.
-    for (CInstanceIterator it(objectIndex, nullptr, nullptr); CInstance* i = it.Current(); it.Next())
-        if (i->IsActive()) Collect(i);
+    // during this step; one met twice keeps its later place. The lists are
+    // walked as they stand (the instance iterator gives each instance once, at
+    // its first place).
+    const CObject* object = objectIndex >= 0 ? Object_Map.Find(objectIndex) : nullptr;
+    if (object) {
+        for (SObjectInstanceNode* node = object->instances; node && node->instance; node = node->next)
+            if (node->instance->IsActive()) Collect(node->instance);
+        for (const SInstanceArray* pending : {&Run_PendingObjectChanges, &Run_PendingActivations})
+            for (int32_t k = 0; k < pending->count; ++k) {
+                CInstance* i = pending->items[k];
+                if (i && i->objectIndex == objectIndex && i->IsActive()) Collect(i);
+            }
+    }
 
     const int n = s_collection.count;
     if (n > 1) {

@@ -936,6 +936,8 @@ void Debug_NetworkTick() {
     }
 }
 
+bool Debug_RestartUnderWay() { return s_rearm && s_server; }
+
 void Debug_ReinsertBreakpoints() {
     if (!s_rearm || !s_server) return;
     s_rearm = false;

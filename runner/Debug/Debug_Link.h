@@ -44,6 +44,8 @@ void Debug_WriteTextureInfo(SDebugWriter& packet, bool wanted);
 void Debug_NetworkTick();
 // Writes breakpoints back into code when a restart asked for it.
 void Debug_ReinsertBreakpoints();
+// True from the debugger's restart request until its breakpoints are back.
+bool Debug_RestartUnderWay();
 // Keeps the game paused, answering the debugger, until it resumes or steps;
 // 1 when a step was asked for.
 int32_t Debug_WaitWhilePaused();

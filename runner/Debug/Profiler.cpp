@@ -73,7 +73,10 @@ std::string Profiler_SectionName(uint32_t key) {
         Function_GetInfo(id, &name, &routine, &argumentCount);
         if (name) return name;
     } else if (kind == PROFILE_CODE) {
-        if (const CCode* code = Code_Get(id); code && code->m_pName) return code->m_pName;
+        // Sections of code carry the unit's code index, which names the same
+        // entry in every unit built for it.
+        for (const CCode* code = g_pFirstCode; code; code = code->m_pNext)
+            if (code->m_index == id && code->m_pName) return code->m_pName;
     } else if (kind == PROFILE_RUNNER && id < ePS_Count) {
         return std::string("[") + kRunnerLabels[id] + "]";
     }

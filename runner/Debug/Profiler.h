@@ -11,7 +11,7 @@
 
 // Section kinds (top 4 bits of a section key).
 constexpr int32_t PROFILE_BUILTIN = 0;  // id: the built-in's table index
-constexpr int32_t PROFILE_CODE = 1;     // id: the code unit's table index
+constexpr int32_t PROFILE_CODE = 1;     // id: the code unit's code index (a script's or an event's)
 constexpr int32_t PROFILE_RUNNER = 6;   // id: one of the runner sections below
 
 enum EProfileSection : int32_t {

@@ -6,14 +6,18 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_GifFrames.h"
 #include "Function/Function_Gif_NeuQuant.h"
 #include "Function/Function_Misc.h"
 #include "Graphics/Graphics_Device.h"
@@ -262,4 +266,42 @@ void F_gif_save_buffer(SValue& result, CInstance*, CInstance*, int, SValue* args
     result.SetReal(-1.0);
     const int32_t buffer = Encode(KLGI32(args, 0));
     if (buffer >= 0) result.SetReal(buffer);
+}
+
+int32_t Gif_OpenRecording(int32_t width, int32_t height) {
+    SValue result;
+    SValue args[2] = {SValue::Real(width), SValue::Real(height)};
+    F_gif_open(result, nullptr, nullptr, 2, args);
+    return int32_t(result.ToReal());
+}
+
+bool Gif_AddPixels(int32_t id, const uint32_t* pixels, int32_t width, int32_t height, int32_t delay) {
+    GifFileType* gif = Recording(id);
+    if (!gif || !pixels) return false;
+    const int32_t w = gif->SWidth, h = gif->SHeight;
+    SFrame frame;
+    frame.image.ImageDesc.Width = w;
+    frame.image.ImageDesc.Height = h;
+    frame.image.ImageDesc.ColorMap = GifMakeMapObject(kPaletteSize, gif->SColorMap->Colors);
+    if (!frame.image.ImageDesc.ColorMap) return false;
+    std::vector<GifByteType> raster(size_t(w) * size_t(h), GifByteType(gif->SBackGroundColor));
+    FillRaster(raster.data(), w, h, pixels, width, height, 0, 0, false, frame.image.ImageDesc.ColorMap);
+    frame.image.RasterBits = raster.data();
+    SavedImage* added = GifMakeSavedImage(gif, &frame.image);
+    frame.image.RasterBits = nullptr;
+    return added && AddExtensions(added, delay);
+}
+
+bool Gif_SaveFile(int32_t id, const char* path) {
+    const int32_t buffer = Encode(id);
+    IBuffer* bytes = buffer >= 0 ? Buffer_Get(buffer) : nullptr;
+    if (!bytes) return false;
+    const std::string temporary = std::string(path) + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    bool written = file && fwrite(bytes->Data(), 1, size_t(bytes->GetPosition()), file) == size_t(bytes->GetPosition());
+    if (file) written = fclose(file) == 0 && written;
+    Buffer_Free(buffer);
+    if (written) written = std::rename(temporary.c_str(), path) == 0;
+    else std::remove(temporary.c_str());
+    return written;
 }

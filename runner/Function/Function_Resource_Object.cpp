@@ -12,6 +12,7 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_CollisionQuery.h"
 
 // ---- object queries --------------------------------------------------------------------------
 
@@ -29,6 +30,7 @@ void SetObjectFlag(const SValue* args, uint32_t flag) {
     if (!o) return;
     if (KLGB(args, 1)) o->flags |= flag;
     else o->flags &= ~flag;
+    if (flag == OBJECT_COLLISIONS && !(o->flags & flag)) Command_TreeMayMissInstances();
 }
 
 }  // namespace
@@ -97,6 +99,7 @@ RES_BUILTIN(object_set_parent) {
     const int32_t index = KLGI32(args, 0), parent = KLGI32(args, 1);
     CObject* o = Object_Get(index);
     if (index == parent || !o) return;
+    Command_TreeMayMissInstances();
     o->RemoveInheritedEvents();
     if (parent < 0) {
         // Both the index and the pointer go: a kept pointer would still merge

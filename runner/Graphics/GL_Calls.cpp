@@ -12,6 +12,25 @@ size_t s_dropped = 0;
 GLuint s_nextName = 1;
 const char* s_strings[4] = {};  // version, vendor, shading language, extensions
 
+// Framebuffer binds reach GL only when something depends on them: a software
+// rasteriser finishes all drawing queued for a framebuffer when another is
+// bound, so a target set and reset around each small stamp would cost a whole
+// flush per stamp although nothing is drawn elsewhere in between. The log
+// still records every bind where it was asked for.
+bool s_framebufferPending = false;
+bool s_framebufferLazy = true;
+GLuint s_framebufferWanted = 0;
+
+// Binds the framebuffer last asked for, unless GL has it bound already (the
+// shells may bind their own framebuffers directly, so GL is asked).
+void ApplyFramebuffer() {
+    if (!s_framebufferPending) return;
+    s_framebufferPending = false;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (GLuint(bound) != s_framebufferWanted) glBindFramebuffer(GL_FRAMEBUFFER, s_framebufferWanted);
+}
+
 void Note(const char* name, double a = 0, double b = 0, double c = 0, double d = 0) {
     if (!s_log) return;
     if (s_calls.size() >= kGLCallLogMax) {
@@ -29,6 +48,8 @@ const char* const kFakeAttributes[] = {"in_Position", "in_Colour", "in_TextureCo
 }  // namespace
 
 void GLC_SetMode(bool log, bool passThrough) {
+    if (s_gl) ApplyFramebuffer();
+    s_framebufferPending = false;
     s_log = log;
     s_gl = passThrough;
 }
@@ -76,12 +97,19 @@ void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { Note("glScissor", x, 
 void GLC_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Note("glClearColor", r, g, b, a); GLC_PASS(glClearColor(r, g, b, a)); }
 void GLC_ClearDepthf(GLfloat d) { Note("glClearDepthf", d); GLC_PASS(glClearDepthf(d)); }
 void GLC_ClearStencil(GLint s) { Note("glClearStencil", s); GLC_PASS(glClearStencil(s)); }
-void GLC_Clear(GLbitfield mask) { Note("glClear", mask); GLC_PASS(glClear(mask)); }
+void GLC_Clear(GLbitfield mask) {
+    Note("glClear", mask);
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    glClear(mask);
+}
 void GLC_Flush() { Note("glFlush"); GLC_PASS(glFlush()); }
 void GLC_PixelStorei(GLenum n, GLint v) { Note("glPixelStorei", n, v); GLC_PASS(glPixelStorei(n, v)); }
 void GLC_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
     Note("glReadPixels", x, y, w, h);
-    GLC_PASS(glReadPixels(x, y, w, h, format, type, pixels));
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    glReadPixels(x, y, w, h, format, type, pixels);
 }
 const char* GLC_GetString(GLenum name) {
     Note("glGetString", name);
@@ -94,7 +122,12 @@ const char* GLC_GetString(GLenum name) {
         default: return nullptr;
     }
 }
-void GLC_GetIntegerv(GLenum name, GLint* value) { Note("glGetIntegerv", name); GLC_PASS(glGetIntegerv(name, value)); }
+void GLC_GetIntegerv(GLenum name, GLint* value) {
+    Note("glGetIntegerv", name);
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    glGetIntegerv(name, value);
+}
 GLenum GLC_GetError() {
     Note("glGetError");
     return s_gl ? glGetError() : GLenum(GL_NO_ERROR);
@@ -117,7 +150,22 @@ void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, 
     GLC_PASS(glTexSubImage2D(target, level, x, y, w, h, format, type, data));
 }
 void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value) { Note("glTexParameterf", name, value); GLC_PASS(glTexParameterf(target, name, value)); }
-void GLC_BindFramebuffer(GLenum target, GLuint name) { Note("glBindFramebuffer", name); GLC_PASS(glBindFramebuffer(target, name)); }
+void GLC_BindFramebuffer(GLenum target, GLuint name) {
+    Note("glBindFramebuffer", name);
+    if (!s_gl) return;
+    if (target != GL_FRAMEBUFFER) {
+        ApplyFramebuffer();
+        glBindFramebuffer(target, name);
+        return;
+    }
+    s_framebufferWanted = name;
+    s_framebufferPending = true;
+    if (!s_framebufferLazy) ApplyFramebuffer();
+}
+void GLC_SetLazyFramebufferBinds(bool lazy) {
+    if (s_gl) ApplyFramebuffer();
+    s_framebufferLazy = lazy;
+}
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data) {
     Note("glCompressedTexImage2D", level, w, h, internal);
     GLC_PASS(glCompressedTexImage2D(target, level, internal, w, h, border, size, data));
@@ -127,14 +175,25 @@ void GLC_GenFramebuffers(GLsizei n, GLuint* names) {
     if (s_gl) glGenFramebuffers(n, names);
     else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
 }
-void GLC_DeleteFramebuffers(GLsizei n, const GLuint* names) { Note("glDeleteFramebuffers", n); GLC_PASS(glDeleteFramebuffers(n, names)); }
+void GLC_DeleteFramebuffers(GLsizei n, const GLuint* names) {
+    Note("glDeleteFramebuffers", n);
+    if (!s_gl) return;
+    // Deleting the bound framebuffer binds the default one, as it would have
+    // had the bind reached GL when asked.
+    ApplyFramebuffer();
+    glDeleteFramebuffers(n, names);
+}
 void GLC_FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
     Note("glFramebufferTexture2D", attachment, texture);
-    GLC_PASS(glFramebufferTexture2D(target, attachment, textarget, texture, level));
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    glFramebufferTexture2D(target, attachment, textarget, texture, level);
 }
 GLenum GLC_CheckFramebufferStatus(GLenum target) {
     Note("glCheckFramebufferStatus");
-    return s_gl ? glCheckFramebufferStatus(target) : GLenum(GL_FRAMEBUFFER_COMPLETE);
+    if (!s_gl) return GLenum(GL_FRAMEBUFFER_COMPLETE);
+    ApplyFramebuffer();
+    return glCheckFramebufferStatus(target);
 }
 void GLC_GenRenderbuffers(GLsizei n, GLuint* names) {
     Note("glGenRenderbuffers", n);
@@ -149,7 +208,9 @@ void GLC_RenderbufferStorage(GLenum target, GLenum internal, GLsizei w, GLsizei 
 }
 void GLC_FramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer) {
     Note("glFramebufferRenderbuffer", attachment, renderbuffer);
-    GLC_PASS(glFramebufferRenderbuffer(target, attachment, rbtarget, renderbuffer));
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    glFramebufferRenderbuffer(target, attachment, rbtarget, renderbuffer);
 }
 
 void GLC_GenBuffers(GLsizei n, GLuint* names) {
@@ -170,7 +231,12 @@ void GLC_VertexAttribPointer(GLuint i, GLint size, GLenum type, GLboolean normal
     Note("glVertexAttribPointer", i, size, type, stride);
     GLC_PASS(glVertexAttribPointer(i, size, type, normalised, stride, pointer));
 }
-void GLC_DrawArrays(GLenum mode, GLint first, GLsizei count) { Note("glDrawArrays", mode, first, count); GLC_PASS(glDrawArrays(mode, first, count)); }
+void GLC_DrawArrays(GLenum mode, GLint first, GLsizei count) {
+    Note("glDrawArrays", mode, first, count);
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    glDrawArrays(mode, first, count);
+}
 
 GLuint GLC_CreateShader(GLenum stage) {
     Note("glCreateShader", stage);

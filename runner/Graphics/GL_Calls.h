@@ -29,6 +29,10 @@ int GLC_Count(const char* name);
 // What glGetString answers while GL is off (null: nothing), so a test can
 // stand in for a device: version, vendor, shading language and extensions.
 void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, const char* extensions);
+// Framebuffer binds are passed to GL when a call depends on them (a draw, a
+// clear, a read, an attachment, a query), not when asked; off, each goes at
+// once (a test compares the two).
+void GLC_SetLazyFramebufferBinds(bool lazy);
 
 void GLC_Enable(GLenum cap);
 void GLC_Disable(GLenum cap);

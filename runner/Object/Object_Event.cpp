@@ -28,10 +28,16 @@ inline void RunEventCode(CInstance* self, CInstance* other, const CEvent* event)
     Action_Relative = relative;
 }
 
+// While a room change is pending only five kinds run. Creation and destruction
+// always finish, whatever the persistence: a Create sequence cut short by a
+// room request would leave instances half made, and an instance destroyed
+// after one would go without its Destroy. Alarms and Other events run only
+// where the instance or the room goes on (persistent).
 inline bool PassesRoomChangeFilter(const CInstance* instance, int32_t type) {
     if (Run_PendingRoom == ROOM_NONE) return true;
-    if (!instance->IsPersistent() && !Run_RoomIsPersistent()) return false;
-    return static_cast<uint32_t>(type) < 15 && ((EVENT_ROOM_CHANGE_MASK >> type) & 1u);
+    if (static_cast<uint32_t>(type) >= 15 || !((EVENT_ROOM_CHANGE_MASK >> type) & 1u)) return false;
+    if (type == EVENT_CREATE || type == EVENT_PRECREATE || type == EVENT_DESTROY) return true;
+    return instance->IsPersistent() || Run_RoomIsPersistent();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
@@ -132,12 +133,79 @@ SHitVisitor<Test> MakeVisitor(CInstance* self, int32_t target, bool notMe, SColl
     return SHitVisitor<Test>{self, target, notMe, hits, test};
 }
 
+// The queries whose answers follow list order (point, ellipse, instance
+// position) use the tree only to narrow the instances to test: the box stage
+// of their shape tests never passes an instance whose box misses the search
+// box, so the tree finds every hit. One hit is the answer; two or more are put
+// back in list order by a walk of the target's list, which is rare (points
+// and small shapes seldom meet two instances).
+std::vector<CInstance*> s_candidates;
+
+bool Finite(float a, float b, float c, float d) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d); }
+
+template <class Test>
+CInstance* OrderedTreeQuery(CInstance* self, int32_t target, bool notMe, SCollisionHits* hits, const STreeBox& box, Test&& test) {
+    s_candidates.clear();
+    auto collect = [&](CInstance* i) {
+        if (i->IsActive() && Matches(i, target) && !(notMe && i == self) && test(i)) s_candidates.push_back(i);
+        return 1;
+    };
+    SearchBox(box, collect);
+    if (s_candidates.empty()) return nullptr;
+    if (s_candidates.size() == 1) {
+        if (!hits) return s_candidates.front();
+        hits->Add(s_candidates.front());
+        return nullptr;
+    }
+    std::sort(s_candidates.begin(), s_candidates.end());
+    CInstance* first = nullptr;
+    size_t left = s_candidates.size();
+    ScanTarget(target, [&](CInstance* i) {
+        if (!std::binary_search(s_candidates.begin(), s_candidates.end(), i)) return false;
+        if (!hits) {
+            first = i;
+            return true;
+        }
+        // A hit that cannot be kept ends the query; so does the last one.
+        return !hits->Add(i) || --left == 0;
+    });
+    return first;
+}
+
+bool s_treeMayMiss = false;
+
+// True when the tree already holds every instance the target names. The
+// ordered queries never widen the index themselves: what the tree holds, and
+// so the order the other queries meet their hits in, stays as the scans left it.
+bool TreeHoldsTarget(int32_t target) {
+    if (!g_UseCollisionTree || s_treeMayMiss || target >= TARGET_FIRST_ID) return false;
+    const CCollisionTree* tree = CollisionTree_Get();
+    if (!tree) return false;
+    if (CollisionTree_AllInstances) return target == TARGET_ALL || target >= 0;
+    if (target < 0) return false;
+    const CObject* o = Object_Get(target);
+    return o && o->instanceCount >= tree->Root()->level && (o->flags & (OBJECT_COLLISION_EVENT | OBJECT_IN_COLLISION_INDEX));
+}
+
+// The road of the ordered queries: the tree when it holds the whole target and
+// the shape is finite, else the scan.
+template <class Test>
+CInstance* OrderedQuery(CInstance* self, int32_t target, bool notMe, SCollisionHits* hits, float x1, float y1, float x2, float y2,
+                        Test&& test) {
+    if (!Finite(x1, y1, x2, y2) || !TreeHoldsTarget(target)) return Scan(self, target, notMe, hits, test);
+    CollisionTree_RefreshMoved();
+    const STreeBox box{FloorToInt(std::min(x1, x2)), FloorToInt(std::min(y1, y2)), FloorToInt(std::max(x1, x2)), FloorToInt(std::max(y1, y2))};
+    return OrderedTreeQuery(self, target, notMe, hits, box, test);
+}
+
 void IndexInstance(CInstance* instance) {
     if (instance->flags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(instance, true);
     if (!CollisionTree_Holds(instance)) CollisionTree_Insert(instance);
 }
 
 }  // namespace
+
+void Command_TreeMayMissInstances() { s_treeMayMiss = true; }
 
 int32_t Command_PrepareTreeQuery(int32_t target, CObject** object) {
     if (object) *object = nullptr;
@@ -171,7 +239,7 @@ int32_t Command_PrepareTreeQuery(int32_t target, CObject** object) {
 }
 
 CInstance* Command_CollisionPoint(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x, float y) {
-    return Scan(self, target, notMe, hits, [&](CInstance* i) { return CInstance::CollisionPoint(i, precise, x, y) != 0; });
+    return OrderedQuery(self, target, notMe, hits, x, y, x, y, [&](CInstance* i) { return CInstance::CollisionPoint(i, precise, x, y) != 0; });
 }
 
 CInstance* Command_CollisionRectangle(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x1, float y1,
@@ -189,7 +257,8 @@ CInstance* Command_CollisionRectangle(CInstance* self, int32_t target, bool prec
 
 CInstance* Command_CollisionEllipse(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x1, float y1,
                                     float x2, float y2) {
-    return Scan(self, target, notMe, hits, [&](CInstance* i) { return CInstance::CollisionEllipse(i, precise, x1, y1, x2, y2) != 0; });
+    return OrderedQuery(self, target, notMe, hits, x1, y1, x2, y2,
+                        [&](CInstance* i) { return CInstance::CollisionEllipse(i, precise, x1, y1, x2, y2) != 0; });
 }
 
 CInstance* Command_CollisionLine(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x1, float y1,
@@ -215,7 +284,7 @@ CInstance* Command_CollisionLine(CInstance* self, int32_t target, bool precise, 
 }
 
 CInstance* Command_InstancePosition(int32_t target, SCollisionHits* hits, float x, float y) {
-    return Scan(nullptr, target, false, hits, [&](CInstance* i) { return CInstance::CollisionPoint(i, true, x, y) != 0; });
+    return OrderedQuery(nullptr, target, false, hits, x, y, x, y, [&](CInstance* i) { return CInstance::CollisionPoint(i, true, x, y) != 0; });
 }
 
 CInstance* Command_InstancePlace(CInstance* instance, int32_t target, SCollisionHits* hits, float x, float y) {

@@ -29,6 +29,11 @@ constexpr int32_t QUERY_LINEAR = 2;
 // every object). object receives the target's object, null for all and ids.
 int32_t Command_PrepareTreeQuery(int32_t target, CObject** object);
 
+// An object left collisions or changed parent: an object's instances may then
+// be missing from the tree, and the queries that answer in list order scan the
+// lists from then on.
+void Command_TreeMayMissInstances();
+
 // Each returns the first hit, or null. With hits given every hit is added and
 // the result is null. notMe keeps self out of the results.
 CInstance* Command_CollisionPoint(CInstance* self, int32_t target, bool precise, bool notMe, SCollisionHits* hits, float x, float y);

@@ -81,13 +81,6 @@ bool ForEachSearched(int32_t target, Visit&& visit) {
     return true;
 }
 
-int32_t CountPending(const SInstanceArray& list, int32_t objectIndex) {
-    int32_t n = 0;
-    for (int32_t k = 0; k < list.count; ++k)
-        if (list.items[k] && list.items[k]->IsActive() && list.items[k]->objectIndex == objectIndex) ++n;
-    return n;
-}
-
 }  // namespace
 
 CInstance* Command_CreateInstance(int32_t objectIndex, float x, float y) {
@@ -231,12 +224,11 @@ int32_t Command_InstanceNumber(CInstance* self, CInstance* other, int32_t target
         const CInstance* i = Instance_IdMap.Find(target);
         return i && i->IsActive() ? 1 : 0;
     }
-    const CObject* object = target >= 0 ? Object_Map.Find(target) : nullptr;
-    if (!object) return 0;
+    // The iterator's walk, so an instance also waiting in a pending list counts once.
     int32_t n = 0;
-    for (SObjectInstanceNode* node = object->instances; node && node->instance; node = node->next)
-        if (node->instance->IsActive()) ++n;
-    return n + CountPending(Run_PendingObjectChanges, target) + CountPending(Run_PendingActivations, target);
+    for (CInstanceIterator it(target, self, other); CInstance* i = it.Current(); it.Next())
+        if (i->IsActive()) ++n;
+    return n;
 }
 
 CInstance* Command_InstanceNearest(int32_t target, float x, float y) {

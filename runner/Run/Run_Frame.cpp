@@ -110,6 +110,7 @@ void Run_StateInit() {
     Run_PendingObjectChanges.Clear();
     Run_DepthChangedList.Clear();
     s_particleDepthChanges.Clear();
+    Run_ResetGameEndCode();
 }
 
 void Run_FreeAll() {

@@ -6,6 +6,25 @@
 #include "Object/Object_Main.h"
 #include "Run/Run_Lists.h"
 
+namespace {
+
+// True when the instance sits in the object's family list: its listed object
+// is the object or one of its descendants.
+bool InFamilyList(const CInstance* instance, const CObject* object) {
+    int32_t steps = Object_Count() + 1;
+    for (const CObject* o = instance->pListedObject; o && steps-- > 0; o = o->pParent)
+        if (o == object) return true;
+    return false;
+}
+
+bool InFirst(const SInstanceArray& list, int32_t count, const CInstance* instance) {
+    for (int32_t k = 0; k < count && k < list.count; ++k)
+        if (list.items[k] == instance) return true;
+    return false;
+}
+
+}  // namespace
+
 CInstanceIterator::CInstanceIterator(int32_t target, CInstance* self, CInstance* other) : m_target(target) {
     if (target == TARGET_ALL) {
         m_state = STATE_ALL;
@@ -36,9 +55,19 @@ CInstance* CInstanceIterator::Current() {
             case STATE_ACTIVATIONS: {
                 const SInstanceArray& list =
                     m_state == STATE_OBJECT_CHANGES ? Run_PendingObjectChanges : Run_PendingActivations;
+                // An instance of a pending list is given once: not when the
+                // family list gave it, when the object-change list gave it
+                // (it also sits in the activation list), or when it stands
+                // earlier in the same list.
                 for (; m_listPosition < list.count; ++m_listPosition) {
                     CInstance* instance = list.items[m_listPosition];
-                    if (instance && instance->objectIndex == m_target) return instance;
+                    if (!instance || instance->objectIndex != m_target) continue;
+                    if (InFamilyList(instance, m_targetObject)) continue;
+                    if (m_state == STATE_ACTIVATIONS &&
+                        InFirst(Run_PendingObjectChanges, Run_PendingObjectChanges.count, instance))
+                        continue;
+                    if (InFirst(list, m_listPosition, instance)) continue;
+                    return instance;
                 }
                 ++m_state;
                 m_listPosition = 0;

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
 #include "Particle/Particle_Effect.h"
 #include "Particle/Particle_Layer.h"
 #include "Code/Code_Value.h"
+#include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Camera.h"
@@ -326,6 +328,8 @@ void RestartGame() {
     g_GPUState.SetDefaults();
     CollisionTree_Reset();
     Gesture_Reset();
+    // With no room left, what only the rooms' instances reached goes now.
+    GC_FullCollect(nullptr);
 }
 
 void Run_RoomStart() {
@@ -404,6 +408,50 @@ void Command_ScreenSave(const char* fileName) {
 }
 
 void Command_GameRestart() { Run_PendingRoom = ROOM_RESTARTGAME; }
+
+namespace {
+
+bool s_gameEndRunning = false;
+bool s_gameEndCodeRan = false;
+bool s_gameEndCodeGiven = false;
+std::vector<int32_t> s_gameEndCode;
+
+}  // namespace
+
+void Run_SetGameEndCode(std::vector<int32_t> indices) {
+    s_gameEndCode = std::move(indices);
+    s_gameEndCodeGiven = true;
+    s_gameEndCodeRan = false;
+}
+
+void Run_ResetGameEndCode() {
+    s_gameEndCode.clear();
+    s_gameEndCodeGiven = false;
+    s_gameEndCodeRan = false;
+}
+
+void Command_GameEnd() {
+    if (s_gameEndRunning || Debug_RestartUnderWay()) return;
+    if (!s_gameEndCodeRan) {
+        s_gameEndCodeRan = true;
+        s_gameEndRunning = true;
+        std::vector<int32_t> list = s_gameEndCode;
+        if (!s_gameEndCodeGiven) {
+            const SCodeIndexList& archive = Archive_GameEndCode();
+            for (uint32_t i = 0; i < archive.count; ++i) list.push_back(archive.At(i));
+        }
+        for (int32_t index : list) {
+            if (index < 0) continue;
+            CCode* code = new CCode(index, false);
+            SValue result;
+            Code_Run(g_pGlobal, g_pGlobal, code, &result, 0);
+            if (result.NeedsFree()) result.Free();
+            delete code;
+        }
+        s_gameEndRunning = false;
+    }
+    if (Run_PendingRoom != ROOM_ABORTGAME) Run_PendingRoom = ROOM_ENDGAME;
+}
 
 void Command_GameLoad(const char* fileName) {
     s_pendingLoadName = fileName ? fileName : "";

@@ -3,6 +3,7 @@
 // its end.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // Game start: run state defaults, the event lists, then the first room.
 void StartGame();
@@ -34,6 +35,15 @@ void Command_RoomRestart();
 // absent name is a runtime error and writes nothing.
 void Command_ScreenSave(const char* fileName);
 void Command_GameRestart();
+// Ends the game: the game-end code units run once (the first end of a run; an
+// end asked for while they run does nothing more), then the frame is asked to
+// end the game. Nothing while the debugger's restart is under way.
+void Command_GameEnd();
+// The code indices of the game-end code units; without this, the archive's
+// list. A new run (Run_StateInit) forgets both the list given and that the
+// units ran.
+void Run_SetGameEndCode(std::vector<int32_t> indices);
+void Run_ResetGameEndCode();
 // Loads the saved game from the file at the end of the frame.
 void Command_GameLoad(const char* fileName);
 // The file name of the pending load, "" when none.

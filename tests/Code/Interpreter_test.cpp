@@ -619,3 +619,84 @@ TEST_F(Interpreter, ConditionalBreakpointsDecideThePause) {
     g_Profiler.SetPaused(false);
     g_GameHeader.majorVersion = savedMajor;
 }
+
+// ---- profiling ---------------------------------------------------------------------------------
+
+namespace {
+
+// Calls of the node reached from the root through the keys, -1 when there is none.
+int64_t ProfiledCalls(const std::vector<uint32_t>& path) {
+    const auto& nodes = g_Profiler.Nodes();
+    int32_t at = 0;
+    for (uint32_t key : path) {
+        int32_t child = nodes[size_t(at)].firstChild;
+        while (child > 0 && nodes[size_t(child)].key != key) child = nodes[size_t(child)].nextSibling;
+        if (child <= 0) return -1;
+        at = child;
+    }
+    return int64_t(nodes[size_t(at)].calls);
+}
+
+constexpr uint32_t CodeKey(int32_t codeIndex) { return (uint32_t(PROFILE_CODE) << 28) | uint32_t(codeIndex); }
+
+}  // namespace
+
+// With profiling on, a unit, each script it calls and each built-in a level
+// calls is a section of the tree, closed exactly once however its level ends:
+// a return, an exit, running off the end, or a runtime error deep inside.
+TEST_F(Interpreter, ProfiledUnitsScriptsAndBuiltinsCloseTheirSections) {
+    VMProgram returns, exits, runsOff, callsFailing, fails;
+    returns.PushReal(1).Conv(VM_REAL, VM_VARIABLE).Call(m_sum, 1).Ret();
+    exits.PushReal(9).Exit();
+    runsOff.PushReal(1).PopNull(VM_REAL);
+    callsFailing.Call(100004, 0).PopNull(VM_VARIABLE);
+    fails.Word(VMWord(VM_OP_ADD, VM_REAL, VM_REAL));
+    for (VMProgram* s : {&returns, &exits, &runsOff, &callsFailing, &fails}) Script("profiled", *s);
+    for (int32_t i = 0; i < 5; ++i) Script_Data(i)->m_pCode->m_index = 50 + i;
+    const uint32_t sum = uint32_t(m_sum), nothing = uint32_t(m_nothing);
+
+    struct SCase {
+        const char* name;
+        std::function<void(VMProgram&)> build;
+        std::vector<std::pair<std::vector<uint32_t>, int64_t>> calls;  // path from the unit, calls
+        bool error;
+    };
+    const std::vector<SCase> cases = {
+        {"built-ins and scripts that return, exit and run off their end",
+         [&](VMProgram& p) {
+             for (int32_t target : {m_nothing, m_nothing, 100000, 100001, 100002}) p.Call(target, 0).PopNull(VM_VARIABLE);
+         },
+         {{{}, 1}, {{nothing}, 2}, {{CodeKey(50)}, 1}, {{CodeKey(50), sum}, 1}, {{CodeKey(51)}, 1}, {{CodeKey(52)}, 1}},
+         false},
+        {"a runtime error two scripts deep",
+         [](VMProgram& p) { p.Call(100003, 0).PopNull(VM_VARIABLE); },
+         {{{}, 1}, {{CodeKey(53)}, 1}, {{CodeKey(53), CodeKey(54)}, 1}},
+         true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrorRoad();
+        g_Profiler.Init(nullptr, 0);
+        g_Profiler.SetActive(true);
+        g_Profiler.StartFrame();
+        ASSERT_TRUE(g_bProfile);
+        VMProgram p;
+        c.build(p);
+        CCode* unit = Unit(p);
+        unit->m_index = 40;
+        SValue result;
+        Code_RunUnit(self, self, unit, &result, 0);
+        EXPECT_EQ(Error().empty(), !c.error) << Error();
+        for (const auto& [path, calls] : c.calls) {
+            std::vector<uint32_t> full = {CodeKey(40)};
+            full.insert(full.end(), path.begin(), path.end());
+            EXPECT_EQ(ProfiledCalls(full), calls) << "section " << (path.empty() ? 0 : path.back());
+        }
+        // Nothing was left open: the next section opens at the root.
+        Profiler_Begin(PROFILE_RUNNER, ePS_HandleStep);
+        Profiler_End();
+        EXPECT_EQ(ProfiledCalls({(uint32_t(PROFILE_RUNNER) << 28) | ePS_HandleStep}), 1);
+        g_Profiler.EndFrame();
+        g_Profiler.Shutdown();
+    }
+}

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Code/Code_Function.h"
+#include "Code/Code_Main.h"
 #include "Debug/Profiler.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Devize_Header.h"
@@ -105,6 +106,9 @@ TEST_F(ProfilerTest, SectionUnderTwoParentsIsTwoNodesAndOneReportRow) {
 
 TEST_F(ProfilerTest, SectionNames) {
     Code_RegisterBuiltin("profiled_builtin", Ignore, 0);
+    // Code sections carry the unit's code index, not its place in the code table.
+    CCode unit(7, false);
+    unit.m_pName = "vnx_Script_seven";
     int index = -1;
     ASSERT_TRUE(Function_Find("profiled_builtin", &index));
     struct Case {
@@ -117,6 +121,8 @@ TEST_F(ProfilerTest, SectionNames) {
         {(6u << 28) | 26, "[End_Frame]"},
         {(6u << 28) | 27, "<?>"},
         {(3u << 28) | 1, "<?>"},
+        {(1u << 28) | 7, "vnx_Script_seven"},
+        {(1u << 28) | 8, "<?>"},
         {(1u << 28) | 0x0FFFFFFF, "<?>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Profiler_SectionName(c.key), c.name) << c.key;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "CollisionSprites.h"
 #include "ErrorCapture.h"
@@ -10,7 +12,9 @@
 #include "InstanceWorld.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_CollisionTree.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_CollisionQuery.h"
 #include "Support/Support_DsList.h"
@@ -233,6 +237,138 @@ TEST_P(CollisionQuery, WithoutSelfThePlaceQueriesMeetNothing) {
     EXPECT_EQ(CallBuiltin("place_meeting", nullptr, {R(100), R(100), R(-3)}).real, 0.0);
     EXPECT_EQ(CallBuiltin("instance_place", nullptr, {R(100), R(100), R(-3)}).real, -4.0);
     EXPECT_EQ(CallBuiltin("place_free", nullptr, {R(100), R(100)}).real, 1.0);
+}
+
+// The point, circle and instance-position queries search the tree but answer
+// exactly as a scan of the lists does: the same first hit and the same hits in
+// the same order. Each layout is compared with a plain scan of the room's list
+// (all) or the object's family list, testing every instance in turn.
+TEST(CollisionQueryTreeAgainstScan, EveryLayoutAnswersAsTheListScan) {
+    ResetErrorRoad();
+    g_ErrorDialogsOn = false;
+    g_UseCollisionTree = true;
+    g_BoxRounding = true;
+    CollisionTree_AllInstances = false;
+    CollisionTree_Reset();
+    CInstanceWorld world;
+    CCollisionSprites sprites;
+    const int32_t wall = world.AddObject("wall");
+    const int32_t crate = world.AddObject("crate", wall);
+    const int32_t other = world.AddObject("other");
+    Object_Get(wall)->spriteIndex = kSprBox;
+    Object_Get(crate)->spriteIndex = kSprHalf;
+    Object_Get(other)->spriteIndex = kSprRotated;
+
+    struct SPlaced {
+        int32_t object;
+        float x, y;
+        float angle = 0.0f;
+        bool deactivated = false;
+        bool movedLast = false;  // entered in the tree again after the rest
+    };
+    struct SLayout {
+        const char* name;
+        std::vector<SPlaced> placed;
+    };
+    const std::vector<SLayout> layouts = {
+        {"apart", {{wall, 0, 0}, {wall, 40, 0}, {crate, 80, 0}, {other, 120, 0}}},
+        {"stacked", {{wall, 10, 10}, {crate, 12, 10}, {wall, 14, 12}, {other, 11, 9}, {wall, 10, 10, 0, false, true}}},
+        {"reentered first of the list", {{wall, 0, 0, 0, false, true}, {wall, 2, 0}, {crate, 4, 0}, {wall, 6, 2}}},
+        {"edges and negatives", {{wall, -8, -8}, {wall, 8, -8}, {crate, -8, 8}, {other, 8, 8, 45}}},
+        {"with sleepers", {{wall, 0, 0, 0, true}, {wall, 1, 1}, {crate, 2, 2, 0, true}, {other, 0, 0, 30}}},
+    };
+    struct SShape {
+        float x1, y1, x2, y2;  // a point when both corners agree
+    };
+    const SShape shapes[] = {{0, 0, 0, 0},      {7.99f, 0, 7.99f, 0}, {8, 0, 8, 0},       {-8, -8, -8, -8}, {-0.5f, -0.5f, -0.5f, -0.5f},
+                             {11, 11, 11, 11},  {12, 10, 12, 10},     {17, 17, 17, 17},   {80, 0, 80, 0},   {-20, -20, 20, 20},
+                             {4, 4, 16, 16},    {-1, -1, 1, 1},       {100, 100, 101, 101}, {6, -3, 14, 7}};
+    for (const SLayout& layout : layouts) {
+        CollisionTree_Reset();
+        std::vector<CInstance*> made;
+        for (const SPlaced& p : layout.placed) {
+            CInstance* i = world.Create(p.object, p.x, p.y);
+            i->imageAngle = p.angle;
+            CollisionTree_AddInstance(i);
+            made.push_back(i);
+        }
+        // Every object indexed, as an earlier rectangle query of each would leave it.
+        for (int32_t target : {wall, crate, other, -3}) Command_PrepareTreeQuery(target, nullptr);
+        for (size_t k = 0; k < made.size(); ++k) {
+            if (layout.placed[k].movedLast) made[k]->MarkMoved();
+            if (layout.placed[k].deactivated) CInstanceWorld::Deactivate(made[k]);
+        }
+        CollisionTree_RefreshMoved();
+        CInstance* self = made.front();
+
+        for (int32_t target : {-3, wall, crate, other})
+            for (const SShape& shape : shapes)
+                for (int kind = 0; kind < 3; ++kind)
+                    for (bool precise : {false, true})
+                        for (bool notMe : {false, true}) {
+                            const bool point = shape.x1 == shape.x2 && shape.y1 == shape.y2;
+                            if (kind != 1 && !point) continue;
+                            auto test = [&](CInstance* i) {
+                                if (kind == 1) return CInstance::CollisionEllipse(i, precise, shape.x1, shape.y1, shape.x2, shape.y2) != 0;
+                                return CInstance::CollisionPoint(i, kind == 2 || precise, shape.x1, shape.y1) != 0;
+                            };
+                            std::vector<CInstance*> expected;
+                            auto consider = [&](CInstance* i) {
+                                if (i->IsActive() && !(kind != 2 && notMe && i == self) && test(i)) expected.push_back(i);
+                            };
+                            if (target == -3)
+                                for (CInstance* i = world.room.active.first; i; i = i->pNext) consider(i);
+                            else
+                                for (SObjectInstanceNode* n = Object_Get(target)->instances; n; n = n->next) consider(n->instance);
+
+                            SCollisionHits hits;
+                            CInstance* first = nullptr;
+                            if (kind == 0) {
+                                first = Command_CollisionPoint(self, target, precise, notMe, nullptr, shape.x1, shape.y1);
+                                Command_CollisionPoint(self, target, precise, notMe, &hits, shape.x1, shape.y1);
+                            } else if (kind == 1) {
+                                first = Command_CollisionEllipse(self, target, precise, notMe, nullptr, shape.x1, shape.y1, shape.x2, shape.y2);
+                                Command_CollisionEllipse(self, target, precise, notMe, &hits, shape.x1, shape.y1, shape.x2, shape.y2);
+                            } else {
+                                first = Command_InstancePosition(target, nullptr, shape.x1, shape.y1);
+                                Command_InstancePosition(target, &hits, shape.x1, shape.y1);
+                            }
+                            const std::vector<CInstance*> found(hits.items, hits.items + hits.count);
+                            hits.Free();
+                            const std::string where = std::string(layout.name) + " kind " + std::to_string(kind) + " target " +
+                                                      std::to_string(target) + " at " + std::to_string(shape.x1) + "," +
+                                                      std::to_string(shape.y1) + " precise " + std::to_string(precise) + " notMe " +
+                                                      std::to_string(notMe);
+                            EXPECT_EQ(first, expected.empty() ? nullptr : expected.front()) << where;
+                            EXPECT_EQ(found, expected) << where;
+                        }
+        for (CInstance* i : made) {
+            i->flags &= ~INSTANCE_DEACTIVATED;
+            CInstanceWorld::Destroy(i);
+        }
+    }
+    CollisionTree_Reset();
+}
+
+// Unlike the rectangle and place queries, the point query leaves the index as
+// it found it: what the tree holds stays as the other queries left it.
+TEST(CollisionQueryTreeAgainstScan, APointQueryIndexesNothing) {
+    g_UseCollisionTree = true;
+    CollisionTree_AllInstances = false;
+    CollisionTree_Reset();
+    CInstanceWorld world;
+    CCollisionSprites sprites;
+    const int32_t ball = CollisionObject(kSprBox);
+    CInstance* b = world.Create(ball, 50.0f, 50.0f);
+    CollisionTree_AddInstance(b);
+    EXPECT_EQ(Command_CollisionPoint(nullptr, ball, false, false, nullptr, 50, 50), b);
+    EXPECT_EQ(Command_CollisionPoint(nullptr, -3, false, false, nullptr, 50, 50), b);
+    EXPECT_EQ(Command_CollisionEllipse(nullptr, -3, false, false, nullptr, 40, 40, 60, 60), b);
+    EXPECT_FALSE(CollisionTree_Holds(b));
+    EXPECT_FALSE(CollisionTree_AllInstances);
+    EXPECT_EQ(Command_CollisionRectangle(nullptr, ball, false, false, nullptr, 40, 40, 60, 60), b);
+    EXPECT_TRUE(CollisionTree_Holds(b));
+    CollisionTree_Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CollisionQuery, testing::Values(true, false),

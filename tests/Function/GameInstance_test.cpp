@@ -171,14 +171,14 @@ TEST_F(GameBuiltins, NumberExistsAndFindSeeOnlyLiveInstances) {
     EXPECT_EQ(Real("instance_exists", {R(child)}), 1);
 }
 
-TEST_F(GameBuiltins, ReactivationInTheSamePhaseCountsOnceForEachPendingEntry) {
+TEST_F(GameBuiltins, ReactivationInTheSamePhaseCountsTheInstanceOnce) {
     const int32_t object = world.AddObject("o");
     world.Create(object);
     Call("instance_deactivate_all", {SValue::Bool(false)});
     EXPECT_EQ(Real("instance_number", {R(object)}), 0);
     Call("instance_activate_all", {});
-    // Still in the family list, and twice in the pending activation list.
-    EXPECT_EQ(Real("instance_number", {R(object)}), 3);
+    // Still in the family list, and twice in the pending activation list: one instance.
+    EXPECT_EQ(Real("instance_number", {R(object)}), 1);
     EXPECT_EQ(Run_PendingActivations.count, 2);
 }
 

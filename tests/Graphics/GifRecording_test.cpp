@@ -15,6 +15,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Devize/Devize_Header.h"
 #include "ErrorCapture.h"
+#include "Function/Function_GifFrames.h"
 #include "Function/Function_Misc.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Surface.h"
@@ -258,4 +259,38 @@ TEST_F(GifRecording, RefusalsAnswerMinusOneAndAllocateNothing) {
     const SDecoded decoded(BufferBytes(int32_t(CallReal("gif_save_buffer", {R(gif)}))));
     ASSERT_NE(decoded.gif, nullptr);
     EXPECT_EQ(decoded.gif->ImageCount, 1);
+}
+
+// Frames handed over as pixels (what a shell read back from its screen), on
+// the fixed palette, written straight to a file; a frame smaller than the
+// recording leaves the background, and the recording is gone once saved.
+TEST_F(GifRecording, PixelFramesSavedToAFileDecodeWithTheirDelays) {
+    const int32_t gif = Gif_OpenRecording(4, 3);
+    ASSERT_GE(gif, 0);
+    std::vector<uint32_t> first(12, kRed), second(4, kBlue);
+    first[0] = kGreen;
+    EXPECT_TRUE(Gif_AddPixels(gif, first.data(), 4, 3, 3));
+    EXPECT_TRUE(Gif_AddPixels(gif, second.data(), 2, 2, 4));
+    EXPECT_FALSE(Gif_AddPixels(gif + 1, first.data(), 4, 3, 3)) << "no such recording";
+    const std::filesystem::path file = area / "frames.gif";
+    ASSERT_TRUE(Gif_SaveFile(gif, file.c_str()));
+    EXPECT_FALSE(Gif_SaveFile(gif, (area / "again.gif").c_str())) << "saving closes the recording";
+    EXPECT_FALSE(std::filesystem::exists(area / "again.gif"));
+
+    FILE* in = fopen(file.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<uint8_t> bytes(size_t(std::filesystem::file_size(file)));
+    ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+    fclose(in);
+    const SDecoded decoded(bytes);
+    ASSERT_NE(decoded.gif, nullptr);
+    ASSERT_EQ(decoded.gif->ImageCount, 2);
+    EXPECT_EQ(decoded.gif->SWidth, 4);
+    EXPECT_EQ(decoded.gif->SHeight, 3);
+    EXPECT_EQ(decoded.Pixel(0, 0, 0), kGreenIndex);
+    EXPECT_EQ(decoded.Pixel(0, 3, 2), kRedIndex);
+    EXPECT_EQ(decoded.Pixel(1, 1, 1), kBlueIndex);
+    EXPECT_EQ(decoded.Pixel(1, 3, 2), 0) << "beyond the frame: the background";
+    EXPECT_EQ(decoded.Delay(0), 3);
+    EXPECT_EQ(decoded.Delay(1), 4);
 }

@@ -2,7 +2,9 @@
 // shares, at the phone display's size. Pixels are sampled inside flat areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "ErrorCapture.h"
@@ -13,6 +15,7 @@
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Shaders.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "GraphicsFixture.h"
@@ -299,4 +302,70 @@ TEST_F(Pixels, AScreenGrabIsClippedToTheView) {
         EXPECT_EQ(lastRowFirst, c.firstPixel);
         delete b;
     }
+}
+
+// Targets set and reset around small stamps, with draws on the display between
+// some of them, a read of a surface in the middle and a surface freed while it
+// is the target: every pixel of both surfaces and of the display is the same
+// whether framebuffer binds reach GL when asked or only when something draws.
+TEST_F(Pixels, StampsOnSurfacesLookTheSameWithBindsDeferredOrAtOnce) {
+    auto readBack = [](bool lazy) {
+        GLC_SetLazyFramebufferBinds(lazy);
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        GR_Clear(kBlack, 7, 1.0f);
+        const int32_t a = GR_Surface_Create(64, 48, -1), b = GR_Surface_Create(32, 32, -1);
+        const int32_t doomed = GR_Surface_Create(16, 16, -1);
+        std::vector<uint32_t> pixels;
+        for (int32_t s : {a, b}) {
+            GR_Surface_SetTarget(0, s);
+            GR_Clear(kBlue, 7, 1.0f);
+            surface_reset_target_native();
+        }
+        for (int k = 0; k < 24; ++k) {
+            const float x = float(k % 8) * 8, y = float(k / 8) * 8;
+            GR_Surface_SetTarget(0, k % 5 == 4 ? b : a);
+            Rect(x, y, x + 6, y + 6, k % 2 ? kRed : kGreen);
+            surface_reset_target_native();
+            if (k % 3 == 0) Rect(100 + x, 200 + y, 104 + x, 204 + y, kRed);
+            if (k == 10) {
+                TBitmap* mid = GR_Surface_ToBitmap(a, 0, 0, 8, 8);
+                if (mid && mid->Pixels()) pixels.insert(pixels.end(), mid->Pixels(), mid->Pixels() + 8 * 8 * 4);
+                delete mid;
+                Rect(150, 150, 160, 160, kGreen);
+            }
+            if (k == 15) {
+                // Nested: b inside a, then the one freed while it is set.
+                GR_Surface_SetTarget(0, a);
+                GR_Surface_SetTarget(0, b);
+                Rect(20, 20, 30, 30, kRed);
+                surface_reset_target_native();
+                Rect(40, 30, 50, 40, kRed);
+                surface_reset_target_native();
+                GR_Surface_SetTarget(0, doomed);
+                Rect(0, 0, 8, 8, kRed);
+                surface_reset_target_native();
+                GR_Surface_Free(doomed, true);
+                Rect(10, 300, 20, 310, kGreen);
+            }
+        }
+        GR_Batch_Flush();
+        for (int32_t s : {a, b}) {
+            TBitmap* bitmap = GR_Surface_ToBitmap(s, 0, 0, GR_Surface_GetWidth(s), GR_Surface_GetHeight(s));
+            EXPECT_TRUE(bitmap && bitmap->Pixels());
+            if (bitmap && bitmap->Pixels())
+                pixels.insert(pixels.end(), bitmap->Pixels(), bitmap->Pixels() + GR_Surface_GetWidth(s) * GR_Surface_GetHeight(s) * 4);
+            delete bitmap;
+        }
+        for (int y = 190; y < 320; y += 3)
+            for (int x = 0; x < 200; x += 3) pixels.push_back(GraphicsGL_Pixel(x, y));
+        GR_Surface_Free(a, true);
+        GR_Surface_Free(b, true);
+        GLC_SetLazyFramebufferBinds(true);
+        return pixels;
+    };
+    const std::vector<uint32_t> atOnce = readBack(false), deferred = readBack(true);
+    ASSERT_GT(atOnce.size(), 64u * 48u);
+    EXPECT_EQ(deferred, atOnce);
+    // The stamps did land: a green and a red one on the first surface, red on the display.
+    EXPECT_NE(std::count(atOnce.begin(), atOnce.end(), kRed), 0);
 }

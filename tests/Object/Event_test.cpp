@@ -91,7 +91,10 @@ TEST_F(EventPerformer, InheritedEventRunsAsItsOwnerAndTheStateIsRestoredAfterEac
     EXPECT_EQ(Run_CurrentEvent.subtype, 4);
 }
 
-TEST_F(EventPerformer, RoomChangeFilterLetsOnlyFiveKindsRunAndOnlyInPersistentContexts) {
+// While a room change is pending five kinds run: Create, PreCreate and Destroy
+// whatever the persistence, Alarm and Other only for a persistent instance or
+// in a persistent room.
+TEST_F(EventPerformer, RoomChangeFilterLetsFiveKindsRunAndAlarmsAndOthersOnlyInPersistentContexts) {
     struct Case {
         int32_t pending;
         bool persistentInstance;
@@ -104,7 +107,12 @@ TEST_F(EventPerformer, RoomChangeFilterLetsOnlyFiveKindsRunAndOnlyInPersistentCo
         {ROOM_NONE, false, false, EVENT_DRAW, true},
         {3, false, false, EVENT_STEP, false},
         {3, false, false, EVENT_DRAW, false},
-        {3, false, false, EVENT_DESTROY, false},
+        {3, false, false, EVENT_DESTROY, true},
+        {3, false, false, EVENT_CREATE, true},
+        {3, false, false, EVENT_PRECREATE, true},
+        {3, false, false, EVENT_ALARM, false},
+        {3, false, false, EVENT_OTHER, false},
+        {3, false, true, EVENT_ALARM, true},
         {3, false, false, EVENT_CLEANUP, true},  // CleanUp ignores the filter
         {3, true, false, EVENT_ALARM, true},
         {3, true, false, EVENT_OTHER, true},

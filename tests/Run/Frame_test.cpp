@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_GC.h"
+#include "Code/Code_Global.h"
+#include "Code/Code_ScriptObject.h"
 #include "Code/Code_Main.h"
 #include "EventRecorder.h"
 #include "Graphics/Graphics_Camera.h"
@@ -329,6 +332,75 @@ TEST_F(Frame, ARoomGotoInAFirstCreateSkipsGameStartAndRoomStartButNotTheOtherCre
     const std::vector<SSeen> expected = {{EVENT_CREATE, 0, a}, {EVENT_CREATE, 0, b}};
     EXPECT_EQ(Seen(), expected);
     EXPECT_EQ(Room_CurrentIndex, roomB);
+}
+
+// In rooms that are not persistent, a pending room change still lets the
+// instances be made and destroyed whole: every Create of the first room runs
+// after a room_goto in the first, and an instance destroyed after a request
+// gets its Destroy.
+TEST_F(Frame, CreatesAndDestroysFinishAfterARoomRequestInRoomsThatAreNotPersistent) {
+    const int32_t obj = world.AddObject("obj");
+    AddOwnEvent(obj, EVENT_CREATE, 0, kRoutineGoto);
+    Events(obj, {{EVENT_OTHER, 2}, {EVENT_OTHER, 4}});
+    const int32_t a = Place(roomA, obj), b = Place(roomA, obj);
+    // In room B the first instance's Step asks for room A, then destroys the second.
+    static int32_t s_victim;
+    EventRecorder_SetRoutine(7, [](CInstance* s, CInstance* o) {
+        See(s, o);
+        Command_RoomGoto(g_gotoRoom, 0);
+        Command_DestroyInstance(Instance_IdMap.Find(s_victim));
+    });
+    const int32_t stepper = world.AddObject("stepper"), victim = world.AddObject("victim");
+    AddOwnEvent(stepper, EVENT_STEP, 0, 7);
+    Events(victim, {{EVENT_DESTROY, 0}, {EVENT_STEP, 0}});
+    const int32_t first = Place(roomB, stepper);
+    s_victim = Place(roomB, victim);
+    g_gotoRoom = roomB;
+    Run_EnterMainLoop();
+    EXPECT_EQ(Seen(), (std::vector<SSeen>{{EVENT_CREATE, 0, a}, {EVENT_CREATE, 0, b}}));
+    EXPECT_EQ(Room_CurrentIndex, roomB);
+
+    g_gotoRoom = roomA;
+    g_seen.clear();
+    Run_Frame();
+    // Then room A is made again, its Creates whole.
+    EXPECT_EQ(Seen(), (std::vector<SSeen>{{EVENT_STEP, 0, first}, {EVENT_DESTROY, 0, s_victim}, {EVENT_CREATE, 0, a},
+                                          {EVENT_CREATE, 0, b}}));
+}
+
+// The game-end code units run at the first end of the run, once, for the
+// global instance; an end asked for while they run, or again later, runs none.
+TEST_F(Frame, GameEndCodeUnitsRunOnceAtTheFirstEnd) {
+    Run_SetGameEndCode({kRoutineEnd, kRoutineEnd});
+    Start();
+    SValue three = SValue::Real(3), four = SValue::Real(4);
+    game_end_native(1, &three);
+    game_end_native(1, &four);
+    EXPECT_EQ(Seen().size(), 2u) << "two units, each once, each asking for an end itself";
+    for (const SSeen& seen : Seen()) EXPECT_EQ(seen.id, g_pGlobal->id);
+    EXPECT_EQ(Run_ExitCode, 4);
+    EXPECT_EQ(Run_PendingRoom, ROOM_ENDGAME);
+}
+
+// With the object model on, a restart ends with a full collection: objects only
+// the old rooms reached go, what the global instance holds stays.
+TEST_F(Frame, ARestartCollectsWhatNothingReachesWithTheObjectModelOn) {
+    Start();
+    g_ObjectModel = true;
+    GC_Reset();
+    CScriptObject* kept = CScriptObject::Allocate(0, VALUE_UNSET, false);
+    CScriptObject* dropped = CScriptObject::Allocate(0, VALUE_UNSET, false);
+    SValue* cell = g_pGlobal->GetOrAddSlot(0);
+    cell->pObj = kept;
+    cell->flags = 0;
+    cell->kind = VALUE_OBJECT;
+    const int32_t keptAt = kept->tableIndex, droppedAt = dropped->tableIndex;
+    RestartGame();
+    EXPECT_EQ(GC_ObjectTableEntry(keptAt), kept);
+    EXPECT_NE(GC_ObjectTableEntry(droppedAt), dropped);
+    cell->SetUndefined();
+    GC_Reset();
+    g_ObjectModel = false;
 }
 
 TEST_F(Frame, AGameWithoutRoomsEndsAtItsFirstFrame) {

@@ -2,11 +2,13 @@
 // an object target whose object or activation changed during the step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
+#include "Run/Run_Command.h"
 #include "Run/Run_Iterator.h"
 #include "Run/Run_Lists.h"
 
@@ -91,6 +93,46 @@ TEST_F(InstanceIterator, ActivationsOfThisStepFollowTheFamilyList) {
     CInstance* activated = world.Loose(empty);
     Run_PendingActivations.Add(activated);
     EXPECT_EQ(Visit(empty, nullptr, nullptr), (List{changed, activated}));
+}
+
+// An instance waiting in a pending list of the step and also found another way
+// (its family list, the other pending list, an earlier entry) is given once,
+// at its first place, and instance_number counts it once.
+TEST_F(InstanceIterator, EachInstanceIsGivenOnceWhateverListsItWaitsIn) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        int32_t target;
+        List expected;
+    };
+    CInstance* woken = world.Loose(lone);
+    CInstance* moved = world.Loose(lone);
+    const Case cases[] = {
+        {"in the family list and the activation list", [&] { Run_PendingActivations.Add(p1); }, parent, {p1, c1, p2}},
+        {"twice in the activation list",
+         [&] {
+             Run_PendingActivations.Add(woken);
+             Run_PendingActivations.Add(woken);
+         },
+         lone, {l1, woken}},
+        {"in the object-change list and the activation list",
+         [&] {
+             moved->ChangeObject(parent);
+             Run_PendingActivations.Add(moved);
+         },
+         parent, {p1, c1, p2, moved}},
+        {"changed from a descendant to the object itself", [&] { c1->ChangeObject(parent); }, parent, {p1, c1, p2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run_PendingActivations.Clear();
+        Run_PendingObjectChanges.Clear();
+        c.arrange();
+        EXPECT_EQ(Visit(c.target, nullptr, nullptr), c.expected);
+        EXPECT_EQ(Command_InstanceNumber(nullptr, nullptr, c.target), int32_t(c.expected.size()));
+    }
+    Run_PendingActivations.Clear();
+    Run_PendingObjectChanges.Clear();
 }
 
 }  // namespace

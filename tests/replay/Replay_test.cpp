@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,8 +156,29 @@ protected:
 
 class ReplayRun : public Replay, public testing::WithParamInterface<std::string> {};
 
+// What a script leaves held at its end ("" when everything is released): a
+// run must not end with a finger or key down, or its record's last frame would
+// hold it for whatever plays after.
+std::string HeldAtTheEnd(const std::string& text) {
+    std::vector<SShellScriptEvent> events;
+    std::string error;
+    if (!InputScript_Parse(text, &events, &error)) return "the script does not parse: " + error;
+    std::set<std::pair<int, int32_t>> held;
+    for (const SShellScriptEvent& e : events) {
+        if (e.kind == SShellScriptEvent::Report) continue;
+        if (e.down) held.insert({int(e.kind), e.code});
+        else held.erase({int(e.kind), e.code});
+    }
+    std::string out;
+    for (const auto& [kind, code] : held)
+        out += std::string(kind == SShellScriptEvent::Finger ? "finger " : kind == SShellScriptEvent::Key ? "key " : "pad ") +
+               std::to_string(code) + " is held at the end\n";
+    return out;
+}
+
 TEST_P(ReplayRun, PlaysLiveAndBackToTheExpectedRun) {
     const std::string script = GetParam();
+    EXPECT_EQ(HeldAtTheEnd(ReadText(kScripts / (script + ".txt"))), "");
     const SRunResult live = PlayRun(script, "live", true);
     ExpectClean("the live run", live);
     const int64_t frames = LastScriptFrame(ReadText(kScripts / (script + ".txt"))) + 600;
@@ -220,6 +243,19 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ReplayRun, testing::ValuesIn(RunScripts()), []
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 });
+
+TEST(ReplayScripts, AScriptEndingWithAFingerOrKeyDownIsCaught) {
+    const struct {
+        const char* script;
+        const char* held;
+    } cases[] = {
+        {"10 finger 0 1 2 down\n20 finger 0 1 2 up\n30 key z down\n31 key z up\n", ""},
+        {"10 finger 0 1 2 down\n12 finger 0 5 5 down\n", "finger 0 is held at the end\n"},  // moved, never lifted
+        {"10 finger 1 1 2 down\n11 finger 0 1 2 up\n12 report x\n", "finger 1 is held at the end\n"},
+        {"10 key space down\n", "key 32 is held at the end\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HeldAtTheEnd(c.script), c.held) << c.script;
+}
 
 TEST_F(Replay, APlaybackRefusesToStartWithoutItsWholePositionTrack) {
     std::string log;
