@@ -39,6 +39,12 @@ double Own(CInstance* instance, int32_t slot) {
     return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
 }
 
+double OwnAt(CInstance* instance, int32_t slot, int32_t index) {
+    SValue v;
+    if (!Variable_GetOnInstance(instance, 100000 + slot, index, &v)) return 0;
+    return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
+}
+
 struct SBox {
     double l, t, r, b;
 };
@@ -139,7 +145,11 @@ struct SBot {
     int stuckStretches = 0;
     double gunAtStretch = 0;
     int moduleTaken = 0;
-    double gunType = 0;  // 1 once a crate's module was taken
+    double gunType = 0;
+    int shop = 0;  // 0 none yet, 1 bought, 2 left the shop after buying
+    double currencyAtShop = 0;
+    int shopAtStretch = 0;
+    int64_t shopSince = -1;  // 1 once a crate's module was taken
 
     // Menus: a finger tapped for two frames, then a wait before the next tap.
     int tapFinger = -1;
@@ -272,6 +282,29 @@ void Reach(const SScene& s, const SPlayer& p, double* left, double* right) {
     }
 }
 
+// The cheapest item of a shop the gems buy, 0 when none.
+int Affordable(CInstance* shop) {
+    int best = 0;
+    double price = 1e18;
+    for (int k = 1; k <= 3; ++k) {
+        const double p = OwnAt(shop, game::var::itemPrice, k);
+        if (OwnAt(shop, game::var::saleUg, k * 32000 + 1) > 0 && p > 0 && p <= Global(game::var::currency) && p < price)
+            price = p, best = k;
+    }
+    return best;
+}
+
+// A shop just below or beside with something the gems buy, while none was bought.
+CInstance* ShopAhead(const SPlayer& p) {
+    if (s_bot.shop != 0) return nullptr;
+    CInstance* found = nullptr;
+    ForEach(game::object::Shop, [&](CInstance* i) {
+        const double dy = i->y - p.y;
+        if (!found && dy > -40 && dy < 320 && Affordable(i) > 0) found = i;
+    });
+    return found;
+}
+
 // One frame of play in a level: where to go, when to jump and fire.
 void PlayLevel(int64_t frame, const SPlayer& p) {
     const SScene scene = ReadScene(p);
@@ -280,8 +313,22 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     Reach(scene, p, &left, &right);
     // The main passage: the side rooms stop time and hold nothing the run needs.
     const double roomWidth = 480;
+    CInstance* shop = ShopAhead(p);
+    if (shop && s_bot.shopSince < 0) s_bot.shopSince = frame;
+    if (shop && frame - s_bot.shopSince > 900) {
+        // A shop the way does not reach: left behind.
+        s_bot.shop = 3;
+        shop = nullptr;
+        Log("frame %lld gave up on a shop\n", static_cast<long long>(frame));
+    }
     left = std::max(left, 160.0 + 4);
-    right = std::min(right, roomWidth - 160 - 4);
+    right = std::min(right, shop ? double(shop->x) + 2 : roomWidth - 160 - 4);
+    if (shop && p.grounded && std::fabs(p.x - shop->x) < 6) {
+        // At the counter: stand still and speak to the keeper.
+        Release();
+        if (p.xsp == 0 && Global(game::var::interactable) != 0 && frame % 8 < 2) s_bot.want[kJump] = true;
+        return;
+    }
     // The way's bias of this stretch: a side and how much the fall counts.
     // Each way of playing weighs the side, the hazards and the fall differently.
     const int way = s_bot.variant;
@@ -296,8 +343,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         if (h.t < p.box.b - 6 && h.b > p.box.t - 48 && std::fabs(hx - p.x) < 40) chased = true, chaserX = hx;
     }
     // A goal below pulls the way: a crate to land on, or its module to take.
-    double goalX = -1;
-    {
+    double goalX = shop ? double(shop->x) : -1;
+    if (goalX < 0) {
         double nearest = 1e9;
         for (int32_t object : {game::object::Cat, game::object::GunModule, game::object::Crate}) {
             if (object != game::object::Cat && s_bot.moduleTaken) continue;
@@ -356,7 +403,7 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
 bool Calm(const SPlayer& p) {
     const SScene scene = ReadScene(p);
     for (const SBox& h : scene.hazards)
-        if (std::fabs((h.l + h.r) / 2 - p.x) < 160 && std::fabs((h.t + h.b) / 2 - p.y) < 160) return false;
+        if (std::fabs((h.l + h.r) / 2 - p.x) < 100 && std::fabs((h.t + h.b) / 2 - p.y) < 100) return false;
     return true;
 }
 
@@ -421,6 +468,7 @@ void Search(int64_t frame, const SPlayer& p) {
             s_bot.stretchHp = Global(game::var::playerHp);
             s_bot.stretchY = p.y;
             s_bot.gunAtStretch = Global(game::var::pGunType);
+            s_bot.shopAtStretch = s_bot.shop;
             s_bot.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
             return;
         }
@@ -496,7 +544,8 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
         _exit(0);
     }
     if (left || frame - s_bot.stretchStart >= kStretch) {
-        const bool goal = Global(game::var::pGunType) != s_bot.gunAtStretch;
+        const bool goal = Global(game::var::pGunType) != s_bot.gunAtStretch || ShopAhead(p) != nullptr ||
+                          s_bot.shop != s_bot.shopAtStretch;
         if (!s_bot.forced && !left && progress < 16 && !goal) {
             Send('R', progress - 100);
             _exit(0);
@@ -579,9 +628,16 @@ void Bot_Frame(int64_t frame) {
     if (room != s_bot.room) {
         if (s_bot.room == "rmResult") ++s_bot.resultsSeen;
         Log("frame %lld room %s (area %g level %g hp %g gems %g)\n", static_cast<long long>(frame), room.c_str(),
-            Global(game::var::area), Global(game::var::level), Global(game::var::playerHp), Global(game::var::money));
+            Global(game::var::area), Global(game::var::level), Global(game::var::playerHp), Global(game::var::currency));
         s_bot.room = room;
         s_bot.roomStart = frame;
+        if (s_bot.pipe < 0 && s_bot.probe < 0) {
+            // The run so far, for a look while it goes on.
+            const std::string out = s_bot.options.out;
+            s_bot.options.out += ".partial";
+            WriteScript();
+            s_bot.options.out = out;
+        }
         if (s_bot.options.results > 0 && s_bot.resultsSeen >= s_bot.options.results && s_bot.stopAt < 0)
             s_bot.stopAt = frame + 60;
         if (room == "rmMenu" && s_bot.surfaceDone && s_bot.stopAt < 0) s_bot.stopAt = frame + 60;
@@ -634,10 +690,28 @@ void Bot_Frame(int64_t frame) {
         // The ending panel: confirmed once it has been shown a while.
         if (frame - s_bot.roomStart > 0 && frame % 60 < 2) Tap(frame, kJump);
         HoldTaps(frame + 1);
+    } else if (CInstance* open = [] {
+                   CInstance* found = nullptr;
+                   ForEach(game::object::Shop, [&](CInstance* i) {
+                       if (Own(i, game::var::active) != 0 && Own(i, game::var::menuState) == 1) found = i;
+                   });
+                   return found;
+               }()) {
+        // The shop's list: the cheapest item bought, then back out.
+        if (s_bot.shop == 0 && Global(game::var::currency) < s_bot.currencyAtShop) {
+            s_bot.shop = 1;
+            Log("frame %lld bought in the shop: gems %g\n", static_cast<long long>(frame), Global(game::var::currency));
+        }
+        if (s_bot.shop == 0 && s_bot.currencyAtShop == 0) s_bot.currencyAtShop = Global(game::var::currency);
+        const int item = s_bot.shop == 0 ? std::max(Affordable(open), 1) : 0;
+        const double cursor = Own(open, game::var::cursorAt);
+        if (cursor != item) Tap(frame, cursor > item ? kLeft : kRight);
+        else Tap(frame, kJump);
+        HoldTaps(frame + 1);
     } else if (s_bot.pause == 1) {
         DrivePause(frame);
     } else if (InLevel(p) && s_bot.pipe < 0 && s_bot.probe < 0 && s_bot.pause == 0 && Global(game::var::level) >= 2 &&
-               p.grounded && Calm(p)) {
+               Calm(p)) {
         s_bot.pause = 1;
         s_bot.nextTap = 0;
         DrivePause(frame);
