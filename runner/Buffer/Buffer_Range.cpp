@@ -17,6 +17,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/Inflate.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryResize.h"
 #include "Support/Support_Digest.h"
 
 namespace {
@@ -309,13 +310,14 @@ uint8_t* IBuffer::Decompress(int* length) {
         return nullptr;
     }
     // The output block starts at twice the input (at least 8 KiB) and doubles
-    // whenever it fills, so a large output costs a few copies rather than one
-    // whole copy per fixed step; past the inflate limit the stream fails.
+    // whenever it fills; it is resized in place where the system can, so a
+    // large output is neither copied nor cleared before it is inflated into.
+    // Past the inflate limit the stream fails. The finished block is cut to
+    // what was inflated, so no unwritten byte stays behind it.
     const size_t limit = static_cast<size_t>(Inflate_OutputLimit());
     size_t capacity = std::min(std::max<size_t>(2 * static_cast<size_t>(m_used), 8192), limit);
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, false));
     int status = Z_OK;
-    bool grew = false;
     while (out) {
         stream.next_out = out + stream.total_out;
         stream.avail_out = static_cast<uInt>(capacity - stream.total_out);
@@ -330,22 +332,21 @@ uint8_t* IBuffer::Decompress(int* length) {
             status = Z_MEM_ERROR;
             break;
         }
-        // Only what was inflated so far moves; the rest of the new block is
-        // inflated into, so clearing it first (as a reallocation would) only
-        // touches the memory twice. What stays unwritten is cleared at the end.
         const size_t grownCapacity = std::min(2 * capacity, limit);
-        auto* grown = static_cast<uint8_t*>(MemoryManager::Alloc(grownCapacity, __FILE__, __LINE__, false));
+        auto* grown = static_cast<uint8_t*>(MemoryManager::Resize(out, grownCapacity, __FILE__, __LINE__));
         if (!grown) {
             status = Z_MEM_ERROR;
             break;
         }
-        memcpy(grown, out, stream.total_out);
-        MemoryManager::Free(out);
         out = grown;
         capacity = grownCapacity;
-        grew = true;
     }
-    if (status == Z_STREAM_END && grew) memset(out + stream.total_out, 0, capacity - stream.total_out);
+    if (status == Z_STREAM_END && stream.total_out > 0 && stream.total_out < capacity) {
+        if (auto* fitted = static_cast<uint8_t*>(MemoryManager::Resize(out, stream.total_out, __FILE__, __LINE__)))
+            out = fitted;
+        else
+            memset(out + stream.total_out, 0, capacity - stream.total_out);
+    }
     if (status != Z_STREAM_END) {
         g_pDebugConsole->Output("inflate failed with error:%d %s\n", status, stream.msg ? stream.msg : "");
         inflateEnd(&stream);

@@ -22,6 +22,7 @@
 // its requested bytes are addressable while it is live, so overruns, use after
 // free and double frees of pooled blocks are reported like those of system blocks.
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryResize.h"
 
 #include <algorithm>
 #include <bit>
@@ -463,6 +464,63 @@ void* ReAlloc(void* block, size_t size, const char* file, int line) {
     // capacity is copied, as callers may have used it.
     Unpoison(block, capacity);
     memcpy(moved, block, capacity);
+    Free(block);
+    return moved;
+}
+
+void* Resize(void* block, size_t size, const char* file, int line) {
+    if (!block) return Alloc(size, file, line, false);
+    if (size == 0) return nullptr;
+    size_t capacity;
+    {
+        MutexLock lock(AllocatorMutex());
+        if (MemoryPool* pool = FindPool(block)) {
+            capacity = pool->BlockSize();
+        } else if (char* base = AlignedBase(block)) {
+            capacity = GuardedSize(base) - static_cast<size_t>(static_cast<char*>(block) - base);
+        } else if (HasGuardWords(block)) {
+            if (size > kMaxRequest) {
+                capacity = 0;
+            } else {
+                // The system resizes the whole block, header included; a large
+                // block is remapped rather than copied.
+                const size_t old = GuardedSize(block);
+                // The guard words go first, so that a freed old place never
+                // passes for a live block; a failure puts them back.
+                auto* raw = static_cast<char*>(block) - kHeaderSize;
+                WriteWord(raw + 12, 0);
+                WriteWord(raw + 16, 0);
+                auto* resized = static_cast<char*>(realloc(raw, size + kHeaderSize));
+                if (!resized) {
+                    WriteWord(raw + 12, kGuardWord0);
+                    WriteWord(raw + 16, kGuardWord1);
+                } else {
+                    WriteWord(resized + 8, static_cast<uint32_t>(size));
+                    WriteWord(resized + 12, kGuardWord0);
+                    WriteWord(resized + 16, kGuardWord1);
+                    WriteWord(resized + 20, static_cast<uint32_t>(static_cast<uint64_t>(size) >> 32));
+                    s_totalBytes += static_cast<int64_t>(size) - static_cast<int64_t>(old);
+                    return resized + kHeaderSize;
+                }
+                capacity = 0;
+            }
+            // Failed: the block stays as it was.
+        } else {
+            g_pDebugConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
+            __builtin_trap();
+        }
+    }
+    if (capacity == 0) {
+        ReportFailure(size);
+        return nullptr;
+    }
+    void* moved = AllocBlock(size, false);
+    if (!moved) {
+        ReportFailure(size);
+        return nullptr;
+    }
+    Unpoison(block, capacity);
+    memcpy(moved, block, std::min(capacity, size));
     Free(block);
     return moved;
 }

@@ -127,6 +127,22 @@ TEST_F(BufferRange, CompressionRoundTripsAndRefusesDamage) {
     EXPECT_EQ(Run_ExitCode, 0);
 }
 
+// An output many times its input outgrows the first block several times over;
+// every inflated byte must survive each growth, and the result is exactly as long.
+TEST_F(BufferRange, DecompressionKeepsEveryByteAcrossGrowth) {
+    const int size = 200000;
+    int id = Make(size, BUFFER_KIND_FIXED, 1);
+    for (int i = 0; i < size; ++i) Call("buffer_write", {R(id), R(eBuffer_U8), R((i / 3) % 11)});
+    int packed = int(Num("buffer_compress", {R(id), R(0), R(-1)}));
+    ASSERT_GE(packed, 0);
+    ASSERT_LT(Num("buffer_get_size", {R(packed)}) * 64, size);
+    int unpacked = int(Num("buffer_decompress", {R(packed)}));
+    ASSERT_GE(unpacked, 0);
+    EXPECT_EQ(Num("buffer_get_size", {R(unpacked)}), size);
+    EXPECT_EQ(Text("buffer_md5", {R(unpacked), R(0), R(-1)}), Text("buffer_md5", {R(id), R(0), R(-1)}));
+    EXPECT_EQ(Run_ExitCode, 0);
+}
+
 // Output grows by doubling, so tens of megabytes from a few tens of kilobytes
 // of input inflate in one go; past the inflate limit the stream fails (the cap
 // is tried with a lowered limit, the first case under the normal one).

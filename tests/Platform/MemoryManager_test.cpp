@@ -1,8 +1,10 @@
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryResize.h"
 
 #include <gtest/gtest.h>
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -181,6 +183,48 @@ TEST_F(MemoryManagerTest, ReAllocKeepsBlocksWithinCapacityAndMovesOthers) {
     VN_Free(variable);
     EXPECT_EQ(MemoryManager::TotalBytes(), total);
     EXPECT_EQ(s_failureCalls, 0);
+}
+
+// Exact resizing keeps the leading bytes whichever way the block goes, keeps
+// the totals right, and leaves the block whole when a request cannot be met.
+TEST_F(MemoryManagerTest, ResizeKeepsLeadingBytesAndTotals) {
+    const int64_t total = MemoryManager::TotalBytes();
+    const int32_t live = MemoryManager::LiveBlocks();
+
+    // A pooled block moves to a guarded one.
+    auto* p = static_cast<unsigned char*>(MemoryManager::Resize(nullptr, 24, __FILE__, __LINE__));
+    ASSERT_NE(p, nullptr);
+    memset(p, 0x11, 24);
+    p = static_cast<unsigned char*>(MemoryManager::Resize(p, 3000, __FILE__, __LINE__));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(MemoryManager::IsAllocated(p));
+    EXPECT_TRUE(AllBytesAre(p, 24, 0x11));
+    EXPECT_EQ(MemoryManager::TotalBytes(), total + 3000);
+
+    // Guarded blocks grow and shrink to the exact size, several times over.
+    const size_t sizes[] = {size_t{1} << 20, size_t{8} << 20, 5000, size_t{3} << 20, 700};
+    size_t filled = 3000;
+    memset(p, 0x22, filled);
+    for (size_t size : sizes) {
+        p = static_cast<unsigned char*>(MemoryManager::Resize(p, size, __FILE__, __LINE__));
+        ASSERT_NE(p, nullptr) << size;
+        EXPECT_TRUE(AllBytesAre(p, std::min(filled, size), 0x22)) << size;
+        EXPECT_EQ(MemoryManager::TotalBytes(), total + static_cast<int64_t>(size)) << size;
+        EXPECT_EQ(MemoryManager::LiveBlocks(), live + 1) << size;
+        memset(p, 0x22, size);
+        filled = size;
+    }
+
+    // A request past every limit fails through the handler and keeps the block.
+    EXPECT_EQ(MemoryManager::Resize(p, kHugeRequest, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(s_failureCalls, 1);
+    EXPECT_TRUE(MemoryManager::IsAllocated(p));
+    EXPECT_TRUE(AllBytesAre(p, 700, 0x22));
+    EXPECT_EQ(MemoryManager::Resize(p, 0, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(MemoryManager::TotalBytes(), total + 700);
+    VN_Free(p);
+    EXPECT_EQ(MemoryManager::TotalBytes(), total);
+    EXPECT_EQ(MemoryManager::LiveBlocks(), live);
 }
 
 // A request of 4 GiB or more must not be taken for its low 32 bits (which
