@@ -123,6 +123,11 @@ void Shell_SetReportHook(ShellReportHook hook);
 using ShellFrameHook = void (*)(int64_t frame);
 void Shell_SetFrameHook(ShellFrameHook hook);
 
+// A scripted finger's position: GUI coordinates back to the shell's display
+// points, through the inverse of the last frame's GUI transform. Whatever feeds
+// fingers as a script does (the script itself, an authoring tool) goes through it.
+void Shell_GuiToPoints(const SShell& shell, float gx, float gy, float* px, float* py);
+
 // Runs the runner on a shell until the game ends without a next run, and
 // answers the exit code: the game's own, 1 when the runner could not start the
 // game or a fatal error ended it, 2 when the shell could not open.

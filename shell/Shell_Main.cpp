@@ -191,23 +191,6 @@ void Measure(double now) {
 void DrawView();
 void HandleEvent(const SShellInputEvent& e);
 
-// A scripted finger's position: GUI coordinates back to the display's points,
-// through the inverse of the GUI transform of the last frame.
-void GuiToPoints(float gx, float gy, float* px, float* py) {
-    const float* m = g_GUI.transform;
-    const float a = m[0], b = m[4], c = m[1], d = m[5];
-    const float det = a * d - b * c;
-    float x = gx, y = gy;
-    if (det != 0.0f && std::isfinite(det)) {
-        const float u = gx - m[12], v = gy - m[13];
-        x = (d * u - b * v) / det;
-        y = (a * v - c * u) / det;
-    }
-    const float scale = s_driver.shell->ContentScale ? s_driver.shell->ContentScale() : 1.0f;
-    *px = scale > 0.0f ? x / scale : x;
-    *py = scale > 0.0f ? y / scale : y;
-}
-
 // The input script's events of this game frame, fed as live input.
 void FeedScript(int64_t frame) {
     const std::vector<SShellScriptEvent>& script = s_driver.config.inputScript;
@@ -225,7 +208,7 @@ void FeedScript(int64_t frame) {
                 break;
             case SShellScriptEvent::Finger: {
                 live.id = kScriptFingerBase + e.code;
-                GuiToPoints(e.x, e.y, &live.x, &live.y);
+                Shell_GuiToPoints(*s_driver.shell, e.x, e.y, &live.x, &live.y);
                 bool held = false;
                 for (int32_t d = 0; d < IO_DEVICES && !held; ++d) {
                     const int32_t r = Touch_DeviceRecord(d);
@@ -483,6 +466,21 @@ void ProcessEvents() {
 }
 
 }  // namespace
+
+void Shell_GuiToPoints(const SShell& shell, float gx, float gy, float* px, float* py) {
+    const float* m = g_GUI.transform;
+    const float a = m[0], b = m[4], c = m[1], d = m[5];
+    const float det = a * d - b * c;
+    float x = gx, y = gy;
+    if (det != 0.0f && std::isfinite(det)) {
+        const float u = gx - m[12], v = gy - m[13];
+        x = (d * u - b * v) / det;
+        y = (a * v - c * u) / det;
+    }
+    const float scale = shell.ContentScale ? shell.ContentScale() : 1.0f;
+    *px = scale > 0.0f ? x / scale : x;
+    *py = scale > 0.0f ? y / scale : y;
+}
 
 const SShellFrameState& Shell_FrameState() { return s_driver.frame; }
 

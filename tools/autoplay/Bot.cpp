@@ -179,23 +179,6 @@ void Log(const char* format, ...) {
     fflush(stdout);
 }
 
-// A scripted finger's GUI position in the display's points, as the game
-// program places a script's finger.
-void GuiToPoints(float gx, float gy, float* px, float* py) {
-    const float* m = g_GUI.transform;
-    const float a = m[0], b = m[4], c = m[1], d = m[5];
-    const float det = a * d - b * c;
-    float x = gx, y = gy;
-    if (det != 0.0f && std::isfinite(det)) {
-        const float u = gx - m[12], v = gy - m[13];
-        x = (d * u - b * v) / det;
-        y = (a * v - c * u) / det;
-    }
-    const float scale = s_bot.shell->ContentScale ? s_bot.shell->ContentScale() : 1.0f;
-    *px = scale > 0.0f ? x / scale : x;
-    *py = scale > 0.0f ? y / scale : y;
-}
-
 // Feeds the fingers that changed as frame `frame`'s events, and notes them.
 void Feed(int64_t frame) {
     for (int f = 0; f < kFingers; ++f) {
@@ -206,7 +189,7 @@ void Feed(int64_t frame) {
                  s_bot.want[f] ? "down" : "up");
         s_bot.lines.push_back(line);
         float px = 0, py = 0;
-        GuiToPoints(gx, gy, &px, &py);
+        Shell_GuiToPoints(*s_bot.shell, gx, gy, &px, &py);
         if (s_bot.want[f]) Touch_Began(kScriptFingerBase + f, px, py);
         else Touch_Ended(kScriptFingerBase + f);
         s_bot.held[f] = s_bot.want[f];
