@@ -191,14 +191,17 @@ int32_t LinearRun16([[maybe_unused]] const uint8_t* data, [[maybe_unused]] float
         const __m128i advance = _mm_set1_epi32(int32_t(uint32_t(uint64_t(step) * 4)));
         __m128i fractions = _mm_setr_epi32(int32_t(uint32_t(c)), int32_t(uint32_t(c + step)),
                                            int32_t(uint32_t(c + 2 * uint64_t(step))), int32_t(uint32_t(c + 3 * uint64_t(step))));
+        // The four cursors of an iteration hang off its first, not off each
+        // other, so their loads need not wait on a chain of additions.
+        const uint64_t step2 = 2 * uint64_t(step), step3 = 3 * uint64_t(step), step4 = 4 * uint64_t(step);
         for (; k + 4 <= run; k += 4) {
-            const uint64_t c1 = c + step, c2 = c1 + step, c3 = c2 + step;
-            const __m128i pairs = _mm_setr_epi32(int32_t(pair(c)), int32_t(pair(c1)), int32_t(pair(c2)), int32_t(pair(c3)));
+            const __m128i pairs = _mm_setr_epi32(int32_t(pair(c)), int32_t(pair(c + step)), int32_t(pair(c + step2)),
+                                                 int32_t(pair(c + step3)));
             const __m128i value = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
             const __m128i next = _mm_srai_epi32(pairs, 16);
             _mm_storeu_ps(out + k, lerp(value, next, fractions));
             fractions = _mm_add_epi32(fractions, advance);
-            c = c3 + step;
+            c += step4;
         }
     } else {
         static_assert(C == 2);
@@ -580,7 +583,7 @@ void AccumulateChannel(const float* in, float* o, float g, float step, int32_t r
 // in one pass over the output. A mono source feeds both slots from its one
 // channel, a stereo one each slot from its own. Slots not heard keep their
 // samples untouched.
-template <int SourceChannels>
+template <int SourceChannels, bool BothHeard>
 void AccumulateSteadyStereo(const float* in, float* o, const float* gains, const bool* heard, int32_t frames) {
     int32_t f = 0;
 #if defined(__SSE2__)
@@ -589,7 +592,10 @@ void AccumulateSteadyStereo(const float* in, float* o, const float* gains, const
     auto add = [&](float* at, __m128 values) {
         const __m128 before = _mm_loadu_ps(at);
         const __m128 sum = _mm_add_ps(before, _mm_mul_ps(values, g));
-        _mm_storeu_ps(at, _mm_or_ps(_mm_and_ps(keep, sum), _mm_andnot_ps(keep, before)));
+        if constexpr (BothHeard)
+            _mm_storeu_ps(at, sum);
+        else
+            _mm_storeu_ps(at, _mm_or_ps(_mm_and_ps(keep, sum), _mm_andnot_ps(keep, before)));
     };
     if constexpr (SourceChannels == 1) {
         for (; f + 4 <= frames; f += 4) {
@@ -625,10 +631,11 @@ void ALu_MixToOutput(int32_t sourceChannels, const float* block, int32_t outputC
         }
         if (steady) {
             const float* in = block + size_t(firstFrame) * sourceChannels;
+            const bool both = heard[0] && heard[1];
             if (sourceChannels == 1)
-                AccumulateSteadyStereo<1>(in, out, currentGains, heard, frames);
+                (both ? AccumulateSteadyStereo<1, true> : AccumulateSteadyStereo<1, false>)(in, out, currentGains, heard, frames);
             else
-                AccumulateSteadyStereo<2>(in, out, currentGains, heard, frames);
+                (both ? AccumulateSteadyStereo<2, true> : AccumulateSteadyStereo<2, false>)(in, out, currentGains, heard, frames);
             return;
         }
     }
