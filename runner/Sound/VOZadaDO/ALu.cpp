@@ -473,20 +473,34 @@ void ALu_SetupSpeakers(ALCdevice* device) {
 
 // ---- gains ---------------------------------------------------------------------------
 
-float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float* gains, float gain) {
+namespace {
+
+// The listener's axes, the same for every source of a pass.
+struct SListenerBasis {
+    float at[3], up[3], right[3];
+};
+
+SListenerBasis ListenerBasis(const ALCcontext* ctx) {
+    SListenerBasis basis;
+    memcpy(basis.at, ctx->listenerAt, sizeof basis.at);
+    memcpy(basis.up, ctx->listenerUp, sizeof basis.up);
+    Normalise(basis.at);
+    Normalise(basis.up);
+    Cross(basis.at, basis.up, basis.right);
+    Normalise(basis.right);
+    return basis;
+}
+
+float CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float* gains, float gain,
+                      const SListenerBasis& basis) {
     float position[3], velocity[3], direction[3], listenerVelocity[3] = {0, 0, 0};
     if (s->relative) {
         memcpy(position, s->position, sizeof position);
         memcpy(velocity, s->velocity, sizeof velocity);
         memcpy(direction, s->direction, sizeof direction);
     } else {
-        float at[3], up[3], right[3], relative[3];
-        memcpy(at, ctx->listenerAt, sizeof at);
-        memcpy(up, ctx->listenerUp, sizeof up);
-        Normalise(at);
-        Normalise(up);
-        Cross(at, up, right);
-        Normalise(right);
+        const float *at = basis.at, *up = basis.up, *right = basis.right;
+        float relative[3];
         for (int k = 0; k < 3; ++k) relative[k] = s->position[k] - ctx->listenerPosition[k];
         Rotate(relative, right, up, at, position);
         Rotate(s->velocity, right, up, at, velocity);
@@ -502,10 +516,15 @@ float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float
 
     Normalise(direction);
     const float cosine = std::clamp(Dot(direction, toListener), -1.0f, 1.0f);
-    const float angle = std::acos(cosine) * kRadToDeg;
     const float inner = s->coneInnerAngle, outer = s->coneOuterAngle;
+    // The angle is at most 180 degrees (or NaN): cones wider than that, the
+    // usual 360, need no arc cosine to know they give 1.
+    const bool noCone = inner > 181.0f && outer > 181.0f && cosine == cosine;
+    const float angle = noCone ? 0.0f : std::acos(cosine) * kRadToDeg;
     float cone;
-    if (inner <= angle && angle <= outer && outer > inner)
+    if (noCone)
+        cone = 1.0f;
+    else if (inner <= angle && angle <= outer && outer > inner)
         cone = 1.0f + (s->coneOuterGain - 1.0f) * (angle - inner) / (outer - inner);
     else if (angle <= outer)
         cone = 1.0f;
@@ -552,6 +571,12 @@ float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float
         gains[k] = column == 3 ? g : (device->panning[index][column] * spread + share) * g;
     }
     return g;
+}
+
+}  // namespace
+
+float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float* gains, float gain) {
+    return CalcSourceGains(s, ctx, device, gains, gain, ListenerBasis(ctx));
 }
 
 // ---- accumulation --------------------------------------------------------------------
@@ -610,6 +635,28 @@ void AccumulateSteadyStereo(const float* in, float* o, const float* gains, const
     for (; f < frames; ++f)
         for (int j = 0; j < 2; ++j)
             if (heard[j]) o[size_t(f) * 2 + j] += in[size_t(f) * SourceChannels + (SourceChannels == 1 ? 0 : j)] * gains[j];
+}
+
+}  // namespace
+
+namespace {
+
+// Whether ALu_MixToOutput with these gains adds anything: a routed slot that
+// ramps, or one heard at its gain. A source that adds nothing need not be
+// resampled; its cursor moves on in ALu_AdvanceSources all the same.
+bool MixAddsAnything(int32_t sourceChannels, int32_t outputChannels, const float* currentGains, const float* newGains,
+                     int32_t rampFrames) {
+    const int32_t slots = std::min(outputChannels, kALMaxSlots);
+    for (int32_t i = 0; i < sourceChannels; ++i) {
+        for (int32_t j = 0; j < slots; ++j) {
+            const float route = sourceChannels == 1 ? 1.0f : StereoRoute(outputChannels, i, j);
+            if (route == 0.0f) continue;
+            const float g = route * currentGains[j];
+            const float step = rampFrames > 0 ? (route * newGains[j] - g) / float(rampFrames) : 0.0f;
+            if (std::fabs(step) > kRampEpsilon || std::fabs(g) > kSilentGain) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -680,6 +727,7 @@ void ALu_MixAt(ALCdevice* device, void* out, int32_t frames, int64_t now) {
     memset(s_mixBuffer, 0, size_t(frames) * size_t(W) * sizeof(float));
 
     const int64_t lastMix = ALu_LastMixTime.load(std::memory_order_relaxed);
+    const SListenerBasis basis = ListenerBasis(ctx);
     for (ALsource* s = ctx->sourceHead; s; s = s->next) {
         if (s->state != AL_PLAYING || !s->currentBuffer || !(s->listenerMask & deviceMask)) continue;
         const ALbuffer* b = s->currentBuffer;
@@ -701,12 +749,12 @@ void ALu_MixAt(ALCdevice* device, void* out, int32_t frames, int64_t now) {
         if (firstPass) {
             float start[kALMaxSlots + 1];
             s->gainInUse = s->gainRequested;
-            ALu_CalcSourceGains(s, ctx, device, start, s->gainRequested);
+            CalcSourceGains(s, ctx, device, start, s->gainRequested, basis);
             memcpy(s->currentGains, start, sizeof s->currentGains);
             s->firstMix = false;
         }
         float gains[kALMaxSlots + 1];
-        ALu_CalcSourceGains(s, ctx, device, gains, s->gainRequested);
+        CalcSourceGains(s, ctx, device, gains, s->gainRequested, basis);
 
         const int32_t channels = ALFormat_Channels(b->format);
         const Resampler resample = PickResampler(channels, ALFormat_Bytes(b->format));
@@ -716,9 +764,12 @@ void ALu_MixAt(ALCdevice* device, void* out, int32_t frames, int64_t now) {
             continue;
         }
         s->pitchFactorInUse = gains[9];
-        const int32_t produced = resample(s_blockBuffer, toMix, b, s, device);
-        ALu_MixToOutput(channels, s_blockBuffer, W, s_mixBuffer + size_t(delay) * W, s->currentGains, gains,
-                        firstPass ? 0 : toMix, 0, std::min(produced, toMix));
+        const int32_t rampFrames = firstPass ? 0 : toMix;
+        if (MixAddsAnything(channels, W, s->currentGains, gains, rampFrames)) {
+            const int32_t produced = resample(s_blockBuffer, toMix, b, s, device);
+            ALu_MixToOutput(channels, s_blockBuffer, W, s_mixBuffer + size_t(delay) * W, s->currentGains, gains,
+                            rampFrames, 0, std::min(produced, toMix));
+        }
         memcpy(s->currentGains, gains, sizeof s->currentGains);
         s->gainInUse = s->gainRequested;
     }
