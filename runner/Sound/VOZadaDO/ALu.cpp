@@ -637,10 +637,6 @@ void AccumulateSteadyStereo(const float* in, float* o, const float* gains, const
             if (heard[j]) o[size_t(f) * 2 + j] += in[size_t(f) * SourceChannels + (SourceChannels == 1 ? 0 : j)] * gains[j];
 }
 
-}  // namespace
-
-namespace {
-
 // Whether ALu_MixToOutput with these gains adds anything: a routed slot that
 // ramps, or one heard at its gain. A source that adds nothing need not be
 // resampled; its cursor moves on in ALu_AdvanceSources all the same.
