@@ -155,9 +155,10 @@ protected:
         return r;
     }
 
-    // Records the script as live input into run.rec; answers the frames it ran.
-    int64_t Record(const std::string& script, std::string* log) {
-        const int64_t frames = LastScriptFrame(ReadText(kScripts / (script + ".txt"))) + 600;
+    // Records the script as live input into run.rec for `frames` frames (0: as
+    // a run plays it, 600 past its last event); answers the frames it ran.
+    int64_t Record(const std::string& script, std::string* log, int64_t frames = 0) {
+        if (frames == 0) frames = LastScriptFrame(ReadText(kScripts / (script + ".txt"))) + 600;
         EXPECT_EQ(Run("live", {"--input", (kScripts / (script + ".txt")).string(), "--frames", std::to_string(frames),
                                "-record", (m_folder / "run.rec").string()},
                       log),
@@ -299,9 +300,10 @@ TEST(ReplayScripts, AScriptEndingWithAFingerOrKeyDownIsCaught) {
     for (const auto& c : cases) EXPECT_EQ(HeldAtTheEnd(c.script), c.held) << c.script;
 }
 
+// (A record of a few seconds shows these as well as a whole run's would.)
 TEST_F(Replay, APlaybackRefusesToStartWithoutItsWholePositionTrack) {
     std::string log;
-    const int64_t frames = Record("first-minute", &log);
+    const int64_t frames = Record("first-minute", &log, 120);
     const fs::path record = m_folder / "run.rec", track = m_folder / "run.rec.pos";
     // Short by one frame's positions, then missing altogether.
     fs::resize_file(track, uint64_t(frames - 1) * 80);
@@ -314,19 +316,20 @@ TEST_F(Replay, APlaybackRefusesToStartWithoutItsWholePositionTrack) {
 
 TEST_F(Replay, ARecordCutShortIsReportedAtTheFirstFrameItLacks) {
     std::string log;
-    Record("first-minute", &log);
+    Record("first-minute", &log, 120);
     const fs::path record = m_folder / "run.rec";
-    fs::resize_file(record, 1000 * 5086);
-    EXPECT_EQ(Run("cut", {"--frames", "1010", "-playback", record.string()}, &log), 0);
-    EXPECT_NE(log.find("input exhausted at frame 1001"), std::string::npos) << log;
-    EXPECT_EQ(log.find("input exhausted at frame 1002"), std::string::npos) << "reported once";
+    fs::resize_file(record, 100 * 5086);
+    EXPECT_EQ(Run("cut", {"--frames", "110", "-playback", record.string()}, &log), 0);
+    EXPECT_NE(log.find("input exhausted at frame 101"), std::string::npos) << log;
+    EXPECT_EQ(log.find("input exhausted at frame 102"), std::string::npos) << "reported once";
 }
 
 // A script played into a record and its track, and turned back into a script,
 // gives the same events: every finger and key at its frame and position.
 TEST_F(Replay, ARecordTurnsBackIntoTheScriptItWasPlayedFrom) {
     std::string log;
-    Record("first-minute", &log);
+    // Up to the frame after the script's last event: every event is in it.
+    Record("first-minute", &log, LastScriptFrame(ReadText(kScripts / "first-minute.txt")) + 1);
     std::string back, error;
     ASSERT_TRUE(replayscript::RecordToScript((m_folder / "run.rec").string(), 2.0, &back, &error)) << error;
     // A finger moved while held, a key, and two fingers at once, on top of the
