@@ -54,11 +54,15 @@ bool Updating() {
     return update && std::string(update) == "1";
 }
 
-// Every run script, by name without ".txt".
-std::vector<std::string> RunScripts() {
+// The run scripts, by name without ".txt": those that play longer than
+// kLongRun frames (`longRuns` true) or the others. The long ones are their own
+// instantiation, so the sanitized build can leave them out by label.
+constexpr int64_t kLongRun = 6000;
+std::vector<std::string> RunScripts(bool longRuns) {
     std::vector<std::string> names;
     for (const fs::directory_entry& e : fs::directory_iterator(kScripts))
-        if (e.is_regular_file() && e.path().extension() == ".txt") names.push_back(e.path().stem().string());
+        if (e.is_regular_file() && e.path().extension() == ".txt" && (LastScriptFrame(ReadText(e.path())) > kLongRun) == longRuns)
+            names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -280,12 +284,14 @@ TEST_P(ReplayRun, PlaysLiveOnOtherPicturesAndBackOnTheGamesOwnToTheExpectedRun) 
     EXPECT_EQ(played.posts, posts) << "the post log, - expected + found:\n" << Diff(posts, played.posts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ReplayRun, testing::ValuesIn(RunScripts()), [](const testing::TestParamInfo<std::string>& info) {
+std::string RunName(const testing::TestParamInfo<std::string>& info) {
     std::string name = info.param;
     for (char& c : name)
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
-});
+}
+INSTANTIATE_TEST_SUITE_P(Scripts, ReplayRun, testing::ValuesIn(RunScripts(false)), RunName);
+INSTANTIATE_TEST_SUITE_P(LongScripts, ReplayRun, testing::ValuesIn(RunScripts(true)), RunName);
 
 TEST(ReplayScripts, AScriptEndingWithAFingerOrKeyDownIsCaught) {
     const struct {
