@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -9,23 +10,25 @@ namespace {
 // the zero point is in microseconds.
 int64_t s_zeroPoint;
 
-bool s_virtual = false;
-int64_t s_virtualNow = 0;
+// The virtual clock is moved by the main thread and read by the audio threads,
+// which pace themselves on it: both are atomic.
+std::atomic<bool> s_virtual{false};
+std::atomic<int64_t> s_virtualNow{0};
 // An arbitrary, fixed start for the virtual clock: far from zero like a real
 // monotonic count, so nothing treats it as "unset".
 constexpr int64_t kVirtualStart = 1000000000000;
 constexpr int64_t kScriptReadStep = 100;
 
 int64_t AbsoluteMicroseconds() {
-    if (s_virtual) return s_virtualNow;
+    if (s_virtual.load(std::memory_order_relaxed)) return s_virtualNow.load(std::memory_order_relaxed);
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 void SleepMicroseconds(int64_t microseconds) {
-    if (s_virtual) {
-        if (microseconds > 0) s_virtualNow += microseconds;
+    if (s_virtual.load(std::memory_order_relaxed)) {
+        if (microseconds > 0) s_virtualNow.fetch_add(microseconds, std::memory_order_relaxed);
         return;
     }
     timespec duration{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
@@ -49,8 +52,8 @@ void Timing_Sleep(int64_t microseconds) {
 }
 
 void Timing_SpinWait(int64_t microseconds) {
-    if (s_virtual) {
-        if (microseconds > 0) s_virtualNow += microseconds;
+    if (s_virtual.load(std::memory_order_relaxed)) {
+        if (microseconds > 0) s_virtualNow.fetch_add(microseconds, std::memory_order_relaxed);
         return;
     }
     int64_t end = Timing_Time() + microseconds;
@@ -59,14 +62,15 @@ void Timing_SpinWait(int64_t microseconds) {
 }
 
 void Timing_SetVirtual(bool on) {
-    if (on && !s_virtual) s_virtualNow = kVirtualStart;
-    s_virtual = on;
+    if (on && !s_virtual.load(std::memory_order_relaxed)) s_virtualNow.store(kVirtualStart, std::memory_order_relaxed);
+    s_virtual.store(on, std::memory_order_relaxed);
 }
 
-bool Timing_IsVirtual() { return s_virtual; }
+bool Timing_IsVirtual() { return s_virtual.load(std::memory_order_relaxed); }
 
 void Timing_Advance(int64_t microseconds) {
-    if (s_virtual && microseconds > 0) s_virtualNow += microseconds;
+    if (s_virtual.load(std::memory_order_relaxed) && microseconds > 0)
+        s_virtualNow.fetch_add(microseconds, std::memory_order_relaxed);
 }
 
 int64_t Timing_ScriptTime() {

@@ -26,7 +26,11 @@ int32_t KeyWithZeroHash() {
 }
 
 struct ScriptObjectTest : testing::Test {
-    void SetUp() override { Code_Variable_Init(4, 4); }
+    void SetUp() override {
+        // Objects earlier tests recycled would be handed out first.
+        CScriptObject::FreeRecycled();
+        Code_Variable_Init(4, 4);
+    }
     void TearDown() override {
         CScriptObject::FreeRecycled();
         Code_Variable_Free();

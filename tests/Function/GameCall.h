@@ -12,6 +12,7 @@
 #include "Code/Code_Value.h"
 #include "ErrorCapture.h"
 #include "EventRecorder.h"
+#include "Devize/Devize_Header.h"
 #include "Function/Function_Game.h"
 #include "InstanceWorld.h"
 #include "Run/Run_Activate.h"
@@ -22,6 +23,9 @@ protected:
         ResetErrorRoad();
         g_ErrorDialogsOn = false;
         EventRecorder_Install();
+        // A table or archive format earlier tests left would change what registers.
+        Function_Free();
+        g_ArchiveGeneration2 = false;
         RegisterGameFunctions();
     }
     void TearDown() override {

@@ -31,6 +31,8 @@ class BuiltinPixels : public testing::Test {
 protected:
     void SetUp() override {
         if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+        // A fallback font an earlier test made may draw from a texture freed since.
+        GR_Text_Shutdown();
         GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
         GR_Clear(kBlack, 7, 1.0f);
     }

@@ -56,6 +56,8 @@ void RegisterDrawing() {
 }
 void ResetDrawState() {
     GR_Colour_Reset();
+    // A fallback font an earlier test made may draw from a texture freed since.
+    GR_Text_Shutdown();
     GR_Text_ResetState();
     GR_SetCirclePrecision(24);
     GR_CornerIdEnabled = false;
