@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/GL_Calls.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Devize/Devize_Splash.h"
@@ -94,6 +95,9 @@ void ShowMessage(const char* text) {
 void BindScreenFramebuffer() {
     const SShellFrameState& f = s_driver.frame;
     const uint32_t framebuffer = s_driver.shell->ScreenFramebuffer();
+    // The graphics layer hands GL its waiting view port first, or it would
+    // land on the screen's after this.
+    GLC_ApplyPending();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, f.backbufferWidth, f.backbufferHeight);
     TexturesM_SetBaseFramebuffer(framebuffer, f.backbufferWidth, f.backbufferHeight);

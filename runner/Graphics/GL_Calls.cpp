@@ -21,14 +21,39 @@ bool s_framebufferPending = false;
 bool s_framebufferLazy = true;
 GLuint s_framebufferWanted = 0;
 
+// The view port and the scissor box wait the same way: a target reset sets
+// the display's, and the next stamp sets the surface's again, so between two
+// stamps GL would see two changes of each that nothing draws under (each
+// change makes the rasteriser set its bins up again).
+bool s_viewportPending = false, s_scissorPending = false;
+GLint s_viewportWanted[4] = {}, s_scissorWanted[4] = {};
+
 // Binds the framebuffer last asked for, unless GL has it bound already (the
-// shells may bind their own framebuffers directly, so GL is asked).
+// shells may bind their own framebuffers directly, so GL is asked); then the
+// view port and scissor box last asked for.
 void ApplyFramebuffer() {
-    if (!s_framebufferPending) return;
-    s_framebufferPending = false;
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    if (GLuint(bound) != s_framebufferWanted) glBindFramebuffer(GL_FRAMEBUFFER, s_framebufferWanted);
+    if (s_framebufferPending) {
+        s_framebufferPending = false;
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (GLuint(bound) != s_framebufferWanted) glBindFramebuffer(GL_FRAMEBUFFER, s_framebufferWanted);
+    }
+    // GL is asked again (the shells set their own view port), and a value it
+    // holds already is not sent: the library re-validates the drawable on
+    // every view port call, changed or not.
+    GLint held[4] = {};
+    if (s_viewportPending) {
+        s_viewportPending = false;
+        glGetIntegerv(GL_VIEWPORT, held);
+        if (memcmp(held, s_viewportWanted, sizeof held) != 0)
+            glViewport(s_viewportWanted[0], s_viewportWanted[1], s_viewportWanted[2], s_viewportWanted[3]);
+    }
+    if (s_scissorPending) {
+        s_scissorPending = false;
+        glGetIntegerv(GL_SCISSOR_BOX, held);
+        if (memcmp(held, s_scissorWanted, sizeof held) != 0)
+            glScissor(s_scissorWanted[0], s_scissorWanted[1], s_scissorWanted[2], s_scissorWanted[3]);
+    }
 }
 
 void Note(const char* name, double a = 0, double b = 0, double c = 0, double d = 0) {
@@ -49,7 +74,7 @@ const char* const kFakeAttributes[] = {"in_Position", "in_Colour", "in_TextureCo
 
 void GLC_SetMode(bool log, bool passThrough) {
     if (s_gl) ApplyFramebuffer();
-    s_framebufferPending = false;
+    s_framebufferPending = s_viewportPending = s_scissorPending = false;
     s_log = log;
     s_gl = passThrough;
 }
@@ -92,8 +117,23 @@ void GLC_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { Note("g
 void GLC_StencilOp(GLenum a, GLenum b, GLenum c) { Note("glStencilOp", a, b, c); GLC_PASS(glStencilOp(a, b, c)); }
 void GLC_StencilFunc(GLenum f, GLint r, GLuint m) { Note("glStencilFunc", f, r, double(m)); GLC_PASS(glStencilFunc(f, r, m)); }
 void GLC_StencilMask(GLuint m) { Note("glStencilMask", double(m)); GLC_PASS(glStencilMask(m)); }
-void GLC_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { Note("glViewport", x, y, w, h); GLC_PASS(glViewport(x, y, w, h)); }
-void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { Note("glScissor", x, y, w, h); GLC_PASS(glScissor(x, y, w, h)); }
+void GLC_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    Note("glViewport", x, y, w, h);
+    if (!s_gl) return;
+    s_viewportWanted[0] = x, s_viewportWanted[1] = y, s_viewportWanted[2] = w, s_viewportWanted[3] = h;
+    s_viewportPending = true;
+    if (!s_framebufferLazy) ApplyFramebuffer();
+}
+void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+    Note("glScissor", x, y, w, h);
+    if (!s_gl) return;
+    s_scissorWanted[0] = x, s_scissorWanted[1] = y, s_scissorWanted[2] = w, s_scissorWanted[3] = h;
+    s_scissorPending = true;
+    if (!s_framebufferLazy) ApplyFramebuffer();
+}
+void GLC_ApplyPending() {
+    if (s_gl) ApplyFramebuffer();
+}
 void GLC_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Note("glClearColor", r, g, b, a); GLC_PASS(glClearColor(r, g, b, a)); }
 void GLC_ClearDepthf(GLfloat d) { Note("glClearDepthf", d); GLC_PASS(glClearDepthf(d)); }
 void GLC_ClearStencil(GLint s) { Note("glClearStencil", s); GLC_PASS(glClearStencil(s)); }

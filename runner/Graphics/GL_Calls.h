@@ -29,10 +29,12 @@ int GLC_Count(const char* name);
 // What glGetString answers while GL is off (null: nothing), so a test can
 // stand in for a device: version, vendor, shading language and extensions.
 void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, const char* extensions);
-// Framebuffer binds are passed to GL when a call depends on them (a draw, a
-// clear, a read, an attachment, a query), not when asked; off, each goes at
-// once (a test compares the two).
+// Framebuffer binds, view ports and scissor boxes are passed to GL when a
+// call depends on them (a draw, a clear, a read, an attachment, a query), not
+// when asked; off, each goes at once (a test compares the two).
 void GLC_SetLazyFramebufferBinds(bool lazy);
+// Hands GL what waits, for code about to call GL directly (the shells).
+void GLC_ApplyPending();
 
 void GLC_Enable(GLenum cap);
 void GLC_Disable(GLenum cap);

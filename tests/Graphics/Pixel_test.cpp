@@ -307,7 +307,8 @@ TEST_F(Pixels, AScreenGrabIsClippedToTheView) {
 // Targets set and reset around small stamps, with draws on the display between
 // some of them, a read of a surface in the middle and a surface freed while it
 // is the target: every pixel of both surfaces and of the display is the same
-// whether framebuffer binds reach GL when asked or only when something draws.
+// whether framebuffer binds, view ports and scissor boxes reach GL when asked
+// or only when something draws or clears.
 TEST_F(Pixels, StampsOnSurfacesLookTheSameWithBindsDeferredOrAtOnce) {
     auto readBack = [](bool lazy) {
         GLC_SetLazyFramebufferBinds(lazy);
@@ -332,6 +333,11 @@ TEST_F(Pixels, StampsOnSurfacesLookTheSameWithBindsDeferredOrAtOnce) {
                 if (mid && mid->Pixels()) pixels.insert(pixels.end(), mid->Pixels(), mid->Pixels() + 8 * 8 * 4);
                 delete mid;
                 Rect(150, 150, 160, 160, kGreen);
+                // A clear through a smaller view port of the display, while
+                // the surfaces' view ports come and go around it.
+                GR_SetViewPort(5, 5, 40, 30);
+                GR_Clear(kGreen, 1, 1.0f);
+                GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
             }
             if (k == 15) {
                 // Nested: b inside a, then the one freed while it is set.
@@ -358,6 +364,8 @@ TEST_F(Pixels, StampsOnSurfacesLookTheSameWithBindsDeferredOrAtOnce) {
         }
         for (int y = 190; y < 320; y += 3)
             for (int x = 0; x < 200; x += 3) pixels.push_back(GraphicsGL_Pixel(x, y));
+        for (int y = 0; y < 48; y += 2)
+            for (int x = 0; x < 56; x += 2) pixels.push_back(GraphicsGL_Pixel(x, y));
         GR_Surface_Free(a, true);
         GR_Surface_Free(b, true);
         GLC_SetLazyFramebufferBinds(true);
