@@ -248,12 +248,22 @@ SScene ReadScene(const SPlayer& p, bool stomp = false) {
     for (int32_t object : {game::object::subparentEnemy, game::object::objSpike_n, game::object::enmbul1,
                            game::object::enmBulRanged, game::object::bossLargeBullet, game::object::coralSpike,
                            game::object::Spore, game::object::bulletEnmBone, game::object::enemyBulletAni,
-                           game::object::morphBomb, game::object::objDamageBox}) {
-        const bool still = object == game::object::coralSpike || object == game::object::objSpike_n;
+                           game::object::morphBomb, game::object::objDamageBox, game::object::aboveLaser,
+                           game::object::laserEmitter, game::object::spikeTrap, game::object::bossTentacle}) {
+        const bool still = object == game::object::coralSpike || object == game::object::objSpike_n ||
+                           object == game::object::spikeTrap;
         ForEach(object, [&](CInstance* i) {
             SBox b = BoxOf(i);
             b.still = still;
             if (!near(b)) return;
+            if (!still) {
+                // Where it goes over the next frames: its box swept along its speed.
+                const double vx = i->hspeed != 0 ? i->hspeed : Own(i, game::var::xsp);
+                const double vy = i->vspeed != 0 ? i->vspeed : Own(i, game::var::ysp);
+                constexpr double kAhead = 15;
+                b.l += std::min(0.0, vx * kAhead), b.r += std::max(0.0, vx * kAhead);
+                b.t += std::min(0.0, vy * kAhead), b.b += std::max(0.0, vy * kAhead);
+            }
             if (stomp && b.t >= p.box.b - 2 && Stompable(i->objectIndex)) s.prey.push_back(b);
             else s.hazards.push_back(b);
         });
@@ -276,7 +286,7 @@ double HazardBelow(const SScene& s, const SPlayer& p, double x, double widen, do
     const double half = (p.box.r - p.box.l) / 2;
     double d = limit;
     for (const SBox& h : s.hazards) {
-        const double w = h.still ? std::min(widen, 1.0) : widen;
+        const double w = h.still ? 0 : widen;
         if (h.l - w < x + half && h.r + w > x - half && h.t >= p.box.b - 6) d = std::min(d, std::max(0.0, h.t - p.box.b));
     }
     return d;
@@ -328,6 +338,72 @@ CInstance* ModuleAhead(const SPlayer& p) {
             found = i;
     });
     return found;
+}
+
+// A way down through the harm below, planned in rows of 8 pixels of fall: in
+// each row the player can move sideways as far as the fall leaves time for.
+// Answers the x to head for now, or -1 when nothing below needs a plan.
+double PlanFall(const SScene& s, const SPlayer& p, double left, double right, double bias) {
+    constexpr int kRows = 40, kRow = 8;
+    const double half = (p.box.r - p.box.l) / 2, top = p.box.t - p.y, bottom = p.box.b - p.y;
+    bool harm = false;
+    for (const SBox& h : s.hazards)
+        if (h.b > p.box.t && h.t < p.box.b + kRows * kRow && h.r > left - half && h.l < right + half) harm = true;
+    if (!harm) return -1;
+    const bool water = Global(game::var::gInWater) != 0;
+    // Sideways per row: the top sideways speed over the frames a row's fall takes.
+    // The fall is taken at its top speed (6 in water), so the sideways reach is never overrated.
+    const double fall = water ? 6 : 8, sideways = water ? 2.3 : 2.5;
+    const int step = std::max(1, int(sideways * kRow / fall));  // in columns of 1 pixel
+    const int x0 = int(std::ceil(left)), columns = std::max(1, int(right - x0) + 1);
+    auto blocked = [&](double x, double y, bool* wall) {
+        const double l = x - half, r = x + half, t = y + top, b = y + bottom;
+        for (const SBox& w : s.walls)
+            if (w.l < r && w.r > l && w.t < b && w.b > t) {
+                *wall = true;
+                return true;
+            }
+        for (const SBox& h : s.hazards) {
+            const double m = h.still ? 0 : 6;
+            if (h.l - m < r && h.r + m > l && h.t - m < b && h.b + m > t) return true;
+        }
+        return false;
+    };
+    std::vector<int> from(size_t(kRows + 1) * columns, -2);  // -2 unreached, else the column above
+    const int start = std::clamp(int(std::lround(p.x - x0)), 0, columns - 1);
+    from[start] = -1;
+    int bestRow = 0, bestColumn = start;
+    double bestScore = -1e18;
+    for (int row = 1; row <= kRows; ++row) {
+        bool any = false;
+        for (int c = 0; c < columns; ++c) {
+            int parent = -2;
+            for (int d = -step; d <= step && parent == -2; ++d) {
+                const int q = c + d;
+                if (q >= 0 && q < columns && from[size_t(row - 1) * columns + q] != -2) parent = q;
+            }
+            if (parent == -2) continue;
+            bool wall = false;
+            const double x = x0 + double(c);
+            if (blocked(x, p.y + row * kRow, &wall)) {
+                // Landing on a wall ends the fall safely there.
+                if (wall) {
+                    const double score = (row - 1) * 1000.0 - std::fabs(x - (p.x + bias));
+                    if (score > bestScore) bestScore = score, bestRow = row - 1, bestColumn = parent == c ? c : parent;
+                }
+                continue;
+            }
+            from[size_t(row) * columns + c] = parent;
+            any = true;
+            const double score = row * 1000.0 - std::fabs(x - (p.x + bias));
+            if (score > bestScore) bestScore = score, bestRow = row, bestColumn = c;
+        }
+        if (!any) break;
+    }
+    // Back up the chosen way to its second row: the heading now.
+    int c = bestColumn;
+    for (int row = bestRow; row > 2; --row) c = from[size_t(row) * columns + c];
+    return x0 + double(c);
 }
 
 // One frame of play in a level: where to go, when to jump and fire.
@@ -413,6 +489,11 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         if (danger < 200) score -= caution * (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
         if (score > best) best = score, bestX = x;
     }
+    if (!p.grounded && goalX < 0) {
+        // Falling past harm: the planned way wins over the plain choice.
+        const double planned = PlanFall(scene, p, left, right, bias);
+        if (planned >= 0) bestX = planned;
+    }
     s_bot.targetX = bestX;
     const double dx = bestX - p.x;
     const bool goLeft = dx < -2, goRight = dx > 2;
@@ -463,19 +544,20 @@ bool InLevel(const SPlayer& p) {
 // below it, 'B' every way below failed (back up and try another), 'R' this
 // copy's stretch is rejected, 'D' the run is done. A copy above that has
 // already gone leaves nobody to tell: from then on this line is committed.
-void Send(char kind, double score, int depth = 1) {
-    if (s_bot.pipe < 0) return;
+bool Send(char kind, double score, int depth = 1) {
+    if (s_bot.pipe < 0) return false;
     const SMessage m{kind, score, depth};
     if (write(s_bot.pipe, &m, sizeof m) != sizeof m) {
         close(s_bot.pipe);
         s_bot.pipe = -1;
-        return;
+        return false;
     }
     if (kind == 'A' && s_bot.forced) {
         // A forced stretch is never backed out of: the copy above ends now.
         close(s_bot.pipe);
         s_bot.pipe = -1;
     }
+    return true;
 }
 
 // This process becomes the waiting copy: each way is played by a child. A
@@ -492,9 +574,8 @@ void Search(int64_t frame, const SPlayer& p) {
     const int tries = s_bot.options.tries;
     for (int attempt = 0; attempt <= tries; ++attempt) {
         const bool forced = attempt == tries;
-        if (forced && s_bot.pipe >= 0 && s_bot.options.backtrack > 1) {
+        if (forced && s_bot.options.backtrack > 1 && Send('B', bestScore)) {
             Log("frame %lld every way failed: backing up\n", static_cast<long long>(frame));
-            Send('B', bestScore);
             _exit(0);
         }
         const int way = forced ? bestWay : attempt;
@@ -829,8 +910,28 @@ void Bot_Frame(int64_t frame) {
         Release();
         if (since >= 60) TapJump(since, 40);
     } else if (room == "rmResult") {
-        Release();
-        if (since >= 90) TapJump(since, 30);
+        // The upgrade choice: what heals or shields first (an apple while
+        // hurt, youth, a candle), else the offer the cursor starts on.
+        CInstance* result = First(game::object::Result);
+        int wanted = -1;
+        if (result && Own(result, game::var::showLevelUp) != 0 && Own(result, game::var::inputWait) == 0) {
+            const bool hurt = Global(game::var::playerHp) < Global(game::var::playerHpMax);
+            for (const int row : {hurt ? 13 : -1, 6, 7}) {
+                for (int k = 0; k <= int(Own(result, game::var::levelUgMax)) && wanted < 0; ++k)
+                    if (row >= 0 && OwnAt(result, game::var::levelUg, k) == row) wanted = k;
+                if (wanted >= 0) break;
+            }
+        }
+        if (wanted >= 0 && Own(result, game::var::cursorAt) != wanted) {
+            Tap(frame, Own(result, game::var::cursorAt) > wanted ? kLeft : kRight);
+            HoldTaps(frame + 1);
+        } else if (wanted >= 0) {
+            Tap(frame, kJump);
+            HoldTaps(frame + 1);
+        } else {
+            Release();
+            if (since >= 90) TapJump(since, 30);
+        }
     } else if (CInstance* credits = First(game::object::Credit)) {
         // The credits: skipped by nine presses of the jump button.
         if (Own(credits, game::var::skipInput) < 9) Tap(frame, kJump);
