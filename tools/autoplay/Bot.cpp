@@ -47,6 +47,7 @@ double OwnAt(CInstance* instance, int32_t slot, int32_t index) {
 
 struct SBox {
     double l, t, r, b;
+    bool still = false;  // a hazard that never moves: passed by a hair
 };
 
 // An instance's box as the game last computed it; a box waiting to be
@@ -109,8 +110,9 @@ constexpr int64_t kScriptFingerBase = int64_t(1) << 40;
 // ---- the search ------------------------------------------------------------------------------
 
 struct SMessage {
-    char kind;  // 'A' the stretch is kept, 'R' rejected
+    char kind;  // 'A' kept, 'B' backed out of, 'R' rejected, 'D' done (see Send)
     double score;
+    int depth;  // of a kept stretch: how far below the copy that reads it
 };
 
 constexpr int64_t kStretch = 90;  // frames of a searched stretch
@@ -132,6 +134,7 @@ struct SBot {
     // The stretch this process plays, when it is a searched copy.
     int pipe = -1;
     bool forced = false;
+    bool stretching = false;  // the stretch is under way, not yet judged
     int variant = 0;
     int64_t stretchStart = -1;
     double stretchHp = 0, stretchY = 0;
@@ -149,7 +152,8 @@ struct SBot {
     int shop = 0;  // 0 none yet, 1 bought, 2 left the shop after buying
     double currencyAtShop = 0;
     int shopAtStretch = 0;
-    int64_t shopSince = -1;  // 1 once a crate's module was taken
+    int64_t shopSince = -1;  // the frame the shop ahead was first seen
+    int32_t shopLeft = -1;   // the id of a shop given up on
 
     // Menus: a finger tapped for two frames, then a wait before the next tap.
     int tapFinger = -1;
@@ -214,9 +218,25 @@ void Release() {
 struct SScene {
     std::vector<SBox> walls;    // solid and thin walls near the player
     std::vector<SBox> hazards;  // enemies, their shots, spikes
+    std::vector<SBox> prey;     // enemies below that a fall onto stomps
 };
 
-SScene ReadScene(const SPlayer& p) {
+// The enemies whose touch from above is a stomp (their contact is the usual
+// stompable one); any other touch of them hurts.
+bool Stompable(int32_t object) {
+    using namespace game::object;
+    static const int32_t kStompable[] = {
+        enmAscend,  enmBat,     enmCrawlbot,   enmDodger,    enmDodgeshot,  enmEyefish,    enmFlamewisp, enmFrog,
+        enmGateTurret, enmGroundTurtle, enmGuntle, enmJellofish, enmJellyAir, enmJumpySkull, enmLeapon, enmNbar,
+        enmObake,   enmSTG1,    enmShooter,    enmSnake,     enmSpider,     enmSporeSpawn, enmSquid,     enmTurtle,
+        enmWallCrawler, enmWallLurker, enmWanderSkull, enmWhiteJelly, enmXchaser, guntleBubble, neonBat, neonJelly,
+        neonObake,  neonSkull,  neonSquid};
+    return std::find(std::begin(kStompable), std::end(kStompable), object) != std::end(kStompable);
+}
+
+// The scene round the player; with `stomp`, stompable enemies below the
+// player's feet count as prey, not harm.
+SScene ReadScene(const SPlayer& p, bool stomp = false) {
     SScene s;
     const double top = p.y - 200, bottom = p.y + 500;
     auto near = [&](const SBox& b) { return b.b > top && b.t < bottom; };
@@ -224,11 +244,28 @@ SScene ReadScene(const SPlayer& p) {
         const SBox b = BoxOf(i);
         if (near(b)) s.walls.push_back(b);
     });
+    // Whatever hurts by touch: the enemies, their shots, spikes and coral.
     for (int32_t object : {game::object::subparentEnemy, game::object::objSpike_n, game::object::enmbul1,
-                           game::object::enmBulRanged, game::object::bossLargeBullet}) {
+                           game::object::enmBulRanged, game::object::bossLargeBullet, game::object::coralSpike,
+                           game::object::Spore, game::object::bulletEnmBone, game::object::enemyBulletAni,
+                           game::object::morphBomb, game::object::objDamageBox, game::object::aboveLaser,
+                           game::object::laserEmitter, game::object::spikeTrap, game::object::bossTentacle}) {
+        const bool still = object == game::object::coralSpike || object == game::object::objSpike_n ||
+                           object == game::object::spikeTrap;
         ForEach(object, [&](CInstance* i) {
-            const SBox b = BoxOf(i);
-            if (near(b)) s.hazards.push_back(b);
+            SBox b = BoxOf(i);
+            b.still = still;
+            if (!near(b)) return;
+            if (!still) {
+                // Where it goes over the next frames: its box swept along its speed.
+                const double vx = i->hspeed != 0 ? i->hspeed : Own(i, game::var::xsp);
+                const double vy = i->vspeed != 0 ? i->vspeed : Own(i, game::var::ysp);
+                constexpr double kAhead = 15;
+                b.l += std::min(0.0, vx * kAhead), b.r += std::max(0.0, vx * kAhead);
+                b.t += std::min(0.0, vy * kAhead), b.b += std::max(0.0, vy * kAhead);
+            }
+            if (stomp && b.t >= p.box.b - 2 && Stompable(i->objectIndex)) s.prey.push_back(b);
+            else s.hazards.push_back(b);
         });
     }
     return s;
@@ -248,8 +285,10 @@ double FreeFall(const SScene& s, const SPlayer& p, double x, double limit) {
 double HazardBelow(const SScene& s, const SPlayer& p, double x, double widen, double limit) {
     const double half = (p.box.r - p.box.l) / 2;
     double d = limit;
-    for (const SBox& h : s.hazards)
-        if (h.l - widen < x + half && h.r + widen > x - half && h.t >= p.box.b - 6) d = std::min(d, std::max(0.0, h.t - p.box.b));
+    for (const SBox& h : s.hazards) {
+        const double w = h.still ? 0 : widen;
+        if (h.l - w < x + half && h.r + w > x - half && h.t >= p.box.b - 6) d = std::min(d, std::max(0.0, h.t - p.box.b));
+    }
     return d;
 }
 
@@ -283,29 +322,115 @@ CInstance* ShopAhead(const SPlayer& p) {
     CInstance* found = nullptr;
     ForEach(game::object::Shop, [&](CInstance* i) {
         const double dy = i->y - p.y;
-        if (!found && dy > -40 && dy < 320 && Affordable(i) > 0) found = i;
+        if (!found && i->id != s_bot.shopLeft && dy > -40 && dy < 320 && Affordable(i) > 0) found = i;
     });
     return found;
 }
 
+// A gun module in a side room just below or beside, while none was taken.
+CInstance* ModuleAhead(const SPlayer& p) {
+    if (s_bot.moduleTaken) return nullptr;
+    CInstance* found = nullptr;
+    ForEach(game::object::GunModule, [&](CInstance* i) {
+        const double dy = i->y - p.y;
+        if (!found && i->id != s_bot.shopLeft && (i->x < 160 || i->x > 320) && dy > -40 && dy < 320 &&
+            Own(i, game::var::obtainable) != 0)
+            found = i;
+    });
+    return found;
+}
+
+// A way down through the harm below, planned in rows of 8 pixels of fall: in
+// each row the player can move sideways as far as the fall leaves time for.
+// Answers the x to head for now, or -1 when nothing below needs a plan.
+double PlanFall(const SScene& s, const SPlayer& p, double left, double right, double bias) {
+    constexpr int kRows = 40, kRow = 8;
+    const double half = (p.box.r - p.box.l) / 2, top = p.box.t - p.y, bottom = p.box.b - p.y;
+    bool harm = false;
+    for (const SBox& h : s.hazards)
+        if (h.b > p.box.t && h.t < p.box.b + kRows * kRow && h.r > left - half && h.l < right + half) harm = true;
+    if (!harm) return -1;
+    const bool water = Global(game::var::gInWater) != 0;
+    // Sideways per row: the top sideways speed over the frames a row's fall takes.
+    // The fall is taken at its top speed (6 in water), so the sideways reach is never overrated.
+    const double fall = water ? 6 : 8, sideways = water ? 2.3 : 2.5;
+    const int step = std::max(1, int(sideways * kRow / fall));  // in columns of 1 pixel
+    const int x0 = int(std::ceil(left)), columns = std::max(1, int(right - x0) + 1);
+    auto blocked = [&](double x, double y, bool* wall) {
+        const double l = x - half, r = x + half, t = y + top, b = y + bottom;
+        for (const SBox& w : s.walls)
+            if (w.l < r && w.r > l && w.t < b && w.b > t) {
+                *wall = true;
+                return true;
+            }
+        for (const SBox& h : s.hazards) {
+            const double m = h.still ? 0 : 6;
+            if (h.l - m < r && h.r + m > l && h.t - m < b && h.b + m > t) return true;
+        }
+        return false;
+    };
+    std::vector<int> from(size_t(kRows + 1) * columns, -2);  // -2 unreached, else the column above
+    const int start = std::clamp(int(std::lround(p.x - x0)), 0, columns - 1);
+    from[start] = -1;
+    int bestRow = 0, bestColumn = start;
+    double bestScore = -1e18;
+    for (int row = 1; row <= kRows; ++row) {
+        bool any = false;
+        for (int c = 0; c < columns; ++c) {
+            int parent = -2;
+            for (int d = -step; d <= step && parent == -2; ++d) {
+                const int q = c + d;
+                if (q >= 0 && q < columns && from[size_t(row - 1) * columns + q] != -2) parent = q;
+            }
+            if (parent == -2) continue;
+            bool wall = false;
+            const double x = x0 + double(c);
+            if (blocked(x, p.y + row * kRow, &wall)) {
+                // Landing on a wall ends the fall safely there.
+                if (wall) {
+                    const double score = (row - 1) * 1000.0 - std::fabs(x - (p.x + bias));
+                    if (score > bestScore) bestScore = score, bestRow = row - 1, bestColumn = parent == c ? c : parent;
+                }
+                continue;
+            }
+            from[size_t(row) * columns + c] = parent;
+            any = true;
+            const double score = row * 1000.0 - std::fabs(x - (p.x + bias));
+            if (score > bestScore) bestScore = score, bestRow = row, bestColumn = c;
+        }
+        if (!any) break;
+    }
+    // Back up the chosen way to its second row: the heading now.
+    int c = bestColumn;
+    for (int row = bestRow; row > 2; --row) c = from[size_t(row) * columns + c];
+    return x0 + double(c);
+}
+
 // One frame of play in a level: where to go, when to jump and fire.
 void PlayLevel(int64_t frame, const SPlayer& p) {
-    const SScene scene = ReadScene(p);
+    // Odd ways and the last two fall onto what they can stomp; the last two seek it.
+    const int way = s_bot.variant;
+    const SScene scene = ReadScene(p, way % 2 == 1 || way >= 6);
     const double charge = Global(game::var::stammo);
     double left = 0, right = 0;
     Reach(scene, p, &left, &right);
     // The main passage: the side rooms stop time and hold nothing the run needs.
     const double roomWidth = 480;
+    // A side room is visited for a shop to buy in or a gun module to take.
     CInstance* shop = ShopAhead(p);
-    if (shop && s_bot.shopSince < 0) s_bot.shopSince = frame;
-    if (shop && frame - s_bot.shopSince > 900) {
-        // A shop the way does not reach: left behind.
-        s_bot.shop = 3;
-        shop = nullptr;
-        Log("frame %lld gave up on a shop\n", static_cast<long long>(frame));
+    CInstance* side = shop ? shop : ModuleAhead(p);
+    if (!side) s_bot.shopSince = -1;
+    else if (s_bot.shopSince < 0) s_bot.shopSince = frame;
+    if (side && frame - s_bot.shopSince > 600) {
+        // A side room the way does not reach: left behind; the next one may do.
+        s_bot.shopLeft = side->id;
+        s_bot.shopSince = -1;
+        side = shop = nullptr;
+        Log("frame %lld gave up on a side room\n", static_cast<long long>(frame));
     }
-    left = std::max(left, 160.0 + 4);
-    right = std::min(right, shop ? double(shop->x) + 2 : roomWidth - 160 - 4);
+    // A side room lies right of the shaft, or left of it when its chunk is mirrored.
+    left = std::max(left, side && side->x < 160 ? double(side->x) - 2 : 160.0 + 4);
+    right = std::min(right, side && side->x > 320 ? double(side->x) + 2 : roomWidth - 160 - 4);
     if (shop && p.grounded && std::fabs(p.x - shop->x) < 6) {
         // At the counter: stand still and speak to the keeper.
         Release();
@@ -314,9 +439,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     }
     // The way's bias of this stretch: a side and how much the fall counts.
     // Each way of playing weighs the side, the hazards and the fall differently.
-    const int way = s_bot.variant;
-    const double bias = way == 0 ? 0 : ((way % 2) ? -1 : 1) * (20 + 30 * (way / 2));
-    const double caution = way == 0 ? 1.0 : way <= 2 ? 0.5 : way <= 4 ? 0.2 : 1.5;
+    const double bias = way == 0 || way >= 6 ? 0 : ((way % 2) ? -1 : 1) * (20 + 30 * (way / 2));
+    const double caution = way == 0 || way >= 6 ? 1.0 : way <= 2 ? 0.5 : way <= 4 ? 0.2 : 1.5;
     // What chases from above or beside: the fall must not slow, and the way
     // leads away from it.
     bool chased = false;
@@ -326,7 +450,23 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         if (h.t < p.box.b - 6 && h.b > p.box.t - 48 && std::fabs(hx - p.x) < 40) chased = true, chaserX = hx;
     }
     // A goal below pulls the way: a crate to land on, or its module to take.
-    double goalX = shop ? double(shop->x) : -1;
+    double goalX = side ? double(side->x) : -1;
+    if (goalX < 0 && Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 60) {
+        // Short of air: the nearest bubble or pocket of air below.
+        double nearest = 1e9;
+        for (int32_t object : {game::object::airBubble, game::object::airPocket})
+            ForEach(object, [&](CInstance* i) {
+                const double dy = i->y - p.y;
+                if (dy > -16 && dy < 300 && i->x > left - 8 && i->x < right + 8 && dy < nearest) nearest = dy, goalX = i->x;
+            });
+    }
+    if (goalX < 0 && way >= 6) {
+        double nearest = 1e9;
+        for (const SBox& b : scene.prey) {
+            const double dy = b.t - p.box.b, bx = (b.l + b.r) / 2;
+            if (dy < 200 && bx > left - 8 && bx < right + 8 && dy < nearest) nearest = dy, goalX = bx;
+        }
+    }
     if (goalX < 0) {
         double nearest = 1e9;
         for (int32_t object : {game::object::Cat, game::object::GunModule, game::object::Crate}) {
@@ -348,6 +488,11 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         if (goalX >= 0) score += std::max(0.0, 600 - 20 * std::fabs(x - goalX));
         if (danger < 200) score -= caution * (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
         if (score > best) best = score, bestX = x;
+    }
+    if (!p.grounded && goalX < 0) {
+        // Falling past harm: the planned way wins over the plain choice.
+        const double planned = PlanFall(scene, p, left, right, bias);
+        if (planned >= 0) bestX = planned;
     }
     s_bot.targetX = bestX;
     const double dx = bestX - p.x;
@@ -395,47 +540,81 @@ bool InLevel(const SPlayer& p) {
            Global(game::var::noControl) == 0;
 }
 
-void Send(char kind, double score) {
-    const SMessage m{kind, score};
-    if (write(s_bot.pipe, &m, sizeof m) != sizeof m) _exit(3);
-    if (kind == 'A') {
+// Tells the waiting copy above: 'A' a stretch was kept `depth` stretches
+// below it, 'B' every way below failed (back up and try another), 'R' this
+// copy's stretch is rejected, 'D' the run is done. A copy above that has
+// already gone leaves nobody to tell: from then on this line is committed.
+bool Send(char kind, double score, int depth = 1) {
+    if (s_bot.pipe < 0) return false;
+    const SMessage m{kind, score, depth};
+    if (write(s_bot.pipe, &m, sizeof m) != sizeof m) {
+        close(s_bot.pipe);
+        s_bot.pipe = -1;
+        return false;
+    }
+    if (kind == 'A' && s_bot.forced) {
+        // A forced stretch is never backed out of: the copy above ends now.
         close(s_bot.pipe);
         s_bot.pipe = -1;
     }
+    return true;
 }
 
-// This process becomes the waiting copy: each way is played by a child; the
-// first kept ends this process (the child goes on); after all are rejected the
-// best is played again and kept.
+// This process becomes the waiting copy: each way is played by a child. A
+// kept stretch is reported up the line, and this copy ends once the line has
+// kept `backtrack` stretches past its own; until then a line below that fails
+// every way comes back here and the next way is tried. After all ways failed
+// the failure goes up when a copy above still waits, else the best way is
+// played again and kept.
 void Search(int64_t frame, const SPlayer& p) {
     ++s_bot.searches;
     fflush(stdout);
     double bestScore = -1e18;
     int bestWay = 0;
-    for (int attempt = 0; attempt <= s_bot.options.tries; ++attempt) {
-        const bool forced = attempt == s_bot.options.tries;
+    const int tries = s_bot.options.tries;
+    for (int attempt = 0; attempt <= tries; ++attempt) {
+        const bool forced = attempt == tries;
+        if (forced && s_bot.options.backtrack > 1 && Send('B', bestScore)) {
+            Log("frame %lld every way failed: backing up\n", static_cast<long long>(frame));
+            _exit(0);
+        }
         const int way = forced ? bestWay : attempt;
         if (forced && s_bot.options.verbose) {
             // Every way failed here: what the player faced.
             const std::string shot = s_bot.options.out + "." + std::to_string(frame) + ".png";
             Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
             const SScene scene = ReadScene(p);
-            Log("stuck at frame %lld: player %.1f,%.1f box %.0f %.0f %.0f %.0f grounded %d charge %g\n",
+            Log("stuck at frame %lld: player %.1f,%.1f box %.0f %.0f %.0f %.0f grounded %d charge %g oxygen %g\n",
                 static_cast<long long>(frame), p.x, p.y, p.box.l, p.box.t, p.box.r, p.box.b, int(p.grounded),
-                Global(game::var::stammo));
-            for (const SBox& w : scene.walls)
-                if (std::fabs(w.t - p.y) < 64 && std::fabs((w.l + w.r) / 2 - p.x) < 96)
-                    Log("  wall %.0f %.0f %.0f %.0f\n", w.l, w.t, w.r, w.b);
+                Global(game::var::stammo), Global(game::var::oxygen));
             double reachL = 0, reachR = 0;
             Reach(scene, p, &reachL, &reachR);
             Log("  target %.1f reach %.1f %.1f held %d%d%d fall here %.1f\n", s_bot.targetX, reachL, reachR,
                 int(s_bot.held[kLeft]), int(s_bot.held[kRight]), int(s_bot.held[kJump]), FreeFall(scene, p, p.x, 400));
             Log("  speed %.2f %.2f noControl %g timeStop %g water %g\n", p.xsp, p.ysp, Global(game::var::noControl),
                 Global(game::var::pTimeStop), Global(game::var::gInWater));
-            for (CInstanceIterator it(-3, nullptr, nullptr); CInstance* i = it.Current(); it.Next())
-                if (i->IsActive() && std::fabs(i->x - p.x) < 96 && i->y - p.y < 160 && i->y - p.y > -48 &&
-                    Object_GetName(i->objectIndex)[0] != 'o' && Object_GetName(i->objectIndex)[0] != 'f')
-                    Log("  near %s %.0f %.0f\n", Object_GetName(i->objectIndex), double(i->x), double(i->y));
+            // The shaft round the player in 8-pixel cells: # wall, X harm, P the player.
+            for (double y = p.y - 48; y < p.y + 240; y += 8) {
+                std::string row;
+                for (double x = 160; x < 320; x += 8) {
+                    auto in = [&](const SBox& b) { return b.l < x + 8 && b.r > x && b.t < y + 8 && b.b > y; };
+                    char c = '.';
+                    for (const SBox& w : scene.walls)
+                        if (in(w)) c = '#';
+                    for (const SBox& h : scene.hazards)
+                        if (in(h)) c = 'X';
+                    if (in(p.box)) c = 'P';
+                    row += c;
+                }
+                Log("  |%s| %.0f\n", row.c_str(), y);
+            }
+            for (CInstanceIterator it(-3, nullptr, nullptr); CInstance* i = it.Current(); it.Next()) {
+                const char* name = Object_GetName(i->objectIndex);
+                if (i->IsActive() && std::fabs(i->x - p.x) < 96 && i->y - p.y < 160 && i->y - p.y > -48 && name[0] != 'o' &&
+                    name[0] != 'f' && strncmp(name, "parent", 6) != 0 && strncmp(name, "airBubbleMicro", 14) != 0 &&
+                    strncmp(name, "bullet", 6) != 0)
+                    Log("  near %s %.0f %.0f\n", name, double(i->x), double(i->y));
+            }
         }
         int fds[2];
         if (::pipe(fds) != 0) _exit(3);
@@ -446,6 +625,7 @@ void Search(int64_t frame, const SPlayer& p) {
             if (s_bot.pipe >= 0) close(s_bot.pipe);
             s_bot.pipe = fds[1];
             s_bot.forced = forced;
+            s_bot.stretching = true;
             s_bot.variant = way;
             s_bot.stretchStart = frame;
             s_bot.stretchHp = Global(game::var::playerHp);
@@ -456,19 +636,35 @@ void Search(int64_t frame, const SPlayer& p) {
             return;
         }
         close(fds[1]);
-        SMessage m{'R', -1e17};
-        pollfd wait{fds[0], POLLIN, 0};
-        bool answered = false;
-        if (poll(&wait, 1, 300000) > 0 && read(fds[0], &m, sizeof m) == sizeof m) answered = true;
-        close(fds[0]);
-        if (!answered) {
-            kill(child, SIGKILL);
-            m = SMessage{'R', -1e17};
+        // The line below: kept stretches pass up, until it fails or is far enough.
+        double score = -1e17;
+        bool kept = false;
+        for (;;) {
+            SMessage m{'R', -1e17, 0};
+            pollfd wait{fds[0], POLLIN, 0};
+            const bool answered = poll(&wait, 1, 900000) > 0 && read(fds[0], &m, sizeof m) == sizeof m;
+            if (!answered) {
+                kill(child, SIGKILL);
+                m = SMessage{'R', kept ? score : -1e17, 0};
+            }
+            if (m.kind == 'D') {
+                Send('D', 0);
+                _exit(0);
+            }
+            if (m.kind == 'A') {
+                if (forced || m.depth >= s_bot.options.backtrack) _exit(0);  // the line goes on below
+                kept = true;
+                score = 2000 + m.depth;
+                Send('A', 0, m.depth + 1);
+                continue;
+            }
+            score = m.kind == 'B' ? std::max(score, 2000 + m.score / 1000) : m.score;
+            break;
         }
-        if (m.kind == 'A') _exit(0);  // the child plays on
+        close(fds[0]);
         waitpid(child, nullptr, 0);
-        Log("frame %lld way %d rejected (%.1f)\n", static_cast<long long>(frame), way, m.score);
-        if (m.score > bestScore) bestScore = m.score, bestWay = way;
+        Log("frame %lld way %d %s (%.1f)\n", static_cast<long long>(frame), way, kept ? "backed out of" : "rejected", score);
+        if (score > bestScore) bestScore = score, bestWay = way;
     }
     _exit(0);
 }
@@ -484,8 +680,9 @@ int Probe(int64_t frame) {
     if (child < 0) _exit(3);
     if (child == 0) {
         close(fds[0]);
-        close(s_bot.pipe);
+        if (s_bot.pipe >= 0) close(s_bot.pipe);
         s_bot.pipe = -1;
+        s_bot.stretching = false;
         s_bot.probe = fds[1];
         s_bot.probeEnd = frame + kProbe;
         s_bot.probeHp = Global(game::var::playerHp);
@@ -517,7 +714,7 @@ void JudgeProbe(int64_t frame) {
 // Judges this copy's stretch after frame `frame`; answers whether play goes on
 // here (the stretch is kept or still running).
 void JudgeStretch(int64_t frame, const SPlayer& p) {
-    if (s_bot.pipe < 0) return;
+    if (!s_bot.stretching) return;
     const double hp = Global(game::var::playerHp);
     const double progress = p.present ? p.y - s_bot.stretchY : 0;
     const double lost = s_bot.stretchHp - hp;
@@ -528,6 +725,7 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
     }
     if (left || frame - s_bot.stretchStart >= kStretch) {
         const bool goal = Global(game::var::pGunType) != s_bot.gunAtStretch || ShopAhead(p) != nullptr ||
+                          ModuleAhead(p) != nullptr ||
                           s_bot.shop != s_bot.shopAtStretch;
         if (!s_bot.forced && !left && progress < 16 && !goal) {
             Send('R', progress - 100);
@@ -541,6 +739,7 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
                 _exit(0);
             }
         }
+        s_bot.stretching = false;
         Send('A', 0);
     }
 }
@@ -587,6 +786,40 @@ void DrivePause(int64_t frame) {
     HoldTaps(frame + 1);
 }
 
+// The cat at the pit's floor: it lets itself be picked up from behind by a
+// player facing its way. A player ahead of it walks past it first.
+void PickUpCat(CInstance* cat, const SPlayer& p) {
+    Release();
+    const double xdir = Own(cat, game::var::xdir) < 0 ? -1 : 1;
+    const double facing = cat->imageXScale < 0 ? -1 : 1;
+    const double behind = xdir * (cat->x - p.x);  // at least 4 when the player is behind it
+    if (behind >= 4 && behind < 40) {
+        // Behind it: walk on in the way it faces.
+        s_bot.want[facing < 0 ? kLeft : kRight] = true;
+    } else if (behind >= 40) {
+        s_bot.want[xdir < 0 ? kLeft : kRight] = true;
+    } else {
+        // Ahead of or at it: past it, to come back from behind.
+        s_bot.want[xdir < 0 ? kRight : kLeft] = true;
+    }
+}
+
+// With the cat in arms the gun lifts the player: a jump, then the button held
+// so the shots carry the player up out of the view, which ends the run.
+void PlayEndingShots(int64_t frame, const SPlayer& p) {
+    Release();
+    if (Global(game::var::ending) >= 2) return;  // the shots go on by themselves
+    if (p.grounded) {
+        if (frame - s_bot.jumpPressedAt > 4) {
+            s_bot.want[kJump] = true;
+            s_bot.jumpPressedAt = frame;
+        }
+        return;
+    }
+    // A release after the jump unlocks the gun; then it fires while held.
+    s_bot.want[kJump] = frame - s_bot.jumpPressedAt < 3 || frame - s_bot.jumpPressedAt > 4;
+}
+
 // A press of the jump button for two frames, every `every` frames.
 void TapJump(int64_t sinceRoom, int64_t every) { s_bot.want[kJump] = sinceRoom % every < 2; }
 
@@ -604,6 +837,15 @@ void Bot_Start(const SBotOptions& options, const SShell& shell) {
     s_bot = SBot{};
     s_bot.options = options;
     s_bot.shell = &shell;
+    // A continued run: its lines stand first, and what they leave held stays held.
+    s_bot.lines = options.continueLines;
+    for (const std::string& line : options.continueLines) {
+        long long frame = 0;
+        int finger = -1;
+        char state[8] = {};
+        if (sscanf(line.c_str(), "%lld finger %d %*f %*f %7s", &frame, &finger, state) == 3 && finger >= 0 && finger < kFingers)
+            s_bot.held[finger] = s_bot.want[finger] = std::string(state) == "down";
+    }
 }
 
 void Bot_Frame(int64_t frame) {
@@ -614,7 +856,7 @@ void Bot_Frame(int64_t frame) {
             Global(game::var::area), Global(game::var::level), Global(game::var::playerHp), Global(game::var::currency));
         s_bot.room = room;
         s_bot.roomStart = frame;
-        if (s_bot.pipe < 0 && s_bot.probe < 0) {
+        if (!s_bot.stretching && s_bot.probe < 0) {
             // The run so far, for a look while it goes on.
             const std::string out = s_bot.options.out;
             s_bot.options.out += ".partial";
@@ -639,13 +881,19 @@ void Bot_Frame(int64_t frame) {
         Log("frame %lld at y %.0f hp %g searches %d\n", static_cast<long long>(frame), p.y, Global(game::var::playerHp),
             s_bot.searches);
 
+    if (frame < s_bot.options.continueFrom) {
+        // The continued script plays these frames; what it did is noted.
+        if (room == "rmPlayMenu") s_bot.surfaceDone = true;
+        if (Global(game::var::isPaused) != 0) s_bot.pause = 2;
+        return;
+    }
     if (s_bot.stopAt >= 0 && frame >= s_bot.stopAt) {
         if (s_bot.probe >= 0) {
             const char verdict = 'A';
             if (write(s_bot.probe, &verdict, 1) != 1) _exit(3);
             _exit(0);
         }
-        if (s_bot.pipe >= 0) Send('A', 0);
+        Send('D', 0);
         Release();
         Feed(frame + 1);
         WriteScript();
@@ -662,12 +910,31 @@ void Bot_Frame(int64_t frame) {
         Release();
         if (since >= 60) TapJump(since, 40);
     } else if (room == "rmResult") {
-        Release();
-        if (since >= 90) TapJump(since, 30);
+        // The upgrade choice: what heals or shields first (an apple while
+        // hurt, youth, a candle), else the offer the cursor starts on.
+        CInstance* result = First(game::object::Result);
+        int wanted = -1;
+        if (result && Own(result, game::var::showLevelUp) != 0 && Own(result, game::var::inputWait) == 0) {
+            const bool hurt = Global(game::var::playerHp) < Global(game::var::playerHpMax);
+            for (const int row : {hurt ? 13 : -1, 6, 7}) {
+                for (int k = 0; k <= int(Own(result, game::var::levelUgMax)) && wanted < 0; ++k)
+                    if (row >= 0 && OwnAt(result, game::var::levelUg, k) == row) wanted = k;
+                if (wanted >= 0) break;
+            }
+        }
+        if (wanted >= 0 && Own(result, game::var::cursorAt) != wanted) {
+            Tap(frame, Own(result, game::var::cursorAt) > wanted ? kLeft : kRight);
+            HoldTaps(frame + 1);
+        } else if (wanted >= 0) {
+            Tap(frame, kJump);
+            HoldTaps(frame + 1);
+        } else {
+            Release();
+            if (since >= 90) TapJump(since, 30);
+        }
     } else if (CInstance* credits = First(game::object::Credit)) {
-        // The credits: skipped by presses of the jump button.
-        (void)credits;
-        Tap(frame, kJump);
+        // The credits: skipped by nine presses of the jump button.
+        if (Own(credits, game::var::skipInput) < 9) Tap(frame, kJump);
         HoldTaps(frame + 1);
     } else if (First(game::object::EndMenu) || First(game::object::endingFadeOut)) {
         // The ending panel: confirmed once it has been shown a while.
@@ -691,15 +958,21 @@ void Bot_Frame(int64_t frame) {
         if (cursor != item) Tap(frame, cursor > item ? kLeft : kRight);
         else Tap(frame, kJump);
         HoldTaps(frame + 1);
+    } else if (s_bot.room == "rmMain" && p.present && Global(game::var::ending) >= 1) {
+        PlayEndingShots(frame, p);
+    } else if (CInstance* cat = First(game::object::Cat); cat && InLevel(p) && p.grounded && std::fabs(cat->y - p.y) < 24) {
+        PickUpCat(cat, p);
     } else if (s_bot.pause == 1) {
         DrivePause(frame);
-    } else if (InLevel(p) && s_bot.pipe < 0 && s_bot.probe < 0 && s_bot.pause == 0 && Global(game::var::level) >= 2 &&
+    } else if (InLevel(p) && !s_bot.stretching && s_bot.probe < 0 && s_bot.pause == 0 && Global(game::var::level) >= 2 &&
                Calm(p)) {
         s_bot.pause = 1;
         s_bot.nextTap = 0;
         DrivePause(frame);
     } else if (InLevel(p)) {
-        if (s_bot.pipe < 0 && s_bot.probe < 0) {
+        // The ending's shaft is played straight: nothing there is searched.
+        const bool ending = Global(game::var::bossDead) == 2 || First(game::object::Cat) != nullptr;
+        if (!ending && !s_bot.stretching && s_bot.probe < 0) {
             Search(frame, p);  // returns in the child that plays the stretch
         }
         PlayLevel(frame, p);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Shell.h"
 
@@ -12,8 +13,13 @@ struct SBotOptions {
     int seed = 1000;         // the game program's --seed it replays with
     int results = 0;         // stop after this many result screens; 0 plays to the ending's menu
     int maxFrames = 200000;  // give up after this many frames
-    int tries = 6;           // ways of playing tried per stretch
+    int tries = 8;           // ways of playing tried per stretch
+    int backtrack = 3;       // stretches a kept one may still be backed out of (1: never)
     bool verbose = false;
+    // A run continued: the script's events up to `continueFrom` are fed as
+    // live input (their lines kept as they stand), then the author plays on.
+    std::vector<std::string> continueLines;
+    int64_t continueFrom = 0;
 };
 
 void Bot_Start(const SBotOptions& options, const SShell& shell);

@@ -11,7 +11,10 @@
 // waiting process ends and the child goes on), else the next way is tried, and
 // after every way failed the best of them is played again and kept.
 //
-// usage: autoplay --out SCRIPT [--seed N] [--results K] [--frames N] [--log]
+// A run can continue another: the script's first K frames go in as the game
+// program feeds them, and the author plays on from there.
+//
+// usage: autoplay --out SCRIPT [--seed N] [--results K] [--frames N] [--continue SCRIPT [--from K]]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Bot.h"
@@ -32,6 +37,7 @@
 #include "GameRuntime.h"
 #include "Platform/Random.h"
 #include "Shell.h"
+#include "Shell_InputScript.h"
 #include "Sound/Audio_Group.h"
 #include "headless/Shell_Headless.h"
 
@@ -46,12 +52,17 @@ void StopSearch(int signal) {
 }
 
 const char kUsage[] =
-    "usage: autoplay --out SCRIPT [--seed N] [--results K] [--frames N] [--tries N] [--verbose]\n"
+    "usage: autoplay --out SCRIPT [--seed N] [--results K] [--frames N] [--tries N] [--backtrack N] [--verbose]\n"
+    "                [--continue SCRIPT [--from K]]\n"
     "  --seed: the game program's --seed the script is replayed with (1000)\n"
     "  --results: stop once the K-th level result screen is left (0, the default: play to\n"
     "             the menu after the ending)\n"
     "  --frames: give up after N frames (200000)\n"
-    "  --tries: ways of playing tried for each stretch before the best is kept (6)\n";
+    "  --tries: ways of playing tried for each stretch before the best is kept (8)\n"
+    "  --backtrack: a stretch where every way fails sends play back up to N - 1 kept\n"
+    "               stretches to try their other ways (3; 1 never goes back)\n"
+    "  --continue: play the script's events up to frame K (its last, by default) first,\n"
+    "              then play on; the script written starts with them\n";
 
 std::string ProgramFolder() {
     std::error_code error;
@@ -64,6 +75,8 @@ std::string ProgramFolder() {
 
 int main(int argc, char** argv) {
     SBotOptions options;
+    std::string continueScript;
+    int64_t continueFrom = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -72,15 +85,40 @@ int main(int argc, char** argv) {
         else if (a == "--results" && hasValue) options.results = atoi(argv[++i]);
         else if (a == "--frames" && hasValue) options.maxFrames = atoi(argv[++i]);
         else if (a == "--tries" && hasValue) options.tries = atoi(argv[++i]);
+        else if (a == "--backtrack" && hasValue) options.backtrack = atoi(argv[++i]);
         else if (a == "--verbose") options.verbose = true;
+        else if (a == "--continue" && hasValue) continueScript = argv[++i];
+        else if (a == "--from" && hasValue) continueFrom = atoll(argv[++i]);
         else {
             fprintf(stderr, "%s", kUsage);
             return 2;
         }
     }
-    if (options.out.empty() || options.seed < 1 || options.tries < 1) {
+    if (options.out.empty() || options.seed < 1 || options.tries < 1 || options.backtrack < 1) {
         fprintf(stderr, "%s", kUsage);
         return 2;
+    }
+    std::vector<SShellScriptEvent> prefix;
+    if (!continueScript.empty()) {
+        std::vector<SShellScriptEvent> events;
+        std::string error;
+        if (!InputScript_Load(continueScript, &events, &error)) {
+            fprintf(stderr, "autoplay: %s\n", error.c_str());
+            return 2;
+        }
+        if (continueFrom < 0) continueFrom = events.empty() ? 0 : events.back().frame;
+        for (const SShellScriptEvent& e : events)
+            if (e.frame <= continueFrom) prefix.push_back(e);
+        // The lines as they stand, comments left out: the new script's header says what it is.
+        std::ifstream in(continueScript);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            long long frame = 0;
+            if (line.empty() || line[0] == '#' || !(fields >> frame) || frame > continueFrom) continue;
+            options.continueLines.push_back(line);
+        }
+        options.continueFrom = continueFrom;
     }
     // The surroundings the replay harness fixes, and an empty save area.
     char folder[] = "/tmp/vn_autoplay_XXXXXX";
@@ -101,6 +139,8 @@ int main(int argc, char** argv) {
     // Every process of the search is a descendant of this one, which stays
     // their reaper and waits for the last of them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // A copy that waited above a line may be gone when the line reports to it.
+    signal(SIGPIPE, SIG_IGN);
     const pid_t player = fork();
     if (player < 0) {
         perror("autoplay: fork");
@@ -131,6 +171,7 @@ int main(int argc, char** argv) {
     config.saveDirectory = std::string(folder) + "/game/";
     std::filesystem::create_directories(config.saveDirectory);
     config.frames = options.maxFrames;
+    config.inputScript = prefix;
     Random_SetRandomizeBase(uint32_t(options.seed));
     AudioGroup_SetFrameExact(true);
     Code_SetCompiledGame(CompiledGame_FillDesc);
