@@ -11,9 +11,16 @@
 namespace {
 
 // The whole file from the save area when it has it, else from the bundle.
+// A name found in neither is an empty file, not a failure: a game opens its
+// save file before it ever wrote one, so the bundle is only read when the
+// file is there, and the reader's "Unable to open" stays for a real fault.
 bool ReadText(const char* name, std::string& text) {
     size_t size = 0;
-    uint8_t* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
+    uint8_t* bytes = nullptr;
+    if (LoadSave_SaveFileExists(name))
+        bytes = LoadSave_ReadSaveFile(name, &size);
+    else if (LoadSave_BundleFileExists(name))
+        bytes = LoadSave_ReadBundleFile(name, &size);
     if (!bytes) return false;
     text.assign(reinterpret_cast<const char*>(bytes), size);
     VN_Free(bytes);

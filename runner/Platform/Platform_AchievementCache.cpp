@@ -105,8 +105,12 @@ void AchievementCache_Load() {
     if (!s_queue.entries.empty()) return;
     const char* player = IOS_LocalPlayerId();
     if (!player) return;
+    // A player with nothing waiting to be reported has no cache file: that is
+    // no failed read.
+    const std::string name = AchievementCache_FileName(player);
+    if (!LoadSave_SaveFileExists(name.c_str())) return;
     size_t size = 0;
-    uint8_t* bytes = LoadSave_ReadSaveFile(AchievementCache_FileName(player).c_str(), &size);
+    uint8_t* bytes = LoadSave_ReadSaveFile(name.c_str(), &size);
     if (!bytes) return;
     bool added = false;
     for (const SAchievementCacheEntry& e : AchievementCache_Parse(bytes, size)) {

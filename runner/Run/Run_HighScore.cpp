@@ -120,8 +120,9 @@ int32_t HighScore_Value(int32_t place) { return ValidPlace(place) ? s_table.entr
 const char* HighScore_Name(int32_t place) { return ValidPlace(place) ? s_table.entries[place - 1].name.c_str() : ""; }
 
 void HighScore_Load() {
+    // No table saved yet is the normal first start, not a failed read.
     size_t size = 0;
-    uint8_t* data = LoadSave_ReadSaveFile(HIGHSCORE_FILE, &size);
+    uint8_t* data = LoadSave_SaveFileExists(HIGHSCORE_FILE) ? LoadSave_ReadSaveFile(HIGHSCORE_FILE, &size) : nullptr;
     if (data) {
         ParseTable(data, size, &s_table);
         MemoryManager::Free(data);

@@ -249,6 +249,7 @@ TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
         {"gembar", std::regex("sprGemBar(Sl|Sr)?|sprGem(high|sick)Motion")},
         {"catacombs", std::regex("sprJumpySkull.*|sprEnmSkeleton.*|sprSkeleton(Dead|Bone)|sprSpider(Hang|HangDmg|Idle|Walk|LandDmg)")},
         {"props", std::regex("sprSpikeTrap(Rusty)?|sprDungTorch|sprCatacombThings|sprChain|sprCobweb32|sprScattered|sprCrateGetH")},
+        {"upgrades", std::regex("sUg.*")},
     };
     std::istringstream manifest(ReadFile(VN_GAME_SOURCE "/game/manifest/sprites.txt"));
     std::string line;

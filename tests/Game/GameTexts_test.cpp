@@ -262,12 +262,9 @@ TEST_F(GameTexts, TheSurfacePlaysItsMusicFromTheBundle) {
     AudioGroup_SetFrameExact(false);
     EXPECT_TRUE(CallBuiltinNamed("audio_group_is_loaded", {Rv(1)}).ToBool());
     EXPECT_TRUE(playing);
-    // The save area's files are missing on a first run; the bundle's never are.
-    std::istringstream lines(g_log);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("Unable to open file") != std::string::npos)
-            for (const char* bundleFile : {"audiogroup", "language.ini", "game.ios", "file  ("})
-                EXPECT_EQ(line.find(bundleFile), std::string::npos) << line;
+    // The bundle's files are all there, and a first run's missing save file is
+    // an empty one, not a failure: nothing is reported as unopened.
+    EXPECT_EQ(g_log.find("Unable to open file"), std::string::npos) << g_log.substr(0, 3000);
     EXPECT_EQ(g_log.find("is not loaded"), std::string::npos) << g_log.substr(0, 3000);
 }
 

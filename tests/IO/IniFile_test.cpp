@@ -6,6 +6,7 @@
 
 #include "Base/IniFile.h"
 #include "IO/iPad/LoadSave.h"
+#include "Platform/DebugConsole.h"
 #include "ImageFixture.h"
 
 namespace {
@@ -226,4 +227,33 @@ TEST(IniFileSaveArea, FlushCommandWritesAtOnce) {
     ini.WriteString("a", "b", "c");
     ini.WriteString("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW");
     EXPECT_EQ(ReadAll(save.path + "/sub/dir/cmd.ini"), "[a]\r\nb=\"c\"\r\n");
+}
+
+namespace {
+std::vector<std::string> s_iniLog;
+void CaptureIniLog(const char* text) { s_iniLog.emplace_back(text); }
+}  // namespace
+
+// A game opens its save file before it has ever written one: that is an empty
+// file, not a fault, so nothing is logged; a file that is there reads silently
+// from either place.
+TEST(IniFileSaveArea, AFileFoundNowhereOpensEmptyWithoutAComplaint) {
+    TempFolder save, bundle;
+    LoadSave_SetDirectories(save.path.c_str(), bundle.path.c_str());
+    bundle.Write("shipped.ini", "[s]\nk=bundle\n");
+    s_iniLog.clear();
+    Platform_SetLogSink(CaptureIniLog);
+    DebugConsole_SetMirror(false);
+    {
+        IniFile first("save.ini");
+        EXPECT_EQ(first.FindSection("stats"), nullptr);
+        IniFile shipped("shipped.ini");
+        EXPECT_STREQ(shipped.FindKey("s", "k"), "bundle");
+        first.WriteString("stats", "gems", "3");
+        first.Flush();
+    }
+    IniFile written("save.ini");
+    EXPECT_STREQ(written.FindKey("stats", "gems"), "3");
+    Platform_SetLogSink(nullptr);
+    for (const std::string& line : s_iniLog) EXPECT_EQ(line.find("Unable to open"), std::string::npos) << line;
 }
