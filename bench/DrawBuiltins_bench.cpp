@@ -56,6 +56,8 @@ static void BM_DrawSpriteExt10000(benchmark::State& state) {
     SValue* args[9];
     for (int i = 0; i < 9; ++i) args[i] = &values[i];
     SValue result;
+    int draws = 0;
+    GLC_ClearLog();
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
             values[0] = SValue::Real(sprite);
@@ -70,8 +72,11 @@ static void BM_DrawSpriteExt10000(benchmark::State& state) {
             VM_CallBuiltin(nullptr, nullptr, result, 9, routine, args);
         }
         GR_Batch_Flush();
+        draws = GLC_Count("glDrawArrays");
         GLC_ClearLog();
     }
+    // Draw calls per 10,000 sprites: the batch's cap and flush rules decide them.
+    state.counters["draws"] = draws;
     Sprite_Delete(sprite);
     Function_Free();
 }

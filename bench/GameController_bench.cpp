@@ -19,6 +19,7 @@
 #include "Devize/Vornic.h"
 #include "GamePlaceholders.h"
 #include "Graphics/GL_Calls.h"
+#include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_HeadlessGL.h"
@@ -128,14 +129,19 @@ void BM_GameDrawShade200Llvmpipe(benchmark::State& state) {
         ScriptRoutine shade = Script(game::code::vnx_Script_drawShade);
         SValue surface;
         Variable_GetOnInstance(g_pGlobal, 100000 + game::var::surfaceShade, ARRAY_INDEX_NONE, &surface);
+        int draws = 0;
         for (auto _ : state) {
+            const int before = GR_BatchCount;
             for (CInstance* instance : instances) {
                 SValue result;
                 shade(instance, instance, result, 0, nullptr);
             }
+            draws = GR_BatchCount - before;
             // Waits for the GPU to finish the stamps.
             benchmark::DoNotOptimize(CallNamed("surface_getpixel", {surface, SValue::Real(1), SValue::Real(1)}));
         }
+        // Draw calls of the 200 stamps (each stamp sets and resets the target, which flushes).
+        state.counters["draws"] = draws;
     }
     GR_ReleaseGL();
 }

@@ -5,8 +5,12 @@
 // is a fixed cost on top, measured alone by Arg(1).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,3 +93,66 @@ void BM_HeadlessRefreshesScripted(benchmark::State& state) {
 BENCHMARK(BM_HeadlessRefreshesScripted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 }  // namespace
+
+#ifdef VN_GAME_PATH
+namespace {
+
+struct SChildCost {
+    double cpuSeconds = 0, wallSeconds = 0;
+    bool ok = false;
+};
+
+// The game program headless for `frames` frames from a fresh save area: its
+// CPU time (every thread, the rasteriser's included) and wall time.
+SChildCost RunGame(int frames, const std::filesystem::path& folder) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        const std::string count = std::to_string(frames);
+        execl(VN_GAME_PATH, VN_GAME_PATH, "--frames", count.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    SChildCost cost;
+    int status = 0;
+    rusage usage{};
+    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid) return cost;
+    cost.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return cost;
+}
+
+// The game on the surface: the game program headless on the phone display,
+// the rasteriser's threads as the shell chooses them (or as LP_NUM_THREADS
+// says). A run of 240 frames (start-up and the way to the surface) against
+// one of 840: the difference is 600 frames standing on the surface. Target:
+// 5 ms of CPU a frame or less, every thread counted.
+void BM_HeadlessGameOnTheSurface(benchmark::State& state) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vn_shellbench_g_" + std::to_string(getpid()));
+    constexpr int kShort = 240, kLong = 840;
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const SChildCost a = RunGame(kShort, folder), b = RunGame(kLong, folder);
+        if (!a.ok || !b.ok) {
+            state.SkipWithError("the game program did not end well");
+            break;
+        }
+        cpu = (b.cpuSeconds - a.cpuSeconds) / (kLong - kShort);
+        wall = (b.wallSeconds - a.wallSeconds) / (kLong - kShort);
+        state.SetIterationTime(wall);
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["cpu_ms_per_frame"] = cpu * 1e3;
+    state.counters["wall_ms_per_frame"] = wall * 1e3;
+}
+BENCHMARK(BM_HeadlessGameOnTheSurface)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+
+}  // namespace
+#endif

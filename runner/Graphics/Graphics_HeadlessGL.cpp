@@ -5,6 +5,11 @@
 #include <GLES2/gl2ext.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
 #include "Platform/DebugConsole.h"
 
 bool CHeadlessContext::Fail(const char* step) {
@@ -13,8 +18,28 @@ bool CHeadlessContext::Fail(const char* step) {
     return false;
 }
 
+// The software rasteriser splits a frame among its threads, and for a small
+// frame the hand-offs cost more than the drawing: one thread per quarter
+// megapixel, at most one per core. It reads the count when the display is
+// initialised. A count the user set is theirs and stays; one chosen here is
+// taken back on closing, so the next context chooses for its own size.
+void CHeadlessContext::ChooseRasteriserThreads(int width, int height) {
+    if (getenv("LP_NUM_THREADS")) return;
+    const int64_t pixels = int64_t(std::max(width, 1)) * int64_t(std::max(height, 1));
+    const int64_t cores = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
+    const int64_t threads = std::clamp<int64_t>((pixels + 262143) / 262144, 1, cores);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    m_choseThreads = true;
+}
+
+void CHeadlessContext::ForgetRasteriserThreads() {
+    if (m_choseThreads) unsetenv("LP_NUM_THREADS");
+    m_choseThreads = false;
+}
+
 bool CHeadlessContext::Open(int width, int height) {
     Close();
+    ChooseRasteriserThreads(width, height);
     // The software rasteriser takes large scratch blocks for every draw; above
     // the allocator's mapping threshold each would be mapped, faulted in and
     // unmapped again per draw, which costs more than the drawing. Keep them.
@@ -87,4 +112,5 @@ void CHeadlessContext::Close() {
     m_width = m_height = 0;
     m_context = EGL_NO_CONTEXT;
     m_display = EGL_NO_DISPLAY;
+    ForgetRasteriserThreads();
 }

@@ -2,7 +2,9 @@
 // current without a surface, drawing into a framebuffer object of its own
 // (RGBA8 colour, packed 24-bit depth and 8-bit stencil). Headless runs and the
 // runner's pixel tests draw through it. Every EGL and GL object it makes is
-// released by Close or the destructor, on every path.
+// released by Close or the destructor, on every path. Unless LP_NUM_THREADS
+// is set, the software rasteriser gets a thread count chosen for the frame's
+// size while the context is open.
 #pragma once
 #include <EGL/egl.h>
 
@@ -29,6 +31,8 @@ public:
 
 private:
     bool Fail(const char* step);
+    void ChooseRasteriserThreads(int width, int height);
+    void ForgetRasteriserThreads();
 
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLContext m_context = EGL_NO_CONTEXT;
@@ -36,4 +40,5 @@ private:
     uint32_t m_colour = 0;
     uint32_t m_depthStencil = 0;
     int m_width = 0, m_height = 0;
+    bool m_choseThreads = false;  // LP_NUM_THREADS is this context's choice
 };

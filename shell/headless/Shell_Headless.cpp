@@ -9,7 +9,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "Graphics/Graphics_HeadlessGL.h"
 #include "IO/InputQuery.h"
@@ -56,36 +55,11 @@ void AnswerScriptedDialog() {
 
 int32_t AnswerQuestion(const char*, const char*) { return s_questionAnswer; }
 
-// The software rasteriser splits a frame among its threads, and for a small
-// frame the hand-offs cost more than the drawing: one thread per quarter
-// megapixel, at most one per core. A count the user set is theirs and stays;
-// one this shell set is taken back on closing, so the next display size
-// chooses again.
-bool s_setThreadCount = false;
-
-void ChooseRasteriserThreads(int width, int height) {
-    if (getenv("LP_NUM_THREADS")) return;
-    const int64_t pixels = int64_t(std::max(width, 1)) * int64_t(std::max(height, 1));
-    const int64_t cores = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
-    const int64_t threads = std::clamp<int64_t>((pixels + 262143) / 262144, 1, cores);
-    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
-    s_setThreadCount = true;
-}
-
-void ForgetRasteriserThreads() {
-    if (s_setThreadCount) unsetenv("LP_NUM_THREADS");
-    s_setThreadCount = false;
-}
-
-
 bool Open(const SShellConfig& config) {
     auto state = std::make_unique<SHeadlessState>();
     state->config = config;
-    ChooseRasteriserThreads(config.displayWidth, config.displayHeight);
-    if (!state->context.Open(config.displayWidth, config.displayHeight)) {
-        ForgetRasteriserThreads();
-        return false;
-    }
+    // The context chooses the rasteriser's threads for the display's size.
+    if (!state->context.Open(config.displayWidth, config.displayHeight)) return false;
     // The recorded input is played by the input module; the shell only keeps where it is.
     if (!config.inputRecording.empty())
         g_pSilentConsole->Output("Headless shell: input from %s\n", config.inputRecording.c_str());
@@ -101,7 +75,6 @@ bool Open(const SShellConfig& config) {
 
 void Close() {
     s_state.reset();
-    ForgetRasteriserThreads();
     s_events.clear();
     s_dialogScript.clear();
     InputQuery_SetQuestionResponder(nullptr);

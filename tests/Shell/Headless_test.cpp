@@ -3,6 +3,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "Shell.h"
 #include "Graphics/Graphics_HeadlessGL.h"
 #include "headless/Shell_Headless.h"
@@ -59,4 +62,38 @@ TEST(HeadlessShell, ContextsOpenAgainAfterClosing) {
         EXPECT_FALSE(context.IsOpen());
         EXPECT_FALSE(context.MakeCurrent());
     }
+}
+
+// The software rasteriser's thread count: chosen for the frame size while the
+// display is open when nobody set one (a small phone frame draws fastest on
+// one thread, the hand-offs costing more than the drawing), and a count the
+// user set is kept through opening and closing.
+TEST(HeadlessShell, ChoosesTheRasteriserThreadsOnlyWhenNobodySetThem) {
+    const char* before = getenv("LP_NUM_THREADS");
+    const std::string saved = before ? before : "";
+    struct Case {
+        const char* set;  // null: unset
+        int width, height;
+        const char* whileOpen;
+    };
+    const Case cases[] = {
+        {nullptr, 320, 568, "1"},  // a phone frame: one thread
+        {"3", 320, 568, "3"},      // the user's count
+        {"0", 768, 1024, "0"},     // even drawing on the calling thread
+    };
+    for (const Case& c : cases) {
+        if (c.set) setenv("LP_NUM_THREADS", c.set, 1);
+        else unsetenv("LP_NUM_THREADS");
+        SShellConfig config;
+        config.displayWidth = c.width;
+        config.displayHeight = c.height;
+        ASSERT_TRUE(Shell_Headless().Open(config)) << c.width;
+        const char* open = getenv("LP_NUM_THREADS");
+        EXPECT_STREQ(open ? open : "(unset)", c.whileOpen) << (c.set ? c.set : "unset");
+        Shell_Headless().Close();
+        const char* after = getenv("LP_NUM_THREADS");
+        EXPECT_STREQ(after ? after : "(unset)", c.set ? c.set : "(unset)") << "after closing";
+    }
+    if (before) setenv("LP_NUM_THREADS", saved.c_str(), 1);
+    else unsetenv("LP_NUM_THREADS");
 }
