@@ -4,6 +4,7 @@
 // later scripts still stubs (good: under 50 µs).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,14 +62,57 @@ SValue RunScript(int32_t code, CInstance* self, int argc, SValue** args) {
     return result;
 }
 
+SValue CallNamed(const char* name, std::initializer_list<SValue> values) {
+    int index = -1;
+    Function_Find(name, &index);
+    std::vector<SValue> copies(values);
+    std::vector<SValue*> args;
+    for (SValue& v : copies) args.push_back(&v);
+    SValue result;
+    VM_CallBuiltin(nullptr, nullptr, result, int(args.size()), index, args.data());
+    return result;
+}
+
+// The bats made by a benchmark go before the next one starts: a bat
+// deactivates itself in its Create, and instance_destroy passes deactivated
+// instances by, so they are woken first. Left behind, they pile up from
+// benchmark to benchmark and the next frame steps and collides them all.
+void DestroyBats(const std::vector<double>& ids) {
+    CallNamed("instance_activate_object", {SValue::Real(game::object::enmBat)});
+    for (double id : ids) CallNamed("instance_destroy", {SValue::Real(id)});
+    Runner_Tick();
+}
+
+// instance_create of a bat, at one spot or spread over a 100 x 100 grid.
+double CreateBat(CInstance* self, int n, double spread) {
+    SValue x = SValue::Real(10 + spread * (n % 100)), y = SValue::Real(20 + spread * (n / 100 % 100));
+    SValue object = SValue::Real(game::object::enmBat);
+    SValue* args[3] = {&x, &y, &object};
+    return RunScript(game::code::vnx_Script_instance_create, self, 3, args).ToReal();
+}
+
 void BM_GameInstanceCreate(benchmark::State& state) {
     CInstance* self = StartedGame();
     if (!self) return state.SkipWithError("the game did not start");
-    SValue x = SValue::Real(10), y = SValue::Real(20), object = SValue::Real(game::object::enmBat);
-    SValue* args[3] = {&x, &y, &object};
-    for (auto _ : state) benchmark::DoNotOptimize(RunScript(game::code::vnx_Script_instance_create, self, 3, args));
+    std::vector<double> ids;
+    ids.reserve(2000);
+    for (auto _ : state) ids.push_back(CreateBat(self, 0, 0));
+    DestroyBats(ids);
 }
 BENCHMARK(BM_GameInstanceCreate)->Iterations(2000);
+
+// The same with the bats spread 16 pixels apart, as a level places them: the
+// collision tree then holds boxes that do not all coincide.
+void BM_GameInstanceCreateSpread(benchmark::State& state) {
+    CInstance* self = StartedGame();
+    if (!self) return state.SkipWithError("the game did not start");
+    std::vector<double> ids;
+    ids.reserve(2000);
+    int n = 0;
+    for (auto _ : state) ids.push_back(CreateBat(self, n++, 16));
+    DestroyBats(ids);
+}
+BENCHMARK(BM_GameInstanceCreateSpread)->Iterations(2000);
 
 void BM_GameViewGet(benchmark::State& state) {
     CInstance* self = StartedGame();
@@ -102,42 +146,46 @@ void BM_GameObjectGetDepth(benchmark::State& state) {
 }
 BENCHMARK(BM_GameObjectGetDepth);
 
+// CPU time of this thread in microseconds: on a loaded machine the wall clock
+// of a short stretch is mostly waiting for a core.
+double ThreadCpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
 // instance_create must not slow down as instances pile up: 10,000 made one
 // after another, the last 1,000 timed against the first 1,000 (good: a ratio
 // of at most 1.2). The instances are destroyed afterwards.
 void BM_GameInstanceCreateFlat(benchmark::State& state) {
     CInstance* self = StartedGame();
     if (!self) return state.SkipWithError("the game did not start");
-    SValue x = SValue::Real(10), y = SValue::Real(20), object = SValue::Real(game::object::enmBat);
-    SValue* args[3] = {&x, &y, &object};
-    int destroy = -1;
-    Function_Find("instance_destroy", &destroy);
     constexpr int kMade = 10000, kTimed = 1000;
     std::vector<double> ids(kMade);
-    double first = 0, last = 0;
+    double first = 0, last = 0, firstCpu = 0, lastCpu = 0;
     for (auto _ : state) {
         for (int part = 0; part < kMade / kTimed; ++part) {
             const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kTimed; ++i)
-                ids[size_t(part * kTimed + i)] = RunScript(game::code::vnx_Script_instance_create, self, 3, args).ToReal();
+            const double startCpu = ThreadCpuMicroseconds();
+            for (int i = 0; i < kTimed; ++i) ids[size_t(part * kTimed + i)] = CreateBat(self, 0, 0);
             const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-            if (part == 0) first += us / kTimed;
-            if (part == kMade / kTimed - 1) last += us / kTimed;
+            const double cpu = ThreadCpuMicroseconds() - startCpu;
+            if (part == 0) first += us / kTimed, firstCpu += cpu / kTimed;
+            if (part == kMade / kTimed - 1) last += us / kTimed, lastCpu += cpu / kTimed;
         }
         state.PauseTiming();
-        for (double id : ids) {
-            SValue target = SValue::Real(id), result;
-            SValue* destroyArgs[1] = {&target};
-            VM_CallBuiltin(nullptr, nullptr, result, 1, destroy, destroyArgs);
-        }
-        Runner_Tick();
+        DestroyBats(ids);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["first_us"] = first / n;
     state.counters["last_us"] = last / n;
     state.counters["ratio"] = first > 0 ? last / first : 0;
+    state.counters["first_cpu_us"] = firstCpu / n;
+    state.counters["last_cpu_us"] = lastCpu / n;
+    state.counters["cpu_ratio"] = firstCpu > 0 ? lastCpu / firstCpu : 0;
 }
 BENCHMARK(BM_GameInstanceCreateFlat)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+

@@ -1,6 +1,8 @@
 // The mixer's pass: 128 playing 16-bit stereo (or mono) sources at pitch 1.1,
 // 1024 frames into a 16-bit stereo device should take 2 ms or less, and allocate
-// nothing once its scratch has grown. Loading a WAV image walks its chunks and
+// nothing once its scratch has grown; against OpenAL Soft mixing the same scene
+// (bench/openal, run beside this one by bench/compare), at most 0.8 times its
+// time for mono and for stereo sources. Loading a WAV image walks its chunks and
 // points into it: 20 µs or less for 10 MB.
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,8 @@ static void MixPass128Sources(benchmark::State& state, int32_t sourceFormat, int
         ALC_PumpRender(device, out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
     }
+    // Blocks still held that were not before: a pass that allocates and keeps,
+    // or grows its scratch again, shows here.
     const int64_t grown = AllocatorFootprint() - before;
     state.counters["allocations"] = double(grown);
     if (grown != 0) state.SkipWithError("the mix pass allocated after warm-up");

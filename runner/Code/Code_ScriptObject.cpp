@@ -7,6 +7,7 @@
 #include "Code/Code_GC.h"
 #include "Code/Code_Object.h"
 #include "Platform/MemoryManager.h"
+#include "Object/Object_SlotHint.h"
 #include "Platform/Mutex.h"
 #include "Variable/Variable_Names.h"
 
@@ -271,7 +272,7 @@ SValue CScriptObject::GetDisposeMethod(CScriptObject* object) {
 // ---- slots ----------------------------------------------------------------------------
 
 SValue* CScriptObject::AddSlot(int32_t n) {
-    if (!slotMap) slotMap = CSlotMap::New(8);
+    if (!slotMap) slotMap = CSlotMap::New(Instance_FirstSlotMapCapacity(this));
     SValue* cell = Slot_NewCell();
     cell->v64 = 0;
     cell->flags = 0;

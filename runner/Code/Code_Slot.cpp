@@ -16,20 +16,31 @@ int32_t GrowthThreshold(int32_t capacity) { return static_cast<int32_t>(static_c
 SValue* s_recycledCells = nullptr;
 int32_t s_recycledCellCount = 0;
 
+// Fresh cells are carved from blocks of many: one allocation (and one turn of
+// the allocator's lock) for a whole object's variables instead of one each.
+// Cells are never handed back to the allocator, only recycled, so a block
+// lives as long as the program.
+constexpr int32_t kCellsPerBlock = 256;
+SValue* s_carvedNext = nullptr;
+int32_t s_carvedLeft = 0;
+
 // Bucket arrays of the capacities the allocator does not pool (64 to 8192
 // buckets), kept when a map grows past them or is deleted. The instances of
 // one object grow their maps through the same capacities one after another:
 // handing each outgrown array back to the general heap and asking for it again
 // for the next instance churns the heap, and the churn grows with the number
-// of instances alive. A kept array costs only its clearing.
+// of instances alive. A kept array costs only its clearing. The kept arrays of
+// one capacity form a list linked through their first bucket, so as many as
+// a room freed at once wait for the next ones (up to a total budget).
 constexpr int32_t kKeptSmallest = 64;
 constexpr int32_t kKeptLargest = 8192;
-constexpr int32_t kKeptPerCapacity = 32;
+constexpr size_t kKeptBudgetBytes = size_t(32) << 20;
 struct SKeptBuckets {
-    SSlotBucket* arrays[kKeptPerCapacity];
+    SSlotBucket* first;
     int32_t count;
 };
 SKeptBuckets s_keptBuckets[std::countr_zero(uint32_t(kKeptLargest)) - std::countr_zero(uint32_t(kKeptSmallest)) + 1];
+size_t s_keptBytes = 0;
 
 SKeptBuckets* KeptFor(int32_t capacity) {
     if (capacity < kKeptSmallest || capacity > kKeptLargest) return nullptr;
@@ -38,8 +49,11 @@ SKeptBuckets* KeptFor(int32_t capacity) {
 
 SSlotBucket* NewBuckets(int32_t capacity) {
     const size_t bytes = sizeof(SSlotBucket) * static_cast<size_t>(capacity);
-    if (SKeptBuckets* kept = KeptFor(capacity); kept && kept->count > 0) {
-        SSlotBucket* buckets = kept->arrays[--kept->count];
+    if (SKeptBuckets* kept = KeptFor(capacity); kept && kept->first) {
+        SSlotBucket* buckets = kept->first;
+        kept->first = reinterpret_cast<SSlotBucket*>(buckets->cell);
+        --kept->count;
+        s_keptBytes -= bytes;
         memset(static_cast<void*>(buckets), 0, bytes);
         return buckets;
     }
@@ -48,8 +62,12 @@ SSlotBucket* NewBuckets(int32_t capacity) {
 
 void FreeBuckets(SSlotBucket* buckets, int32_t capacity) {
     if (!buckets) return;
-    if (SKeptBuckets* kept = KeptFor(capacity); kept && kept->count < kKeptPerCapacity) {
-        kept->arrays[kept->count++] = buckets;
+    const size_t bytes = sizeof(SSlotBucket) * static_cast<size_t>(capacity);
+    if (SKeptBuckets* kept = KeptFor(capacity); kept && s_keptBytes + bytes <= kKeptBudgetBytes) {
+        buckets->cell = reinterpret_cast<SValue*>(kept->first);
+        kept->first = buckets;
+        ++kept->count;
+        s_keptBytes += bytes;
         return;
     }
     VN_Free(buckets);
@@ -126,7 +144,13 @@ SValue* Slot_NewCell() {
         --s_recycledCellCount;
         return cell;
     }
-    return static_cast<SValue*>(VN_Alloc(sizeof(SValue)));
+    if (s_carvedLeft == 0) {
+        s_carvedNext = static_cast<SValue*>(VN_Alloc(sizeof(SValue) * kCellsPerBlock));
+        if (!s_carvedNext) return nullptr;
+        s_carvedLeft = kCellsPerBlock;
+    }
+    --s_carvedLeft;
+    return s_carvedNext++;
 }
 
 void Slot_RecycleCell(SValue* cell) {

@@ -3,12 +3,14 @@
 #include "Object/Object_Instance.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Code/Code_Value.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Physics.h"
+#include "Object/Object_SlotHint.h"
 #include "Physics/Physics_Object.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Lists.h"
@@ -76,6 +78,48 @@ CInstance::CInstance(float x_, float y_, int32_t id_, int32_t objectIndex_, bool
     // The base registered the instance in the object table in generation 0,
     // which is all the collector needs of a new instance.
     classKind = OBJECT_KIND_INSTANCE;
+}
+
+// ---- first size of the variable map ----------------------------------------------------
+
+namespace {
+
+// Per object index: the largest variable map (in buckets) an instance of the
+// object had when it was freed. Capped, so that one instance that piles up
+// variables does not make every later one large.
+constexpr int32_t kSmallestMap = 8;
+constexpr int32_t kLargestFirstMap = 1024;
+std::vector<int32_t> s_firstMapCapacity;
+
+int32_t RememberedCapacity(int32_t objectIndex) {
+    if (objectIndex < 0 || size_t(objectIndex) >= s_firstMapCapacity.size()) return kSmallestMap;
+    return s_firstMapCapacity[size_t(objectIndex)];
+}
+
+void RememberCapacity(const CInstance* instance) {
+    const CSlotMap* map = instance->slotMap;
+    if (!map || instance->objectIndex < 0 || map->capacity <= kSmallestMap) return;
+    const size_t index = size_t(instance->objectIndex);
+    if (index >= s_firstMapCapacity.size()) s_firstMapCapacity.resize(index + 1, kSmallestMap);
+    s_firstMapCapacity[index] = std::max(s_firstMapCapacity[index], std::min(map->capacity, kLargestFirstMap));
+}
+
+}  // namespace
+
+int32_t Instance_FirstSlotMapCapacity(const CScriptObject* object) {
+    if (!object || object->classKind != OBJECT_KIND_INSTANCE) return kSmallestMap;
+    const auto* instance = static_cast<const CInstance*>(object);
+    int32_t capacity = RememberedCapacity(instance->objectIndex);
+    // The instance made just before this one, of the same object, tells what
+    // its instances need while none has been freed yet.
+    const CObject* listed = instance->pListedObject;
+    const SObjectInstanceNode* own = listed ? listed->ownInstances.tail : nullptr;
+    if (own && own->instance == instance && own->previous && own->previous->instance) {
+        const CInstance* before = own->previous->instance;
+        if (before->objectIndex == instance->objectIndex && before->slotMap)
+            capacity = std::max(capacity, std::min(before->slotMap->capacity, kLargestFirstMap));
+    }
+    return capacity;
 }
 
 void CInstance::MarkMoved() {
@@ -242,6 +286,7 @@ void CInstance::RebuildPhysicsBody(SRunRoom* room) {
 // ---- destruction -----------------------------------------------------------------------
 
 CInstance::~CInstance() {
+    RememberCapacity(this);
     Run_PendingActivations.Remove(this);
     Run_DepthChangedList.Remove(this);
     Run_PendingObjectChanges.Remove(this);

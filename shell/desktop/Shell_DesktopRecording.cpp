@@ -24,8 +24,16 @@ bool Open(const SShellConfig& config) {
 
 bool PollInput(SShellInputEvent* event) {
     SShellInputEvent live;
-    while (Shell_Desktop().PollInput(&live))
-        if (Recording_Filter(s_rules, live, Shell_FrameState().gameFrames, event)) return true;
+    while (Shell_Desktop().PollInput(&live)) {
+        if (!Recording_Filter(s_rules, live, Shell_FrameState().gameFrames, event)) continue;
+        // A key's finger goes where a script's finger at the same GUI point
+        // goes: points depend on the window's scale (twice the phone's points
+        // when the screen has room), which the fixed rule cannot know.
+        const int64_t zone = event->id - kRecordingFingerId;
+        if ((event->kind == SShellInputEvent::TouchDown || event->kind == SShellInputEvent::TouchUp) && zone >= 0 && zone < 3)
+            Shell_GuiToPoints(s_shell, kRecordingFingerGui[zone][0], kRecordingFingerGui[zone][1], &event->x, &event->y);
+        return true;
+    }
     return false;
 }
 

@@ -27,6 +27,8 @@ protected:
         savedRequest = GC_MultithreadRequest;
         g_ObjectModel = true;
         GC_Reset();
+        // Objects earlier tests left unreachable would be counted with this test's own.
+        GC_FullCollect(nullptr);
         GC_StartThread();
         GC_MultithreadRequest = true;
         live.resize(2 * kShared);

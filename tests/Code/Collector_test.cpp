@@ -30,6 +30,9 @@ protected:
         g_ObjectModel = true;
         GC_Reset();
         GC_RememberObject(3, g_pGlobal);
+        // Objects earlier tests left unreachable would be freed by the first
+        // collection here and counted with this test's own.
+        GC_FullCollect(nullptr);
     }
     void TearDown() override {
         GC_Reset();

@@ -64,6 +64,7 @@ protected:
         TPE_FreeAll();
         TexturePages_FreeAll();
         Archive_Free();
+        Archive_ResetHeaderSwitches();
     }
 
     static bool Pass(std::vector<uint8_t>& bytes) { return Archive_ProcessChunks(bytes.data(), bytes.size()); }

@@ -191,6 +191,8 @@ TEST_F(RunnerStart, EachFreshStartTakesItsOwnArchivesFolder) {
 // What one game's header switched on does not reach the next game in the
 // same process: game end puts every header switch back to its start value.
 TEST_F(RunnerStart, GameEndResetsTheHeadersSwitches) {
+    // The switches as a fresh process has them, whatever ran before.
+    Archive_ResetHeaderSwitches();
     const bool generation2 = g_ArchiveGeneration2, codeLayout = g_NewCodeLayout, objectModel = g_ObjectModel;
     const bool externalCallsOff = g_ExternalCallsOff;
     const int32_t kind = g_HeaderKind;

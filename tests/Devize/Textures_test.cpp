@@ -9,6 +9,7 @@
 #include "ImageFixture.h"
 #include "ArchiveWriter.h"
 #include "Devize/Devize_Archive.h"
+#include "Devize/Devize_Header.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Colour.h"
@@ -19,6 +20,8 @@
 #include "Graphics/Graphics_TPE.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Variable/Variable_Main.h"
+#include "Variable/Variable_Names.h"
 
 using namespace vntools;
 
@@ -73,6 +76,11 @@ void EndGame() {
     TPE_FreeAll();
     TexturePages_FreeAll();
     Archive_Free();
+    // The pass also made the global instance and its names: a later start
+    // would keep this one, sized for no variables.
+    Variable_FreeGlobalInstance();
+    Code_Variable_Free();
+    Archive_ResetHeaderSwitches();
 }
 
 }  // namespace

@@ -231,13 +231,76 @@ TEST_F(StringBuiltins, MalformedUtf8NeverReadsPastTheEnd) {
 }
 
 TEST_F(StringBuiltins, WrongKindIsTheGetterError) {
-    g_VMErrorsSuppressed = true;
-    Call("string_length", {SValue()});
-    EXPECT_TRUE(g_VMErrorRaised);
+    SValue array;
+    const SValue one = R(1);
+    Code_SetIndexed(&array, &one, 0);
+    const SValue pointer = SValue::Pointer(nullptr);
+    for (const SValue& wrong : {SValue(), array, pointer}) {
+        SCOPED_TRACE(wrong.Kind());
+        g_VMErrorsSuppressed = true;
+        g_VMErrorRaised = false;
+        Call("string_length", {wrong});
+        EXPECT_TRUE(g_VMErrorRaised);
+    }
+    array.Free();
 }
 
 TEST_F(StringBuiltins, StringFromValueGivesATrackedCopy) {
     char* text = String_FromValue(SValue::Real(2.5));
     EXPECT_STREQ(text, "2.50");
     Code_Free(text);
+}
+
+TEST_F(StringBuiltins, ValueTextOfArraysAndLimits) {
+    SValue array;
+    const SValue one = R(1), a = S("a");
+    Code_SetIndexed(&array, &one, 0);
+    Code_SetIndexed(&array, &a, 1);
+    const std::vector<TextCase> cases = {
+        {"string", {array}, "{ { 1,a },  }"},
+        {"string", {R(INFINITY)}, "9223372036854775807"},
+        {"string", {R(-INFINITY)}, "-9223372036854775808"},
+        {"string", {R(-3)}, "-3"},
+        {"string", {R(0.005)}, "0.01"},
+        {"string", {SValue::Bool(false)}, "0"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(CallCase(c), c.expected) << c.name << " -> " << c.expected;
+    EXPECT_EQ(Text("string", {R(NAN)}).find("nan") != std::string::npos, true);
+    EXPECT_EQ(Real("string_length", {SValue::Bool(true)}), 1);
+    array.Free();
+}
+
+TEST_F(StringBuiltins, EmptyTextsAndCountsBelowOne) {
+    const std::vector<TextCase> cases = {
+        {"string_copy", {S(""), R(1), R(5)}, ""},
+        {"string_copy", {S("hello"), R(1), R(0)}, ""},
+        {"string_copy", {S("h\xC3\xA9llo"), R(-5), R(3)}, "h\xC3\xA9l"},
+        {"string_delete", {S("hello"), R(2), R(0)}, "hello"},
+        {"string_delete", {S("hello"), R(2), R(-3)}, "hello"},
+        {"string_delete", {S(""), R(1), R(1)}, ""},
+        {"string_delete", {S("h\xC3\xA9llo"), R(5), R(9)}, "h\xC3\xA9ll"},
+        {"string_insert", {S(""), S("abc"), R(2)}, "abc"},
+        {"string_insert", {S("XY"), S(""), R(5)}, "XY"},
+        {"string_insert", {S("\xC3\xA9"), S("ab"), R(2)}, "a\xC3\xA9" "b"},
+        {"string_char_at", {S(""), R(1)}, ""},
+        {"string_char_at", {S("h\xC3\xA9llo"), R(5)}, "o"},
+        {"string_repeat", {S("\xC3\xA9"), R(2)}, "\xC3\xA9\xC3\xA9"},
+        {"string_replace", {S(""), S("a"), S("b")}, ""},
+        {"string_replace", {S("abc"), S(""), S("x")}, "abc"},
+        {"string_replace_all", {S("abab"), S("ab"), S("")}, ""},
+        {"string_letters", {S("")}, ""},
+        {"string_upper", {S("")}, ""},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(CallCase(c), c.expected) << c.name << " -> " << c.expected;
+    EXPECT_EQ(Real("string_ord_at", {S("hello"), R(0)}), 'h');
+    EXPECT_EQ(Real("string_ord_at", {S(""), R(1)}), -1);
+    EXPECT_EQ(Real("string_pos", {S("\xC3\xA9"), S("h\xC3\xA9llo\xC3\xA9")}), 2);
+    EXPECT_EQ(Real("string_pos", {S("lo\xC3\xA9"), S("h\xC3\xA9llo\xC3\xA9")}), 4);
+    EXPECT_EQ(Real("string_count", {S("ab"), S("ababab")}), 3);
+    EXPECT_EQ(Real("string_count", {S(""), S("")}), 0);
+    EXPECT_EQ(Real("string_byte_length", {S("")}), 0);
+    EXPECT_EQ(Real("string_length", {S("")}), 0);
+    EXPECT_EQ(Real("string_byte_at", {S("abc"), R(0)}), 'a');
+    EXPECT_EQ(Text("string_set_byte_at", {S("abc"), R(3), R(0x41)}), "abA");
+    EXPECT_EQ(LastErrorText(), "");
 }

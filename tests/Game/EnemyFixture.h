@@ -1,7 +1,8 @@
-// The room the enemy tests share: the game started, the run's globals an
+// The rooms the enemy tests share: the game started, the run's globals an
 // enemy reads set to a quiet start (no damage, no time stop, no upgrades),
-// a player at (120, 300) and the view at (160, 200). Enemies are made in it
-// and their events run directly, frame by frame in the runner's order.
+// and either a player at (120, 300) with the view at (160, 200), or the menu
+// room emptied for the free flyers. Enemies are made in it and their events
+// run directly, frame by frame in the runner's order.
 #pragma once
 
 #include <initializer_list>
@@ -11,6 +12,7 @@
 
 #include "GameAccess.h"
 #include "GameFixture.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
 
 namespace enemytest {
@@ -40,18 +42,7 @@ protected:
         Start();
         ASSERT_TRUE(Runner_GameRunning());
         Run_FrameWaiting = false;
-        Reseed(5);
-        SetG(g::var::playerHp, 4);
-        SetG(g::var::playerHpMax, 4);
-        for (int32_t slot : {g::var::playerDamaged, g::var::death, g::var::pTimeStop, g::var::pugRip, g::var::pugKnifefork,
-                             g::var::bodiesEaten, g::var::comboCount, g::var::killCount, g::var::wrapMode, g::var::falldepth,
-                             g::var::hardMode, g::var::playStyle, g::var::pugExplodingKnees, g::var::lowSpec})
-            SetG(slot, 0);
-        for (int32_t slot : alsoZeroed) SetG(slot, 0);
-        SetG(g::var::area, area);
-        SetG(g::var::level, 1);
-        SetG(g::var::grav, 0.2);
-        SetG(g::var::maxgrav, 7);
+        QuietRun(area, alsoZeroed);
         SetG(g::var::ammo, 8);
         SetG(g::var::stammo, 8);
         SetG(g::var::rechargeAmount, 100);
@@ -62,6 +53,27 @@ protected:
         SetG(g::var::plx, 120);
         SetG(g::var::ply, 300);
         enemytest::ViewAt(160, 200);
+    }
+    // Starts the game in the menu room with its ground, player, camera and
+    // well taken away, for enemies that fly free of walls and know the player
+    // only by the globals the test sets; then the quiet globals.
+    void StartEmptyMenuRoom(double area, std::initializer_list<int32_t> alsoZeroed = {}) {
+        using namespace gametest;
+        namespace g = game;
+        Start();
+        ASSERT_TRUE(Runner_GameRunning());
+        Run_FrameWaiting = false;
+        Frames(1);
+        if (Room_CurrentIndex != g::room::rmMenu) {
+            CallBuiltinNamed("room_goto", {Rv(g::room::rmMenu)});
+            Frames(1);
+        }
+        ASSERT_EQ(Room_CurrentIndex, g::room::rmMenu);
+        for (int32_t object : {g::object::objPlayer_n, g::object::parentCamera, g::object::ditherFade, g::object::objWell,
+                               g::object::parentWall})
+            for (CInstance* i : All(object)) CallBuiltinNamed("instance_destroy", {Rv(i->id)});
+        Frames(1);
+        QuietRun(area, alsoZeroed);
     }
     void TearDown() override {
         Run_FrameWaiting = true;
@@ -95,6 +107,28 @@ protected:
         if (Alive(e) && ev.endStep != enemytest::kNone) gametest::RunEvent(ev.endStep, e);
         ++m_frame;
     }
+    // The run's globals an enemy reads, at a quiet start: the random numbers
+    // from one seed, full hit points, no damage, death, time stop, combo or
+    // upgrade, the area's first level, the player's gravity and the runner at
+    // its normal speed.
+    void QuietRun(double area, std::initializer_list<int32_t> alsoZeroed) {
+        using namespace gametest;
+        namespace g = game;
+        m_controller = All(g::object::objControlerN).at(0);
+        Reseed(5);
+        SetG(g::var::playerHp, 4);
+        SetG(g::var::playerHpMax, 4);
+        for (int32_t slot : {g::var::playerDamaged, g::var::death, g::var::pTimeStop, g::var::pugRip, g::var::pugKnifefork,
+                             g::var::bodiesEaten, g::var::comboCount, g::var::killCount, g::var::wrapMode, g::var::falldepth,
+                             g::var::hardMode, g::var::playStyle, g::var::pugExplodingKnees, g::var::lowSpec})
+            SetG(slot, 0);
+        for (int32_t slot : alsoZeroed) SetG(slot, 0);
+        SetG(g::var::area, area);
+        SetG(g::var::level, 1);
+        SetG(g::var::grav, 0.2);
+        SetG(g::var::maxgrav, 7);
+        SetB(m_controller, "room_speed", 60);
+    }
     // Names of the objects' routines that ran as stubs.
     std::vector<std::string> OwnStubs(const std::vector<std::string>& objects) const {
         std::vector<std::string> out;
@@ -104,7 +138,8 @@ protected:
         return out;
     }
     int m_frame = 0;
-    CInstance* m_player = nullptr;
+    CInstance* m_controller = nullptr;
+    CInstance* m_player = nullptr;  // none in the empty menu room
 };
 
 #define EV(object, ...) \

@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "EnemyFixture.h"
 #include "GameAccess.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
@@ -38,63 +39,25 @@ using gametest::Alive;
 double ViewGet(const char* what) {
     return CallBuiltinNamed(what, {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
 }
-void ViewAt(double x, double y) {
-    CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(x), Rv(y)});
-}
+using enemytest::ViewAt;
 
 constexpr int32_t kCrawlerTouchesPlayer = g::code::vnx_Object_enmCrawler_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf;
 constexpr int32_t kCrawlbotTouchesPlayer = g::code::vnx_Object_enmCrawlbot_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf;
 
 }  // namespace
 
-class GameCrawlers : public GameStart {
+class GameCrawlers : public EnemyRoom {
 protected:
     void SetUp() override {
         GameStart::SetUp();
-        Start();
-        ASSERT_TRUE(Runner_GameRunning());
-        Run_FrameWaiting = false;
-        m_controller = All(g::object::objControlerN).at(0);
-        Reseed(5);
-        SetG(g::var::playerHp, 4);
-        SetG(g::var::playerHpMax, 4);
-        for (int32_t slot : {g::var::playerDamaged, g::var::death, g::var::pTimeStop, g::var::pugRip, g::var::pugKnifefork,
-                             g::var::bodiesEaten, g::var::comboCount, g::var::killCount, g::var::wrapMode, g::var::falldepth,
-                             g::var::hardMode, g::var::playStyle, g::var::pugExplodingKnees, g::var::lowSpec})
-            SetG(slot, 0);
-        SetG(g::var::area, 1);
-        SetG(g::var::level, 1);
-        SetG(g::var::grav, 0.2);
-        SetG(g::var::maxgrav, 7);
-        SetG(g::var::ammo, 8);
-        SetG(g::var::stammo, 8);
-        SetG(g::var::rechargeAmount, 100);
-        SetB(m_controller, "room_speed", 60);
-        const SValue off = Rv(0);  // the player's upgrade table (CANDLE off)
-        Variable_SetValue(g_pGlobal, 100000 + g::var::ug, 7 * 32000 + 1, &off);
-        m_player = Make(g::object::objPlayer_n, 120, 300);
-        ASSERT_NE(m_player, nullptr);
-        SetG(g::var::plx, 120);
-        SetG(g::var::ply, 300);
-        ViewAt(160, 200);
+        StartEnemyRoom(1);
         m_left = ViewGet("camera_get_view_x"), m_top = ViewGet("camera_get_view_y");
         m_width = ViewGet("camera_get_view_width"), m_height = ViewGet("camera_get_view_height");
         g_stubCalls.clear(), g_routineRuns.clear();
     }
-    void TearDown() override {
-        Run_FrameWaiting = true;
-        GameStart::TearDown();
-    }
-    // A block of 16-pixel cells of the object, from (left, top).
+    // A block of wall cells from (left, top).
     CInstance* Block(double left, double top, double wide = 1, double high = 1) {
-        CInstance* block = Make(g::object::objWall_n, left + 8 * wide, top + 8 * high);
-        SetB(block, "x", left + 8 * wide);
-        SetB(block, "y", top + 8 * high);
-        SetB(block, "sprite_index", g::sprite::mask16);
-        SetB(block, "mask_index", g::sprite::mask16);
-        SetB(block, "image_xscale", wide);
-        SetB(block, "image_yscale", high);
-        return block;
+        return EnemyRoom::Block(g::object::objWall_n, left, top, wide, high);
     }
     // A crawler at exactly (x, y), already clinging or still falling.
     CInstance* Crawler(int32_t object, double x, double y, double clockwise, bool latched) {
@@ -109,8 +72,6 @@ protected:
     double CentreX() const { return std::round(m_left + m_width / 2); }
     double CentreY() const { return std::round(m_top + m_height / 2); }
 
-    CInstance* m_controller = nullptr;
-    CInstance* m_player = nullptr;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
 };
 

@@ -210,6 +210,9 @@ TEST_F(GameEffects, FloatingTextsAreKeptTenPixelsInsideTheView) {
         EXPECT_EQ(Calls("draw_set_valign").back().args[0], 1);
         CallBuiltinNamed("instance_destroy", {Rv(notice->id)});
     }
+    // The icon frame is the bonus kind (charge, heart, both): each kind has a
+    // picture of its own instead of wrapping round to the first.
+    EXPECT_EQ(CallBuiltinNamed("sprite_get_number", {Rv(g::sprite::sprItemNotif)}).ToReal(), 3);
     // Wider than the view less 20: the right-edge rule wins.
     CInstance* wide = Make(g::object::fxRisingText, 100 + width / 2, 50);
     Set(wide, g::var::text, SValue::String(std::string(size_t(width / 8) + 4, 'W').c_str()));

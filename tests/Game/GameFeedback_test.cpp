@@ -706,6 +706,13 @@ TEST_F(GameFeedback, SmallDigitNumbers) {
         EXPECT_EQ(Sprites(c.sprite), c.cells) << c.args[2];
     }
     EXPECT_EQ(Sprites(g::sprite::sprComboExc), (Cells{{0, 41, 60}}));  // right after the last digit
+    // The word's picture fills the group out to its right end: a two-digit combo
+    // at 50 spans 25 to 73, the word starting just past the last digit's cell.
+    auto sprite = [](const char* query) { return CallBuiltinNamed(query, {Rv(g::sprite::sprComboExc)}).ToReal(); };
+    const double wordLeft = 41 - sprite("sprite_get_xoffset");
+    EXPECT_GT(wordLeft, 35 + 3);
+    EXPECT_EQ(wordLeft + sprite("sprite_get_width") - 1, 50 + 23);
+    EXPECT_EQ(60 - sprite("sprite_get_yoffset"), 60 - 4);  // level with the digits
 
     SetG(g::var::area, 2);
     SetG(g::var::level, 3);

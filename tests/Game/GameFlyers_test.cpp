@@ -11,6 +11,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "EnemyFixture.h"
 #include "ErrorCapture.h"
 #include "GameAccess.h"
 #include "GameFixture.h"
@@ -36,9 +37,7 @@ using gametest::All;
 using gametest::Alive;
 using gametest::Var;
 
-void ViewAt(double x, double y) {
-    CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(x), Rv(y)});
-}
+using enemytest::ViewAt;
 double ViewGet(const char* what) {
     return CallBuiltinNamed(what, {CallBuiltinNamed("view_get_camera", {Rv(0)})}).ToReal();
 }
@@ -49,7 +48,6 @@ void KillAll(int32_t object) {
 
 // The live instance of an id, remembered so Alive can be asked after it.
 CInstance* InstanceAt(double id) { return gametest::Remember(Instance_IdMap.Find(int32_t(id))); }
-#define TOUCH(object) g::code::vnx_Object_##object##_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf
 #define TOUCH_ENEMY(object) g::code::vnx_Object_##object##_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3
 #define STEP(object) g::code::vnx_Object_##object##_Step_0
 constexpr int32_t kTwinMeetsTwin = g::code::vnx_Object_enmTwinbot_Collision_f46d726f_f88f_3e50_23e2_c4163863d032;
@@ -58,45 +56,16 @@ constexpr int32_t kBubbleMeetsBubble = g::code::vnx_Object_guntleBubble_Collisio
 
 }  // namespace
 
-class GameFlyers : public GameStart {
+class GameFlyers : public EnemyRoom {
 protected:
     void SetUp() override {
         GameStart::SetUp();
-        Start();
-        ASSERT_TRUE(Runner_GameRunning());
-        Run_FrameWaiting = false;
-        Frames(1);
-        if (Room_CurrentIndex != g::room::rmMenu) {
-            CallBuiltinNamed("room_goto", {Rv(g::room::rmMenu)});
-            Frames(1);
-        }
-        ASSERT_EQ(Room_CurrentIndex, g::room::rmMenu);
-        for (int32_t object : {g::object::objPlayer_n, g::object::parentCamera, g::object::ditherFade, g::object::objWell,
-                               g::object::parentWall})
-            KillAll(object);
-        Frames(1);
-        m_controller = All(g::object::objControlerN).at(0);
-        Reseed(5);
-        for (int32_t slot : {g::var::playerDamaged, g::var::death, g::var::pTimeStop, g::var::pFired, g::var::bodiesEaten,
-                             g::var::comboCount, g::var::killCount, g::var::wrapMode, g::var::hardMode, g::var::lowSpec,
-                             g::var::pugTime})
-            SetG(slot, 0);
-        SetG(g::var::area, 1);
-        SetG(g::var::level, 1);
-        SetG(g::var::grav, 0.2);
-        SetG(g::var::maxgrav, 7);
-        SetG(g::var::playerHp, 4);
-        SetG(g::var::playerHpMax, 4);
-        SetB(m_controller, "room_speed", 60);
+        StartEmptyMenuRoom(1, {g::var::pFired, g::var::pugTime});
         ViewAt(160, 400);
         m_left = ViewGet("camera_get_view_x"), m_top = ViewGet("camera_get_view_y");
         m_width = ViewGet("camera_get_view_width"), m_height = ViewGet("camera_get_view_height");
         PlayerAt(CentreX(), CentreY() + 60);
         g_stubCalls.clear(), g_routineRuns.clear();
-    }
-    void TearDown() override {
-        Run_FrameWaiting = true;
-        GameStart::TearDown();
     }
     // The player's position as the enemies read it (no player instance).
     void PlayerAt(double x, double y) { SetG(g::var::plx, x), SetG(g::var::ply, y), SetG(g::var::eplx, x), SetG(g::var::eply, y); }
@@ -108,15 +77,9 @@ protected:
         PlayerAt(x, y);
         return p;
     }
+    // A block of wall cells from (left, top).
     CInstance* Block(double left, double top, double wide = 1, double high = 1) {
-        CInstance* block = Make(g::object::objWall_n, left + 8 * wide, top + 8 * high);
-        SetB(block, "x", left + 8 * wide);
-        SetB(block, "y", top + 8 * high);
-        SetB(block, "sprite_index", g::sprite::mask16);
-        SetB(block, "mask_index", g::sprite::mask16);
-        SetB(block, "image_xscale", wide);
-        SetB(block, "image_yscale", high);
-        return block;
+        return EnemyRoom::Block(g::object::objWall_n, left, top, wide, high);
     }
     // An instance made and then put at exactly (x, y), its real position too.
     CInstance* At(int32_t object, double x, double y) {
@@ -130,16 +93,6 @@ protected:
     }
     double CentreX() const { return std::round(m_left + m_width / 2); }
     double CentreY() const { return std::round(m_top + m_height / 2); }
-    // Stub runs of the named objects' routines.
-    std::vector<std::string> OwnStubs(const std::vector<std::string>& objects) const {
-        std::vector<std::string> out;
-        for (const SStubCall& c : g_stubCalls)
-            for (const std::string& o : objects)
-                if (c.name.rfind("vnx_Object_" + o + "_", 0) == 0) out.push_back(c.name);
-        return out;
-    }
-
-    CInstance* m_controller = nullptr;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
 };
 

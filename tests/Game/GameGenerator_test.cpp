@@ -245,7 +245,7 @@ TEST(GameArt, EveryHandDrawnFamilyHoldsItsSprites) {
         {"shop", std::regex("sprShop(Keeper.*|Counter|Table|Case|Sign|Msg|Arrow|ArrowS)")},
         {"panels", std::regex("sprTextBox|sprShopDesc|sprTrophiesBorder|sprProgress|sprProgPop|sprSelectArrow|sprLocked|sprResultStuff|"
                               "sprComboReward|sprItemNotif|sprControls|sprTabletBorder")},
-        {"letters", std::regex("sprModText|sprNumbers|sprComboNumber")},
+        {"letters", std::regex("sprModText|sprNumbers|sprComboNumber|sprComboExc")},
         {"gembar", std::regex("sprGemBar(Sl|Sr)?|sprGem(high|sick)Motion")},
         {"catacombs", std::regex("sprJumpySkull.*|sprEnmSkeleton.*|sprSkeleton(Dead|Bone)|sprSpider(Hang|HangDmg|Idle|Walk|LandDmg)")},
         {"props", std::regex("sprSpikeTrap(Rusty)?|sprDungTorch|sprCatacombThings|sprChain|sprCobweb32|sprScattered|sprCrateGetH")},

@@ -383,6 +383,15 @@ TEST(LevelChunks, EverySetHasItsCountWidthRowsAndCharacters) {
                         EXPECT_EQ(rows[r].find('O'), 9u) << n;
                     }
                 ASSERT_GE(oRow, 0) << n;
+                // While the player is in the room the camera centres on the lock's
+                // row; the view reaches 142 pixels below it (the camera's 284-pixel
+                // screen). The floor under the opening, where the player lands and
+                // the shop's counter stands, stays in view with a cell to spare.
+                int lockRow = -1;
+                for (size_t r = 0; r < rows.size(); ++r)
+                    if (rows[r].find('_') != std::string::npos) lockRow = int(r);
+                EXPECT_LT(lockRow, oRow) << n;
+                EXPECT_LE((oRow + 2 - lockRow) * 16 + 16, 142) << n << ": lock row " << lockRow << ", opening row " << oRow;
                 if (shop) {
                     EXPECT_EQ(rows[size_t(oRow)].find('$'), 12u) << n;
                     int sign = -1;

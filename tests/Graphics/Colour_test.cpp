@@ -8,6 +8,12 @@
 
 namespace {
 struct ColourReset {
+    // Starts from the defaults whatever an earlier test left, and leaves them.
+    ColourReset() {
+        GR_Colour_Reset();
+        GR_CornerIdEnabled = false;
+        GR_SetCirclePrecision(24);
+    }
     ~ColourReset() {
         GR_Colour_Reset();
         GR_CornerIdEnabled = false;

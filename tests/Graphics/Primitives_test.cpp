@@ -159,7 +159,10 @@ TEST_F(Primitives, OnlyNoneIndicesAndLivePagesAreTextures) {
         EXPECT_EQ(LastErrorText(), "") << ok;
     }
     TPE_Free(entry);
-    for (int64_t bad : {int64_t(-2), int64_t(live + 50), ref, int64_t(0x40000000), int64_t(0x1234567)}) {
+    // A page reference to an entry never made (entry 0 may be live, made by
+    // an earlier test).
+    const int64_t neverMade = int64_t(0x40000000 | 0xFFFFF);
+    for (int64_t bad : {int64_t(-2), int64_t(live + 50), ref, neverMade, int64_t(0x1234567)}) {
         Code_Error_Reset();
         GR_Prim_Begin(GR_PRIM_POINTLIST, bad);
         EXPECT_NE(LastErrorText().find("Illegal texture supplied."), std::string::npos) << bad;

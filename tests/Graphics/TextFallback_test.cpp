@@ -16,6 +16,13 @@
 
 namespace {
 struct FallbackScene {
+    // A fallback font an earlier test made may draw from a texture freed since:
+    // each test builds its own, as a new game does.
+    FallbackScene() {
+        GR_Text_Shutdown();
+        GR_Text_ResetState();
+        g_ArchiveGeneration2 = false;
+    }
     ~FallbackScene() {
         GR_Text_Shutdown();
         g_ArchiveGeneration2 = false;

@@ -7,7 +7,9 @@
 
 using namespace vntools;
 
-TEST(LayerPools, StartWithTheirSizesAndRefillInDoublingBatches) {
+namespace {
+// Run in a fresh process: the first sizes, then one refill of the instance pool.
+void CheckFreshPools() {
     CLayerManager::InitPools();
     const int32_t initial[] = {32, 32, 256, 32, 64, 32, 32, 1024, 32};
     for (int pool = 0; pool < 9; ++pool) {
@@ -22,6 +24,20 @@ TEST(LayerPools, StartWithTheirSizesAndRefillInDoublingBatches) {
     for (SLayerElement* e : taken) CLayerManager::FreeElement(e);
     EXPECT_EQ(CLayerManager::PoolFreeCount(eLayerElement_Instance), 512);
     EXPECT_EQ(CLayerManager::AllocElement(99), nullptr);
+}
+}  // namespace
+
+TEST(LayerPools, StartWithTheirSizesAndRefillInDoublingBatches) {
+    // The pools live for the whole process and grow with every room made in
+    // it: their first sizes show only in a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CheckFreshPools();
+            exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, "fast");
 }
 
 TEST(LayerPools, RecordsComeBackWithTheirKindsDefaults) {

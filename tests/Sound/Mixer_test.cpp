@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <atomic>
 #include <string>
@@ -493,4 +494,132 @@ TEST_F(Mixer, PassesAndCallsFromTwoThreadsDoNotInterleave) {
     done = true;
     output.join();
     EXPECT_GE(passes.load(), 200);
+}
+
+namespace {
+
+// One unpanned 16-bit source played by the documented per-frame rules: the
+// value at the cursor plus (next - value) x fraction / 16384, the next frame
+// of the last one being the loop start when looping, else itself; the cursor
+// steps by truncate(pitch x rate ratio x 16384) in 1/16384 frames; a
+// non-looping source falls silent after its last frame.
+struct PlainVoice {
+    const int16_t* data;
+    int32_t frames, channels;
+    bool looping;
+    uint32_t step;
+    uint64_t position = 0;
+    uint32_t fraction = 0;
+    bool ended = false;
+
+    float Sample(uint64_t frame, int32_t channel) const { return float(data[frame * uint64_t(channels) + uint64_t(channel)]) / 32768.0f; }
+    // Left and right of the next output frame (a mono source feeds both).
+    void Next(float* out) {
+        if (ended) {
+            out[0] = out[1] = 0.0f;
+            return;
+        }
+        const uint64_t next = position + 1 < uint64_t(frames) ? position + 1 : looping ? 0 : position;
+        const float t = float(fraction) * (1.0f / 16384.0f);
+        for (int32_t c = 0; c < 2; ++c) {
+            const int32_t channel = channels == 1 ? 0 : c;
+            const float v = Sample(position, channel);
+            out[c] = v + (Sample(next, channel) - v) * t;
+        }
+        fraction += step;
+        position += fraction >> 14;
+        fraction &= 16383;
+        if (position >= uint64_t(frames)) {
+            if (looping)
+                position %= uint64_t(frames);
+            else
+                ended = true;
+        }
+    }
+};
+
+}  // namespace
+
+// Odd inputs of a pass: a crawling pitch (0.01), a fast one (4), a buffer of
+// one frame, runs that end at every offset of a few frames, passes of one
+// frame; mono and stereo sources, float and 16-bit output. Every sample must
+// be the one the per-frame rules give, bit for bit.
+TEST_F(Mixer, OddPitchesAndTinyBuffersFollowThePerFrameRules) {
+    static int16_t noise[2 * 4099];
+    for (int i = 0; i < 2 * 4099; ++i) noise[i] = int16_t((uint32_t(i) * 2654435761u) >> 16);
+    struct Case {
+        const char* name;
+        float pitch;
+        int32_t frames;  // of the buffer
+        bool looping;
+    } cases[] = {
+        {"pitch 0.01", 0.01f, 5, false},        {"pitch 0.01 looping", 0.01f, 3, true},
+        {"pitch 4", 4.0f, 4099, false},         {"pitch 4 looping", 4.0f, 7, true},
+        {"one frame", 1.0f, 1, false},          {"one frame looping", 1.3f, 1, true},
+        {"two frames looping", 1.1f, 2, true},  {"pitch 1.1 ends inside a run", 1.1f, 1023, false},
+        {"pitch 1.1 looping", 1.1f, 4099, true},
+    };
+    const int32_t passes[] = {1024, 1, 333, 1024, 7};
+    for (int32_t outputFormat : {AL_FORMAT_STEREO_FLOAT32, AL_FORMAT_STEREO16}) {
+        Open(44100, outputFormat);
+        for (int32_t channels : {1, 2}) {
+            for (const Case& c : cases) {
+                const std::string name = std::string(c.name) + (channels == 1 ? ", mono" : ", stereo") +
+                                         (outputFormat == AL_FORMAT_STEREO16 ? " into 16-bit" : " into float");
+                const int32_t s = NewSource();
+                alSourcei(s, AL_BUFFER, NewBuffer(channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, noise,
+                                                  c.frames * channels * 2, 44100));
+                alSourcei(s, AL_SOURCE_UNPANNED, 1);
+                alSourcei(s, AL_LOOPING, c.looping ? 1 : 0);
+                alSourcef(s, AL_PITCH, c.pitch);
+                alSourcePlay(s);
+                PlainVoice voice{noise, c.frames, channels, c.looping, uint32_t(1.0f * c.pitch * 44100.0f / 44100.0f * 16384.0f)};
+                for (int32_t frames : passes) {
+                    std::vector<float> out(size_t(frames) * 2);
+                    std::vector<int16_t> out16(size_t(frames) * 2);
+                    if (outputFormat == AL_FORMAT_STEREO16)
+                        out16 = Pump16(frames);
+                    else
+                        out = PumpFloat(frames);
+                    for (int32_t f = 0; f < frames; ++f) {
+                        float expected[2];
+                        voice.Next(expected);
+                        for (int32_t k = 0; k < 2; ++k) {
+                            const size_t at = size_t(f) * 2 + size_t(k);
+                            if (outputFormat == AL_FORMAT_STEREO16)
+                                ASSERT_EQ(out16[at], int16_t(std::clamp(expected[k] * 32768.0f, -32768.0f, 32767.0f)))
+                                    << name << ", frame " << f << " of a pass of " << frames;
+                            else
+                                ASSERT_EQ(out[at], expected[k]) << name << ", frame " << f << " of a pass of " << frames;
+                        }
+                    }
+                    EXPECT_EQ(State(s), voice.ended ? AL_STOPPED : AL_PLAYING) << name;
+                }
+                alSourceStop(s);
+            }
+        }
+    }
+}
+
+// A pass over sources that are all stopped (by the caller, or by reaching
+// their end) writes silence over whatever the output held, and starts none.
+TEST_F(Mixer, APassWithEverySourceStoppedIsSilent) {
+    static int16_t loud[64];
+    for (int16_t& v : loud) v = 20000;
+    int32_t sources[3];
+    for (int32_t& s : sources) {
+        s = NewSource();
+        alSourcei(s, AL_BUFFER, NewBuffer(AL_FORMAT_MONO16, loud, sizeof loud, 44100));
+        alSourcePlay(s);
+    }
+    alSourcei(sources[2], AL_LOOPING, 1);
+    EXPECT_NE(Pump16(16)[0], 0);
+    alSourceStop(sources[0]);
+    alSourceStop(sources[2]);
+    Pump16(64);  // the other one reaches its end
+    for (int32_t s : sources) EXPECT_EQ(State(s), AL_STOPPED);
+    std::vector<int16_t> out(2 * 100, 1234);
+    ASSERT_TRUE(ALC_PumpRender(device, out.data(), 100));
+    for (int16_t v : out) ASSERT_EQ(v, 0);
+    for (int32_t s : sources) EXPECT_EQ(State(s), AL_STOPPED);
 }

@@ -1,12 +1,13 @@
 // Whole runs replayed: every run script beside this file (*.txt) is played by
-// the game program itself headless, as live input while the runner records it,
-// then from the record (with its position track). Both runs write the game's
-// state at every room's first frame, every 600 frames and the last; those
+// the game program itself headless, as live input while the runner records it
+// (on an archive drawn with other pictures), then from the record with its
+// position track (on the game's own archive). Both runs write the game's state
+// at every room's first frame, every 600 frames and the last; those
 // checkpoints must match each other and the expected ones committed in
 // expected/ (SHA-256 of a canonical dump), and so must the room the run ends
 // in, the save file it leaves and what it posted to the game service. No frame
-// may meet a runtime error. The run also plays the same on an archive drawn
-// with other pictures.
+// may meet a runtime error. A run recorded by hand in the desktop shell's
+// recording mode, on a virtual display, replays headless the same.
 //
 // A script's header may name the save file the run starts from:
 //     # start save: FILE        (beside the script; laid as the game's save.ini)
@@ -18,21 +19,28 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
-#include <utility>
+#include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordScript.h"
 #include "ReplayRun.h"
 #include "Shell_InputScript.h"
+#include "Shell_Recording.h"
 
 namespace {
 
@@ -46,11 +54,15 @@ bool Updating() {
     return update && std::string(update) == "1";
 }
 
-// Every run script, by name without ".txt".
-std::vector<std::string> RunScripts() {
+// The run scripts, by name without ".txt": those that play longer than
+// kLongRun frames (`longRuns` true) or the others. The long ones are their own
+// instantiation, so the sanitized build can leave them out by label.
+constexpr int64_t kLongRun = 6000;
+std::vector<std::string> RunScripts(bool longRuns) {
     std::vector<std::string> names;
     for (const fs::directory_entry& e : fs::directory_iterator(kScripts))
-        if (e.is_regular_file() && e.path().extension() == ".txt") names.push_back(e.path().stem().string());
+        if (e.is_regular_file() && e.path().extension() == ".txt" && (LastScriptFrame(ReadText(e.path())) > kLongRun) == longRuns)
+            names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -85,6 +97,13 @@ protected:
     // save file when given), with the arguments; answers the exit code.
     int Run(const std::string& name, const std::vector<std::string>& arguments, std::string* log,
             const std::string& startSave = "") {
+        return Finish(Start(name, arguments, startSave), name, log);
+    }
+
+    // Run's first half: starts the game program without waiting for it, with
+    // `display` (an X display's name) when it opens a window; answers its id.
+    pid_t Start(const std::string& name, const std::vector<std::string>& arguments, const std::string& startSave = "",
+                const std::string& display = "") {
         const fs::path logPath = m_folder / (name + ".log");
         fs::create_directories(m_folder / name / "game");
         if (!startSave.empty()) fs::copy_file(kScripts / startSave, m_folder / name / "game" / "save.ini");
@@ -103,12 +122,22 @@ protected:
             setenv("TZ", "UTC", 1);
             setenv("LC_ALL", "C.UTF-8", 1);
             setenv("LANG", "C.UTF-8", 1);
+            if (!display.empty()) {
+                setenv("DISPLAY", display.c_str(), 1);
+                setenv("SDL_VIDEODRIVER", "x11", 1);
+            }
             execv(VN_GAME_PATH, argv.data());
             _exit(127);
         }
+        return pid;
+    }
+
+    // Run's second half: waits for the program; answers its exit code (-1
+    // when it did not exit by itself).
+    int Finish(pid_t pid, const std::string& name, std::string* log) {
         int status = 0, code = -1;
         if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) code = WEXITSTATUS(status);
-        if (log) *log = ReadText(logPath);
+        if (log) *log = ReadText(m_folder / (name + ".log"));
         return code;
     }
 
@@ -130,9 +159,10 @@ protected:
         return r;
     }
 
-    // Records the script as live input into run.rec; answers the frames it ran.
-    int64_t Record(const std::string& script, std::string* log) {
-        const int64_t frames = LastScriptFrame(ReadText(kScripts / (script + ".txt"))) + 600;
+    // Records the script as live input into run.rec for `frames` frames (0: as
+    // a run plays it, 600 past its last event); answers the frames it ran.
+    int64_t Record(const std::string& script, std::string* log, int64_t frames = 0) {
+        if (frames == 0) frames = LastScriptFrame(ReadText(kScripts / (script + ".txt"))) + 600;
         EXPECT_EQ(Run("live", {"--input", (kScripts / (script + ".txt")).string(), "--frames", std::to_string(frames),
                                "-record", (m_folder / "run.rec").string()},
                       log),
@@ -176,49 +206,34 @@ std::string HeldAtTheEnd(const std::string& text) {
     return out;
 }
 
-TEST_P(ReplayRun, PlaysLiveAndBackToTheExpectedRun) {
-    const std::string script = GetParam();
-    EXPECT_EQ(HeldAtTheEnd(ReadText(kScripts / (script + ".txt"))), "");
-    const SRunResult live = PlayRun(script, "live", true);
-    ExpectClean("the live run", live);
-    const int64_t frames = LastScriptFrame(ReadText(kScripts / (script + ".txt"))) + 600;
-    ASSERT_EQ(fs::file_size(m_folder / "run.rec"), uint64_t(frames) * 5086);
-    ASSERT_EQ(fs::file_size(m_folder / "run.rec.pos"), uint64_t(frames) * 80);
-
-    const fs::path expected = kScripts / "expected";
-    const SCheckpoint& last = live.checkpoints.back();
-    if (Updating()) {
-        fs::create_directories(expected);
-        std::ofstream(expected / (script + ".dumps")) << DumpsText(live.checkpoints);
-        std::ofstream(expected / (script + ".sha256")) << HashesText(live.checkpoints);
-        std::ofstream(expected / (script + ".end")) << "room " << last.Room() << "\n";
-        std::ofstream(expected / (script + ".save")) << live.save;
-        std::ofstream(expected / (script + ".posts")) << live.posts;
+// The run played twice, each on its own archive: live from the script (the
+// runner recording it) on an archive whose every picture is drawn differently
+// (same manifest), then that record played back on the game's own archive.
+// Both must match each other and the expected run, which proves at once that
+// feeding the script live and playing its record back reach the same states
+// and that pictures never reach play. (A third play, live on the game's own
+// archive, would add nothing these two do not show, and the main run is long.)
+// A script's finger and key events of frames `first` to `last` as comparable
+// lines, sorted: a record does not keep the order within a frame.
+std::vector<std::string> EventLines(const std::string& text, int64_t first = 0, int64_t last = INT64_MAX) {
+    std::vector<SShellScriptEvent> parsed;
+    std::string error;
+    EXPECT_TRUE(InputScript_Parse(text, &parsed, &error)) << error;
+    std::vector<std::string> out;
+    for (const SShellScriptEvent& e : parsed) {
+        if (e.kind == SShellScriptEvent::Report || e.frame < first || e.frame > last) continue;
+        char line[128];
+        snprintf(line, sizeof line, "%lld %d %d %.2f %.2f %d", static_cast<long long>(e.frame), int(e.kind), e.code, double(e.x),
+                 double(e.y), int(e.down));
+        out.push_back(line);
     }
-
-    const SRunResult played = PlayRun(script, "played", false);
-    ExpectClean("the playback", played);
-    EXPECT_EQ(FirstDifference(live.checkpoints, played.checkpoints), "") << "live input and its playback part";
-    EXPECT_EQ(played.save, live.save) << "the playback's save file:\n" << Diff(live.save, played.save);
-    EXPECT_EQ(played.posts, live.posts) << "the playback's post log:\n" << Diff(live.posts, played.posts);
-    if (Updating()) GTEST_SKIP() << "expected run rewritten in " << expected;
-
-    ASSERT_TRUE(fs::exists(expected / (script + ".dumps"))) << "no expected run for " << script << ": run with VN_REPLAY_UPDATE=1";
-    // Expected dumps are already canonical: read back with nothing left out.
-    EXPECT_EQ(FirstDifference(ReadCheckpoints(expected / (script + ".dumps"), {}), live.checkpoints), "");
-    EXPECT_EQ(ReadText(expected / (script + ".sha256")), HashesText(live.checkpoints));
-    EXPECT_EQ(ReadText(expected / (script + ".end")), "room " + last.Room() + "\n") << "the room the run ends in";
-    const std::string save = ReadText(expected / (script + ".save"));
-    EXPECT_EQ(live.save, save) << "the save file, - expected + found:\n" << Diff(save, live.save);
-    const std::string posts = ReadText(expected / (script + ".posts"));
-    EXPECT_EQ(live.posts, posts) << "the post log, - expected + found:\n" << Diff(posts, live.posts);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
-// Pictures never reach play: the same run on an archive whose every picture
-// is drawn differently (same manifest) gives the same checkpoints.
-TEST_P(ReplayRun, PlaysTheSameRunOnOtherPictures) {
+TEST_P(ReplayRun, PlaysLiveOnOtherPicturesAndBackOnTheGamesOwnToTheExpectedRun) {
     const std::string script = GetParam();
-    if (Updating()) GTEST_SKIP() << "the expected run is being rewritten";
+    EXPECT_EQ(HeldAtTheEnd(ReadText(kScripts / (script + ".txt"))), "");
     const fs::path generated = m_folder / "generated", bundle = m_folder / "bundle" / "games";
     fs::create_directories(generated);
     fs::create_directories(bundle);
@@ -230,19 +245,53 @@ TEST_P(ReplayRun, PlaysTheSameRunOnOtherPictures) {
             fs::copy_file(e.path(), bundle / e.path().filename());
     ASSERT_NE(ReadText(bundle / "game.ios"), ReadText(fs::path(VN_GAME_DIR) / "game.ios")) << "the pictures are not other";
 
-    const SRunResult other = PlayRun(script, "other", true, {"--archive-file", "--bundle", (m_folder / "bundle").string(), "-game", (bundle / "game.ios").string()});
-    ExpectClean("the run on other pictures", other);
-    const fs::path expected = kScripts / "expected" / (script + ".dumps");
-    ASSERT_TRUE(fs::exists(expected)) << "no expected run for " << script << ": run with VN_REPLAY_UPDATE=1";
-    EXPECT_EQ(FirstDifference(ReadCheckpoints(expected, {}), other.checkpoints), "");
+    const SRunResult live =
+        PlayRun(script, "live", true, {"--archive-file", "--bundle", (m_folder / "bundle").string(), "-game", (bundle / "game.ios").string()});
+    ExpectClean("the live run on other pictures", live);
+    const int64_t frames = LastScriptFrame(ReadText(kScripts / (script + ".txt"))) + 600;
+    ASSERT_EQ(fs::file_size(m_folder / "run.rec"), uint64_t(frames) * 5086);
+    ASSERT_EQ(fs::file_size(m_folder / "run.rec.pos"), uint64_t(frames) * 80);
+
+    const SRunResult played = PlayRun(script, "played", false);
+    ExpectClean("the playback", played);
+    EXPECT_EQ(FirstDifference(live.checkpoints, played.checkpoints), "") << "live input on other pictures and its playback part";
+    EXPECT_EQ(played.save, live.save) << "the playback's save file:\n" << Diff(live.save, played.save);
+    EXPECT_EQ(played.posts, live.posts) << "the playback's post log:\n" << Diff(live.posts, played.posts);
+
+    // The expected run is the one on the game's own archive.
+    const fs::path expected = kScripts / "expected";
+    const SCheckpoint& last = played.checkpoints.back();
+    if (Updating()) {
+        fs::create_directories(expected);
+        std::ofstream(expected / (script + ".dumps")) << DumpsText(played.checkpoints);
+        std::ofstream(expected / (script + ".sha256")) << HashesText(played.checkpoints);
+        std::ofstream(expected / (script + ".end")) << "room " << last.Room() << "\n";
+        std::ofstream(expected / (script + ".save")) << played.save;
+        std::ofstream(expected / (script + ".posts")) << played.posts;
+        GTEST_SKIP() << "expected run rewritten in " << expected;
+    }
+
+    ASSERT_TRUE(fs::exists(expected / (script + ".dumps"))) << "no expected run for " << script << ": run with VN_REPLAY_UPDATE=1";
+    // Expected dumps are already canonical: read back with nothing left out.
+    const std::vector<SCheckpoint> expectedRun = ReadCheckpoints(expected / (script + ".dumps"), {});
+    EXPECT_EQ(FirstDifference(expectedRun, played.checkpoints), "") << "the playback";
+    EXPECT_EQ(FirstDifference(expectedRun, live.checkpoints), "") << "the live run on other pictures";
+    EXPECT_EQ(ReadText(expected / (script + ".sha256")), HashesText(played.checkpoints));
+    EXPECT_EQ(ReadText(expected / (script + ".end")), "room " + last.Room() + "\n") << "the room the run ends in";
+    const std::string save = ReadText(expected / (script + ".save"));
+    EXPECT_EQ(played.save, save) << "the save file, - expected + found:\n" << Diff(save, played.save);
+    const std::string posts = ReadText(expected / (script + ".posts"));
+    EXPECT_EQ(played.posts, posts) << "the post log, - expected + found:\n" << Diff(posts, played.posts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ReplayRun, testing::ValuesIn(RunScripts()), [](const testing::TestParamInfo<std::string>& info) {
+std::string RunName(const testing::TestParamInfo<std::string>& info) {
     std::string name = info.param;
     for (char& c : name)
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
-});
+}
+INSTANTIATE_TEST_SUITE_P(Scripts, ReplayRun, testing::ValuesIn(RunScripts(false)), RunName);
+INSTANTIATE_TEST_SUITE_P(LongScripts, ReplayRun, testing::ValuesIn(RunScripts(true)), RunName);
 
 TEST(ReplayScripts, AScriptEndingWithAFingerOrKeyDownIsCaught) {
     const struct {
@@ -257,9 +306,10 @@ TEST(ReplayScripts, AScriptEndingWithAFingerOrKeyDownIsCaught) {
     for (const auto& c : cases) EXPECT_EQ(HeldAtTheEnd(c.script), c.held) << c.script;
 }
 
+// (A record of a few seconds shows these as well as a whole run's would.)
 TEST_F(Replay, APlaybackRefusesToStartWithoutItsWholePositionTrack) {
     std::string log;
-    const int64_t frames = Record("first-minute", &log);
+    const int64_t frames = Record("first-minute", &log, 120);
     const fs::path record = m_folder / "run.rec", track = m_folder / "run.rec.pos";
     // Short by one frame's positions, then missing altogether.
     fs::resize_file(track, uint64_t(frames - 1) * 80);
@@ -272,19 +322,20 @@ TEST_F(Replay, APlaybackRefusesToStartWithoutItsWholePositionTrack) {
 
 TEST_F(Replay, ARecordCutShortIsReportedAtTheFirstFrameItLacks) {
     std::string log;
-    Record("first-minute", &log);
+    Record("first-minute", &log, 120);
     const fs::path record = m_folder / "run.rec";
-    fs::resize_file(record, 1000 * 5086);
-    EXPECT_EQ(Run("cut", {"--frames", "1010", "-playback", record.string()}, &log), 0);
-    EXPECT_NE(log.find("input exhausted at frame 1001"), std::string::npos) << log;
-    EXPECT_EQ(log.find("input exhausted at frame 1002"), std::string::npos) << "reported once";
+    fs::resize_file(record, 100 * 5086);
+    EXPECT_EQ(Run("cut", {"--frames", "110", "-playback", record.string()}, &log), 0);
+    EXPECT_NE(log.find("input exhausted at frame 101"), std::string::npos) << log;
+    EXPECT_EQ(log.find("input exhausted at frame 102"), std::string::npos) << "reported once";
 }
 
 // A script played into a record and its track, and turned back into a script,
 // gives the same events: every finger and key at its frame and position.
 TEST_F(Replay, ARecordTurnsBackIntoTheScriptItWasPlayedFrom) {
     std::string log;
-    Record("first-minute", &log);
+    // Up to the frame after the script's last event: every event is in it.
+    Record("first-minute", &log, LastScriptFrame(ReadText(kScripts / "first-minute.txt")) + 1);
     std::string back, error;
     ASSERT_TRUE(replayscript::RecordToScript((m_folder / "run.rec").string(), 2.0, &back, &error)) << error;
     // A finger moved while held, a key, and two fingers at once, on top of the
@@ -300,27 +351,184 @@ TEST_F(Replay, ARecordTurnsBackIntoTheScriptItWasPlayedFrom) {
     std::string moreBack;
     ASSERT_TRUE(replayscript::RecordToScript((m_folder / "more.rec").string(), 2.0, &moreBack, &error)) << error;
 
-    const auto events = [](const std::string& text) {
-        std::vector<SShellScriptEvent> parsed;
-        std::string error;
-        EXPECT_TRUE(InputScript_Parse(text, &parsed, &error)) << error;
-        std::vector<std::string> out;
-        for (const SShellScriptEvent& e : parsed) {
-            if (e.kind == SShellScriptEvent::Report) continue;
-            char line[128];
-            snprintf(line, sizeof line, "%lld %d %d %.2f %.2f %d", static_cast<long long>(e.frame), int(e.kind), e.code,
-                     double(e.x), double(e.y), int(e.down));
-            out.push_back(line);
-        }
-        std::sort(out.begin(), out.end());  // the order within a frame is not kept
-        return out;
-    };
-    EXPECT_EQ(events(back), events(ReadText(kScripts / "first-minute.txt")));
-    EXPECT_EQ(events(moreBack), events(extra));
+    EXPECT_EQ(EventLines(back), EventLines(ReadText(kScripts / "first-minute.txt")));
+    EXPECT_EQ(EventLines(moreBack), EventLines(extra));
     EXPECT_FALSE(replayscript::RecordToScript((m_folder / "absent.rec").string(), 2.0, &back, &error));
     fs::remove(m_folder / "more.rec.pos");
     EXPECT_FALSE(replayscript::RecordToScript((m_folder / "more.rec").string(), 2.0, &back, &error));
     EXPECT_NE(error.find("position track"), std::string::npos) << error;
+}
+
+// The program's path when it is on PATH, "" otherwise.
+std::string OnPath(const std::string& program) {
+    const char* path = getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return (fs::path(folder) / program).string();
+    return "";
+}
+
+// An X server on a virtual display of its own, on a number the server chooses
+// (so tests running at once never take the same one), ended with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    ~VirtualDisplay() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // Starts the server; false with *error when it names no display within 30 s.
+    bool Open(std::string* error) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            *error = "no pipe for the display's number";
+            return false;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1200x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (m_pid > 0 && poll(&ready, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            *error = "Xvfb named no display";
+            return false;
+        }
+        m_name = ":" + number;
+        return true;
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// Runs xdotool on the display (cut off after 20 s); answers the first line it prints.
+std::string XDoTool(const std::string& display, const std::string& arguments) {
+    const std::string command = "DISPLAY=" + display + " timeout 20 xdotool " + arguments + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return "";
+    char line[256] = "";
+    if (!fgets(line, sizeof line, out)) line[0] = 0;
+    while (fgetc(out) != EOF) {
+    }
+    pclose(out);
+    std::string text = line;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+int64_t Frame(const SCheckpoint& checkpoint) { return std::stoll(checkpoint.head.substr(checkpoint.head.find(' ') + 1)); }
+
+std::vector<SCheckpoint> UpToFrame(std::vector<SCheckpoint> checkpoints, int64_t last) {
+    checkpoints.erase(std::remove_if(checkpoints.begin(), checkpoints.end(), [&](const SCheckpoint& c) { return Frame(c) > last; }),
+                      checkpoints.end());
+    return checkpoints;
+}
+
+// The desktop shell's recording mode as a person records with it: the game in
+// a window on a virtual display, the first minute's script feeding frames 1 to
+// K, then the keyboard (the arrows and space pressed in turns by xdotool, as a
+// keyboard would) for ten seconds at the display's pace. The record it leaves
+// replays headless to the same checkpoints and save file; its first K frames
+// are the script's, the rest hold the three fingers at their points of the
+// left, right and jump zones; and up to frame K the run is the expected first
+// minute's.
+TEST_F(Replay, AHandRecordingInTheDesktopShellReplaysHeadlessTheSame) {
+    for (const char* program : {"Xvfb", "xdotool"})
+        if (OnPath(program).empty())
+            GTEST_SKIP() << "no " << program << " on this machine: the recording mode needs a virtual display and keys pressed on it";
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.Open(&error)) << error;
+
+    constexpr int64_t kContinue = 700, kFrames = kContinue + 600;
+    const fs::path script = kScripts / "first-minute.txt", record = m_folder / "hand.rec";
+    const pid_t game = Start("recording",
+                             {"--recording", "--continue", std::to_string(kContinue), "--input", script.string(), "--frames",
+                              std::to_string(kFrames), "-record", record.string(), "--checkpoints", (m_folder / "recording.txt").string()},
+                             "", display.Name());
+    ASSERT_GT(game, 0);
+    const auto running = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    std::string window, log;
+    for (int tries = 0; tries < 600 && window.empty() && running(); ++tries) {
+        window = XDoTool(display.Name(), "search --onlyvisible --pid " + std::to_string(game));
+        if (window.empty()) usleep(100000);
+    }
+    if (window.empty()) {
+        kill(game, SIGKILL);
+        Finish(game, "recording", &log);
+        FAIL() << "the recording mode showed no window:\n" << log;
+    }
+    XDoTool(display.Name(), "windowfocus --sync " + window);
+    // Keys in turns until the run ends; those before frame K + 1 are not taken.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (running() && std::chrono::steady_clock::now() < deadline)
+        XDoTool(display.Name(),
+                "keydown Right sleep 0.4 keyup Right keydown space sleep 0.1 keyup space keydown Left sleep 0.3 keyup Left sleep 0.2");
+    if (running()) kill(game, SIGKILL);
+    ASSERT_EQ(Finish(game, "recording", &log), 0) << log;
+    std::vector<std::string> errors;
+    const std::vector<SCheckpoint> recorded = ReadCheckpoints(m_folder / "recording.txt", m_presentation, &errors);
+    EXPECT_TRUE(errors.empty()) << "the recording met runtime errors, the first: " << errors.front();
+    ASSERT_FALSE(recorded.empty()) << log;
+    ASSERT_EQ(fs::file_size(record), uint64_t(kFrames) * 5086);
+
+    // What the record holds: the script, then the three key fingers.
+    std::string back;
+    ASSERT_TRUE(replayscript::RecordToScript(record.string(), 2.0, &back, &error)) << error;
+    EXPECT_EQ(EventLines(back, 0, kContinue), EventLines(ReadText(script), 0, kContinue)) << "the script's part";
+    std::vector<SShellScriptEvent> events;
+    ASSERT_TRUE(InputScript_Parse(back, &events, &error)) << error;
+    std::string strays;
+    std::set<int> pressed;
+    for (const SShellScriptEvent& e : events) {
+        if (e.frame <= kContinue || e.kind == SShellScriptEvent::Report) continue;
+        int zone = 0;
+        while (zone < 3 && !(e.kind == SShellScriptEvent::Finger && e.x == kRecordingFingerGui[zone][0] && e.y == kRecordingFingerGui[zone][1]))
+            ++zone;
+        if (zone == 3) strays += "frame " + std::to_string(e.frame) + " holds something no key gives\n";
+        else if (e.down) pressed.insert(zone);
+    }
+    EXPECT_EQ(strays, "") << back;
+    EXPECT_EQ(pressed, (std::set<int>{0, 1, 2})) << "the keys' fingers did not all reach the run:\n" << back;
+
+    // Headless, from the record and its position track.
+    std::vector<std::string> playedErrors;
+    EXPECT_EQ(Run("played", {"--frames", std::to_string(kFrames), "-playback", record.string(), "--checkpoints",
+                             (m_folder / "played.txt").string()},
+                  &log),
+              0)
+        << log;
+    const std::vector<SCheckpoint> played = ReadCheckpoints(m_folder / "played.txt", m_presentation, &playedErrors);
+    EXPECT_TRUE(playedErrors.empty()) << "the replay met runtime errors, the first: " << playedErrors.front();
+    EXPECT_EQ(FirstDifference(recorded, played), "") << "the recording and its headless replay part";
+    const std::string recordedSave = CanonicalSave(ReadText(m_folder / "recording" / "game" / "save.ini"));
+    const std::string playedSave = CanonicalSave(ReadText(m_folder / "played" / "game" / "save.ini"));
+    EXPECT_EQ(playedSave, recordedSave) << Diff(recordedSave, playedSave);
+
+    const std::vector<SCheckpoint> firstMinute = ReadCheckpoints(kScripts / "expected" / "first-minute.dumps", {});
+    EXPECT_EQ(FirstDifference(UpToFrame(firstMinute, kContinue), UpToFrame(recorded, kContinue)), "")
+        << "the script's frames of the recording and the expected first minute";
 }
 
 }  // namespace

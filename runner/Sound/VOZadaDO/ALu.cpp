@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/Angle.h"
 #include "Platform/DebugConsole.h"
@@ -155,6 +159,76 @@ float Sample<float>(const uint8_t* at) {
     return v;
 }
 
+// Linear resampling of 16-bit frames whose following frame lies in the same
+// buffer, several output frames at a time: the same per-frame arithmetic as
+// the scalar loop (value + (next - value) x fraction, each step rounded as
+// there, the 1/32768 and 1/16384 scalings exact), so the samples are
+// identical. Answers how many frames of the run it wrote; the caller does
+// the rest one by one.
+template <int C>
+int32_t LinearRun16([[maybe_unused]] const uint8_t* data, [[maybe_unused]] float* out, [[maybe_unused]] uint64_t c,
+                    [[maybe_unused]] uint32_t step, [[maybe_unused]] int32_t run) {
+#if defined(__SSE2__)
+    const __m128 sampleScale = _mm_set1_ps(1.0f / 32768.0f);
+    const __m128 fractionScale = _mm_set1_ps(1.0f / float(kFractionOne));
+    const __m128i fractionMask = _mm_set1_epi32(int32_t(kFractionOne - 1));
+    // Each frame reads its own frame and the next as one load; the fractions
+    // come from the cursor's low 32 bits, which wrap without touching the
+    // 14 bits used.
+    auto lerp = [&](__m128i value, __m128i next, __m128i fractions) {
+        const __m128 v = _mm_mul_ps(_mm_cvtepi32_ps(value), sampleScale);
+        const __m128 n = _mm_mul_ps(_mm_cvtepi32_ps(next), sampleScale);
+        const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(fractions, fractionMask)), fractionScale);
+        return _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(n, v), t));
+    };
+    int32_t k = 0;
+    if constexpr (C == 1) {
+        auto pair = [data](uint64_t cursor) {  // value, next
+            uint32_t v;
+            memcpy(&v, data + (cursor >> kFractionBits) * sizeof(int16_t), sizeof v);
+            return v;
+        };
+        const __m128i advance = _mm_set1_epi32(int32_t(uint32_t(uint64_t(step) * 4)));
+        __m128i fractions = _mm_setr_epi32(int32_t(uint32_t(c)), int32_t(uint32_t(c + step)),
+                                           int32_t(uint32_t(c + 2 * uint64_t(step))), int32_t(uint32_t(c + 3 * uint64_t(step))));
+        // The four cursors of an iteration hang off its first, not off each
+        // other, so their loads need not wait on a chain of additions.
+        const uint64_t step2 = 2 * uint64_t(step), step3 = 3 * uint64_t(step), step4 = 4 * uint64_t(step);
+        for (; k + 4 <= run; k += 4) {
+            const __m128i pairs = _mm_setr_epi32(int32_t(pair(c)), int32_t(pair(c + step)), int32_t(pair(c + step2)),
+                                                 int32_t(pair(c + step3)));
+            const __m128i value = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+            const __m128i next = _mm_srai_epi32(pairs, 16);
+            _mm_storeu_ps(out + k, lerp(value, next, fractions));
+            fractions = _mm_add_epi32(fractions, advance);
+            c += step4;
+        }
+    } else {
+        static_assert(C == 2);
+        auto frames = [data](uint64_t cursor) {  // left, right, next left, next right
+            uint64_t v;
+            memcpy(&v, data + (cursor >> kFractionBits) * sizeof(int16_t) * 2, sizeof v);
+            return _mm_cvtsi64_si128(int64_t(v));
+        };
+        const __m128i advance = _mm_set1_epi32(int32_t(uint32_t(uint64_t(step) * 2)));
+        const int32_t c0 = int32_t(uint32_t(c)), c1 = int32_t(uint32_t(c + step));
+        __m128i fractions = _mm_setr_epi32(c0, c0, c1, c1);
+        for (; k + 2 <= run; k += 2) {
+            // 32-bit lanes: this frame, the second's, this one's next, the second's next.
+            const __m128i both = _mm_unpacklo_epi32(frames(c), frames(c + step));
+            const __m128i value = _mm_srai_epi32(_mm_unpacklo_epi16(both, both), 16);
+            const __m128i next = _mm_srai_epi32(_mm_unpackhi_epi16(both, both), 16);
+            _mm_storeu_ps(out + size_t(k) * 2, lerp(value, next, fractions));
+            fractions = _mm_add_epi32(fractions, advance);
+            c += 2 * uint64_t(step);
+        }
+    }
+    return k;
+#else
+    return 0;
+#endif
+}
+
 using Resampler = int32_t (*)(float* block, int32_t frames, const ALbuffer* b, const ALsource* s, const ALCdevice* d);
 
 template <class T, int C, bool Nearest>
@@ -178,7 +252,11 @@ int32_t Resample(float* block, int32_t frames, const ALbuffer* b, const ALsource
             const int32_t run = int32_t(std::min<uint64_t>(reach, uint64_t(frames - i)));
             uint64_t c = cursor;
             float* out = block + size_t(i) * C;
-            for (int32_t k = 0; k < run; ++k, out += C, c += step) {
+            int32_t k = 0;
+            if constexpr (std::is_same_v<T, int16_t> && !Nearest) k = LinearRun16<C>(data, out, c, step, run);
+            out += size_t(k) * C;
+            c += uint64_t(k) * step;
+            for (; k < run; ++k, out += C, c += step) {
                 const uint8_t* current = data + (c >> kFractionBits) * kFrameBytes;
                 if constexpr (Nearest) {
                     for (int ch = 0; ch < C; ++ch) out[ch] = Sample<T>(current + ch * sizeof(T));
@@ -395,20 +473,34 @@ void ALu_SetupSpeakers(ALCdevice* device) {
 
 // ---- gains ---------------------------------------------------------------------------
 
-float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float* gains, float gain) {
+namespace {
+
+// The listener's axes, the same for every source of a pass.
+struct SListenerBasis {
+    float at[3], up[3], right[3];
+};
+
+SListenerBasis ListenerBasis(const ALCcontext* ctx) {
+    SListenerBasis basis;
+    memcpy(basis.at, ctx->listenerAt, sizeof basis.at);
+    memcpy(basis.up, ctx->listenerUp, sizeof basis.up);
+    Normalise(basis.at);
+    Normalise(basis.up);
+    Cross(basis.at, basis.up, basis.right);
+    Normalise(basis.right);
+    return basis;
+}
+
+float CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float* gains, float gain,
+                      const SListenerBasis& basis) {
     float position[3], velocity[3], direction[3], listenerVelocity[3] = {0, 0, 0};
     if (s->relative) {
         memcpy(position, s->position, sizeof position);
         memcpy(velocity, s->velocity, sizeof velocity);
         memcpy(direction, s->direction, sizeof direction);
     } else {
-        float at[3], up[3], right[3], relative[3];
-        memcpy(at, ctx->listenerAt, sizeof at);
-        memcpy(up, ctx->listenerUp, sizeof up);
-        Normalise(at);
-        Normalise(up);
-        Cross(at, up, right);
-        Normalise(right);
+        const float *at = basis.at, *up = basis.up, *right = basis.right;
+        float relative[3];
         for (int k = 0; k < 3; ++k) relative[k] = s->position[k] - ctx->listenerPosition[k];
         Rotate(relative, right, up, at, position);
         Rotate(s->velocity, right, up, at, velocity);
@@ -424,10 +516,15 @@ float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float
 
     Normalise(direction);
     const float cosine = std::clamp(Dot(direction, toListener), -1.0f, 1.0f);
-    const float angle = std::acos(cosine) * kRadToDeg;
     const float inner = s->coneInnerAngle, outer = s->coneOuterAngle;
+    // The angle is at most 180 degrees (or NaN): cones wider than that, the
+    // usual 360, need no arc cosine to know they give 1.
+    const bool noCone = inner > 181.0f && outer > 181.0f && cosine == cosine;
+    const float angle = noCone ? 0.0f : std::acos(cosine) * kRadToDeg;
     float cone;
-    if (inner <= angle && angle <= outer && outer > inner)
+    if (noCone)
+        cone = 1.0f;
+    else if (inner <= angle && angle <= outer && outer > inner)
         cone = 1.0f + (s->coneOuterGain - 1.0f) * (angle - inner) / (outer - inner);
     else if (angle <= outer)
         cone = 1.0f;
@@ -476,6 +573,12 @@ float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float
     return g;
 }
 
+}  // namespace
+
+float ALu_CalcSourceGains(ALsource* s, ALCcontext* ctx, ALCdevice* device, float* gains, float gain) {
+    return CalcSourceGains(s, ctx, device, gains, gain, ListenerBasis(ctx));
+}
+
 // ---- accumulation --------------------------------------------------------------------
 
 namespace {
@@ -500,12 +603,85 @@ void AccumulateChannel(const float* in, float* o, float g, float step, int32_t r
         for (; f < frames; ++f) o[size_t(f) * os] += in[size_t(f) * is] * g;
 }
 
+// A mono or stereo source into a stereo output at steady gains (no ramp):
+// slot j adds value x gains[j] where it is heard, as the per-slot loop does,
+// in one pass over the output. A mono source feeds both slots from its one
+// channel, a stereo one each slot from its own. Slots not heard keep their
+// samples untouched.
+template <int SourceChannels, bool BothHeard>
+void AccumulateSteadyStereo(const float* in, float* o, const float* gains, const bool* heard, int32_t frames) {
+    int32_t f = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_setr_ps(gains[0], gains[1], gains[0], gains[1]);
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(heard[0] ? -1 : 0, heard[1] ? -1 : 0, heard[0] ? -1 : 0, heard[1] ? -1 : 0));
+    auto add = [&](float* at, __m128 values) {
+        const __m128 before = _mm_loadu_ps(at);
+        const __m128 sum = _mm_add_ps(before, _mm_mul_ps(values, g));
+        if constexpr (BothHeard)
+            _mm_storeu_ps(at, sum);
+        else
+            _mm_storeu_ps(at, _mm_or_ps(_mm_and_ps(keep, sum), _mm_andnot_ps(keep, before)));
+    };
+    if constexpr (SourceChannels == 1) {
+        for (; f + 4 <= frames; f += 4) {
+            const __m128 x = _mm_loadu_ps(in + f);
+            add(o + size_t(f) * 2, _mm_unpacklo_ps(x, x));
+            add(o + size_t(f) * 2 + 4, _mm_unpackhi_ps(x, x));
+        }
+    } else {
+        for (; f + 2 <= frames; f += 2) add(o + size_t(f) * 2, _mm_loadu_ps(in + size_t(f) * 2));
+    }
+#endif
+    for (; f < frames; ++f)
+        for (int j = 0; j < 2; ++j)
+            if (heard[j]) o[size_t(f) * 2 + j] += in[size_t(f) * SourceChannels + (SourceChannels == 1 ? 0 : j)] * gains[j];
+}
+
+// Whether ALu_MixToOutput with these gains adds anything: a routed slot that
+// ramps, or one heard at its gain. A source that adds nothing need not be
+// resampled; its cursor moves on in ALu_AdvanceSources all the same.
+bool MixAddsAnything(int32_t sourceChannels, int32_t outputChannels, const float* currentGains, const float* newGains,
+                     int32_t rampFrames) {
+    const int32_t slots = std::min(outputChannels, kALMaxSlots);
+    for (int32_t i = 0; i < sourceChannels; ++i) {
+        for (int32_t j = 0; j < slots; ++j) {
+            const float route = sourceChannels == 1 ? 1.0f : StereoRoute(outputChannels, i, j);
+            if (route == 0.0f) continue;
+            const float g = route * currentGains[j];
+            const float step = rampFrames > 0 ? (route * newGains[j] - g) / float(rampFrames) : 0.0f;
+            if (std::fabs(step) > kRampEpsilon || std::fabs(g) > kSilentGain) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void ALu_MixToOutput(int32_t sourceChannels, const float* block, int32_t outputChannels, float* out,
                      const float* currentGains, const float* newGains, int32_t rampFrames, int32_t firstFrame,
                      int32_t frames) {
     const int32_t slots = std::min(outputChannels, kALMaxSlots);
+    // The common case, a mono or stereo source into stereo output at gains
+    // that do not move, in one pass; a stereo source's channels each reach
+    // their own slot at routing factor 1.
+    if (outputChannels == 2 && (sourceChannels == 1 || sourceChannels == 2)) {
+        bool steady = true;
+        bool heard[2];
+        for (int32_t j = 0; j < 2; ++j) {
+            const float step = rampFrames > 0 ? (newGains[j] - currentGains[j]) / float(rampFrames) : 0.0f;
+            steady = steady && !(std::fabs(step) > kRampEpsilon);
+            heard[j] = std::fabs(currentGains[j]) > kSilentGain;
+        }
+        if (steady) {
+            const float* in = block + size_t(firstFrame) * sourceChannels;
+            const bool both = heard[0] && heard[1];
+            if (sourceChannels == 1)
+                (both ? AccumulateSteadyStereo<1, true> : AccumulateSteadyStereo<1, false>)(in, out, currentGains, heard, frames);
+            else
+                (both ? AccumulateSteadyStereo<2, true> : AccumulateSteadyStereo<2, false>)(in, out, currentGains, heard, frames);
+            return;
+        }
+    }
     for (int32_t i = 0; i < sourceChannels; ++i) {
         for (int32_t j = 0; j < slots; ++j) {
             const float route = sourceChannels == 1 ? 1.0f : StereoRoute(outputChannels, i, j);
@@ -547,6 +723,7 @@ void ALu_MixAt(ALCdevice* device, void* out, int32_t frames, int64_t now) {
     memset(s_mixBuffer, 0, size_t(frames) * size_t(W) * sizeof(float));
 
     const int64_t lastMix = ALu_LastMixTime.load(std::memory_order_relaxed);
+    const SListenerBasis basis = ListenerBasis(ctx);
     for (ALsource* s = ctx->sourceHead; s; s = s->next) {
         if (s->state != AL_PLAYING || !s->currentBuffer || !(s->listenerMask & deviceMask)) continue;
         const ALbuffer* b = s->currentBuffer;
@@ -568,12 +745,12 @@ void ALu_MixAt(ALCdevice* device, void* out, int32_t frames, int64_t now) {
         if (firstPass) {
             float start[kALMaxSlots + 1];
             s->gainInUse = s->gainRequested;
-            ALu_CalcSourceGains(s, ctx, device, start, s->gainRequested);
+            CalcSourceGains(s, ctx, device, start, s->gainRequested, basis);
             memcpy(s->currentGains, start, sizeof s->currentGains);
             s->firstMix = false;
         }
         float gains[kALMaxSlots + 1];
-        ALu_CalcSourceGains(s, ctx, device, gains, s->gainRequested);
+        CalcSourceGains(s, ctx, device, gains, s->gainRequested, basis);
 
         const int32_t channels = ALFormat_Channels(b->format);
         const Resampler resample = PickResampler(channels, ALFormat_Bytes(b->format));
@@ -583,9 +760,12 @@ void ALu_MixAt(ALCdevice* device, void* out, int32_t frames, int64_t now) {
             continue;
         }
         s->pitchFactorInUse = gains[9];
-        const int32_t produced = resample(s_blockBuffer, toMix, b, s, device);
-        ALu_MixToOutput(channels, s_blockBuffer, W, s_mixBuffer + size_t(delay) * W, s->currentGains, gains,
-                        firstPass ? 0 : toMix, 0, std::min(produced, toMix));
+        const int32_t rampFrames = firstPass ? 0 : toMix;
+        if (MixAddsAnything(channels, W, s->currentGains, gains, rampFrames)) {
+            const int32_t produced = resample(s_blockBuffer, toMix, b, s, device);
+            ALu_MixToOutput(channels, s_blockBuffer, W, s_mixBuffer + size_t(delay) * W, s->currentGains, gains,
+                            rampFrames, 0, std::min(produced, toMix));
+        }
         memcpy(s->currentGains, gains, sizeof s->currentGains);
         s->gainInUse = s->gainRequested;
     }
@@ -595,7 +775,21 @@ void ALu_MixAt(ALCdevice* device, void* out, int32_t frames, int64_t now) {
         case 4: memcpy(out, s_mixBuffer, samples * sizeof(float)); break;
         case 2: {
             auto* o = static_cast<int16_t*>(out);
-            for (size_t i = 0; i < samples; ++i) {
+            size_t i = 0;
+#if defined(__SSE2__)
+            // The same rules four at a time: NaN to 0, clamped, truncated.
+            const __m128 scale = _mm_set1_ps(32768.0f), top = _mm_set1_ps(32767.0f), bottom = _mm_set1_ps(-32768.0f);
+            for (; i + 8 <= samples; i += 8) {
+                __m128i halves[2];
+                for (int h = 0; h < 2; ++h) {
+                    __m128 v = _mm_mul_ps(_mm_loadu_ps(s_mixBuffer + i + size_t(h) * 4), scale);
+                    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+                    halves[h] = _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(v, top), bottom));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packs_epi32(halves[0], halves[1]));
+            }
+#endif
+            for (; i < samples; ++i) {
                 float v = s_mixBuffer[i] * 32768.0f;
                 if (v > 32767.0f)
                     v = 32767.0f;
