@@ -57,8 +57,8 @@ static void BM_DrawSpriteExt10000(benchmark::State& state) {
     for (int i = 0; i < 9; ++i) args[i] = &values[i];
     SValue result;
     int draws = 0;
-    GLC_ClearLog();
     for (auto _ : state) {
+        const int before = GR_BatchCount;
         for (int i = 0; i < 10000; ++i) {
             values[0] = SValue::Real(sprite);
             values[1] = SValue::Real(i & 3);
@@ -72,10 +72,11 @@ static void BM_DrawSpriteExt10000(benchmark::State& state) {
             VM_CallBuiltin(nullptr, nullptr, result, 9, routine, args);
         }
         GR_Batch_Flush();
-        draws = GLC_Count("glDrawArrays");
+        draws = GR_BatchCount - before;
         GLC_ClearLog();
     }
-    // Draw calls per 10,000 sprites: the batch's cap and flush rules decide them.
+    // Draw calls per 10,000 sprites (the batch's own count: the call log keeps
+    // only its first calls); each frame of the sprite is a texture of its own.
     state.counters["draws"] = draws;
     Sprite_Delete(sprite);
     Function_Free();
