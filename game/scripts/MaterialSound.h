@@ -1,19 +1,24 @@
 // The material tables of the landing, footstep and bullet-hit sounds: one row
 // per material, [row, 0] the count and [row, 1..count] the sounds.
 #pragma once
+#include <cstring>
 #include <initializer_list>
 
+#include "Code/Code_Array.h"
 #include "SoundCode.h"
 
 namespace gc {
 
 // The table row of a solid's material; any other name (or none) is row 0.
+// Compared as the runtime compares two texts, without making text values of
+// the names (every bullet that strikes a wall asks).
 inline int MaterialRow(CInstance* solid) {
     static const char* const kMaterials[] = {"breakable", "thin", "foliage", "rock", "metal"};
-    const SValue material = *I(solid, game::var::material);
-    if (material.Kind() != VALUE_STRING) return 0;
+    const SValue& material = *I(solid, game::var::material);
+    const char* text = material.Kind() == VALUE_STRING && material.pString ? material.pString->text : nullptr;
+    if (!text) return 0;
     for (int row = 1; row < 5; ++row)
-        if (Equal(material, SValue::String(kMaterials[row]))) return row;
+        if (std::strcmp(text, kMaterials[row]) == 0) return row;
     return 0;
 }
 

@@ -2,8 +2,10 @@
 // the sound last played on it; its rules decide whether that sound is cut,
 // whether the same sound is stopped first, whether a caller outside the view
 // is heard, and whether the water pitch applies.
+#include <cstring>
 #include <iterator>
 
+#include "Code/Code_Array.h"
 #include "SoundCode.h"
 
 using namespace gc;
@@ -16,9 +18,14 @@ constexpr const char* kChannelNames[] = {"footsteps", "gunshot", "gunwall", "mer
                                          "music",     "waterEnemy", "waterThings", "UI", "boss"};
 constexpr int kGunshot = 1, kEnemyMove = 4, kMusic = 5, kWaterEnemy = 6, kWaterThings = 7, kBoss = 9;
 
+// The channel of a text value, compared as the runtime compares two texts;
+// the names are not made into text values for it (each would be an
+// allocation and a lock on a path every shot and wall hit takes).
 int ChannelOf(const SValue& name) {
+    const char* text = name.Kind() == VALUE_STRING && name.pString ? name.pString->text : nullptr;
+    if (!text) return 0;
     for (int n = 0; n < int(std::size(kChannelNames)); ++n)
-        if (Equal(name, SValue::String(kChannelNames[n]))) return n;
+        if (std::strcmp(text, kChannelNames[n]) == 0) return n;
     return 0;
 }
 
@@ -33,8 +40,8 @@ GAME_SCRIPT(soundPlayOL) {
     *I(self, var::cutPrv) = Arg(argc, argv, 3);
     *I(self, var::OLnum) = Arg(argc, argv, 4);
     I(self, var::chanNum)->SetReal(0);
-    const SValue name = *I(self, var::OLnum);
-    const int channel = name.Kind() == VALUE_STRING ? ChannelOf(name) : 0;
+    const SValue& name = *I(self, var::OLnum);
+    const int channel = ChannelOf(name);
     if (channel == kGunshot) Run(vnx_Script_bgmDuck, self, other, {R(200), *G(var::pBulSp3)});
     I(self, var::chanNum)->SetReal(channel);
     I(self, var::doNotPlay)->SetReal(0);

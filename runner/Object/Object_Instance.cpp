@@ -88,7 +88,7 @@ namespace {
 // object had when it was freed. Capped, so that one instance that piles up
 // variables does not make every later one large.
 constexpr int32_t kSmallestMap = 8;
-constexpr int32_t kLargestFirstMap = 1024;
+constexpr int32_t kLargestFirstMap = 256;
 std::vector<int32_t> s_firstMapCapacity;
 
 int32_t RememberedCapacity(int32_t objectIndex) {

@@ -64,16 +64,19 @@ protected:
 
     // Pumps the client until the job of the id is done (5 s at most), then
     // delivers it as the asynchronous pass does and answers its map.
-    SResult Await(int32_t id, std::vector<SResult>* progress = nullptr) {
+    SResult Await(int32_t id, std::vector<SResult>* progress = nullptr, void (*onProgress)(void*) = nullptr,
+                  void* context = nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline) {
             HttpClient_Pump();
             HTTP_REQ_CONTEXT* job = Http_FindJob(id);
             if (!job) break;
             if (progress && job->state == HTTP_STATE_IN_PROGRESS &&
-                (progress->empty() || progress->back().reals["sizeDownloaded"] != job->sizeDownloaded))
+                (progress->empty() || progress->back().reals["sizeDownloaded"] != job->sizeDownloaded)) {
                 progress->push_back(SResult{ASYNC_HTTP, {}, {{"sizeDownloaded", job->sizeDownloaded},
                                                              {"contentLength", job->contentLength}}, {}, {}});
+                if (onProgress) onProgress(context);
+            }
             if (job->state == HTTP_STATE_COMPLETE) return Deliver(job);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -145,7 +148,10 @@ TEST_F(HttpBuiltins, FailuresCompleteWithErrorTextAndStatusMinusOne) {
 TEST_F(HttpBuiltins, GetReportsProgressWhileTheBodyArrives) {
     const int32_t id = int32_t(Real("http_get", {S(server.Url("/slow").c_str())}));
     std::vector<SResult> progress;
-    const SResult r = Await(id, &progress);
+    // Each report seen lets the server send its next piece.
+    server.ReleaseSlowPiece();
+    const SResult r = Await(id, &progress, [](void* s) { static_cast<LoopbackHttpServer*>(s)->ReleaseSlowPiece(); },
+                            &server);
     ASSERT_GE(progress.size(), 2u);
     EXPECT_EQ(progress.front().reals["contentLength"], 6000);
     for (size_t i = 1; i < progress.size(); ++i)

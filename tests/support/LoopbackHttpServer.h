@@ -52,6 +52,10 @@ public:
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    // "/slow" sends its body in three pieces, each only once the test has let
+    // it go (or after five seconds), so a client that reports progress can be
+    // seen between pieces however slowly the test's thread is scheduled.
+    void ReleaseSlowPiece() { ++m_slowReleased; }
     std::vector<Request> Requests() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_requests;
@@ -131,7 +135,9 @@ private:
         if (path == "/slow") {
             Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 6000\r\nConnection: close\r\n\r\n");
             for (int piece = 0; piece < 3; ++piece) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (m_slowReleased <= piece && !m_stop && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 Send(fd, std::string(2000, char('a' + piece)));
             }
             return;
@@ -156,6 +162,7 @@ private:
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_slowReleased{0};
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<Request> m_requests;
