@@ -9,35 +9,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 
-namespace {
-
-bool s_countHeap = false;
-long s_heapCalls = 0;
-
-}  // namespace
-
-// Counts the C library's allocations while a measured loop runs (not under the
-// address sanitizer, which owns the allocator).
-#if !defined(VN_ASAN)
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-
-void* malloc(size_t size) {
-    if (s_countHeap) ++s_heapCalls;
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    if (s_countHeap) ++s_heapCalls;
-    return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size) {
-    if (s_countHeap) ++s_heapCalls;
-    return __libc_realloc(block, size);
-}
-}
-#endif
+#include "HeapCalls.h"
 
 namespace {
 
