@@ -124,6 +124,9 @@ size_t CountNames(const SGroup (&groups)[N]) {
 class PlatformStubs : public testing::Test {
 protected:
     void SetUp() override {
+        // The counts below are of the table these tests fill: start it empty,
+        // whatever an earlier test left registered.
+        Function_Free();
         ResetErrorRoad();
         g_ErrorDialogsOn = false;
     }
@@ -252,6 +255,7 @@ protected:
         g_ErrorDialogsOn = false;
         g_GUI = SGUISettings{};
         Runner_SetDisplaySize(320, 568);
+        Function_Free();
         InitKaltoFunctions();
     }
     void TearDown() override {
