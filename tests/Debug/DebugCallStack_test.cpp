@@ -223,7 +223,9 @@ TEST_F(DebugCallStack, ArraysAreReadOnlyWhenALiveValueHoldsThem) {
     for (int32_t r = 0; r < 12; ++r)
         for (int32_t c = 0; c <= r; ++c) *Array_GrowToElement(inner, r, c) = SValue::Real(r * 100 + c);
     const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(inner));
-    const uint64_t stranger = address + 64;
+    // An address no array can have (a static of this test), not one beside the
+    // array, where an earlier test's array may live.
+    const uint64_t stranger = uint64_t(reinterpret_cast<uintptr_t>(&s_arrayAsks));
     s_arrayAsks = {{address, 8}, {address, -3}, {address, 40}, {stranger, 0}};
 
     VMProgram main;

@@ -19,6 +19,8 @@ namespace {
 class ProfilerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // From a profiler never started: a debugger test may have left it paused.
+        g_Profiler.Shutdown();
         Timing_SetVirtual(true);
         dir = std::filesystem::temp_directory_path() / ("profiler_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
