@@ -67,6 +67,15 @@ inline std::unordered_map<const CInstance*, int32_t>& KnownIds() {
     static std::unordered_map<const CInstance*, int32_t> known;
     return known;
 }
+// Ids start again with every test's game, and a freed instance's memory may
+// hold a new one: what an earlier test knew is forgotten as each test starts.
+class CForgetKnownIds : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { KnownIds().clear(); }
+};
+inline const bool g_forgetKnownIdsPerTest = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new CForgetKnownIds);
+    return true;
+}();
 inline CInstance* Remember(CInstance* instance) {
     if (instance) KnownIds()[instance] = instance->id;
     return instance;
