@@ -58,6 +58,12 @@ protected:
     // well taken away, for enemies that fly free of walls and know the player
     // only by the globals the test sets; then the quiet globals.
     void StartEmptyMenuRoom(double area, std::initializer_list<int32_t> alsoZeroed = {}) {
+        StartEmptiedMenuRoom();
+        if (HasFatalFailure()) return;
+        QuietRun(area, alsoZeroed);
+    }
+    // The menu room emptied so, the globals left as the game set them.
+    void StartEmptiedMenuRoom() {
         using namespace gametest;
         namespace g = game;
         Start();
@@ -73,7 +79,6 @@ protected:
                                g::object::parentWall})
             for (CInstance* i : All(object)) CallBuiltinNamed("instance_destroy", {Rv(i->id)});
         Frames(1);
-        QuietRun(area, alsoZeroed);
     }
     void TearDown() override {
         Run_FrameWaiting = true;

@@ -14,6 +14,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
+#include "EnemyFixture.h"
 #include "GameAccess.h"
 #include "GameFixture.h"
 #include "GraphicsFixture.h"
@@ -128,26 +129,15 @@ int MovingFxWith(double sprite) {
 
 }  // namespace
 
-class GameGasClouds : public GameStart {
+class GameGasClouds : public EnemyRoom {
 protected:
     void SetUp() override {
         GameStart::SetUp();
         g_calls.clear();
         g_ids.clear();
-        Start();
-        ASSERT_TRUE(Runner_GameRunning());
-        Run_FrameWaiting = false;
-        Frames(1);
-        if (Room_CurrentIndex != g::room::rmMenu) {
-            CallBuiltinNamed("room_goto", {Rv(g::room::rmMenu)});
-            Frames(1);
-        }
-        ASSERT_EQ(Room_CurrentIndex, g::room::rmMenu);
         // The room's ground goes too: the tests lay the walls they need.
-        for (int32_t object : {g::object::objPlayer_n, g::object::parentCamera, g::object::ditherFade, g::object::objWell,
-                               g::object::parentWall})
-            for (CInstance* i : All(object)) CallBuiltinNamed("instance_destroy", {Rv(i->id)});
-        Frames(1);
+        StartEmptiedMenuRoom();
+        if (HasFatalFailure()) return;
         m_controller = All(g::object::objControlerN).at(0);
         Reseed(5);
         for (int32_t slot : {g::var::death, g::var::pTimeStop, g::var::bossDead, g::var::killCount, g::var::comboCount,
@@ -164,10 +154,6 @@ protected:
         SetB(m_controller, "room_speed", 60);
         SetView(160, 400);
         g_stubCalls.clear(), g_routineRuns.clear();
-    }
-    void TearDown() override {
-        Run_FrameWaiting = true;
-        GameStart::TearDown();
     }
     void RecordDrawing() {
         Function_Replace("draw_circle", &RecordDraw<0>);
@@ -224,7 +210,6 @@ protected:
         SetG(g::var::eplx, V(cloud, g::var::xx) + 1000 * std::cos(r));
         SetG(g::var::eply, V(cloud, g::var::yy) - 1000 * std::sin(r));
     }
-    CInstance* m_controller = nullptr;
 };
 
 // ---- the puff body -------------------------------------------------------------------------------
