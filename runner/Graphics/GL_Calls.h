@@ -33,8 +33,13 @@ void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, c
 // call depends on them (a draw, a clear, a read, an attachment, a query), not
 // when asked; off, each goes at once (a test compares the two).
 void GLC_SetLazyFramebufferBinds(bool lazy);
+// Attribute arrays enabled and disabled around each draw reach GL at the
+// next draw, as the difference to what GL holds (with the binds: off, at once).
 // Hands GL what waits, for code about to call GL directly (the shells).
 void GLC_ApplyPending();
+// A context made anew holds no enabled arrays: every array is disabled and
+// nothing is taken as held (the device set-up calls this).
+void GLC_ForgetHeldArrays();
 
 void GLC_Enable(GLenum cap);
 void GLC_Disable(GLenum cap);
