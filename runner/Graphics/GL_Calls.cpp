@@ -1,5 +1,7 @@
 #include "Graphics/GL_Calls.h"
 
+#include <GLES3/gl3.h>
+
 #include <cstring>
 #include <vector>
 
@@ -241,6 +243,12 @@ void GLC_SetLazyFramebufferBinds(bool lazy) {
         ApplyArrays();
     }
     s_framebufferLazy = lazy;
+}
+void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1) {
+    Note("glBlitFramebuffer", dx0, dy0, dx1, dy1);
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data) {
     Note("glCompressedTexImage2D", level, w, h, internal);

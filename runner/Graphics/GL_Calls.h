@@ -73,6 +73,8 @@ void GLC_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsiz
 void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* data);
 void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value);
 void GLC_BindFramebuffer(GLenum target, GLuint name);
+// Colour only, nearest, from the read to the draw framebuffer (GL ES 3 and later).
+void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1);
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data);
 void GLC_GenFramebuffers(GLsizei n, GLuint* names);
 void GLC_DeleteFramebuffers(GLsizei n, const GLuint* names);

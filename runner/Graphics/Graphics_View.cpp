@@ -61,21 +61,17 @@ int s_viewMemosUsed = 0, s_viewMemoNext = 0;
 
 }  // namespace
 
-void GR_SetViewTransform(float x, float y, float w, float h, float angle) {
-    GR_ViewArea = SViewArea{x, y, w, h, angle};
-    GR_SetCullRect(x, y, w, h, angle);
+namespace {
+
+// The view and projection matrices of a view rectangle, from the last few
+// asked for when they were asked for before.
+const SViewTransformMemo& ViewTransformMatrices(float x, float y, float w, float h, float angle) {
     const bool perspective = D3D_Mode && g_GPUSetters.perspective;
     const float sign = float(TexturesM_RenderTargetSign());
     const float key[8] = {x, y, w, h, angle, sign, D3D_Mode ? 1.0f : 0.0f, perspective ? 1.0f : 0.0f};
-    GR_ProjectionState.orthographic = !perspective;
-    GR_ProjectionState.znear = 1.0f;
-    GR_ProjectionState.zfar = 32000.0f;
     // Compared bit for bit: the builders give the same bits for the same bits.
     for (int i = 0; i < s_viewMemosUsed; ++i)
-        if (memcmp(s_viewMemos[i].key, key, sizeof key) == 0) {
-            GR_SetMatrices(nullptr, s_viewMemos[i].view, s_viewMemos[i].projection);
-            return;
-        }
+        if (memcmp(s_viewMemos[i].key, key, sizeof key) == 0) return s_viewMemos[i];
     const float cx = x + w / 2, cy = y + h / 2;
     const float target[3] = {cx, cy, 0};
     const float a = -angle * 0.017453292f;
@@ -93,7 +89,25 @@ void GR_SetViewTransform(float x, float y, float w, float h, float angle) {
         Matrix_BuildLookAt(m.view, eye, target, up);
         Matrix_BuildOrtho(m.projection, w, sign * h * (D3D_Mode ? 1.0f : -1.0f), 1.0f, 32000.0f);
     }
+    return m;
+}
+
+}  // namespace
+
+void GR_SetViewTransform(float x, float y, float w, float h, float angle) {
+    GR_ViewArea = SViewArea{x, y, w, h, angle};
+    GR_SetCullRect(x, y, w, h, angle);
+    GR_ProjectionState.orthographic = !(D3D_Mode && g_GPUSetters.perspective);
+    GR_ProjectionState.znear = 1.0f;
+    GR_ProjectionState.zfar = 32000.0f;
+    const SViewTransformMemo& m = ViewTransformMatrices(x, y, w, h, angle);
     GR_SetMatrices(nullptr, m.view, m.projection);
+}
+
+bool GR_ViewTransformIs(float x, float y, float w, float h, float angle) {
+    const SViewTransformMemo& m = ViewTransformMatrices(x, y, w, h, angle);
+    return memcmp(GR_MatrixStore[MATRIX_VIEW], m.view, sizeof m.view) == 0 &&
+           memcmp(GR_MatrixStore[MATRIX_PROJECTION], m.projection, sizeof m.projection) == 0;
 }
 
 void GR_MarkViewBoundsDirty() { GR_ViewBoundsStale = true; }

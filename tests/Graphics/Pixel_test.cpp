@@ -440,3 +440,53 @@ TEST_F(Pixels, StampsSetOneByOneLookLikeStampsUnderOneTarget) {
     EXPECT_NE(std::count(together.end() - 40 * 135, together.end(), kRed), 0);
     EXPECT_NE(std::count(together.end() - 40 * 135, together.end(), kGreen), 0);
 }
+
+// A surface of many colours and alphas onto the display 1 : 1, unblended, as
+// a textured draw and as the framebuffer copy that stands in for it: the same
+// pixels, for a surface as large as the display and a small one placed inside
+// it. Scaled, or under a view that does not map room to display pixels, the
+// copy declines and leaves the drawing to the draw.
+TEST_F(Pixels, ASurfaceCopiedToTheDisplayLooksAsDrawn) {
+    struct Case {
+        int w, h;
+        float x, y;
+    };
+    for (const Case& c : {Case{kTestDisplayWidth, kTestDisplayHeight, 0, 0}, Case{100, 60, 30, 41}}) {
+        SCOPED_TRACE(c.w);
+        const int32_t s = GR_Surface_Create(c.w, c.h, -1);
+        GR_Surface_SetTarget(0, s);
+        g_GPUState.SetRenderState(RS_BLENDENABLE, 0);
+        uint32_t seed = 7;
+        for (int k = 0; k < 300; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            const float x = float(seed % uint32_t(c.w)), y = float((seed >> 12) % uint32_t(c.h));
+            Rect(x, y, x + float(1 + (seed >> 20) % 40), y + float(1 + (seed >> 26) % 40), seed * 2654435761u);
+        }
+        surface_reset_target_native();
+        GR_Batch_Flush();
+        auto screen = [&] {
+            TBitmap* b = GR_ReadScreenToBitmap(int(c.x), int(c.y), c.w, c.h);
+            std::vector<uint8_t> bytes;
+            if (b && b->Pixels()) bytes.assign(b->Pixels(), b->Pixels() + size_t(b->GetPitch()) * size_t(c.h));
+            delete b;
+            return bytes;
+        };
+        GR_Clear(kBlack, 7, 1.0f);
+        GR_Surface_DrawStretched(s, 0xFFFFFF, c.x, c.y, float(c.w), float(c.h), 1.0f);
+        GR_Batch_Flush();
+        const std::vector<uint8_t> drawn = screen();
+        GR_Clear(kBlack, 7, 1.0f);
+        GR_Batch_Flush();
+        EXPECT_FALSE(GR_Surface_CopyToDisplay(s, c.x, c.y, float(c.w) * 2, float(c.h) * 2));
+        ASSERT_TRUE(GR_Surface_CopyToDisplay(s, c.x, c.y, float(c.w), float(c.h)));
+        const std::vector<uint8_t> copied = screen();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(copied, drawn);
+        GR_SetViewTransform(1, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        EXPECT_FALSE(GR_Surface_CopyToDisplay(s, c.x, c.y, float(c.w), float(c.h)));
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        g_GPUState.SetRenderState(RS_BLENDENABLE, 1);
+        GR_Batch_Flush();
+        GR_Surface_Free(s, true);
+    }
+}
