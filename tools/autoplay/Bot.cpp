@@ -531,7 +531,7 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         if (danger < 200) score -= caution * (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
         if (score > best) best = score, bestX = x;
     }
-    if (!p.grounded && (goalX < 0 || (side && !atSide))) {
+    if (!p.grounded && goalX < 0) {
         // Falling past harm: the planned way wins over the plain choice.
         const double planned = PlanFall(scene, p, left, right, bias);
         if (planned >= 0) bestX = planned;
