@@ -1,4 +1,5 @@
 #include "Bot.h"
+#include "Boss.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -897,10 +898,29 @@ void Bot_Frame(int64_t frame) {
         Release();
         Feed(frame + 1);
         WriteScript();
+        Boss_Report();
         fflush(stdout);
         _exit(0);
     }
     if (frame >= s_bot.options.maxFrames - 1) return;
+    if (s_bot.options.practiceBoss > 0 && !s_bot.surfaceDone) {
+        // The boss practice goes from the menu straight to the final level.
+        if (room == "rmMenu" && frame >= 2) {
+            Boss_StartPractice(s_bot.options.practiceBoss, s_bot.options.practiceHp, s_bot.options.practiceGun);
+            s_bot.surfaceDone = true;
+        }
+        Release();
+        Feed(frame + 1);
+        return;
+    }
+    if (!s_bot.stretching && s_bot.probe < 0 && Boss_Engaged()) {
+        // The boss and the ending have a plan of their own; the level's search
+        // line above is committed first.
+        if (s_bot.pipe >= 0) Send('D', 0);
+        Boss_Frame(frame, s_bot.want, true, s_bot.options.verbose);
+        Feed(frame + 1);
+        return;
+    }
 
     const int64_t since = frame - s_bot.roomStart;
     if (room == "rmMenu") {
@@ -983,6 +1003,7 @@ void Bot_Frame(int64_t frame) {
 }
 
 void Bot_Finish(int exitCode) {
+    Boss_Report();
     fprintf(stderr, "autoplay: the game ended (code %d) in %s before the run was done\n", exitCode, s_bot.room.c_str());
     if (s_bot.pipe >= 0) {
         Send('R', -1e16);

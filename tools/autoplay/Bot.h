@@ -20,6 +20,11 @@ struct SBotOptions {
     // live input (their lines kept as they stand), then the author plays on.
     std::vector<std::string> continueLines;
     int64_t continueFrom = 0;
+    // Authoring aid only: a practice of the final boss from a seeded final
+    // level (its seed, the player's hit points and gun; 0 is none).
+    int practiceBoss = 0;
+    int practiceHp = 0;
+    int practiceGun = -1;
 };
 
 void Bot_Start(const SBotOptions& options, const SShell& shell);

@@ -53,7 +53,7 @@ void StopSearch(int signal) {
 
 const char kUsage[] =
     "usage: autoplay --out SCRIPT [--seed N] [--results K] [--frames N] [--tries N] [--backtrack N] [--verbose]\n"
-    "                [--continue SCRIPT [--from K]]\n"
+    "                [--continue SCRIPT [--from K]] [--practice-boss SEED ...]\n"
     "  --seed: the game program's --seed the script is replayed with (1000)\n"
     "  --results: stop once the K-th level result screen is left (0, the default: play to\n"
     "             the menu after the ending)\n"
@@ -62,7 +62,10 @@ const char kUsage[] =
     "  --backtrack: a stretch where every way fails sends play back up to N - 1 kept\n"
     "               stretches to try their other ways (3; 1 never goes back)\n"
     "  --continue: play the script's events up to frame K (its last, by default) first,\n"
-    "              then play on; the script written starts with them\n";
+    "              then play on; the script written starts with them\n"
+    "  --practice-boss SEED [--practice-hp N] [--practice-gun N]: an authoring aid, never\n"
+    "              for a committed run: from the menu straight to a final level seeded SEED\n"
+    "              with N hit points and gun N, the boss fought and the ending played\n";
 
 std::string ProgramFolder() {
     std::error_code error;
@@ -89,6 +92,9 @@ int main(int argc, char** argv) {
         else if (a == "--verbose") options.verbose = true;
         else if (a == "--continue" && hasValue) continueScript = argv[++i];
         else if (a == "--from" && hasValue) continueFrom = atoll(argv[++i]);
+        else if (a == "--practice-boss" && hasValue) options.practiceBoss = options.seed = atoi(argv[++i]);
+        else if (a == "--practice-hp" && hasValue) options.practiceHp = atoi(argv[++i]);
+        else if (a == "--practice-gun" && hasValue) options.practiceGun = atoi(argv[++i]);
         else {
             fprintf(stderr, "%s", kUsage);
             return 2;
