@@ -42,6 +42,9 @@ protected:
         Network_DebugFlag = false;
         IO_RecordFileName.clear();
     }
+    // A launched game's folders stay in force until forgotten: a later test's
+    // start would look for its game in them.
+    void TearDown() override { Runner_ForgetGameDirectories(); }
 };
 
 }  // namespace

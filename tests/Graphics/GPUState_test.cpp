@@ -22,6 +22,10 @@ protected:
         GR_Batch_Flush();
         GLC_ClearLog();
     }
+    // The state built-ins' setters write the device's records beside the
+    // state block; the next test, on the log or on a real context, starts
+    // from a device brought up anew.
+    void TearDown() override { GraphicsLog_Start(); }
 };
 
 // The arguments of the only logged call of that name.

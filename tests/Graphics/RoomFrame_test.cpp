@@ -121,6 +121,10 @@ protected:
         g_LayerTileMask = savedTileMask;
         GR_AppSurfaceEnabled = true;
         GR_KeepAspectOption = false;
+        GR_KeepAspect = false;
+        // The draw registered the views' ports for reading positions through
+        // them; a later test reads positions without views.
+        for (int v = 0; v < ROOM_VIEW_COUNT; ++v) IO_ClearViewPort(v);
     }
 
     static constexpr uint32_t kTable[4] = {0, 1, 2, 3};

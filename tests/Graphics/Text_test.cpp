@@ -90,8 +90,11 @@ TEST(TextSplit, LineBreaksAndTheLegacyHash) {
 }
 
 TEST(TextSplit, AWrapWidthOfZeroGivesNoLines) {
+    // The measure makes the fallback font and its texture, given back after:
+    // a later test never draws with a texture made before its device came up.
     EXPECT_TRUE(Lines("abc def", 0).empty());
     EXPECT_EQ(GR_Text_Height("abc", -1, 0), 0);
+    GR_Text_Shutdown();
 }
 
 TEST(TextState, AlignmentsOutsideTheRangeBecomeZero) {

@@ -8,6 +8,7 @@
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_HeadlessGL.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_VertexFormat.h"
 #include "Platform/MemoryManager.h"
@@ -17,6 +18,12 @@ CHeadlessContext* s_context = nullptr;
 // Whether the device is up on the real context (not on the call log): tests of
 // both kinds share a process, so each start brings up the one it needs.
 bool s_onRealContext = false;
+
+// The text fallback font holds its texture by table index, and a device
+// start empties the table: a fallback an earlier test left would later free
+// whatever texture took its index (the white one, at the next start). It is
+// given back while its index is still its own.
+void ForgetTextFallback() { GR_Text_Shutdown(); }
 
 void BringUpOnRealContext() {
     GLC_SetMode(false, true);
@@ -46,6 +53,7 @@ void ReleaseAtExit() {
 
 void GraphicsLog_Start() {
     ReleaseAtExit();
+    ForgetTextFallback();
     // The real context's objects go back to it before the device moves to the log.
     if (s_onRealContext) GR_ReleaseGL();
     s_onRealContext = false;
@@ -72,6 +80,7 @@ bool GraphicsGL_Open() {
     if (tried) {
         if (!s_context) return false;
         if (!s_onRealContext) {
+            ForgetTextFallback();
             GR_ReleaseGL();  // the log's stand-in objects, before real ones are made
             BringUpOnRealContext();
         }
@@ -86,6 +95,7 @@ bool GraphicsGL_Open() {
         return false;
     }
     s_context = c;
+    ForgetTextFallback();
     if (GR_GLDeviceUp) GR_ReleaseGL();  // brought up on the call log first
     BringUpOnRealContext();
     return true;
