@@ -5,9 +5,22 @@
 #include <GLES2/gl2ext.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Platform/DebugConsole.h"
+
+namespace {
+// Every context opens the one surfaceless display, and EGL keeps no count of
+// its initialisations: terminating it ends every context on it. So the display
+// is terminated only when the last open context closes, and a context closing
+// hands the thread back to the context that was current when it opened, if
+// that one is still open (a test or tool may open a context of its own while
+// the game's or a fixture's is in use).
+int s_openOnDisplay = 0;
+std::vector<EGLContext> s_liveContexts;
+}  // namespace
 
 bool CHeadlessContext::Fail(const char* step) {
     g_pDebugConsole->Output("Headless GL: %s failed (EGL error 0x%x)\n", step, unsigned(eglGetError()));
@@ -53,6 +66,8 @@ bool CHeadlessContext::Open(int width, int height) {
         m_display = EGL_NO_DISPLAY;  // nothing to terminate
         return Fail("eglInitialize");
     }
+    ++s_openOnDisplay;
+    m_previous = eglGetCurrentContext();
     // No surface is made, so any surface type will do (the default asks for windows).
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
     EGLConfig config = nullptr;
@@ -62,6 +77,7 @@ bool CHeadlessContext::Open(int width, int height) {
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttributes);
     if (m_context == EGL_NO_CONTEXT) return Fail("eglCreateContext");
+    s_liveContexts.push_back(m_context);
     if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) return Fail("eglMakeCurrent");
 
     m_width = width;
@@ -103,13 +119,24 @@ void CHeadlessContext::Close() {
             if (m_depthStencil) glDeleteRenderbuffers(1, &m_depthStencil);
         }
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
-        eglTerminate(m_display);
-        eglReleaseThread();
+        if (m_context != EGL_NO_CONTEXT) {
+            eglDestroyContext(m_display, m_context);
+            s_liveContexts.erase(std::remove(s_liveContexts.begin(), s_liveContexts.end(), m_context), s_liveContexts.end());
+        }
+        if (--s_openOnDisplay <= 0) {
+            s_openOnDisplay = 0;
+            eglTerminate(m_display);
+            eglReleaseThread();
+        } else if (m_previous != EGL_NO_CONTEXT &&
+                   std::find(s_liveContexts.begin(), s_liveContexts.end(), m_previous) != s_liveContexts.end()) {
+            // Its framebuffer binding is its own state and comes back with it.
+            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_previous);
+        }
     }
     m_framebuffer = m_colour = m_depthStencil = 0;
     m_width = m_height = 0;
     m_context = EGL_NO_CONTEXT;
+    m_previous = EGL_NO_CONTEXT;
     m_display = EGL_NO_DISPLAY;
     ForgetRasteriserThreads();
 }

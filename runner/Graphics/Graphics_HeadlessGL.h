@@ -2,7 +2,9 @@
 // current without a surface, drawing into a framebuffer object of its own
 // (RGBA8 colour, packed 24-bit depth and 8-bit stencil). Headless runs and the
 // runner's pixel tests draw through it. Every EGL and GL object it makes is
-// released by Close or the destructor, on every path. Unless LP_NUM_THREADS
+// released by Close or the destructor, on every path. Contexts may be open
+// side by side; closing one makes current again the one that was current when
+// it opened, and the last one closing ends the display. Unless LP_NUM_THREADS
 // is set, the software rasteriser draws on the calling thread, with no threads
 // of its own, while the context is open.
 #pragma once
@@ -36,6 +38,7 @@ private:
 
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLContext m_context = EGL_NO_CONTEXT;
+    EGLContext m_previous = EGL_NO_CONTEXT;  // current when this one opened
     uint32_t m_framebuffer = 0;
     uint32_t m_colour = 0;
     uint32_t m_depthStencil = 0;

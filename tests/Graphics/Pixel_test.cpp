@@ -13,6 +13,7 @@
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_HeadlessGL.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Shaders.h"
 #include "Graphics/Graphics_Surface.h"
@@ -52,6 +53,23 @@ TEST_F(Pixels, EveryBuiltInProgramCompilesAndLinks) {
     EXPECT_GE(GR_Caps.major, 2);
     EXPECT_TRUE(GR_Caps.vertexBuffers);
     EXPECT_TRUE(GR_Caps.npot);
+}
+
+// A second off-screen context opened and closed beside the one in use (a tool
+// or test drawing on its own) leaves the first one current and drawing: the
+// display they share stays up until the last context closes.
+TEST_F(Pixels, ASecondContextClosingLeavesTheFirstDrawing) {
+    Rect(0, 0, 320, 100, kRed);
+    GR_Batch_Flush();
+    for (int round = 0; round < 2; ++round) {
+        CHeadlessContext other;
+        ASSERT_TRUE(other.Open(16, 16));
+        other.Close();
+    }
+    EXPECT_EQ(GraphicsGL_Pixel(10, 10), kRed);
+    Rect(0, 100, 320, 568, kGreen);
+    GR_Batch_Flush();
+    EXPECT_EQ(GraphicsGL_Pixel(10, 300), kGreen);
 }
 
 TEST_F(Pixels, RoomYPointsDownAndReadsComeTopRowFirst) {
