@@ -14,6 +14,7 @@
 #include "Graphics/Graphics_Overlay.h"
 #include "Graphics/Graphics_Shaders.h"
 #include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
@@ -172,6 +173,10 @@ bool GR_D3D_Init(void* context, int width, int height, uint32_t optionFlags) {
     float identity[16];
     Matrix_Identity(identity);
     GR_SetMatrix(MATRIX_WORLD, identity);
+    // The text fallback font holds its texture by table index: it is given
+    // back while that index is still its own, and made again when next used.
+    // Kept across the emptying, it would later free whatever took the index.
+    GR_Text_Shutdown();
     GR_Texture_FreeTableMemory();
     g_GPUState.SetDefaults();
     GR_ResetDeviceState();

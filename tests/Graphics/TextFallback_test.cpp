@@ -13,6 +13,8 @@
 #include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Text.h"
+#include "Graphics/Graphics_Device.h"
+#include "GraphicsFixture.h"
 
 namespace {
 struct FallbackScene {
@@ -64,4 +66,26 @@ TEST(TextFallback, DrawingWithoutAFontReachesTheBatch) {
         vertices += c.vertices.size();
     }
     EXPECT_EQ(vertices, 12u) << "two glyph quads";
+}
+
+// A device start empties the texture table. A fallback font made before it
+// must not, at the next game end, free the texture that took its slot since.
+TEST(TextFallback, ADeviceStartLeavesNoFallbackHoldingAnotherTexturesSlot) {
+    GraphicsLog_Start();
+    FallbackScene scene;
+    const uint32_t pixel = 0xFF00FF00u;
+    for (bool newer : {false, true}) {
+        SCOPED_TRACE(newer ? "newer" : "older");
+        g_ArchiveGeneration2 = newer;
+        ASSERT_NE(GR_Text_SelectFont(), nullptr);
+        ASSERT_TRUE(GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0));
+        const int later = GR_Texture_Create(1, 1, &pixel, 4);
+        GR_Text_Shutdown();
+        EXPECT_TRUE(GR_Texture_Exists(later));
+        EXPECT_TRUE(GR_Texture_Exists(GR_WhiteTextureIndex));
+        EXPECT_EQ(GR_Text_Width("abc", -1, -1), newer ? 27 : 21) << "made again when next used";
+        GR_Texture_Free(later);
+    }
+    GR_Text_Shutdown();
+    GraphicsLog_Start();
 }
