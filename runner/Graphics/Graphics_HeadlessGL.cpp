@@ -5,10 +5,7 @@
 #include <GLES2/gl2ext.h>
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <string>
-#include <thread>
 
 #include "Platform/DebugConsole.h"
 
@@ -18,17 +15,19 @@ bool CHeadlessContext::Fail(const char* step) {
     return false;
 }
 
-// The software rasteriser splits a frame among its threads, and for a small
-// frame the hand-offs cost more than the drawing: one thread per quarter
-// megapixel, at most one per core. It reads the count when the display is
-// initialised. A count the user set is theirs and stays; one chosen here is
-// taken back on closing, so the next context chooses for its own size.
-void CHeadlessContext::ChooseRasteriserThreads(int width, int height) {
+// The software rasteriser draws on the thread that calls GL, with no threads
+// of its own. With rasteriser threads, a thread finishing a frame signals the
+// frame's fence (lock, count, wake, unlock) while the drawing thread, seeing
+// the count without taking the lock, may already free the fence: the thread
+// then wakes through a freed condition and unlocks a freed mutex, writing a
+// zero into a block the allocator has taken back. Under load that damaged the
+// heap now and then (the allocator later stopped on its own broken lists).
+// On the frames the runner draws here (phone and tablet) the hand-offs gained
+// nothing measurable. A count the user set is theirs and stays; the one set
+// here is taken back on closing.
+void CHeadlessContext::ChooseRasteriserThreads() {
     if (getenv("LP_NUM_THREADS")) return;
-    const int64_t pixels = int64_t(std::max(width, 1)) * int64_t(std::max(height, 1));
-    const int64_t cores = std::max<int64_t>(std::thread::hardware_concurrency(), 1);
-    const int64_t threads = std::clamp<int64_t>((pixels + 262143) / 262144, 1, cores);
-    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    setenv("LP_NUM_THREADS", "0", 0);
     m_choseThreads = true;
 }
 
@@ -39,7 +38,7 @@ void CHeadlessContext::ForgetRasteriserThreads() {
 
 bool CHeadlessContext::Open(int width, int height) {
     Close();
-    ChooseRasteriserThreads(width, height);
+    ChooseRasteriserThreads();
     // The software rasteriser takes large scratch blocks for every draw; above
     // the allocator's mapping threshold each would be mapped, faulted in and
     // unmapped again per draw, which costs more than the drawing. Keep them.

@@ -3,8 +3,8 @@
 // (RGBA8 colour, packed 24-bit depth and 8-bit stencil). Headless runs and the
 // runner's pixel tests draw through it. Every EGL and GL object it makes is
 // released by Close or the destructor, on every path. Unless LP_NUM_THREADS
-// is set, the software rasteriser gets a thread count chosen for the frame's
-// size while the context is open.
+// is set, the software rasteriser draws on the calling thread, with no threads
+// of its own, while the context is open.
 #pragma once
 #include <EGL/egl.h>
 
@@ -31,7 +31,7 @@ public:
 
 private:
     bool Fail(const char* step);
-    void ChooseRasteriserThreads(int width, int height);
+    void ChooseRasteriserThreads();
     void ForgetRasteriserThreads();
 
     EGLDisplay m_display = EGL_NO_DISPLAY;

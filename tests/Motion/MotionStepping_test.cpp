@@ -14,6 +14,7 @@
 #include "InstanceWorld.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Game.h"
+#include "Motion/Motion_Grid.h"
 #include "Motion/Motion_Stepping.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_CollisionTree.h"
@@ -55,6 +56,8 @@ protected:
     }
     void TearDown() override {
         MP_PotentialSettings(30, 10, 3, true);
+        // The grid tests count the grids they make from none.
+        MotionGrid_DestroyAll();
         Path_FreeAll();
         CollisionTree_Reset();
         ResetErrorRoad();

@@ -64,10 +64,10 @@ TEST(HeadlessShell, ContextsOpenAgainAfterClosing) {
     }
 }
 
-// The software rasteriser's thread count: chosen for the frame size while the
-// display is open when nobody set one (a small phone frame draws fastest on
-// one thread, the hand-offs costing more than the drawing), and a count the
-// user set is kept through opening and closing.
+// The software rasteriser's thread count: none of its own (it draws on the
+// calling thread, whose fences no other thread signals) while the display is
+// open when nobody set one, whatever the frame size, and a count the user set
+// is kept through opening and closing.
 TEST(HeadlessShell, ChoosesTheRasteriserThreadsOnlyWhenNobodySetThem) {
     const char* before = getenv("LP_NUM_THREADS");
     const std::string saved = before ? before : "";
@@ -77,9 +77,10 @@ TEST(HeadlessShell, ChoosesTheRasteriserThreadsOnlyWhenNobodySetThem) {
         const char* whileOpen;
     };
     const Case cases[] = {
-        {nullptr, 320, 568, "1"},  // a phone frame: one thread
-        {"3", 320, 568, "3"},      // the user's count
-        {"0", 768, 1024, "0"},     // even drawing on the calling thread
+        {nullptr, 320, 568, "0"},   // a phone frame
+        {nullptr, 768, 1024, "0"},  // a tablet frame
+        {"3", 320, 568, "3"},       // the user's count
+        {"0", 768, 1024, "0"},      // the user's, the same as the choice
     };
     for (const Case& c : cases) {
         if (c.set) setenv("LP_NUM_THREADS", c.set, 1);

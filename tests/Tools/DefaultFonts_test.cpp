@@ -8,7 +8,16 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
+// The temporary folder is shared by every test program running on the
+// machine (two checkouts' suites at once): the process id keeps one run's
+// files from being overwritten or removed by another's.
+std::string TempFile(const std::string& name) {
+    return testing::TempDir() + std::to_string(getpid()) + "_" + name;
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -16,10 +25,9 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 TEST(DefaultFontGenerator, GivesTheSameBytesOnEveryRun) {
-    const std::string dir = testing::TempDir();
     std::string outputs[2], pngs[2];
     for (int run = 0; run < 2; ++run) {
-        const std::string source = dir + "fonts_" + std::to_string(run) + ".cpp", png = dir + "fonts_" + std::to_string(run) + ".png";
+        const std::string source = TempFile("fonts_" + std::to_string(run) + ".cpp"), png = TempFile("fonts_" + std::to_string(run) + ".png");
         const std::string command = std::string("\"") + VN_MAKE_DEFAULT_FONTS + "\" \"" + VN_FONT_FACE + "\" \"" + source + "\" \"" + png + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         outputs[run] = ReadAll(source);
@@ -35,7 +43,7 @@ TEST(DefaultFontGenerator, GivesTheSameBytesOnEveryRun) {
 }
 
 TEST(DefaultFontGenerator, RefusesAFaceItCannotOpen) {
-    const std::string out = testing::TempDir() + "fonts_missing.cpp";
+    const std::string out = TempFile("fonts_missing.cpp");
     const std::string command = std::string("\"") + VN_MAKE_DEFAULT_FONTS + "\" /nonexistent.ttf \"" + out + "\" 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_TRUE(ReadAll(out).empty()) << "no half-written source";

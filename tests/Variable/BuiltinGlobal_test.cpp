@@ -57,6 +57,10 @@ protected:
         self = world.Loose();
     }
     void TearDown() override {
+        // Tests write the header's fields and the glyph page side through
+        // their variables; the next test (in any order) reads the defaults.
+        g_GameHeader = savedHeader;
+        g_FontTexturePageSize = savedPageSize;
         Room_SetCurrent(nullptr);
         Room_CurrentIndex = -1;
         Room_FreeAll();
@@ -91,6 +95,8 @@ protected:
     }
     bool Set(const char* name, double value, int32_t index = ARRAY_INDEX_NONE) { return Set(name, SValue::Real(value), index); }
 
+    const SGameHeader savedHeader = g_GameHeader;
+    const int savedPageSize = g_FontTexturePageSize;
     CInstanceWorld world;
     CInstance* self = nullptr;
     // After the world: the room's instances go before the world's tables.
