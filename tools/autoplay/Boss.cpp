@@ -131,9 +131,10 @@ struct SBoss {
     int64_t jumpPressedAt = -100;
     // The practice's account.
     int practice = 0;
-    double hpAtStart = 0;
+    double hpAtStart = 0, hpAtWin = 0;
     int64_t fightFrom = -1, wonAt = -1;
     int64_t frame = 0;  // the last frame played
+    bool straight = false;  // the short practice: the fight played without a search
 };
 SBoss s_boss;
 
@@ -504,6 +505,7 @@ bool Boss_Engaged(int64_t frame) {
         if (s_boss.wonAt < 0) {
             s_boss.over = true;
             s_boss.wonAt = s_boss.frame;
+            s_boss.hpAtWin = Global(var::playerHp);
             Log("frame %lld the boss is beaten (hp %g)\n", static_cast<long long>(s_boss.frame), Global(var::playerHp));
         }
     } else if (boss && p.self) {
@@ -541,7 +543,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
         Boss_Report();
         _exit(0);
     }
-    if (fighting && search && !s_boss.stretching && !s_boss.over) Search(frame);
+    if (fighting && search && !s_boss.straight && !s_boss.stretching && !s_boss.over) Search(frame);
 
     if (CInstance* credits = First(obj::Credit)) {
         // The credits: skipped by nine presses of the jump button.
@@ -565,6 +567,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
 void Boss_StartPractice(int seed, int hp, int gun, bool shortFight) {
     s_boss.practice = seed;
     if (shortFight) SetGlobal(var::debugMode, 1);
+    s_boss.straight = shortFight;
     SetGlobal(var::area, 5);
     SetGlobal(var::level, 1);
     SetGlobal(var::death, 0);
@@ -582,9 +585,10 @@ void Boss_StartPractice(int seed, int hp, int gun, bool shortFight) {
 void Boss_Report() {
     if (!s_boss.practice) return;
     CInstance* boss = First(obj::FINALBOSS);
-    const double done = s_boss.wonAt >= 0 ? 3520 : boss ? DamageDone(boss) : 0;
-    printf("practice %d: %s, hit points %g of %g at the start, damage %g of the boss's 3520, fight %lld frames, %d searches\n",
-           s_boss.practice, s_boss.wonAt >= 0 ? "won" : "lost", Global(var::playerHp), s_boss.hpAtStart, done,
-           static_cast<long long>(s_boss.frame - std::max<int64_t>(s_boss.fightFrom, 0)), s_boss.searches);
+    const bool won = s_boss.wonAt >= 0;
+    const double done = won ? 1 : boss ? DamageDone(boss) / (4 * Own(boss, var::threshold)) : 0;
+    printf("practice %d: %s with %g of %g hit points, %.0f%% of the boss's damage done, fight %lld frames, %d searches\n",
+           s_boss.practice, won ? "won" : "lost", won ? s_boss.hpAtWin : Global(var::playerHp), s_boss.hpAtStart, 100 * done,
+           static_cast<long long>((won ? s_boss.wonAt : s_boss.frame) - std::max<int64_t>(s_boss.fightFrom, 0)), s_boss.searches);
     fflush(stdout);
 }
