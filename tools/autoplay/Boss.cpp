@@ -112,7 +112,7 @@ struct SMessage {
 };
 
 constexpr int64_t kStretch = 45;  // frames of a searched stretch
-constexpr int kWays = 16;         // ways tried per stretch: the table, then random ones
+constexpr int kWays = 10;         // ways tried per stretch
 constexpr int kBacktrack = 2;     // stretches a kept one may still be backed out of
 
 struct SBoss {
@@ -291,8 +291,7 @@ bool Stompable(int32_t object) {
 struct SWay {
     double offset, keep, reserve, dodge;
 };
-constexpr int kTableWays = 10;
-const SWay kWayTable[kTableWays] = {{0, 28, 2, 1},   {-8, 28, 2, 1},   {8, 28, 2, 1},   {0, 44, 3, 1},   {-12, 36, 1, 1.5},
+const SWay kWayTable[kWays] = {{0, 28, 2, 1},   {-8, 28, 2, 1},   {8, 28, 2, 1},   {0, 44, 3, 1},   {-12, 36, 1, 1.5},
                                {12, 36, 1, 1.5}, {0, 20, 0, 0.5}, {-4, 56, 3, 2}, {4, 56, 3, 2}, {0, 32, 2, 3}};
 
 // The floors above the boss's top the player can stand on: their tops and spans.
@@ -319,16 +318,7 @@ double LandAt(const std::vector<SBox>& solids, const std::vector<SBox>& boxes, c
 }
 
 void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBossFingers]) {
-    SWay way = kWayTable[s_boss.way % kTableWays];
-    if (s_boss.way >= kTableWays) {
-        // A way of its own for the stretch, drawn from the stretch's start.
-        uint64_t r = uint64_t(s_boss.stretchStart) * 7919u + uint64_t(s_boss.way) * 104729u;
-        auto draw = [&](int n) {
-            r = r * 6364136223846793005ull + 1442695040888963407ull;
-            return int((r >> 33) % uint64_t(n));
-        };
-        way = SWay{double(draw(33) - 16), double(16 + draw(60)), double(draw(4)), 0.5 + draw(4)};
-    }
+    const SWay& way = kWayTable[s_boss.way % kWays];
     const double charge = Global(var::stammo);
     const bool started = Global(var::fightStarted) != 0;
     const double state = boss ? Own(boss, var::state) : 1;
@@ -408,11 +398,10 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     });
     if (p.grounded) {
         // From a floor: up to fire when the boss is in reach and can be hurt
-        // (or woken), to break the box underfoot or hop onto the boxes beside,
-        // or when the boss comes too close.
+        // (or woken), to break the box underfoot, or when the boss comes too close.
         const bool inReach = gap < kReach + 16 && std::fabs(p.x - 240) < 20;
         const bool jump = gap < way.keep || (shooting && inReach) || (!started && std::fabs(p.x - 240) < 16) ||
-                          (breaking && (boxBelow || std::fabs(dx) > 2)) || (close && s_boss.way % 2 == 0);
+                          (breaking && boxBelow && std::fabs(dx) <= 2) || (close && s_boss.way % 2 == 0);
         want[kBossJump] = jump && frame - s_boss.jumpPressedAt > 4;
         if (want[kBossJump]) s_boss.jumpPressedAt = frame;
         return;
