@@ -129,6 +129,14 @@ void BM_GameDrawShade200Llvmpipe(benchmark::State& state) {
         ScriptRoutine shade = Script(game::code::vnx_Script_drawShade);
         SValue surface;
         Variable_GetOnInstance(g_pGlobal, 100000 + game::var::surfaceShade, ARRAY_INDEX_NONE, &surface);
+        // One untimed round first: the rasteriser compiles its shader variants
+        // at their first use, which on a busy machine can take longer than
+        // the whole measurement and would be reported as a single iteration.
+        for (CInstance* instance : instances) {
+            SValue result;
+            shade(instance, instance, result, 0, nullptr);
+        }
+        benchmark::DoNotOptimize(CallNamed("surface_getpixel", {surface, SValue::Real(1), SValue::Real(1)}));
         int draws = 0;
         for (auto _ : state) {
             const int before = GR_BatchCount;

@@ -6,6 +6,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Object.h"
+#include "Code/Code_SlotRelease.h"
 #include "Platform/MemoryManager.h"
 #include "Object/Object_SlotHint.h"
 #include "Platform/Mutex.h"
@@ -179,7 +180,8 @@ void CScriptObject::Clear(CScriptObject* object, bool keepMap, SValue** listHead
     // has already released every value on the main thread, so nothing here may
     // touch a reference count (the main thread changes them without a lock) or
     // the slot maps' kept bucket arrays (main-thread only): the cells are only
-    // reset, and the memory goes straight back to the allocator, which locks.
+    // reset, and the memory goes back to the allocator, which locks, or (bucket
+    // arrays carved from slabs) to a hand-off the main thread takes in.
     const bool offThread = listHead != nullptr;
     if (object->slots) {
         if (offThread) {
@@ -215,8 +217,7 @@ void CScriptObject::Clear(CScriptObject* object, bool keepMap, SValue** listHead
         }
         if (!keepMap || map->capacity > 8) {
             if (offThread) {
-                VN_Free(map->buckets);
-                VN_Free(map);
+                Slot_DeleteMapOffThread(map);
             } else {
                 CSlotMap::Delete(map);
             }

@@ -1,12 +1,15 @@
 // Slot maps, value cells and pointer sets.
 #include "Code/Code_Slot.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <utility>
 
+#include "Code/Code_SlotRelease.h"
 #include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryPages.h"
 
 namespace {
 
@@ -19,8 +22,10 @@ int32_t s_recycledCellCount = 0;
 // Fresh cells are carved from blocks of many: one allocation (and one turn of
 // the allocator's lock) for a whole object's variables instead of one each.
 // Cells are never handed back to the allocator, only recycled, so a block
-// lives as long as the program.
-constexpr int32_t kCellsPerBlock = 256;
+// lives as long as the program. A block is a page-backed region of 1 MiB:
+// backing its pages in one request costs a fraction of faulting them in one
+// by one as new instances reach them.
+constexpr int32_t kCellsPerBlock = 65536;
 SValue* s_carvedNext = nullptr;
 int32_t s_carvedLeft = 0;
 
@@ -47,8 +52,57 @@ SKeptBuckets* KeptFor(int32_t capacity) {
     return &s_keptBuckets[std::countr_zero(uint32_t(capacity)) - std::countr_zero(uint32_t(kKeptSmallest))];
 }
 
+// Bucket arrays of the kept capacities up to kSlabLargest come from
+// page-backed slabs of kSlabBytes, carved in order and never returned: like
+// cells they are only recycled (through the kept lists), whatever the budget.
+constexpr int32_t kSlabLargest = 4096;
+constexpr size_t kSlabBytes = size_t(1) << 20;
+char* s_slabNext = nullptr;
+size_t s_slabLeft = 0;
+
+bool Carved(int32_t capacity) { return capacity >= kKeptSmallest && capacity <= kSlabLargest; }
+
+// Carved arrays freed on the collector's thread, linked through their first
+// bucket (next array in the cell, capacity in the key); the main thread takes
+// the whole stack over into the kept lists.
+std::atomic<SSlotBucket*> s_handedBack{nullptr};
+
+void PushKept(SKeptBuckets* kept, SSlotBucket* buckets, size_t bytes) {
+    buckets->cell = reinterpret_cast<SValue*>(kept->first);
+    kept->first = buckets;
+    ++kept->count;
+    s_keptBytes += bytes;
+}
+
+void TakeHandedBack() {
+    SSlotBucket* next = s_handedBack.exchange(nullptr, std::memory_order_acquire);
+    while (SSlotBucket* buckets = next) {
+        next = reinterpret_cast<SSlotBucket*>(buckets->cell);
+        const int32_t capacity = buckets->key;
+        PushKept(KeptFor(capacity), buckets, sizeof(SSlotBucket) * static_cast<size_t>(capacity));
+    }
+}
+
+SSlotBucket* CarveBuckets(size_t bytes) {
+    if (s_slabLeft < bytes) {
+        s_slabNext = static_cast<char*>(MemoryPages::AllocBacked(kSlabBytes));
+        if (!s_slabNext) {
+            s_slabLeft = 0;
+            MemoryManager::ReportFailure(kSlabBytes);
+            return nullptr;
+        }
+        s_slabLeft = kSlabBytes;
+    }
+    auto* buckets = reinterpret_cast<SSlotBucket*>(s_slabNext);
+    s_slabNext += bytes;
+    s_slabLeft -= bytes;
+    return buckets;
+}
+
+
 SSlotBucket* NewBuckets(int32_t capacity) {
     const size_t bytes = sizeof(SSlotBucket) * static_cast<size_t>(capacity);
+    if (s_handedBack.load(std::memory_order_relaxed)) TakeHandedBack();
     if (SKeptBuckets* kept = KeptFor(capacity); kept && kept->first) {
         SSlotBucket* buckets = kept->first;
         kept->first = reinterpret_cast<SSlotBucket*>(buckets->cell);
@@ -57,17 +111,16 @@ SSlotBucket* NewBuckets(int32_t capacity) {
         memset(static_cast<void*>(buckets), 0, bytes);
         return buckets;
     }
+    // A fresh slab is zeroed, and a carved array is never carved twice.
+    if (Carved(capacity)) return CarveBuckets(bytes);
     return static_cast<SSlotBucket*>(VN_AllocClear(bytes));
 }
 
 void FreeBuckets(SSlotBucket* buckets, int32_t capacity) {
     if (!buckets) return;
     const size_t bytes = sizeof(SSlotBucket) * static_cast<size_t>(capacity);
-    if (SKeptBuckets* kept = KeptFor(capacity); kept && s_keptBytes + bytes <= kKeptBudgetBytes) {
-        buckets->cell = reinterpret_cast<SValue*>(kept->first);
-        kept->first = buckets;
-        ++kept->count;
-        s_keptBytes += bytes;
+    if (SKeptBuckets* kept = KeptFor(capacity); kept && (Carved(capacity) || s_keptBytes + bytes <= kKeptBudgetBytes)) {
+        PushKept(kept, buckets, bytes);
         return;
     }
     VN_Free(buckets);
@@ -90,6 +143,20 @@ CSlotMap* CSlotMap::New(int32_t capacity) {
 void CSlotMap::Delete(CSlotMap* map) {
     if (!map) return;
     FreeBuckets(map->buckets, map->capacity);
+    VN_Free(map);
+}
+
+void Slot_DeleteMapOffThread(CSlotMap* map) {
+    if (!map) return;
+    if (SSlotBucket* buckets = map->buckets; buckets && Carved(map->capacity)) {
+        buckets->key = map->capacity;
+        SSlotBucket* top = s_handedBack.load(std::memory_order_relaxed);
+        do {
+            buckets->cell = reinterpret_cast<SValue*>(top);
+        } while (!s_handedBack.compare_exchange_weak(top, buckets, std::memory_order_release, std::memory_order_relaxed));
+    } else {
+        VN_Free(buckets);
+    }
     VN_Free(map);
 }
 
@@ -145,7 +212,7 @@ SValue* Slot_NewCell() {
         return cell;
     }
     if (s_carvedLeft == 0) {
-        s_carvedNext = static_cast<SValue*>(VN_Alloc(sizeof(SValue) * kCellsPerBlock));
+        s_carvedNext = static_cast<SValue*>(MemoryPages::AllocBacked(sizeof(SValue) * kCellsPerBlock));
         if (!s_carvedNext) return nullptr;
         s_carvedLeft = kCellsPerBlock;
     }

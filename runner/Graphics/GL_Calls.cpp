@@ -1,5 +1,7 @@
 #include "Graphics/GL_Calls.h"
 
+#include <GLES3/gl3.h>
+
 #include <cstring>
 #include <vector>
 
@@ -27,6 +29,27 @@ GLuint s_framebufferWanted = 0;
 // change makes the rasteriser set its bins up again).
 bool s_viewportPending = false, s_scissorPending = false;
 GLint s_viewportWanted[4] = {}, s_scissorWanted[4] = {};
+
+// The attribute arrays wait too: every draw enables the arrays its layout
+// feeds and disables them again after it, and the driver sets its vertex
+// input up afresh whenever the enabled set changed since the last draw. So a
+// draw hands GL only the difference between the set it wants and the set GL
+// holds; arrays no draw wants are disabled before the next draw, so none is
+// ever read through a stale pointer. Locations past the mask go at once.
+constexpr GLuint kHeldArrays = 32;
+uint32_t s_arraysWanted = 0, s_arraysHeld = 0;
+
+void ApplyArrays() {
+    const uint32_t changed = s_arraysWanted ^ s_arraysHeld;
+    if (changed == 0) return;
+    for (GLuint i = 0; i < kHeldArrays; ++i) {
+        const uint32_t bit = 1u << i;
+        if (!(changed & bit)) continue;
+        if (s_arraysWanted & bit) glEnableVertexAttribArray(i);
+        else glDisableVertexAttribArray(i);
+    }
+    s_arraysHeld = s_arraysWanted;
+}
 
 // Binds the framebuffer last asked for, unless GL has it bound already (the
 // shells may bind their own framebuffers directly, so GL is asked); then the
@@ -73,7 +96,10 @@ const char* const kFakeAttributes[] = {"in_Position", "in_Colour", "in_TextureCo
 }  // namespace
 
 void GLC_SetMode(bool log, bool passThrough) {
-    if (s_gl) ApplyFramebuffer();
+    if (s_gl) {
+        ApplyFramebuffer();
+        ApplyArrays();
+    }
     s_framebufferPending = s_viewportPending = s_scissorPending = false;
     s_log = log;
     s_gl = passThrough;
@@ -132,7 +158,16 @@ void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
     if (!s_framebufferLazy) ApplyFramebuffer();
 }
 void GLC_ApplyPending() {
-    if (s_gl) ApplyFramebuffer();
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    ApplyArrays();
+}
+void GLC_ForgetHeldArrays() {
+    s_arraysWanted = s_arraysHeld = 0;
+    if (!s_gl) return;
+    GLint count = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
+    for (GLint i = 0; i < count; ++i) glDisableVertexAttribArray(GLuint(i));
 }
 void GLC_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Note("glClearColor", r, g, b, a); GLC_PASS(glClearColor(r, g, b, a)); }
 void GLC_ClearDepthf(GLfloat d) { Note("glClearDepthf", d); GLC_PASS(glClearDepthf(d)); }
@@ -203,8 +238,17 @@ void GLC_BindFramebuffer(GLenum target, GLuint name) {
     if (!s_framebufferLazy) ApplyFramebuffer();
 }
 void GLC_SetLazyFramebufferBinds(bool lazy) {
-    if (s_gl) ApplyFramebuffer();
+    if (s_gl) {
+        ApplyFramebuffer();
+        ApplyArrays();
+    }
     s_framebufferLazy = lazy;
+}
+void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1) {
+    Note("glBlitFramebuffer", dx0, dy0, dx1, dy1);
+    if (!s_gl) return;
+    ApplyFramebuffer();
+    glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data) {
     Note("glCompressedTexImage2D", level, w, h, internal);
@@ -265,8 +309,26 @@ void GLC_BufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usa
     GLC_PASS(glBufferData(target, size, data, usage));
 }
 
-void GLC_EnableVertexAttribArray(GLuint i) { Note("glEnableVertexAttribArray", i); GLC_PASS(glEnableVertexAttribArray(i)); }
-void GLC_DisableVertexAttribArray(GLuint i) { Note("glDisableVertexAttribArray", i); GLC_PASS(glDisableVertexAttribArray(i)); }
+void GLC_EnableVertexAttribArray(GLuint i) {
+    Note("glEnableVertexAttribArray", i);
+    if (!s_gl) return;
+    if (i >= kHeldArrays) {
+        glEnableVertexAttribArray(i);
+        return;
+    }
+    s_arraysWanted |= 1u << i;
+    if (!s_framebufferLazy) ApplyArrays();
+}
+void GLC_DisableVertexAttribArray(GLuint i) {
+    Note("glDisableVertexAttribArray", i);
+    if (!s_gl) return;
+    if (i >= kHeldArrays) {
+        glDisableVertexAttribArray(i);
+        return;
+    }
+    s_arraysWanted &= ~(1u << i);
+    if (!s_framebufferLazy) ApplyArrays();
+}
 void GLC_VertexAttribPointer(GLuint i, GLint size, GLenum type, GLboolean normalised, GLsizei stride, const void* pointer) {
     Note("glVertexAttribPointer", i, size, type, stride);
     GLC_PASS(glVertexAttribPointer(i, size, type, normalised, stride, pointer));
@@ -275,6 +337,7 @@ void GLC_DrawArrays(GLenum mode, GLint first, GLsizei count) {
     Note("glDrawArrays", mode, first, count);
     if (!s_gl) return;
     ApplyFramebuffer();
+    ApplyArrays();
     glDrawArrays(mode, first, count);
 }
 

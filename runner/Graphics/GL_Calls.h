@@ -33,8 +33,13 @@ void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, c
 // call depends on them (a draw, a clear, a read, an attachment, a query), not
 // when asked; off, each goes at once (a test compares the two).
 void GLC_SetLazyFramebufferBinds(bool lazy);
+// Attribute arrays enabled and disabled around each draw reach GL at the
+// next draw, as the difference to what GL holds (with the binds: off, at once).
 // Hands GL what waits, for code about to call GL directly (the shells).
 void GLC_ApplyPending();
+// A context made anew holds no enabled arrays: every array is disabled and
+// nothing is taken as held (the device set-up calls this).
+void GLC_ForgetHeldArrays();
 
 void GLC_Enable(GLenum cap);
 void GLC_Disable(GLenum cap);
@@ -68,6 +73,8 @@ void GLC_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsiz
 void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* data);
 void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value);
 void GLC_BindFramebuffer(GLenum target, GLuint name);
+// Colour only, nearest, from the read to the draw framebuffer (GL ES 3 and later).
+void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1);
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data);
 void GLC_GenFramebuffers(GLsizei n, GLuint* names);
 void GLC_DeleteFramebuffers(GLsizei n, const GLuint* names);

@@ -290,7 +290,13 @@ const SShaderProgram* GR_SelectShaderForVertices(int layout) {
         if (!built) return nullptr;
         ShaderManager_UseProgram(built->program);
         if (built->matrixStamp != int32_t(GR_MatrixChangeCounter)) {
-            if (built->uniforms[SU_MATRICES] != -1) GLC_UniformMatrixV(built->uniforms[SU_MATRICES], 4, 5, GR_MatrixStore[0]);
+            // Matrices changed and changed back (a surface target set and reset
+            // around each small stamp) are what the program holds already: the
+            // upload would only make the driver take its constants afresh.
+            if (built->matrixStamp == -1 || memcmp(built->matrices, GR_MatrixStore[0], sizeof built->matrices) != 0) {
+                if (built->uniforms[SU_MATRICES] != -1) GLC_UniformMatrixV(built->uniforms[SU_MATRICES], 4, 5, GR_MatrixStore[0]);
+                memcpy(built->matrices, GR_MatrixStore[0], sizeof built->matrices);
+            }
             built->matrixStamp = int32_t(GR_MatrixChangeCounter);
         }
         program = built;

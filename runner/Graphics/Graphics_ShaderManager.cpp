@@ -289,6 +289,8 @@ void ShaderManager_ReleaseGL() {
         if (p->vertexShader != kReleased) GLC_DeleteShader(p->vertexShader);
         if (p->fragmentShader != kReleased) GLC_DeleteShader(p->fragmentShader);
         p->program = p->vertexShader = p->fragmentShader = kReleased;
+        // A program linked again holds no matrices.
+        p->matrixStamp = -1;
     }
 }
 

@@ -39,7 +39,10 @@ struct SShaderProgram {
     int32_t uniforms[SU_COUNT];
     SShaderUniform* table = nullptr;
     int32_t uniformCount = 0;
+    // The matrix change count at the last upload (-1: none since the program
+    // was linked), and the matrices that upload sent.
     int32_t matrixStamp = -1;
+    float matrices[5 * 16] = {};
 };
 
 // ---- the program table -----------------------------------------------------------------

@@ -8,12 +8,16 @@
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
+#include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_Shaders.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
@@ -269,6 +273,37 @@ void GR_Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, flo
     const SSurface* s = GR_Surface_Get(id);
     if (!s || width <= 0 || height <= 0 || s->width <= 0 || s->height <= 0) return;
     GR_Texture_Draw(s->texture, colour, 0, 0, x, y, width / float(s->width), height / float(s->height), 0, alpha);
+}
+
+bool GR_Surface_CopyToDisplay(int32_t id, float x, float y, float width, float height) {
+    const SSurface* s = GR_Surface_Get(id);
+    CTexture* t = TextureOf(s);
+    if (!t || t->framebuffer == 0xFFFFFFFFu || !GR_GLDeviceUp || !GLC_PassThrough() || g_GRDrawLogOn || GR_Caps.major < 3) return false;
+    // 1 : 1 on whole pixels of the display, under a view that maps room
+    // coordinates to its pixels and a view port that holds the whole rectangle.
+    const int32_t ix = int32_t(x), iy = int32_t(y);
+    if (float(ix) != x || float(iy) != y || width != float(s->width) || height != float(s->height)) return false;
+    if (t->width != s->width || t->height != s->height || TexturesM_RenderTargetSign() <= 0 || D3D_Mode) return false;
+    const SViewPort& port = GR_ViewPort;
+    if (port.x != 0 || port.y != 0 || ix < 0 || iy < 0 || ix + s->width > port.w || iy + s->height > port.h) return false;
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (memcmp(GR_MatrixStore[MATRIX_WORLD], kIdentity, sizeof kIdentity) != 0 || !GR_ViewTransformIs(0, 0, float(port.w), float(port.h), 0))
+        return false;
+    // The draw's own state: the built-in program, every colour channel
+    // written, and nothing waiting that would change GL state before it.
+    if (ShaderManager_RequestedProgram() != -1 || ShaderManager_AppliedProgram() != -1 || g_GPUState.IsDirty() ||
+        g_GPUState.GetRenderState(RS_COLORWRITEENABLE) != 15)
+        return false;
+    GR_Batch_Flush();
+    // The surface's row 0 is the top of its picture; the display counts GL
+    // rows from the bottom, so the copy turns it over.
+    const int32_t top = GR_DisplayHeight - iy;
+    constexpr GLenum kReadFramebuffer = 0x8CA8;
+    GLC_BindFramebuffer(kReadFramebuffer, t->framebuffer);
+    GLC_BlitFramebuffer(0, 0, s->width, s->height, ix, top, ix + s->width, top - s->height);
+    GLC_BindFramebuffer(kReadFramebuffer, TexturesM_CurrentFramebuffer());
+    ++GR_BatchCount;
+    return true;
 }
 
 bool GR_Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y, float xscale,

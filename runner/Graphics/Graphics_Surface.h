@@ -36,6 +36,12 @@ int32_t GR_Surface_StackDepth();
 void GR_Surface_Draw(int32_t id, float x, float y);
 void GR_Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float angleDegrees, float alpha);
 void GR_Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height, float alpha);
+// The whole surface onto the display 1 : 1 at (x, y) as a framebuffer copy,
+// where a white, opaque, unblended draw of it under the built-in program
+// would give the same pixels (the caller has switched blending, depth,
+// stencil, alpha test and fog off); false, having done nothing, otherwise.
+// A copy costs the software rasteriser a fraction of the textured draw.
+bool GR_Surface_CopyToDisplay(int32_t id, float x, float y, float width, float height);
 bool GR_Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y, float xscale,
                          float yscale, float alpha);
 void GR_Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float width, float height,

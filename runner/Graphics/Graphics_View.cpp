@@ -1,6 +1,7 @@
 #include "Graphics/Graphics_View.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
@@ -46,29 +47,67 @@ void GR_SetCullRect(float x, float y, float w, float h, float angle) {
     GR_CullRect = SCullRect{Edge(x + (w - W) / 2), Edge(y + (h - H) / 2), Edge(x + (w + W) / 2), Edge(y + (h + H) / 2)};
 }
 
-void GR_SetViewTransform(float x, float y, float w, float h, float angle) {
-    GR_ViewArea = SViewArea{x, y, w, h, angle};
-    GR_SetCullRect(x, y, w, h, angle);
+namespace {
+
+// The matrices of the last few view transforms: a surface target set and
+// reset around each small stamp asks for the same two over and over.
+struct SViewTransformMemo {
+    float key[8];  // x, y, w, h, angle, target sign, 3-D mode, perspective
+    float view[16], projection[16];
+};
+constexpr int kViewTransformMemos = 4;
+SViewTransformMemo s_viewMemos[kViewTransformMemos];
+int s_viewMemosUsed = 0, s_viewMemoNext = 0;
+
+}  // namespace
+
+namespace {
+
+// The view and projection matrices of a view rectangle, from the last few
+// asked for when they were asked for before.
+const SViewTransformMemo& ViewTransformMatrices(float x, float y, float w, float h, float angle) {
+    const bool perspective = D3D_Mode && g_GPUSetters.perspective;
+    const float sign = float(TexturesM_RenderTargetSign());
+    const float key[8] = {x, y, w, h, angle, sign, D3D_Mode ? 1.0f : 0.0f, perspective ? 1.0f : 0.0f};
+    // Compared bit for bit: the builders give the same bits for the same bits.
+    for (int i = 0; i < s_viewMemosUsed; ++i)
+        if (memcmp(s_viewMemos[i].key, key, sizeof key) == 0) return s_viewMemos[i];
     const float cx = x + w / 2, cy = y + h / 2;
     const float target[3] = {cx, cy, 0};
     const float a = -angle * 0.017453292f;
     const float up[3] = {sinf(a), cosf(a), 0};
-    const float sign = float(TexturesM_RenderTargetSign());
-    float view[16], projection[16];
-    if (D3D_Mode && g_GPUSetters.perspective) {
+    SViewTransformMemo& m = s_viewMemos[s_viewMemoNext];
+    s_viewMemoNext = (s_viewMemoNext + 1) % kViewTransformMemos;
+    if (s_viewMemosUsed < kViewTransformMemos) ++s_viewMemosUsed;
+    memcpy(m.key, key, sizeof key);
+    if (perspective) {
         const float eye[3] = {cx, cy, -w};
-        Matrix_BuildLookAt(view, eye, target, up);
-        GR_ProjectionState.orthographic = false;
-        Matrix_BuildPerspective(projection, 1.0f, sign * h / w, 1.0f, 32000.0f);
+        Matrix_BuildLookAt(m.view, eye, target, up);
+        Matrix_BuildPerspective(m.projection, 1.0f, sign * h / w, 1.0f, 32000.0f);
     } else {
         const float eye[3] = {cx, cy, -16000.0f};
-        Matrix_BuildLookAt(view, eye, target, up);
-        GR_ProjectionState.orthographic = true;
-        Matrix_BuildOrtho(projection, w, sign * h * (D3D_Mode ? 1.0f : -1.0f), 1.0f, 32000.0f);
+        Matrix_BuildLookAt(m.view, eye, target, up);
+        Matrix_BuildOrtho(m.projection, w, sign * h * (D3D_Mode ? 1.0f : -1.0f), 1.0f, 32000.0f);
     }
+    return m;
+}
+
+}  // namespace
+
+void GR_SetViewTransform(float x, float y, float w, float h, float angle) {
+    GR_ViewArea = SViewArea{x, y, w, h, angle};
+    GR_SetCullRect(x, y, w, h, angle);
+    GR_ProjectionState.orthographic = !(D3D_Mode && g_GPUSetters.perspective);
     GR_ProjectionState.znear = 1.0f;
     GR_ProjectionState.zfar = 32000.0f;
-    GR_SetMatrices(nullptr, view, projection);
+    const SViewTransformMemo& m = ViewTransformMatrices(x, y, w, h, angle);
+    GR_SetMatrices(nullptr, m.view, m.projection);
+}
+
+bool GR_ViewTransformIs(float x, float y, float w, float h, float angle) {
+    const SViewTransformMemo& m = ViewTransformMatrices(x, y, w, h, angle);
+    return memcmp(GR_MatrixStore[MATRIX_VIEW], m.view, sizeof m.view) == 0 &&
+           memcmp(GR_MatrixStore[MATRIX_PROJECTION], m.projection, sizeof m.projection) == 0;
 }
 
 void GR_MarkViewBoundsDirty() { GR_ViewBoundsStale = true; }

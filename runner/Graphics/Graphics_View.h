@@ -35,6 +35,9 @@ extern bool GR_PresentRequested;  // read and cleared by the platform shell
 extern int64_t GR_PresentTime;    // µs the last present request took
 
 void GR_SetViewTransform(float x, float y, float w, float h, float angle);
+// Whether the view and projection matrices held are those the view transform
+// of that rectangle sets.
+bool GR_ViewTransformIs(float x, float y, float w, float h, float angle);
 void GR_SetCullRect(float x, float y, float w, float h, float angle);
 void GR_MarkViewBoundsDirty();
 void GR_UpdateViewBounds();

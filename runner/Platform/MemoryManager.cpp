@@ -17,11 +17,13 @@
 //
 // Pool chunk: a 16-byte head {next chunk, owning pool} and a data region of
 // (P + 1) * B bytes filled with 0x78, holding P - 1 blocks aligned to B.
+// Chunks are page-backed regions, kept for the life of the program.
 //
 // Under AddressSanitizer every pool block is poisoned while it is free and only
 // its requested bytes are addressable while it is live, so overruns, use after
 // free and double frees of pooled blocks are reported like those of system blocks.
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryPages.h"
 #include "Platform/MemoryResize.h"
 
 #include <algorithm>
@@ -145,7 +147,9 @@ struct MemoryPool {
     bool NewChunk() {
         if (!GrowChunkTableFor(1)) return false;
         size_t bytes = ChunkBytes();
-        auto* raw = static_cast<char*>(malloc(bytes));
+        // Backed in one request: the fill below would otherwise fault in the
+        // chunk page by page in the middle of whatever asked for a block.
+        auto* raw = static_cast<char*>(MemoryPages::AllocBacked(bytes));
         if (!raw) return false;
         memset(raw + kChunkHeadSize, kChunkFill, bytes - kChunkHeadSize);
         auto* chunk = reinterpret_cast<ChunkHead*>(raw);
@@ -346,7 +350,10 @@ void* AllocGuarded(size_t size, bool clear) {
         ++s_liveBlocks;
     }
     char* user = raw + kHeaderSize;
-    if (clear) memset(user, 0, size);
+    if (clear) {
+        MemoryPages::Prefault(user, size);
+        memset(user, 0, size);
+    }
     return user;
 }
 

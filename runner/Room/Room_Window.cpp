@@ -141,8 +141,9 @@ void Room_DrawApplicationSurface(int32_t surface, float x, float y, float width,
     }
     int32_t rect[4];
     Room_PresentRect(sw, sh, int32_t(width), int32_t(height), keepAspect, rect);
-    GR_Surface_DrawStretched(surface, 0xFFFFFF, x + float(rect[0]), y + float(rect[1]), float(rect[2] - rect[0]), float(rect[3] - rect[1]),
-                             1.0f);
+    const float left = x + float(rect[0]), top = y + float(rect[1]), shownW = float(rect[2] - rect[0]), shownH = float(rect[3] - rect[1]);
+    if (!restoreStates || !GR_Surface_CopyToDisplay(surface, left, top, shownW, shownH))
+        GR_Surface_DrawStretched(surface, 0xFFFFFF, left, top, shownW, shownH, 1.0f);
     GR_Batch_Flush();
     if (restoreStates) {
         int w, h;

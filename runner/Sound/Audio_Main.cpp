@@ -147,30 +147,53 @@ SAudioVoice* Audio_AllocVoice(int32_t soundId, float priority) {
         for (auto& v : g_AudioVoices)
             if (v->stopCountdown == 0 && v->soundId == soundId) return v.get();
 
-    for (auto& vp : g_AudioVoices) {
-        SAudioVoice* v = vp.get();
-        const int32_t source = Audio_VoiceSource(v);
-        if (IsQueueId(v->soundId)) {
-            int32_t queued = 0;
-            alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-            if (queued > 0) continue;
-        }
-        if (!v->active) return v;
-        if (!v->ogg) {
-            const int32_t state = SourceState(source);
-            if (state == AL_INITIAL || state == AL_STOPPED) {
-                v->active = false;
-                v->stopCountdown = 0;
-                v->stopPending = false;
-                Detach(v);
-                Audio_QueueReportProcessed(v, v->soundId, 1);
-                alSourcei(source, AL_BUFFER, 0);
-                return v;
+    // The first voice that is free, has finished, or is a closed Ogg voice.
+    // The states of a scan are read under one hold of the mixer's lock rather
+    // than one lock turn a source; what the found voice needs is done after.
+    enum { kFree, kFinished, kClosed } found = kFree;
+    SAudioVoice* chosen = nullptr;
+    {
+        CALContextHold hold;
+        for (auto& vp : g_AudioVoices) {
+            SAudioVoice* v = vp.get();
+            const int32_t source = Audio_VoiceSource(v);
+            if (IsQueueId(v->soundId)) {
+                int32_t queued = 0;
+                hold.GetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+                if (queued > 0) continue;
             }
-        } else if (ogg && v->stopPending && v->stopCountdown == 0) {
-            Detach(v);
-            return v;
+            if (!v->active) {
+                chosen = v;
+                found = kFree;
+                break;
+            }
+            if (!v->ogg) {
+                int32_t state = 0;
+                hold.GetSourcei(source, AL_SOURCE_STATE, &state);
+                if (state == AL_INITIAL || state == AL_STOPPED) {
+                    chosen = v;
+                    found = kFinished;
+                    break;
+                }
+            } else if (ogg && v->stopPending && v->stopCountdown == 0) {
+                chosen = v;
+                found = kClosed;
+                break;
+            }
         }
+    }
+    if (chosen) {
+        if (found == kFinished) {
+            chosen->active = false;
+            chosen->stopCountdown = 0;
+            chosen->stopPending = false;
+            Detach(chosen);
+            Audio_QueueReportProcessed(chosen, chosen->soundId, 1);
+            alSourcei(Audio_VoiceSource(chosen), AL_BUFFER, 0);
+        } else if (found == kClosed) {
+            Detach(chosen);
+        }
+        return chosen;
     }
 
     // Voice i owns source i: no more voices than sources.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ struct SDesktopState {
     bool backChanged = false;  // the runner has yet to hear of a new picture size
     GLuint framebuffer = 0, colour = 0, depthStencil = 0;
     int builtW = 0, builtH = 0;  // the size the framebuffer was made at
+    bool choseThreads = false;   // LP_NUM_THREADS is this window's choice
 
     ~SDesktopState() {
         if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
@@ -49,6 +51,7 @@ struct SDesktopState {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
+        if (choseThreads) unsetenv("LP_NUM_THREADS");
     }
 };
 std::unique_ptr<SDesktopState> s_state;
@@ -155,6 +158,15 @@ bool Open(const SShellConfig& config) {
     state->config = config;
     s_state = std::move(state);
     SDesktopState& s = *s_state;
+    // Where the window draws through Mesa's software rasteriser (a virtual X
+    // server, a machine without a graphics driver), it draws on this thread:
+    // with rasteriser threads of its own it could free a frame's fence that
+    // one of them was still unlocking, as the off-screen context explains.
+    // Other drivers ignore the setting; a count the user set stays.
+    if (!getenv("LP_NUM_THREADS")) {
+        setenv("LP_NUM_THREADS", "0", 0);
+        s.choseThreads = true;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL_Init");
     SDL_StopTextInput();  // until the game shows its keyboard
     Keyboard_SetHost(&kKeyboardHost);

@@ -307,8 +307,8 @@ TEST_F(Pixels, AScreenGrabIsClippedToTheView) {
 // Targets set and reset around small stamps, with draws on the display between
 // some of them, a read of a surface in the middle and a surface freed while it
 // is the target: every pixel of both surfaces and of the display is the same
-// whether framebuffer binds, view ports and scissor boxes reach GL when asked
-// or only when something draws or clears.
+// whether framebuffer binds, view ports, scissor boxes and attribute arrays
+// reach GL when asked or only when something draws or clears.
 TEST_F(Pixels, StampsOnSurfacesLookTheSameWithBindsDeferredOrAtOnce) {
     auto readBack = [](bool lazy) {
         GLC_SetLazyFramebufferBinds(lazy);
@@ -376,4 +376,117 @@ TEST_F(Pixels, StampsOnSurfacesLookTheSameWithBindsDeferredOrAtOnce) {
     EXPECT_EQ(deferred, atOnce);
     // The stamps did land: a green and a red one on the first surface, red on the display.
     EXPECT_NE(std::count(atOnce.begin(), atOnce.end(), kRed), 0);
+}
+
+// Half-transparent stamps, each inside its own target set and reset, with
+// draws on the display between two of them, against the same stamps inside
+// one set: the matrices a set brings back are the ones the program still
+// holds from the stamp before, so they are sent only where a display draw came
+// between, and every pixel of the surface and of the display is the same both
+// ways.
+TEST_F(Pixels, StampsSetOneByOneLookLikeStampsUnderOneTarget) {
+    constexpr int kStamps = 20;
+    auto stampAt = [](int k) {
+        const float x = float((k * 7) % 56), y = float((k * 13) % 40);
+        const uint32_t colour = (k % 3 == 0 ? kRed : k % 3 == 1 ? kGreen : kBlue) & 0x80FFFFFFu;
+        Rect(x, y, x + 9, y + 9, colour);
+    };
+    auto displayAt = [](int k) { Rect(20 + float(k) * 6, 260, 24 + float(k) * 6, 270 + float(k), k % 2 ? kGreen : kRed); };
+    auto readBack = [&](bool oneByOne, int* matrixUploads) {
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        GR_Clear(kBlack, 7, 1.0f);
+        const int32_t s = GR_Surface_Create(64, 48, -1);
+        GR_Surface_SetTarget(0, s);
+        GR_Clear(0x40202020u, 7, 1.0f);
+        surface_reset_target_native();
+        GR_Batch_Flush();
+        GLC_SetMode(true, true);
+        GLC_ClearLog();
+        if (oneByOne) {
+            for (int k = 0; k < kStamps; ++k) {
+                GR_Surface_SetTarget(0, s);
+                stampAt(k);
+                surface_reset_target_native();
+                if (k == 9) displayAt(k);
+            }
+            for (int k = 0; k < kStamps; ++k)
+                if (k != 9) displayAt(k);
+        } else {
+            GR_Surface_SetTarget(0, s);
+            for (int k = 0; k < kStamps; ++k) stampAt(k);
+            surface_reset_target_native();
+            for (int k = 0; k < kStamps; ++k) displayAt(k);
+        }
+        GR_Batch_Flush();
+        *matrixUploads = GLC_Count("glUniformMatrix4fv");
+        GLC_SetMode(false, true);
+        std::vector<uint32_t> pixels;
+        TBitmap* bitmap = GR_Surface_ToBitmap(s, 0, 0, 64, 48);
+        EXPECT_TRUE(bitmap && bitmap->Pixels());
+        if (bitmap && bitmap->Pixels()) pixels.insert(pixels.end(), bitmap->Pixels(), bitmap->Pixels() + 64 * 48 * 4);
+        delete bitmap;
+        for (int y = 255; y < 295; ++y)
+            for (int x = 15; x < 150; ++x) pixels.push_back(GraphicsGL_Pixel(x, y));
+        GR_Surface_Free(s, true);
+        return pixels;
+    };
+    int uploadsOneByOne = 0, uploadsTogether = 0;
+    const std::vector<uint32_t> together = readBack(false, &uploadsTogether), oneByOne = readBack(true, &uploadsOneByOne);
+    ASSERT_GT(together.size(), 64u * 48u * 4u);
+    EXPECT_EQ(oneByOne, together);
+    // The surface's, the display's at the middle, the surface's, the display's.
+    EXPECT_LE(uploadsOneByOne, 4);
+    // The stamps landed on the display too, in both colours.
+    EXPECT_NE(std::count(together.end() - 40 * 135, together.end(), kRed), 0);
+    EXPECT_NE(std::count(together.end() - 40 * 135, together.end(), kGreen), 0);
+}
+
+// A surface of many colours and alphas onto the display 1 : 1, unblended, as
+// a textured draw and as the framebuffer copy that stands in for it: the same
+// pixels, for a surface as large as the display and a small one placed inside
+// it. Scaled, or under a view that does not map room to display pixels, the
+// copy declines and leaves the drawing to the draw.
+TEST_F(Pixels, ASurfaceCopiedToTheDisplayLooksAsDrawn) {
+    struct Case {
+        int w, h;
+        float x, y;
+    };
+    for (const Case& c : {Case{kTestDisplayWidth, kTestDisplayHeight, 0, 0}, Case{100, 60, 30, 41}}) {
+        SCOPED_TRACE(c.w);
+        const int32_t s = GR_Surface_Create(c.w, c.h, -1);
+        GR_Surface_SetTarget(0, s);
+        g_GPUState.SetRenderState(RS_BLENDENABLE, 0);
+        uint32_t seed = 7;
+        for (int k = 0; k < 300; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            const float x = float(seed % uint32_t(c.w)), y = float((seed >> 12) % uint32_t(c.h));
+            Rect(x, y, x + float(1 + (seed >> 20) % 40), y + float(1 + (seed >> 26) % 40), seed * 2654435761u);
+        }
+        surface_reset_target_native();
+        GR_Batch_Flush();
+        auto screen = [&] {
+            TBitmap* b = GR_ReadScreenToBitmap(int(c.x), int(c.y), c.w, c.h);
+            std::vector<uint8_t> bytes;
+            if (b && b->Pixels()) bytes.assign(b->Pixels(), b->Pixels() + size_t(b->GetPitch()) * size_t(c.h));
+            delete b;
+            return bytes;
+        };
+        GR_Clear(kBlack, 7, 1.0f);
+        GR_Surface_DrawStretched(s, 0xFFFFFF, c.x, c.y, float(c.w), float(c.h), 1.0f);
+        GR_Batch_Flush();
+        const std::vector<uint8_t> drawn = screen();
+        GR_Clear(kBlack, 7, 1.0f);
+        GR_Batch_Flush();
+        EXPECT_FALSE(GR_Surface_CopyToDisplay(s, c.x, c.y, float(c.w) * 2, float(c.h) * 2));
+        ASSERT_TRUE(GR_Surface_CopyToDisplay(s, c.x, c.y, float(c.w), float(c.h)));
+        const std::vector<uint8_t> copied = screen();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(copied, drawn);
+        GR_SetViewTransform(1, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        EXPECT_FALSE(GR_Surface_CopyToDisplay(s, c.x, c.y, float(c.w), float(c.h)));
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        g_GPUState.SetRenderState(RS_BLENDENABLE, 1);
+        GR_Batch_Flush();
+        GR_Surface_Free(s, true);
+    }
 }

@@ -138,7 +138,7 @@ struct SBot {
     bool stretching = false;  // the stretch is under way, not yet judged
     int variant = 0;
     int64_t stretchStart = -1;
-    double stretchHp = 0, stretchY = 0;
+    double stretchHp = 0, stretchY = 0, stretchOxygen = 0, stretchSideDist = 1e9;
     uint64_t random = 1;
     int searches = 0;
     // A probe: a copy playing on past a finished stretch with the plain way,
@@ -166,6 +166,8 @@ struct SBot {
     // Play's memory between frames.
     int64_t jumpPressedAt = -100;
     double targetX = -1;
+    double nudge = 0;
+    int64_t nudgeUntil = 0;
 };
 SBot s_bot;
 
@@ -305,25 +307,34 @@ void Reach(const SScene& s, const SPlayer& p, double* left, double* right) {
     }
 }
 
-// The cheapest item of a shop the gems buy, 0 when none.
+// The item of a shop to buy, 0 when the gems buy none: while hurt, what heals
+// (the rice ball, the sushi, the energy drink), else the cheapest.
 int Affordable(CInstance* shop) {
+    const bool hurt = Global(game::var::playerHp) < Global(game::var::playerHpMax);
     int best = 0;
-    double price = 1e18;
+    double rank = 1e18;
     for (int k = 1; k <= 3; ++k) {
         const double p = OwnAt(shop, game::var::itemPrice, k);
-        if (OwnAt(shop, game::var::saleUg, k * 32000 + 1) > 0 && p > 0 && p <= Global(game::var::currency) && p < price)
-            price = p, best = k;
+        const double item = OwnAt(shop, game::var::saleUg, k * 32000);
+        const bool heals = item == 100 || item == 102 || item == 104;
+        const double r = p - (hurt && heals ? 1e9 : 0);
+        if (OwnAt(shop, game::var::saleUg, k * 32000 + 1) > 0 && p > 0 && p <= Global(game::var::currency) && r < rank)
+            rank = r, best = k;
     }
     return best;
 }
 
 // A shop just below or beside with something the gems buy, while none was bought.
+// Under water short of air, any shop will do: its side room stops time, and
+// the keeper's touch gives air.
+bool ShortOfAir() { return Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 50; }
+bool Buying(CInstance* shop) { return s_bot.shop == 0 && Affordable(shop) > 0; }
 CInstance* ShopAhead(const SPlayer& p) {
-    if (s_bot.shop != 0) return nullptr;
+    if (s_bot.shop != 0 && !ShortOfAir()) return nullptr;
     CInstance* found = nullptr;
     ForEach(game::object::Shop, [&](CInstance* i) {
         const double dy = i->y - p.y;
-        if (!found && i->id != s_bot.shopLeft && dy > -40 && dy < 320 && Affordable(i) > 0) found = i;
+        if (!found && i->id != s_bot.shopLeft && dy > -40 && dy < 320 && (Buying(i) || ShortOfAir())) found = i;
     });
     return found;
 }
@@ -422,6 +433,10 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     CInstance* side = shop ? shop : ModuleAhead(p);
     if (!side) s_bot.shopSince = -1;
     else if (s_bot.shopSince < 0) s_bot.shopSince = frame;
+    if (side && s_bot.options.verbose && (frame - s_bot.shopSince) % 60 == 0) {
+        const std::string shot = s_bot.options.out + ".side." + std::to_string(frame) + ".png";
+        Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
+    }
     if (side && frame - s_bot.shopSince > 600) {
         // A side room the way does not reach: left behind; the next one may do.
         s_bot.shopLeft = side->id;
@@ -429,13 +444,28 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         side = shop = nullptr;
         Log("frame %lld gave up on a side room\n", static_cast<long long>(frame));
     }
+    if (side && frame % 30 == 0)
+        Log("frame %lld side room %s at %.0f,%.0f: player %.1f,%.1f grounded %d reach %.0f %.0f\n", static_cast<long long>(frame),
+            shop ? "shop" : "module", double(side->x), double(side->y), p.x, p.y, int(p.grounded), left, right);
+    // Where in the side room: the counter to buy, else the keeper for air.
+    const bool buying = shop && Buying(shop);
+    const double sideX = !side ? -1 : shop && !buying ? Own(shop, game::var::keeperx) : double(side->x);
     // A side room lies right of the shaft, or left of it when its chunk is mirrored.
-    left = std::max(left, side && side->x < 160 ? double(side->x) - 2 : 160.0 + 4);
-    right = std::min(right, side && side->x > 320 ? double(side->x) + 2 : roomWidth - 160 - 4);
-    if (shop && p.grounded && std::fabs(p.x - shop->x) < 6) {
+    left = std::max(left, side && sideX < 160 ? sideX - 2 : 160.0 + 4);
+    right = std::min(right, side && sideX > 320 ? sideX + 2 : roomWidth - 160 - 4);
+    if (buying && p.grounded && std::fabs(p.x - shop->x) < 6) {
         // At the counter: stand still and speak to the keeper.
         Release();
         if (p.xsp == 0 && Global(game::var::interactable) != 0 && frame % 8 < 2) s_bot.want[kJump] = true;
+        return;
+    }
+    if (shop && !buying && p.grounded && std::fabs(p.x - sideX) < 4) {
+        // By the keeper: stand while the air fills, then on down.
+        Release();
+        if (Global(game::var::oxygen) >= 95) {
+            s_bot.shopLeft = shop->id;
+            Log("frame %lld filled the air at the shop\n", static_cast<long long>(frame));
+        }
         return;
     }
     // The way's bias of this stretch: a side and how much the fall counts.
@@ -451,14 +481,24 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         if (h.t < p.box.b - 6 && h.b > p.box.t - 48 && std::fabs(hx - p.x) < 40) chased = true, chaserX = hx;
     }
     // A goal below pulls the way: a crate to land on, or its module to take.
-    double goalX = side ? double(side->x) : -1;
-    if (goalX < 0 && Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 60) {
-        // Short of air: the nearest bubble or pocket of air below.
+    // A side room pulls fully once the player is near its level; from above,
+    // gently toward the shaft's side the room opens from (its door stands on
+    // a ledge there), never into a jump against the shaft's wall.
+    const bool atSide = side && side->y - p.y < 100;
+    double goalX = atSide ? sideX : side ? (sideX > 320 ? 300.0 : 180.0) : -1;
+    const double goalWeight = side && !atSide ? 0.4 : 1.0;
+    if (goalX < 0 && Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 70) {
+        // Short of air: the nearest air below or rising to meet the player (a
+        // bubble, a pocket, a clam whose touch bursts it into bubbles), the
+        // nearer the shorter the air.
+        const double reach = Global(game::var::oxygen) < 35 ? 300 : 160;
         double nearest = 1e9;
-        for (int32_t object : {game::object::airBubble, game::object::airPocket})
+        for (int32_t object : {game::object::airBubble, game::object::airPocket, game::object::airBubbleS, game::object::Clam})
             ForEach(object, [&](CInstance* i) {
+                if (object == game::object::Clam && Own(i, game::var::active) == 0) return;
                 const double dy = i->y - p.y;
-                if (dy > -16 && dy < 300 && i->x > left - 8 && i->x < right + 8 && dy < nearest) nearest = dy, goalX = i->x;
+                const double cost = std::fabs(dy) + 2 * std::fabs(i->x - p.x);
+                if (dy > -24 && dy < reach && i->x > left - 8 && i->x < right + 8 && cost < nearest) nearest = cost, goalX = i->x;
             });
     }
     if (goalX < 0 && way >= 6) {
@@ -482,11 +522,12 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     }
     double best = -1e9, bestX = p.x;
     for (double x = std::ceil(left); x <= right; x += 2) {
-        const double fall = FreeFall(scene, p, x, 400);
+        // A fall past a side room's level gains nothing: the room is the goal.
+        const double fall = FreeFall(scene, p, x, side && !atSide ? std::max(8.0, side->y - p.y + 8) : 400);
         const double danger = HazardBelow(scene, p, x, 6, 200);
         double score = fall - 0.35 * std::fabs(x - p.x) + bias * (x - p.x) / 80;
         if (chased) score -= std::max(0.0, 40 - std::fabs(x - chaserX)) * 2;
-        if (goalX >= 0) score += std::max(0.0, 600 - 20 * std::fabs(x - goalX));
+        if (goalX >= 0) score += goalWeight * std::max(0.0, 600 - 20 * std::fabs(x - goalX));
         if (danger < 200) score -= caution * (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
         if (score > best) best = score, bestX = x;
     }
@@ -494,6 +535,15 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         // Falling past harm: the planned way wins over the plain choice.
         const double planned = PlanFall(scene, p, left, right, bias);
         if (planned >= 0) bestX = planned;
+    }
+    if (way >= 8) {
+        // The ways past the eighth wander: a random nudge of the heading, held
+        // a while, finds what the weighed choices all miss.
+        if (frame >= s_bot.nudgeUntil) {
+            s_bot.nudge = double(int(NextRandom() % 97) - 48);
+            s_bot.nudgeUntil = frame + 8 + int64_t(NextRandom() % 30);
+        }
+        bestX = std::clamp(bestX + s_bot.nudge, std::ceil(left), std::max(std::ceil(left), right));
     }
     s_bot.targetX = bestX;
     const double dx = bestX - p.x;
@@ -504,7 +554,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     bool jump = false;
     if (p.grounded) {
         // Blocked beside, or nowhere to fall: jump (and fire on the way down).
-        const bool blocked = (goLeft && left > bestX - 1) || (goRight && right < bestX + 1);
+        // (Not toward a side room's ledge seen from above: a jump there only rises.)
+        const bool blocked = ((goLeft && left > bestX - 1) || (goRight && right < bestX + 1)) && !(side && !atSide);
         const bool stuck = std::fabs(dx) <= 2 && FreeFall(scene, p, p.x, 400) < 1;
         const bool hazardNear = (way % 2 == 0 && HazardBelow(scene, p, p.x, 20, 40) < 40) || [&] {
             for (const SBox& h : scene.hazards)
@@ -631,6 +682,9 @@ void Search(int64_t frame, const SPlayer& p) {
             s_bot.stretchStart = frame;
             s_bot.stretchHp = Global(game::var::playerHp);
             s_bot.stretchY = p.y;
+            s_bot.stretchOxygen = Global(game::var::oxygen);
+            s_bot.stretchSideDist = 1e9;
+            if (CInstance* side = ShopAhead(p) ? ShopAhead(p) : ModuleAhead(p)) s_bot.stretchSideDist = std::fabs(side->x - p.x);
             s_bot.gunAtStretch = Global(game::var::pGunType);
             s_bot.shopAtStretch = s_bot.shop;
             s_bot.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
@@ -725,10 +779,17 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
         _exit(0);
     }
     if (left || frame - s_bot.stretchStart >= kStretch) {
-        const bool goal = Global(game::var::pGunType) != s_bot.gunAtStretch || ShopAhead(p) != nullptr ||
-                          ModuleAhead(p) != nullptr ||
+        // Walking to a side room at its level makes no way down, yet is on the way.
+        auto closer = [&](CInstance* i) {
+            return i && i->y - p.y < 48 && std::fabs(i->x - p.x) < s_bot.stretchSideDist - 8;
+        };
+        const bool goal = Global(game::var::pGunType) != s_bot.gunAtStretch || Global(game::var::pTimeStop) != 0 ||
+                          closer(ShopAhead(p)) || Global(game::var::oxygen) > s_bot.stretchOxygen + 5 ||
+                          closer(ModuleAhead(p)) ||
                           s_bot.shop != s_bot.shopAtStretch;
-        if (!s_bot.forced && !left && progress < 16 && !goal) {
+        // Under water the air sets a pace: a stretch must make way.
+        const double pace = Global(game::var::gInWater) != 0 ? 40 : 16;
+        if (!s_bot.forced && !left && progress < pace && !goal) {
             Send('R', progress - 100);
             _exit(0);
         }
@@ -741,6 +802,14 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
             }
         }
         s_bot.stretching = false;
+        if (s_bot.options.verbose) {
+            // The line so far, for a look while the search goes on (it may
+            // still be backed out of).
+            const std::string out = s_bot.options.out;
+            s_bot.options.out += ".kept";
+            WriteScript();
+            s_bot.options.out = out;
+        }
         Send('A', 0);
     }
 }

@@ -143,6 +143,23 @@ void alSource3f(int32_t id, int32_t param, float x, float y, float z);
 void alGetSourcei(int32_t id, int32_t param, int32_t* out);
 void alGetSourcef(int32_t id, int32_t param, float* out);
 
+// Holds the current context's lock for its lifetime, so that a run of calls
+// (a scan of many sources' states) takes the lock once: each call inside
+// enters the held, recursive lock without waiting, and the mixer sees the run
+// as one step. Nothing else may wait on a lock while a hold is open.
+class CALContextHold {
+public:
+    CALContextHold();
+    ~CALContextHold();
+    CALContextHold(const CALContextHold&) = delete;
+    CALContextHold& operator=(const CALContextHold&) = delete;
+    // alGetSourcei without its own turn of the lock.
+    void GetSourcei(int32_t id, int32_t param, int32_t* out) const;
+
+private:
+    ALCcontext* m_context;
+};
+
 // ---- listener ------------------------------------------------------------------------
 void alListenerf(int32_t param, float value);
 void alListener3f(int32_t param, float x, float y, float z);

@@ -441,6 +441,14 @@ void alSourceListenerMask(int32_t id, uint32_t mask) {
     if (ALsource* s = RequireSource(c.Get(), id)) s->listenerMask = mask;
 }
 
+CALContextHold::CALContextHold() : m_context(Current()) {
+    if (m_context) m_context->lock.Lock();
+}
+
+CALContextHold::~CALContextHold() {
+    if (m_context) m_context->lock.Unlock();
+}
+
 void alSetListenerMask(uint32_t mask) {
     CContextCall c;
     if (c) c->listenerMaskForPlay = mask;
@@ -574,13 +582,11 @@ bool OffsetFrames(ALCcontext* c, const ALsource* s, int32_t param, double* frame
     return true;
 }
 
-}  // namespace
-
-void alGetSourcei(int32_t id, int32_t param, int32_t* out) {
-    CContextCall c;
-    if (!out) return AL_SetError(c.Get(), AL_INVALID_VALUE);
-    ALsource* s = FindSource(c.Get(), id);
-    if (!s) return AL_SetError(c.Get(), AL_INVALID_NAME);
+// alGetSourcei's work, with the context's lock already held (or no context).
+void GetSourcei(ALCcontext* context, int32_t id, int32_t param, int32_t* out) {
+    if (!out) return AL_SetError(context, AL_INVALID_VALUE);
+    ALsource* s = FindSource(context, id);
+    if (!s) return AL_SetError(context, AL_INVALID_NAME);
     // Float values read as integers truncate; values past the int range saturate.
     auto asInt = [](float v) -> int32_t {
         if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
@@ -603,15 +609,24 @@ void alGetSourcei(int32_t id, int32_t param, int32_t* out) {
         case AL_SEC_OFFSET:
         case AL_SAMPLE_OFFSET: {
             double frames;
-            if (OffsetFrames(c.Get(), s, param, &frames)) *out = int32_t(int64_t(frames));
+            if (OffsetFrames(context, s, param, &frames)) *out = int32_t(int64_t(frames));
             break;
         }
         case AL_BYTE_OFFSET: *out = 0; break;
         case AL_SOURCE_TYPE: *out = s->sourceType; break;
         case AL_SOURCE_DISTANCE_MODEL: *out = s->distanceModel; break;
-        default: AL_SetError(c.Get(), AL_INVALID_ENUM); break;
+        default: AL_SetError(context, AL_INVALID_ENUM); break;
     }
 }
+
+}  // namespace
+
+void alGetSourcei(int32_t id, int32_t param, int32_t* out) {
+    CContextCall c;
+    GetSourcei(c.Get(), id, param, out);
+}
+
+void CALContextHold::GetSourcei(int32_t id, int32_t param, int32_t* out) const { ::GetSourcei(m_context, id, param, out); }
 
 void alGetSourcef(int32_t id, int32_t param, float* out) {
     CContextCall c;

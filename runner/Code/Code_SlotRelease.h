@@ -1,0 +1,9 @@
+// Releasing a slot map from the collector's thread, which must not touch the
+// main thread's kept bucket arrays.
+#pragma once
+
+struct CSlotMap;
+
+// Frees the map; its bucket array goes back where it came from, reaching the
+// kept arrays only through a hand-off the main thread takes in later.
+void Slot_DeleteMapOffThread(CSlotMap* map);
