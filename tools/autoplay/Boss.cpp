@@ -16,6 +16,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Iterator.h"
 #include "Shell.h"
@@ -112,7 +113,7 @@ struct SMessage {
 
 constexpr int64_t kStretch = 45;  // frames of a searched stretch
 constexpr int kWays = 10;         // ways tried per stretch
-constexpr int kBacktrack = 4;     // stretches a kept one may still be backed out of
+constexpr int kBacktrack = 2;     // stretches a kept one may still be backed out of
 
 struct SBoss {
     int pipe = -1;  // to the copy waiting above, -1 when none
@@ -130,8 +131,10 @@ struct SBoss {
     int64_t jumpPressedAt = -100;
     // The practice's account.
     int practice = 0;
-    double hpAtStart = 0;
+    double hpAtStart = 0, hpAtWin = 0;
     int64_t fightFrom = -1, wonAt = -1;
+    int64_t frame = 0;  // the last frame played
+    bool straight = false;  // the short practice: the fight played without a search
 };
 SBoss s_boss;
 
@@ -259,12 +262,12 @@ void JudgeStretch(int64_t frame) {
 // ---- the fight --------------------------------------------------------------------------------
 
 // What hurts by touch near the player, swept along its speed over `ahead` frames.
-std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead) {
+std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead, CInstance* prey = nullptr) {
     std::vector<SBox> out;
     for (int32_t object : {obj::subparentEnemy, obj::enmbul1, obj::bossLargeBullet, obj::bossTentacle, obj::spikeTrap,
                            obj::coralSpike, obj::objSpike_n, obj::enmBulRanged, obj::enemyBulletAni, obj::objDamageBox}) {
         ForEach(object, [&](CInstance* i) {
-            if (i == boss) return;
+            if (i == boss || i == prey) return;
             SBox b = BoxOf(i);
             if (b.b < p.y - 240 || b.t > p.y + 240) return;
             const double vx = i->hspeed != 0 ? i->hspeed : Own(i, var::xsp);
@@ -275,6 +278,11 @@ std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead) {
         });
     }
     return out;
+}
+
+// The boss's minions a fall onto from above stomps (and so recharges the gun).
+bool Stompable(int32_t object) {
+    return object == obj::neonBat || object == obj::neonJelly || object == obj::neonObake || object == obj::neonSquid;
 }
 
 // The ways of the fight: where across the shaft the player keeps over the
@@ -317,10 +325,21 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     const bool open = boss && state == 0 && Own(boss, var::bulletImmune) == 0 && Own(boss, var::opening) == 0;
     const double bossY = boss ? boss->y : p.y + 400;
     const double gap = bossY - p.box.b;  // the player's feet above the boss's top
-    const std::vector<SBox> harm = Harm(p, boss, 12);
     const double half = (p.box.r - p.box.l) / 2;
     const bool shooting = (!started || open) && charge > way.reserve;
-    constexpr double kReach = 72;  // the gun's reach below the feet, less a margin
+    constexpr double kReach = 72;
+    // Short of charge in the air: a stompable minion below gives it back.
+    CInstance* prey = nullptr;
+    if (!p.grounded && charge <= way.reserve + 1) {
+        double nearest = 1e9;
+        ForEach(obj::subparentEnemy, [&](CInstance* i) {
+            if (i == boss || !Stompable(i->objectIndex)) return;
+            const SBox b = BoxOf(i);
+            const double dy = b.t - p.box.b, dxp = std::fabs((b.l + b.r) / 2 - p.x);
+            if (dy > -2 && dy < 120 && dxp < 12 + dy * 0.4 && dy + dxp < nearest) nearest = dy + dxp, prey = i;
+        });
+    }
+    const std::vector<SBox> harm = Harm(p, boss, 12, prey);  // the gun's reach below the feet, less a margin
     std::vector<SBox> solids, boxes;
     ForEach(obj::sParentSolid, [&](CInstance* i) {
         const SBox b = BoxOf(i);
@@ -336,7 +355,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     // nearest floor. Always away from what comes near.
     double aim = 240 + way.offset + (s_boss.way == 0 ? 0 : double(int(NextRandom() % 7) - 3));
     bool breaking = false;
-    const bool descend = started && (gap > kReach || pressed);
+    const bool descend = started && (pressed || (s_boss.way >= 5 && open && gap > kReach + 24));
     if (descend || (!p.grounded && !shooting)) {
         double bestLand = -1e9, bestBox = 1e9, boxX = -1;
         const double here = [&] {
@@ -351,6 +370,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         }
         if (descend && p.grounded && bestLand <= here + 4 && boxX >= 0) aim = boxX, breaking = true;
     }
+    if (prey) aim = prey->x;
     double best = -1e18, bestX = p.x;
     for (double x = 168 + half; x <= 312 - half; x += 2) {
         double score = -std::fabs(x - aim) * 0.5 - std::fabs(x - p.x) * 0.2;
@@ -367,12 +387,21 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
 
     bool boxBelow = false;
     LandAt(solids, boxes, p, p.x, &boxBelow);
+    // A minion below in the gun's line is shot; one close beside is jumped over.
+    bool preyBelow = false, close = false;
+    ForEach(obj::subparentEnemy, [&](CInstance* i) {
+        if (i == boss) return;
+        const SBox b = BoxOf(i);
+        const double bx = (b.l + b.r) / 2;
+        if (std::fabs(bx - p.x) < 14 && b.t > p.box.b - 4 && b.t < p.box.b + 80) preyBelow = true;
+        if (std::fabs(bx - p.x) < 40 && b.b > p.box.t - 40 && b.t < p.box.b + 24) close = true;
+    });
     if (p.grounded) {
         // From a floor: up to fire when the boss is in reach and can be hurt
         // (or woken), to break the box underfoot, or when the boss comes too close.
         const bool inReach = gap < kReach + 16 && std::fabs(p.x - 240) < 20;
         const bool jump = gap < way.keep || (shooting && inReach) || (!started && std::fabs(p.x - 240) < 16) ||
-                          (breaking && boxBelow && std::fabs(dx) <= 2);
+                          (breaking && boxBelow && std::fabs(dx) <= 2) || (close && s_boss.way % 2 == 0);
         want[kBossJump] = jump && frame - s_boss.jumpPressedAt > 4;
         if (want[kBossJump]) s_boss.jumpPressedAt = frame;
         return;
@@ -380,7 +409,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     // In the air: the button held fires; a fresh jump's button is let go once
     // first, which unlocks the gun.
     const bool target = std::fabs(p.x - 240) < 18 && gap < kReach + 30 && (!started || open);
-    bool fire = charge > 0 && ((target && charge > way.reserve) || (gap < way.keep && p.ysp > 0) || (boxBelow && descend));
+    bool fire = charge > 0 && ((target && charge > way.reserve) || (gap < way.keep && p.ysp > 0) || (boxBelow && descend) || (preyBelow && !prey));
     if (frame - s_boss.jumpPressedAt < 3) fire = true;
     else if (frame - s_boss.jumpPressedAt < 5) fire = false;
     want[kBossJump] = fire;
@@ -395,7 +424,13 @@ void DumpScene(int64_t frame, const SPlayer& p, CInstance* boss) {
     const std::string shot = "/tmp/boss-stuck-" + std::to_string(frame) + ".png";
     Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
     std::vector<SBox> walls;
-    ForEach(obj::sParentSolid, [&](CInstance* i) { walls.push_back(BoxOf(i)); });
+    ForEach(obj::sParentSolid, [&](CInstance* i) {
+        walls.push_back(BoxOf(i));
+        const SBox b = BoxOf(i);
+        if (std::fabs(b.t - p.y) < 48 && b.r > 160 && b.l < 320)
+            Log("  solid %s %.0f %.0f %.0f %.0f\n", Object_GetName(i->objectIndex), b.l, b.t, b.r, b.b);
+    });
+    Log("  player box %.0f %.0f %.0f %.0f\n", p.box.l, p.box.t, p.box.r, p.box.b);
     const std::vector<SBox> harm = Harm(p, boss, 0);
     for (double y = p.y - 96; y < p.y + 160; y += 8) {
         std::string row;
@@ -456,15 +491,37 @@ void PlayEndingShots(int64_t frame, const SPlayer& p, bool want[kBossFingers]) {
 
 }  // namespace
 
-bool Boss_Engaged() {
+bool Boss_Engaged(int64_t frame) {
+    s_boss.frame = frame;
+    if (s_boss.fightFrom < 0 && Global(var::fightStarted) != 0) s_boss.fightFrom = frame;
     if (!InMain()) return false;
-    if (Global(var::bossDead) == 2 || Global(var::ending) >= 1 || First(obj::Credit) || First(obj::Cat) ||
-        First(obj::EndMenu) || First(obj::endingFadeOut))
+    if (Global(var::ending) >= 1 || First(obj::Credit) || First(obj::Cat) || First(obj::EndMenu) || First(obj::endingFadeOut))
         return true;
     CInstance* boss = First(obj::FINALBOSS);
-    if (!boss) return false;
     const SPlayer p = ReadPlayer();
-    return Global(var::fightStarted) != 0 || (p.self && boss->y - p.y < 300);
+    bool engaged = false;
+    if (Global(var::bossDead) == 2) {
+        // Beaten: the fall to the ending is the level play's, straight.
+        if (s_boss.wonAt < 0) {
+            s_boss.over = true;
+            s_boss.wonAt = s_boss.frame;
+            s_boss.hpAtWin = Global(var::playerHp);
+            Log("frame %lld the boss is beaten (hp %g)\n", static_cast<long long>(s_boss.frame), Global(var::playerHp));
+        }
+    } else if (boss && p.self) {
+        // Before the fight, from close above; in it, but for a sinking boss
+        // far below: the shaft down to it is the level play's.
+        const bool sinking = Own(boss, var::state) == 1 && boss->y - p.box.b > 120;
+        engaged = Global(var::fightStarted) != 0 ? !sinking : boss->y - p.y < 300;
+    }
+    if (!engaged && s_boss.pipe >= 0) {
+        // Play goes back to the level's search: this line is committed.
+        Send('D', 0);
+        if (s_boss.pipe >= 0) close(s_boss.pipe);
+        s_boss.pipe = -1;
+        s_boss.stretching = false;
+    }
+    return engaged;
 }
 
 void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbose) {
@@ -478,6 +535,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
         Log("frame %lld boss y %d state %g ehp %g phase %g | player %.0f,%.0f hp %g charge %g\n", static_cast<long long>(frame),
             int(boss->y), Own(boss, var::state), Own(boss, var::ehp), Own(boss, var::spawnArea), p.x, p.y,
             Global(var::playerHp), Global(var::stammo));
+    s_boss.frame = frame;
     JudgeStretch(frame);
     if (s_boss.practice && Global(var::death) != 0) {
         // A practice lost: nothing above waits for this line any more.
@@ -485,17 +543,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
         Boss_Report();
         _exit(0);
     }
-    if (!fighting && !s_boss.over && Global(var::bossDead) == 2) {
-        // Won: the line is committed, and the ending is played straight.
-        s_boss.over = true;
-        s_boss.wonAt = frame;
-        s_boss.stretching = false;
-        Log("frame %lld the boss is beaten (hp %g)\n", static_cast<long long>(frame), Global(var::playerHp));
-        Send('D', 0);
-        if (s_boss.pipe >= 0) close(s_boss.pipe);
-        s_boss.pipe = -1;
-    }
-    if (fighting && search && !s_boss.stretching && !s_boss.over) Search(frame);
+    if (fighting && search && !s_boss.straight && !s_boss.stretching && !s_boss.over) Search(frame);
 
     if (CInstance* credits = First(obj::Credit)) {
         // The credits: skipped by nine presses of the jump button.
@@ -516,8 +564,10 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
     }
 }
 
-void Boss_StartPractice(int seed, int hp, int gun) {
+void Boss_StartPractice(int seed, int hp, int gun, bool shortFight) {
     s_boss.practice = seed;
+    if (shortFight) SetGlobal(var::debugMode, 1);
+    s_boss.straight = shortFight;
     SetGlobal(var::area, 5);
     SetGlobal(var::level, 1);
     SetGlobal(var::death, 0);
@@ -534,8 +584,11 @@ void Boss_StartPractice(int seed, int hp, int gun) {
 
 void Boss_Report() {
     if (!s_boss.practice) return;
-    printf("practice %d: %s, hit points %g of %g at the start, fight %lld frames, %d searches\n", s_boss.practice,
-           s_boss.wonAt >= 0 ? "won" : "lost", Global(var::playerHp), s_boss.hpAtStart,
-           static_cast<long long>(s_boss.wonAt >= 0 ? s_boss.wonAt - s_boss.fightFrom : -1), s_boss.searches);
+    CInstance* boss = First(obj::FINALBOSS);
+    const bool won = s_boss.wonAt >= 0;
+    const double done = won ? 1 : boss ? DamageDone(boss) / (4 * Own(boss, var::threshold)) : 0;
+    printf("practice %d: %s with %g of %g hit points, %.0f%% of the boss's damage done, fight %lld frames, %d searches\n",
+           s_boss.practice, won ? "won" : "lost", won ? s_boss.hpAtWin : Global(var::playerHp), s_boss.hpAtStart, 100 * done,
+           static_cast<long long>((won ? s_boss.wonAt : s_boss.frame) - std::max<int64_t>(s_boss.fightFrom, 0)), s_boss.searches);
     fflush(stdout);
 }

@@ -8,15 +8,19 @@
 // The fingers the author holds, in the order of the level play's table.
 enum EBossFinger { kBossLeft, kBossRight, kBossJump, kBossTap, kBossFingers };
 
-// The fight or the ending is on: the boss play decides the touches.
-bool Boss_Engaged();
+// After frame `frame`: the fight or the ending is on, and the boss play
+// decides the touches. A sinking boss far below and the fall after its defeat
+// are left to the level play; the fight's search line is committed then.
+bool Boss_Engaged(int64_t frame);
 // Decides frame `frame` + 1's fingers. With `search`, a stretch of the fight
 // may be searched: the process forks, and a copy returns to play it.
 void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbose);
 
 // Authoring aid only, never used for a committed run: from the surface menu,
 // a seeded final-area level as a run would arrive there, with the player's hit
-// points and gun as given (0 and -1 keep the game's own).
-void Boss_StartPractice(int seed, int hp, int gun);
+// points and gun as given (0 and -1 keep the game's own). `shortFight` turns
+// on the game's debug switch, which cuts the boss's hit points to a fraction:
+// only for trying the ending's play, never for judging the fight.
+void Boss_StartPractice(int seed, int hp, int gun, bool shortFight);
 // What the practice came to, printed when the author ends.
 void Boss_Report();

@@ -975,14 +975,15 @@ void Bot_Frame(int64_t frame) {
     if (s_bot.options.practiceBoss > 0 && !s_bot.surfaceDone) {
         // The boss practice goes from the menu straight to the final level.
         if (room == "rmMenu" && frame >= 2) {
-            Boss_StartPractice(s_bot.options.practiceBoss, s_bot.options.practiceHp, s_bot.options.practiceGun);
+            Boss_StartPractice(s_bot.options.practiceBoss, s_bot.options.practiceHp, s_bot.options.practiceGun,
+                               s_bot.options.practiceShort);
             s_bot.surfaceDone = true;
         }
         Release();
         Feed(frame + 1);
         return;
     }
-    if (!s_bot.stretching && s_bot.probe < 0 && Boss_Engaged()) {
+    if (!s_bot.stretching && s_bot.probe < 0 && Boss_Engaged(frame)) {
         // The boss and the ending have a plan of their own; the level's search
         // line above is committed first.
         if (s_bot.pipe >= 0) Send('D', 0);

@@ -25,6 +25,7 @@ struct SBotOptions {
     int practiceBoss = 0;
     int practiceHp = 0;
     int practiceGun = -1;
+    bool practiceShort = false;
 };
 
 void Bot_Start(const SBotOptions& options, const SShell& shell);

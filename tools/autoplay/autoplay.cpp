@@ -65,7 +65,9 @@ const char kUsage[] =
     "              then play on; the script written starts with them\n"
     "  --practice-boss SEED [--practice-hp N] [--practice-gun N]: an authoring aid, never\n"
     "              for a committed run: from the menu straight to a final level seeded SEED\n"
-    "              with N hit points and gun N, the boss fought and the ending played\n";
+    "              with N hit points and gun N, the boss fought and the ending played;\n"
+    "              --practice-short cuts the boss's hit points (the game's debug switch),\n"
+    "              to try the ending's play\n";
 
 std::string ProgramFolder() {
     std::error_code error;
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
         else if (a == "--practice-boss" && hasValue) options.practiceBoss = options.seed = atoi(argv[++i]);
         else if (a == "--practice-hp" && hasValue) options.practiceHp = atoi(argv[++i]);
         else if (a == "--practice-gun" && hasValue) options.practiceGun = atoi(argv[++i]);
+        else if (a == "--practice-short") options.practiceShort = true;
         else {
             fprintf(stderr, "%s", kUsage);
             return 2;
