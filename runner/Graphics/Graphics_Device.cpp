@@ -176,7 +176,7 @@ bool GR_D3D_Init(void* context, int width, int height, uint32_t optionFlags) {
     // The text fallback font holds its texture by table index: it is given
     // back while that index is still its own, and made again when next used.
     // Kept across the emptying, it would later free whatever took the index.
-    GR_Text_Shutdown();
+    GR_Text_ForgetFallback();
     GR_Texture_FreeTableMemory();
     g_GPUState.SetDefaults();
     GR_ResetDeviceState();

@@ -247,10 +247,15 @@ void GR_Text_ResetState() {
     GR_Colour_Reset();
 }
 
-void GR_Text_Shutdown() {
+void GR_Text_ForgetFallback() {
+    if (s_drawFont == s_fallback) s_drawFont = nullptr;
     delete s_fallback;
     s_fallback = nullptr;
     if (s_fallbackTexture >= 0) GR_Texture_Free(s_fallbackTexture);
     s_fallbackTexture = -1;
+}
+
+void GR_Text_Shutdown() {
+    GR_Text_ForgetFallback();
     GR_Text_ResetState();
 }

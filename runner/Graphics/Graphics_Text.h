@@ -40,3 +40,6 @@ void GR_Text_DrawTransformedColour(const char* text, int separation, int width, 
 // Font -1, both alignments 0, draw colour black and opaque (game restart).
 void GR_Text_ResetState();
 void GR_Text_Shutdown();  // game end: the fallback font goes too
+// The fallback font and its table texture go (made again at next need); the
+// rest of the text state stays.
+void GR_Text_ForgetFallback();
