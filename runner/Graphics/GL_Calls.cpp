@@ -27,8 +27,28 @@ GLuint s_framebufferWanted = 0;
 // the display's, and the next stamp sets the surface's again, so between two
 // stamps GL would see two changes of each that nothing draws under (each
 // change makes the rasteriser set its bins up again).
-bool s_viewportPending = false, s_scissorPending = false;
-GLint s_viewportWanted[4] = {}, s_scissorWanted[4] = {};
+struct SHeldBox {
+    GLenum query;                              // the GL state that holds it
+    void (*send)(GLint, GLint, GLsizei, GLsizei);
+    bool pending = false;
+    GLint wanted[4] = {};
+
+    void Want(GLint x, GLint y, GLsizei w, GLsizei h) {
+        wanted[0] = x, wanted[1] = y, wanted[2] = w, wanted[3] = h;
+        pending = true;
+    }
+    // GL is asked again (the shells set their own view port), and a value it
+    // holds already is not sent: the library re-validates the drawable on
+    // every view port call, changed or not.
+    void Apply() {
+        if (!pending) return;
+        pending = false;
+        GLint held[4] = {};
+        glGetIntegerv(query, held);
+        if (memcmp(held, wanted, sizeof held) != 0) send(wanted[0], wanted[1], wanted[2], wanted[3]);
+    }
+};
+SHeldBox s_viewport{GL_VIEWPORT, glViewport}, s_scissor{GL_SCISSOR_BOX, glScissor};
 
 // The attribute arrays wait too: every draw enables the arrays its layout
 // feeds and disables them again after it, and the driver sets its vertex
@@ -61,22 +81,8 @@ void ApplyFramebuffer() {
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         if (GLuint(bound) != s_framebufferWanted) glBindFramebuffer(GL_FRAMEBUFFER, s_framebufferWanted);
     }
-    // GL is asked again (the shells set their own view port), and a value it
-    // holds already is not sent: the library re-validates the drawable on
-    // every view port call, changed or not.
-    GLint held[4] = {};
-    if (s_viewportPending) {
-        s_viewportPending = false;
-        glGetIntegerv(GL_VIEWPORT, held);
-        if (memcmp(held, s_viewportWanted, sizeof held) != 0)
-            glViewport(s_viewportWanted[0], s_viewportWanted[1], s_viewportWanted[2], s_viewportWanted[3]);
-    }
-    if (s_scissorPending) {
-        s_scissorPending = false;
-        glGetIntegerv(GL_SCISSOR_BOX, held);
-        if (memcmp(held, s_scissorWanted, sizeof held) != 0)
-            glScissor(s_scissorWanted[0], s_scissorWanted[1], s_scissorWanted[2], s_scissorWanted[3]);
-    }
+    s_viewport.Apply();
+    s_scissor.Apply();
 }
 
 void Note(const char* name, double a = 0, double b = 0, double c = 0, double d = 0) {
@@ -100,7 +106,7 @@ void GLC_SetMode(bool log, bool passThrough) {
         ApplyFramebuffer();
         ApplyArrays();
     }
-    s_framebufferPending = s_viewportPending = s_scissorPending = false;
+    s_framebufferPending = s_viewport.pending = s_scissor.pending = false;
     s_log = log;
     s_gl = passThrough;
 }
@@ -143,20 +149,16 @@ void GLC_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { Note("g
 void GLC_StencilOp(GLenum a, GLenum b, GLenum c) { Note("glStencilOp", a, b, c); GLC_PASS(glStencilOp(a, b, c)); }
 void GLC_StencilFunc(GLenum f, GLint r, GLuint m) { Note("glStencilFunc", f, r, double(m)); GLC_PASS(glStencilFunc(f, r, m)); }
 void GLC_StencilMask(GLuint m) { Note("glStencilMask", double(m)); GLC_PASS(glStencilMask(m)); }
-void GLC_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
-    Note("glViewport", x, y, w, h);
+namespace {
+void WantBox(SHeldBox& box, const char* name, GLint x, GLint y, GLsizei w, GLsizei h) {
+    Note(name, x, y, w, h);
     if (!s_gl) return;
-    s_viewportWanted[0] = x, s_viewportWanted[1] = y, s_viewportWanted[2] = w, s_viewportWanted[3] = h;
-    s_viewportPending = true;
+    box.Want(x, y, w, h);
     if (!s_framebufferLazy) ApplyFramebuffer();
 }
-void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
-    Note("glScissor", x, y, w, h);
-    if (!s_gl) return;
-    s_scissorWanted[0] = x, s_scissorWanted[1] = y, s_scissorWanted[2] = w, s_scissorWanted[3] = h;
-    s_scissorPending = true;
-    if (!s_framebufferLazy) ApplyFramebuffer();
-}
+}  // namespace
+void GLC_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { WantBox(s_viewport, "glViewport", x, y, w, h); }
+void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { WantBox(s_scissor, "glScissor", x, y, w, h); }
 void GLC_ApplyPending() {
     if (!s_gl) return;
     ApplyFramebuffer();

@@ -59,10 +59,6 @@ constexpr int kViewTransformMemos = 4;
 SViewTransformMemo s_viewMemos[kViewTransformMemos];
 int s_viewMemosUsed = 0, s_viewMemoNext = 0;
 
-}  // namespace
-
-namespace {
-
 // The view and projection matrices of a view rectangle, from the last few
 // asked for when they were asked for before.
 const SViewTransformMemo& ViewTransformMatrices(float x, float y, float w, float h, float angle) {
