@@ -67,6 +67,11 @@ inline bool Overlaps(const STreeBox& q, const STreeBox& b) {
     return q.minX <= b.maxX && b.minX <= q.maxX && q.minY <= b.maxY && b.minY <= q.maxY;
 }
 
+// Whether the outer box holds the inner one whole.
+inline bool Contains(const STreeBox& outer, const STreeBox& inner) {
+    return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
+}
+
 inline bool SameBox(const STreeBox& a, const STreeBox& b) {
     return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
 }
@@ -88,7 +93,12 @@ bool Eligible(const CInstance* instance) {
 
 // Takes the instance's entry out of the current tree, wherever it lies.
 void RemoveEntry(CInstance* instance, const STreeBox& box) {
-    if (s_tree->Remove(box, instance) != 0) s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
+    // The entry is first looked for under the box it was entered with: every
+    // branch above it holds that box whole, so only those are descended. An
+    // entry is in one leaf and reached by one path, so the search changes
+    // nothing but its cost; a box that was changed behind the tree's back
+    // falls back to searching everything.
+    if (s_tree->Remove(box, instance, true) != 0) s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
     instance->collisionTreeStamp = 0;
     instance->flags &= ~INSTANCE_IN_TREE;
 }
@@ -260,12 +270,13 @@ bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
 // The height of a tree is far below 64 (at least two branches a node).
 constexpr int32_t kMaxDetached = 64;
 
-bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount) {
+bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount,
+                               bool exact) {
     if (node->level > 0) {
         for (int i = 0; i < node->count; ++i) {
-            if (!Overlaps(box, node->branches[i].box)) continue;
+            if (exact ? !Contains(node->branches[i].box, box) : !Overlaps(box, node->branches[i].box)) continue;
             SNode* child = node->branches[i].child;
-            if (!RemoveRec(child, box, instance, detached, detachedCount)) continue;
+            if (!RemoveRec(child, box, instance, detached, detachedCount, exact)) continue;
             if (child->count >= kMinFill || detachedCount >= kMaxDetached) {
                 node->branches[i].box = Cover(child);
             } else {
@@ -284,10 +295,10 @@ bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance
     return false;
 }
 
-int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance) {
+int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool exact) {
     SNode* detached[kMaxDetached];
     int32_t detachedCount = 0;
-    if (!RemoveRec(m_root, box, instance, detached, detachedCount)) return 1;
+    if (!RemoveRec(m_root, box, instance, detached, detachedCount, exact)) return 1;
     while (detachedCount > 0) {
         SNode* node = detached[--detachedCount];
         for (int i = 0; i < node->count; ++i) Insert(node->branches[i], node->level);
