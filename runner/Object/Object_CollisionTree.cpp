@@ -174,6 +174,22 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
 
     int group[kTotal];
     for (int& g : group) g = -1;
+    // Seven equal boxes (instances made at one spot) always split the same
+    // way: every pair wastes alike, so the first two seed the groups, and
+    // every growth is zero, so the first group takes the next ones in order
+    // until only the minimum is left for the second.
+    bool allEqual = true;
+    for (int i = 1; i < kTotal && allEqual; ++i) allEqual = SameBox(all[i].box, all[0].box);
+    if (allEqual) {
+        SNode* other = NewNode(node->level);
+        node->count = 0;
+        for (int i = 0; i < kTotal; ++i) {
+            SNode* target = i == 1 || i >= kTotal - kMinFill + 1 ? other : node;
+            target->branches[target->count++] = all[i];
+        }
+        *split = other;
+        return;
+    }
     int seedA = 0, seedB = 1;
     float worst = -1.0f - Area(cover);
     for (int i = 0; i < kTotal - 1; ++i)
@@ -198,13 +214,22 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
         groupBox[g] = Union(groupBox[g], all[i].box);
         groupArea[g] = Area(groupBox[g]);
     };
+    // Each entry's growth of each group, kept between rounds: a round changes
+    // only the group that took an entry.
+    float growth[2][kTotal];
+    auto measure = [&](int g) {
+        for (int i = 0; i < kTotal; ++i)
+            if (group[i] < 0) growth[g][i] = Area(Union(groupBox[g], all[i].box)) - groupArea[g];
+    };
+    measure(0);
+    measure(1);
     while (assigned < kTotal && groupCount[0] < kTotal - kMinFill && groupCount[1] < kTotal - kMinFill) {
         int best = -1, bestGroup = 0;
         float bestDiff = -1.0f;
         for (int i = 0; i < kTotal; ++i) {
             if (group[i] >= 0) continue;
-            const float g0 = Area(Union(groupBox[0], all[i].box)) - groupArea[0];
-            const float g1 = Area(Union(groupBox[1], all[i].box)) - groupArea[1];
+            const float g0 = growth[0][i];
+            const float g1 = growth[1][i];
             const float d = g1 - g0;
             const int preferred = d >= 0 ? 0 : 1;
             const float diff = d >= 0 ? d : -d;
@@ -216,6 +241,7 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
             }
         }
         assign(best, bestGroup);
+        measure(bestGroup);
     }
     if (assigned < kTotal) {
         const int rest = groupCount[0] >= kTotal - kMinFill ? 1 : 0;
