@@ -1,16 +1,18 @@
 // The collision tree and its instance lists. Nodes come from 1024-node blocks
-// recycled through a free list and are freed only with their tree; an
-// instance's entry is touched only when its normalised box changed.
+// recycled through a free list; a freed tree hands its blocks to the next
+// one. An instance's entry is touched only when its normalised box changed.
 #include "Object/Object_CollisionTree.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Physics.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryPages.h"
 #include "Run/Run_Room.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -107,10 +109,37 @@ void RemoveEntry(CInstance* instance, const STreeBox& box) {
 
 // ---- the tree ---------------------------------------------------------------------------
 
+namespace {
+
+// Node blocks outlive their tree and go to the next one. A tree is made anew
+// whenever many instances went in one sweep; blocks freed with it and asked
+// for again would be fresh memory each time, whose pages cost a fault each
+// at their first touch as the new tree fills. Blocks come from page-backed
+// regions and are kept as many as the most trees held at once.
+// Never destroyed: a tree may be freed by a static destructor at exit.
+std::vector<CCollisionTree::SNode*>& SpareBlocks() {
+    static auto* spare = new std::vector<CCollisionTree::SNode*>;
+    return *spare;
+}
+
+CCollisionTree::SNode* TakeBlock(size_t bytes) {
+    std::vector<CCollisionTree::SNode*>& spare = SpareBlocks();
+    if (!spare.empty()) {
+        CCollisionTree::SNode* block = spare.back();
+        spare.pop_back();
+        return block;
+    }
+    if (void* region = MemoryPages::AllocBacked(bytes)) return static_cast<CCollisionTree::SNode*>(region);
+    return static_cast<CCollisionTree::SNode*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+}
+
+}  // namespace
+
 CCollisionTree::CCollisionTree() { m_root = NewNode(0); }
 
 CCollisionTree::~CCollisionTree() {
-    for (int32_t i = 0; i < m_blockCount; ++i) VN_Free(m_blocks[i]);
+    std::vector<SNode*>& spare = SpareBlocks();
+    for (int32_t i = 0; i < m_blockCount; ++i) spare.push_back(m_blocks[i]);
     VN_Free(m_blocks);
 }
 
@@ -125,8 +154,7 @@ CCollisionTree::SNode* CCollisionTree::NewNode(int32_t level) {
                 m_blockCapacity = m_blockCapacity ? m_blockCapacity * 2 : 8;
                 MemoryManager::SetLength(&m_blocks, sizeof(SNode*) * static_cast<size_t>(m_blockCapacity), __FILE__, __LINE__);
             }
-            m_blocks[m_blockCount++] =
-                static_cast<SNode*>(MemoryManager::Alloc(sizeof(SNode) * kNodesPerBlock, __FILE__, __LINE__, true));
+            m_blocks[m_blockCount++] = TakeBlock(sizeof(SNode) * kNodesPerBlock);
             m_usedInLast = 0;
         }
         node = &m_blocks[m_blockCount - 1][m_usedInLast++];
