@@ -1,8 +1,5 @@
 #include "Boss.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +16,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Iterator.h"
+#include "Search.h"
 #include "Shell.h"
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
@@ -102,15 +100,6 @@ SPlayer ReadPlayer() {
 
 // ---- the search ------------------------------------------------------------------------------
 
-// A copy's report to the copy waiting above it: 'A' its stretch was kept
-// `depth` stretches below, 'B' every way below failed, 'R' its stretch is
-// rejected (with its score), 'D' the fight is over and the line is committed.
-struct SMessage {
-    char kind;
-    double score;
-    int depth;
-};
-
 constexpr int64_t kStretch = 45;  // frames of a searched stretch
 constexpr int kWays = 10;         // ways tried per stretch
 constexpr int kBacktrack = 2;     // stretches a kept one may still be backed out of
@@ -153,21 +142,7 @@ uint32_t NextRandom() {
     return uint32_t(s_boss.random >> 33);
 }
 
-bool Send(char kind, double score, int depth = 1) {
-    if (s_boss.pipe < 0) return false;
-    const SMessage m{kind, score, depth};
-    if (write(s_boss.pipe, &m, sizeof m) != sizeof m) {
-        close(s_boss.pipe);
-        s_boss.pipe = -1;
-        return false;
-    }
-    if (kind == 'A' && s_boss.forced) {
-        // A forced stretch is never backed out of.
-        close(s_boss.pipe);
-        s_boss.pipe = -1;
-    }
-    return true;
-}
+bool Send(char kind, double score, int depth = 1) { return Search_Send({s_boss.pipe, s_boss.forced}, kind, score, depth); }
 
 // The damage the boss has taken over the whole fight.
 double DamageDone(CInstance* boss) {
@@ -179,68 +154,26 @@ bool Hurt() { return Global(var::playerHp) < s_boss.stretchHp || Global(var::dea
 
 void DumpScene(int64_t frame, const SPlayer& p, CInstance* boss);
 
-// This process waits while a child plays each way of the next stretch; see
-// the level play's search, of which this is the fight's own copy.
+// This process waits while a copy plays each way of the next stretch.
 void Search(int64_t frame) {
     ++s_boss.searches;
-    fflush(stdout);
-    double bestScore = -1e18;
-    int bestWay = 0;
-    for (int attempt = 0; attempt <= kWays; ++attempt) {
-        const bool forced = attempt == kWays;
-        if (forced) DumpScene(frame, ReadPlayer(), First(obj::FINALBOSS));
-        if (forced && Send('B', bestScore)) {
-            Log("frame %lld every way of the fight failed: backing up\n", static_cast<long long>(frame));
-            _exit(0);
-        }
-        const int way = forced ? bestWay : attempt;
-        int fds[2];
-        if (::pipe(fds) != 0) _exit(3);
-        const pid_t child = fork();
-        if (child < 0) _exit(3);
-        if (child == 0) {
-            close(fds[0]);
-            if (s_boss.pipe >= 0) close(s_boss.pipe);
-            s_boss.pipe = fds[1];
-            s_boss.forced = forced;
-            s_boss.stretching = true;
-            s_boss.way = way;
-            s_boss.stretchStart = frame;
-            s_boss.stretchHp = Global(var::playerHp);
-            s_boss.stretchDone = DamageDone(First(obj::FINALBOSS));
-            s_boss.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
-            return;
-        }
-        close(fds[1]);
-        double score = -1e17;
-        bool kept = false;
-        for (;;) {
-            SMessage m{'R', -1e17, 0};
-            pollfd wait{fds[0], POLLIN, 0};
-            const bool answered = poll(&wait, 1, 1800000) > 0 && read(fds[0], &m, sizeof m) == sizeof m;
-            if (!answered) {
-                kill(child, SIGKILL);
-                m = SMessage{'R', kept ? score : -1e17, 0};
-            }
-            if (m.kind == 'D') {
-                Send('D', 0);
-                _exit(0);
-            }
-            if (m.kind == 'A') {
-                if (forced || m.depth >= kBacktrack) _exit(0);  // the line goes on below
-                kept = true;
-                score = 2000 + m.depth;
-                Send('A', 0, m.depth + 1);
-                continue;
-            }
-            score = m.kind == 'B' ? std::max(score, 2000 + m.score / 1000) : m.score;
-            break;
-        }
-        close(fds[0]);
-        waitpid(child, nullptr, 0);
-        if (score > bestScore) bestScore = score, bestWay = way;
-    }
-    _exit(0);
+    SSearchPlan plan;
+    plan.ways = kWays;
+    plan.backtrack = kBacktrack;
+    plan.waitMs = 1800000;
+    plan.stuck = [&](bool backingUp) {
+        DumpScene(frame, ReadPlayer(), First(obj::FINALBOSS));
+        if (backingUp) Log("frame %lld every way of the fight failed: backing up\n", static_cast<long long>(frame));
+    };
+    plan.play = [&](int way, bool) {
+        s_boss.stretching = true;
+        s_boss.way = way;
+        s_boss.stretchStart = frame;
+        s_boss.stretchHp = Global(var::playerHp);
+        s_boss.stretchDone = DamageDone(First(obj::FINALBOSS));
+        s_boss.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
+    };
+    Search_Stretch({s_boss.pipe, s_boss.forced}, plan);
 }
 
 // Judges this copy's stretch after its frame: a hurt player rejects it, a
