@@ -22,6 +22,9 @@
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
+// The game's own script that gives the player a gun's statistics.
+SValue& vnx_Script_bStatUpdate(CInstance* self, CInstance* other, SValue& result, int argc, SValue** argv);
+
 namespace {
 
 namespace var = game::var;
@@ -127,6 +130,7 @@ struct SBoss {
     double boxAim = -1;  // the x of a box being hopped onto
     double lastHp = 0;
     int64_t calmUntil = 0;  // a calm stretch played without a search ends
+    int practiceGun = -1, practiceAmmo = 0;  // given to the practice's player once it stands
     // The practice's account.
     int practice = 0;
     double hpAtStart = 0, hpAtWin = 0;
@@ -476,6 +480,9 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     bool fire = charge > 0 && ((target && charge > 0) || shootable || (gap < way.keep + 8 && falling) || (tooHigh && boxBelow) ||
                                (prepare && boxBelowStep) || (boxBelow && !perch && falling && !opening));
     if (prey && charge <= way.reserve) fire = false;
+    // A gun that fires once a press (a negative rate of fire) is pressed again
+    // and again: two frames down, two up.
+    if (fire && Global(var::pBulRof) < 0 && (frame - s_boss.jumpPressedAt) % 4 >= 2) fire = false;
     if (frame - s_boss.jumpPressedAt < 3) fire = true;
     else if (frame - s_boss.jumpPressedAt < 5) fire = false;
     want[kBossJump] = fire;
@@ -570,6 +577,17 @@ void PlayEndingShots(int64_t frame, const SPlayer& p, bool want[kBossFingers]) {
 
 bool Boss_Engaged(int64_t frame) {
     s_boss.frame = frame;
+    if (s_boss.practice && InMain() && First(obj::objPlayer_n) && (s_boss.practiceGun >= 0 || s_boss.practiceAmmo > 0)) {
+        if (s_boss.practiceGun >= 0) {
+            SetGlobal(var::pGunType, s_boss.practiceGun);
+            SValue type = SValue::Real(s_boss.practiceGun), level = SValue::Real(Global(var::pGunLevel)), result;
+            SValue* arguments[] = {&type, &level};
+            vnx_Script_bStatUpdate(First(obj::objPlayer_n), nullptr, result, 2, arguments);
+        }
+        if (s_boss.practiceAmmo > 0) SetGlobal(var::ammo, s_boss.practiceAmmo);
+        SetGlobal(var::stammo, Global(var::ammo));
+        s_boss.practiceGun = -1, s_boss.practiceAmmo = 0;
+    }
     if (s_boss.fightFrom < 0 && Global(var::fightStarted) != 0) s_boss.fightFrom = frame;
     if (!InMain()) return false;
     if (Global(var::ending) >= 1 || First(obj::Credit) || First(obj::Cat) || First(obj::EndMenu) || First(obj::endingFadeOut))
@@ -675,7 +693,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
     }
 }
 
-void Boss_StartPractice(int seed, int hp, int gun, bool shortFight) {
+void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     s_boss.practice = seed;
     if (shortFight) SetGlobal(var::debugMode, 1);
     s_boss.straight = shortFight || getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
@@ -687,7 +705,10 @@ void Boss_StartPractice(int seed, int hp, int gun, bool shortFight) {
         SetGlobal(var::playerHpMax, std::max(hp, 4));
         SetGlobal(var::playerHp, hp);
     }
-    if (gun >= 0) SetGlobal(var::pGunType, gun);
+    // The gun and the charge are given once the player stands in the level
+    // (the level's start sets its own).
+    s_boss.practiceGun = gun;
+    s_boss.practiceAmmo = ammo;
     s_boss.hpAtStart = Global(var::playerHp);
     Builtin("random_set_seed", {SValue::Real(seed)});
     Builtin("room_goto", {SValue::Real(game::room::rmMain)});
@@ -698,8 +719,10 @@ void Boss_Report() {
     CInstance* boss = First(obj::FINALBOSS);
     const bool won = s_boss.wonAt >= 0;
     const double done = won ? 1 : boss ? DamageDone(boss) / (4 * Own(boss, var::threshold)) : 0;
-    printf("practice %d: %s with %g of %g hit points, %.0f%% of the boss's damage done, fight %lld frames, %d searches\n",
-           s_boss.practice, won ? "won" : "lost", won ? s_boss.hpAtWin : Global(var::playerHp), s_boss.hpAtStart, 100 * done,
+    printf("practice %d (gun %g, charge %g): %s with %g of %g hit points, %.0f%% of the boss's damage done, fight %lld frames, "
+           "%d searches\n",
+           s_boss.practice, Global(var::pGunType), Global(var::ammo), won ? "won" : "lost",
+           won ? s_boss.hpAtWin : Global(var::playerHp), s_boss.hpAtStart, 100 * done,
            static_cast<long long>((won ? s_boss.wonAt : s_boss.frame) - std::max<int64_t>(s_boss.fightFrom, 0)), s_boss.searches);
     fflush(stdout);
 }

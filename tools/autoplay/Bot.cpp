@@ -918,7 +918,7 @@ void Bot_Frame(int64_t frame) {
         // The boss practice goes from the menu straight to the final level.
         if (room == "rmMenu" && frame >= 2) {
             Boss_StartPractice(s_bot.options.practiceBoss, s_bot.options.practiceHp, s_bot.options.practiceGun,
-                               s_bot.options.practiceShort);
+                               s_bot.options.practiceAmmo, s_bot.options.practiceShort);
             s_bot.surfaceDone = true;
         }
         Release();
