@@ -290,8 +290,10 @@ bool CCollisionTree::InsertRec(SNode* node, const SBranch& branch, int32_t level
         int chosen = 0;
         float bestGrowth = 0.0f, bestArea = 0.0f;
         for (int i = 0; i < node->count; ++i) {
-            const float area = Area(node->branches[i].box);
-            const float growth = Area(Union(node->branches[i].box, branch.box)) - area;
+            const STreeBox& box = node->branches[i].box;
+            const float area = Area(box);
+            // A branch that holds the box already grows by exactly nothing.
+            const float growth = Contains(box, branch.box) ? 0.0f : Area(Union(box, branch.box)) - area;
             if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
                 chosen = i;
                 bestGrowth = growth;
