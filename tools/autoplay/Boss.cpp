@@ -483,6 +483,10 @@ bool Calm(const SPlayer& p, CInstance* boss) {
     for (const SBox& h : harm)
         if (h.l < p.box.r + 48 && h.r > p.box.l - 48 && h.t < p.box.b + 100 && h.b > p.box.t - 60) return false;
     if (boss && boss->y - p.box.b < 48) return false;
+    // The boss about to reopen fires a spread at the player; a minion wave
+    // comes up at its top.
+    if (boss && Own(boss, var::state) == 2 && boss->GetAlarm(4) > 0 && boss->GetAlarm(4) < 60) return false;
+    if (boss && Own(boss, var::state) == 0 && boss->GetAlarm(1) > 0 && boss->y - p.box.b < 120) return false;
     return p.grounded || Global(var::stammo) > 2;
 }
 

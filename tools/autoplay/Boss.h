@@ -1,7 +1,9 @@
 // The run author's play of the final boss and of the ending: it takes over
 // from the level play once the boss is near (or the ending runs) and decides
 // the phone's touches each frame until the game is back on the surface menu.
-// The fight is searched in stretches played by forked copies, as the levels are.
+// The fight is searched in stretches played by forked copies, as the levels
+// are, but each stretch is chosen by a look ahead scored by the boss's damage
+// and the hit points kept; calm stretches are played without a search.
 #pragma once
 #include <cstdint>
 
