@@ -135,7 +135,7 @@ struct SBoss {
     double hpAtStart = 0, hpAtWin = 0;
     int64_t fightFrom = -1, wonAt = -1;
     int64_t frame = 0;  // the last frame played
-    bool straight = false;  // the short practice: the fight played without a search
+    bool straight = false;  // the fight played without a search (an authoring aid)
 };
 SBoss s_boss;
 
@@ -384,7 +384,9 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         const bool below = falls && (p.grounded ? clearTo(x) : dx <= 16 + drop * 0.6);
         const bool hop = p.grounded && drop < -1.5 && drop > -40 && dx < 56;
         if (!standing && !below && !hop) continue;
-        double score = -std::fabs(over - (sinking ? 96 : way.perch)) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
+        // Over a sinking boss, the nearest floor to land on is the best.
+        double score = sinking ? -std::max(drop, 0.0) - 0.5 * dx
+                               : -std::fabs(over - way.perch) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
         if (c.box) score -= 6;
         if (score > perchScore) perchScore = score, perch = &c, perchX = x;
     }
@@ -450,7 +452,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         const bool onPerch = perch && std::fabs(perch->t - p.box.b) < 1.5;
         bool jump = false;
         if (!started) jump = std::fabs(p.x - kCentre) < 16;                        // the shot that wakes it
-        else if (gap < keep && !opening) jump = true;                             // the rim comes up
+        else if (gap < keep && !opening && !sinking) jump = true;                 // the rim comes up
         else if (open && charge > 0 && rise < kReach && std::fabs(dx) < 40) jump = true;  // shots that reach
         else if (perch && !onPerch && perch->t < p.box.b - 1 && std::fabs(perchX - p.x) < 24) jump = true;
         else if (tooHigh && boxBelow) jump = true;                                // break the box underfoot
@@ -687,7 +689,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
 void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     s_boss.practice = seed;
     if (shortFight) SetGlobal(var::debugMode, 1);
-    s_boss.straight = shortFight || getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
+    s_boss.straight = getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
     SetGlobal(var::area, 5);
     SetGlobal(var::level, 1);
     SetGlobal(var::death, 0);
