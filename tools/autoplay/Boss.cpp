@@ -598,8 +598,9 @@ bool Boss_Engaged(int64_t frame) {
         }
     } else if (boss && p.self) {
         // Before the fight, from close above; in it, but for a sinking boss
-        // far below: the shaft down to it is the level play's.
-        const bool sinking = Own(boss, var::state) == 1 && boss->y - p.box.b > 120;
+        // far below: the shaft down to it is the level play's (from close above, the
+        // plan holds to floors while the boss slows to its stop).
+        const bool sinking = Own(boss, var::state) == 1 && boss->y - p.box.b > 200;
         engaged = Global(var::fightStarted) != 0 ? !sinking : boss->y - p.y < 300;
     }
     if (!engaged && s_boss.stretching && !s_boss.forced) {
