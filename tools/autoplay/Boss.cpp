@@ -111,7 +111,7 @@ SPlayer ReadPlayer() {
 // unhurt), so a way that merely stays safe loses to one that hits.
 constexpr int64_t kStretch = 30;  // frames of a kept stretch
 constexpr int64_t kAhead = 45;    // frames a way is played on past its stretch to judge it
-constexpr int kWays = 6;          // ways tried per stretch
+constexpr int kWays = 8;          // ways tried per stretch
 
 struct SBoss {
     int pipe = -1;  // to the copy waiting above, -1 when none
@@ -119,7 +119,6 @@ struct SBoss {
     int way = 0;
     int64_t stretchStart = 0;
     double stretchHp = 0, stretchDone = 0, stretchPhase = 0;
-    uint64_t random = 1;
     bool over = false;  // the fight is won: nothing more is searched
     int searches = 0;
     bool verbose = false;
@@ -136,7 +135,7 @@ struct SBoss {
     double hpAtStart = 0, hpAtWin = 0;
     int64_t fightFrom = -1, wonAt = -1;
     int64_t frame = 0;  // the last frame played
-    bool straight = false;  // the short practice: the fight played without a search
+    bool straight = false;  // the fight played without a search (an authoring aid)
 };
 SBoss s_boss;
 
@@ -184,7 +183,6 @@ void Search(int64_t frame) {
         CInstance* boss = First(obj::FINALBOSS);
         s_boss.stretchDone = DamageDone(boss);
         s_boss.stretchPhase = boss ? Own(boss, var::spawnArea) : 5;
-        s_boss.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
     };
     Search_Stretch({s_boss.pipe, s_boss.forced}, plan);
 }
@@ -225,10 +223,9 @@ void JudgeStretch(int64_t frame) {
         }
         return;
     }
+    // A phase won is no end of a trial: the sinking boss is met by a fall after it.
     const bool hurt = Global(var::playerHp) < s_boss.stretchHp || Global(var::death) != 0;
-    CInstance* boss = First(obj::FINALBOSS);
-    const bool phaseOver = !boss || Own(boss, var::spawnArea) > s_boss.stretchPhase;
-    if (hurt || phaseOver || played >= kStretch + kAhead) {
+    if (hurt || played >= kStretch + kAhead) {
         Send('R', Score(frame));
         _exit(0);
     }
@@ -370,9 +367,13 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
                 if (o.l < r && o.r > l && o.t < p.box.b - 1 && o.b > p.box.t + 1) return false;
         return true;
     };
+    // A sinking boss stops and even rises a little before it sinks for good:
+    // the player keeps well above it.
+    const bool sinking = started && state == 1;
+    const double keep = sinking ? 48 : way.keep;
     for (const SPerch& c : perches) {
         const double over = bossY - c.t;
-        if (started && over < way.keep + 8) continue;
+        if (started && over < keep + 8) continue;
         if (c.t - 16 - tentacleB < 8) continue;
         const double x = std::clamp(kCentre + way.offset, c.l - half + 2, c.r + half - 2);
         const double drop = c.t - p.box.b;
@@ -383,7 +384,9 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         const bool below = falls && (p.grounded ? clearTo(x) : dx <= 16 + drop * 0.6);
         const bool hop = p.grounded && drop < -1.5 && drop > -40 && dx < 56;
         if (!standing && !below && !hop) continue;
-        double score = -std::fabs(over - way.perch) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
+        // Over a sinking boss, the nearest floor to land on is the best.
+        double score = sinking ? -std::max(drop, 0.0) - 0.5 * dx
+                               : -std::fabs(over - way.perch) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
         if (c.box) score -= 6;
         if (score > perchScore) perchScore = score, perch = &c, perchX = x;
     }
@@ -397,23 +400,14 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
             if (b.l < p.x + half && b.r > p.x - half && std::fabs(b.t - p.box.b) < 24) return true;
         return false;
     }();
-    // The box underfoot stands on another: breaking it leaves a floor.
-    const bool boxBelowStep = boxBelow && [&] {
-        for (const SBox& b : boxes)
-            if (b.l < p.x + half && b.r > p.x - half && b.t > p.box.b + 8 && b.t < p.box.b + 24) return true;
-        return false;
-    }();
     const bool tooHigh = started && !opening && bossY - p.y > kReach + 8 && (!perch || bossY - perch->t > kReach);
-    // While the boss opens (it cannot be hurt yet), the box a step up beside
-    // is broken ahead: the way down is then one shot.
-    const bool prepare = false;
     double boxX = -1;
-    if (p.grounded && ((tooHigh && !boxBelow) || (prepare && !boxBelow))) {
+    if (p.grounded && tooHigh && !boxBelow) {
         double nearest = 1e9;
         for (const SBox& b : boxes) {
             const double bx = (b.l + b.r) / 2;
-            const bool step = b.t > p.box.b - 20 && b.t < p.box.b - 8;
-            if ((step || (!prepare && std::fabs(b.t - p.box.b) < 2)) && std::fabs(bx - p.x) < nearest) nearest = std::fabs(bx - p.x), boxX = bx;
+            const bool step = b.t > p.box.b - 20 && b.t < p.box.b + 2;
+            if (step && std::fabs(bx - p.x) < nearest) nearest = std::fabs(bx - p.x), boxX = bx;
         }
     }
     const bool inReach = gap > 4 && bossY - p.y < kReach;
@@ -441,10 +435,6 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         if (score > best) best = score, bestX = x;
     }
     const double dx = bestX - p.x;
-    if (s_boss.straight && s_boss.verbose && getenv("AUTOPLAY_BOSS_TRACE"))
-        Log("  f%lld p %.1f,%.1f g%d aim %.0f best %.0f perch %s %.0f,%.0f boxX %.0f below %d step %d tooHigh %d prepare %d\n",
-            static_cast<long long>(frame), p.x, p.y, int(p.grounded), aim, bestX, perch ? (perch->box ? "box" : "floor") : "none",
-            perch ? perchX : 0.0, perch ? perch->t : 0.0, boxX, int(boxBelow), int(boxBelowStep), int(tooHigh), int(prepare));
     want[kBossLeft] = dx < -1.5;
     want[kBossRight] = dx > 1.5;
 
@@ -462,12 +452,11 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         const bool onPerch = perch && std::fabs(perch->t - p.box.b) < 1.5;
         bool jump = false;
         if (!started) jump = std::fabs(p.x - kCentre) < 16;                        // the shot that wakes it
-        else if (gap < way.keep && !opening) jump = true;                         // the rim comes up
+        else if (gap < keep && !opening && !sinking) jump = true;                 // the rim comes up
         else if (open && charge > 0 && rise < kReach && std::fabs(dx) < 40) jump = true;  // shots that reach
         else if (perch && !onPerch && perch->t < p.box.b - 1 && std::fabs(perchX - p.x) < 24) jump = true;
         else if (tooHigh && boxBelow) jump = true;                                // break the box underfoot
         else if (boxX >= 0 && std::fabs(boxX - p.x) < 16) jump = true;            // onto the box beside
-        else if (prepare && boxBelow && boxBelowStep) jump = true;                // break the step's box
         if (close && s_boss.way % 2 == 0) jump = true;
         want[kBossJump] = jump && frame - s_boss.jumpPressedAt > 4;
         if (want[kBossJump]) s_boss.jumpPressedAt = frame;
@@ -477,8 +466,8 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     // first, which unlocks the gun.
     const bool target = std::fabs(p.x - (kCentre + way.offset)) < 14 && inReach && (!started || open) && !mustReturn;
     const bool falling = p.ysp > 0;
-    bool fire = charge > 0 && ((target && charge > 0) || shootable || (gap < way.keep + 8 && falling) || (tooHigh && boxBelow) ||
-                               (prepare && boxBelowStep) || (boxBelow && !perch && falling && !opening));
+    bool fire = charge > 0 && ((target && charge > 0) || shootable || (gap < keep + 8 && falling) || (tooHigh && boxBelow) ||
+                               (boxBelow && !perch && falling && !opening));
     if (prey && charge <= way.reserve) fire = false;
     // A gun that fires once a press (a negative rate of fire) is pressed again
     // and again: two frames down, two up.
@@ -496,6 +485,10 @@ bool Calm(const SPlayer& p, CInstance* boss) {
     for (const SBox& h : harm)
         if (h.l < p.box.r + 48 && h.r > p.box.l - 48 && h.t < p.box.b + 100 && h.b > p.box.t - 60) return false;
     if (boss && boss->y - p.box.b < 48) return false;
+    // The boss about to reopen fires a spread at the player; a minion wave
+    // comes up at its top.
+    if (boss && Own(boss, var::state) == 2 && boss->GetAlarm(4) > 0 && boss->GetAlarm(4) < 60) return false;
+    if (boss && Own(boss, var::state) == 0 && boss->GetAlarm(1) > 0 && boss->y - p.box.b < 120) return false;
     return p.grounded || Global(var::stammo) > 2;
 }
 
@@ -605,8 +598,9 @@ bool Boss_Engaged(int64_t frame) {
         }
     } else if (boss && p.self) {
         // Before the fight, from close above; in it, but for a sinking boss
-        // far below: the shaft down to it is the level play's.
-        const bool sinking = Own(boss, var::state) == 1 && boss->y - p.box.b > 120;
+        // far below: the shaft down to it is the level play's (from close above, the
+        // plan holds to floors while the boss slows to its stop).
+        const bool sinking = Own(boss, var::state) == 1 && boss->y - p.box.b > 200;
         engaged = Global(var::fightStarted) != 0 ? !sinking : boss->y - p.y < 300;
     }
     if (!engaged && s_boss.stretching && !s_boss.forced) {
@@ -696,7 +690,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
 void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     s_boss.practice = seed;
     if (shortFight) SetGlobal(var::debugMode, 1);
-    s_boss.straight = shortFight || getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
+    s_boss.straight = getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
     SetGlobal(var::area, 5);
     SetGlobal(var::level, 1);
     SetGlobal(var::death, 0);

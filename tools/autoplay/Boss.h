@@ -1,7 +1,9 @@
 // The run author's play of the final boss and of the ending: it takes over
 // from the level play once the boss is near (or the ending runs) and decides
 // the phone's touches each frame until the game is back on the surface menu.
-// The fight is searched in stretches played by forked copies, as the levels are.
+// The fight is searched in stretches played by forked copies, as the levels
+// are, but each stretch is chosen by a look ahead scored by the boss's damage
+// and the hit points kept; calm stretches are played without a search.
 #pragma once
 #include <cstdint>
 
@@ -21,7 +23,9 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
 // points, gun and charge capacity as given (0, -1 and 0 keep the game's own).
 // `shortFight` turns
 // on the game's debug switch, which cuts the boss's hit points to a fraction:
-// only for trying the ending's play, never for judging the fight.
+// only for trying the ending's play, never for judging the fight. With the
+// environment variable AUTOPLAY_BOSS_STRAIGHT set, the fight is played
+// without a search (the plan's own choices, in a minute rather than many).
 void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight);
 // What the practice came to, printed when the author ends.
 void Boss_Report();
