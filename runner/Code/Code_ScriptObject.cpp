@@ -274,12 +274,7 @@ SValue CScriptObject::GetDisposeMethod(CScriptObject* object) {
 
 SValue* CScriptObject::AddSlot(int32_t n) {
     if (!slotMap) slotMap = CSlotMap::New(Instance_FirstSlotMapCapacity(this));
-    SValue* cell = Slot_NewCell();
-    cell->v64 = 0;
-    cell->flags = 0;
-    cell->kind = fillKind;
-    slotMap->Insert(n, cell);
-    return cell;
+    return Slot_AddCell(slotMap, n, fillKind);
 }
 
 void CScriptObject::CopySlotsFrom(const CScriptObject* source) {

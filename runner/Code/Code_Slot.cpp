@@ -160,20 +160,22 @@ void Slot_DeleteMapOffThread(CSlotMap* map) {
     VN_Free(map);
 }
 
-void CSlotMap::Place(SSlotBucket entry) {
-    const uint32_t m = static_cast<uint32_t>(mask);
+namespace {
+
+// Robin-hood placing: an entry passes the buckets nearer their home than it
+// is to its own and takes the first one further from home (which moves on).
+// An equal key takes the new cell; the answer is then false (no new entry).
+inline bool PlaceEntry(SSlotBucket* buckets, uint32_t m, SSlotBucket entry) {
     uint32_t i = entry.hash & m;
     for (uint32_t distance = 0;; ++distance) {
         SSlotBucket& b = buckets[i];
         if (b.hash == 0) {
             b = entry;
-            return;
+            return true;
         }
         if (b.hash == entry.hash) {
-            // The same key: it takes the new cell and the entry count stays.
             b.cell = entry.cell;
-            --count;
-            return;
+            return false;
         }
         const uint32_t own = (i - b.hash) & m;
         if (own < distance) {
@@ -182,6 +184,13 @@ void CSlotMap::Place(SSlotBucket entry) {
         }
         i = (i + 1) & m;
     }
+}
+
+}  // namespace
+
+void CSlotMap::Place(SSlotBucket entry) {
+    // The same key: it takes the new cell and the entry count stays.
+    if (!PlaceEntry(buckets, static_cast<uint32_t>(mask), entry)) --count;
 }
 
 void CSlotMap::Grow() {
@@ -204,13 +213,9 @@ void CSlotMap::Insert(int32_t key, SValue* cell) {
 
 // ---- cells ----------------------------------------------------------------------------
 
-SValue* Slot_NewCell() {
-    SValue* cell = s_recycledCells;
-    if (cell) {
-        s_recycledCells = static_cast<SValue*>(cell->ptr);
-        --s_recycledCellCount;
-        return cell;
-    }
+namespace {
+
+SValue* CarveCell() {
     if (s_carvedLeft == 0) {
         s_carvedNext = static_cast<SValue*>(MemoryPages::AllocBacked(sizeof(SValue) * kCellsPerBlock));
         if (!s_carvedNext) return nullptr;
@@ -218,6 +223,41 @@ SValue* Slot_NewCell() {
     }
     --s_carvedLeft;
     return s_carvedNext++;
+}
+
+inline SValue* TakeCell() {
+    SValue* cell = s_recycledCells;
+    if (cell) {
+        s_recycledCells = static_cast<SValue*>(cell->ptr);
+        --s_recycledCellCount;
+        return cell;
+    }
+    if (s_carvedLeft > 0) {
+        --s_carvedLeft;
+        return s_carvedNext++;
+    }
+    return CarveCell();
+}
+
+}  // namespace
+
+SValue* Slot_NewCell() { return TakeCell(); }
+
+// The cell's taking, the entry and its placing without a call between them
+// on the usual way (a recycled or carved cell, no growth), as every Create
+// runs this once per variable it sets.
+SValue* Slot_AddCell(CSlotMap* map, int32_t key, uint32_t kind) {
+    SValue* cell = TakeCell();
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = kind;
+    if (map->count > map->threshold) {
+        map->Insert(key, cell);
+        return cell;
+    }
+    ++map->count;
+    if (!PlaceEntry(map->buckets, static_cast<uint32_t>(map->mask), SSlotBucket{cell, key, SlotMap_Hash(key)})) --map->count;
+    return cell;
 }
 
 void Slot_RecycleCell(SValue* cell) {

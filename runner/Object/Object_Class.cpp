@@ -371,8 +371,52 @@ void CObject::ExpandCollisionEvents() {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VN_NODE_RECYCLING 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VN_NODE_RECYCLING 0
+#endif
+#endif
+#ifndef VN_NODE_RECYCLING
+#define VN_NODE_RECYCLING 1
+#endif
+
+// List nodes come and go with every instance made and destroyed, one for
+// each object up its parent chain. Released nodes wait on a list of their
+// own (linked through next) for the next instance instead of going through
+// the allocator and its lock each time; the list is bounded so a room that
+// freed many instances at once gives the rest back. The lists are touched
+// on the main thread only. Sanitizer builds free every node, so a read of a
+// released node is still reported.
+constexpr int32_t kKeptNodesMax = 16384;
+SObjectInstanceNode* s_keptNodes = nullptr;
+int32_t s_keptNodeCount = 0;
+
+SObjectInstanceNode* NewNode() {
+    if (VN_NODE_RECYCLING && s_keptNodes) {
+        SObjectInstanceNode* node = s_keptNodes;
+        s_keptNodes = node->next;
+        --s_keptNodeCount;
+        return node;
+    }
+    return static_cast<SObjectInstanceNode*>(VN_Alloc(sizeof(SObjectInstanceNode)));
+}
+
+void ReleaseNode(SObjectInstanceNode* node) {
+    if (VN_NODE_RECYCLING && s_keptNodeCount < kKeptNodesMax) {
+        node->instance = nullptr;
+        node->previous = nullptr;
+        node->next = s_keptNodes;
+        s_keptNodes = node;
+        ++s_keptNodeCount;
+        return;
+    }
+    VN_Free(node);
+}
+
 void ListAppend(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& count, CInstance* instance) {
-    auto* node = static_cast<SObjectInstanceNode*>(VN_Alloc(sizeof(SObjectInstanceNode)));
+    auto* node = NewNode();
     node->next = nullptr;
     node->previous = tail;
     node->instance = instance;
@@ -396,7 +440,7 @@ bool ListRemove(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t&
         else
             tail = node->previous;
         --count;
-        VN_Free(node);
+        ReleaseNode(node);
         return true;
     }
     return false;
@@ -418,7 +462,7 @@ void ListDropDeleted(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int
             else
                 tail = node->previous;
             --count;
-            VN_Free(node);
+            ReleaseNode(node);
         }
         node = next;
     }
@@ -427,7 +471,7 @@ void ListDropDeleted(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int
 void ListFree(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& count) {
     while (SObjectInstanceNode* node = head) {
         head = node->next;
-        VN_Free(node);
+        ReleaseNode(node);
     }
     tail = nullptr;
     count = 0;

@@ -369,10 +369,13 @@ int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool 
 }
 
 int CCollisionTree::Search(const SNode* node, const STreeBox& box, int32_t& count, CollisionTreeCallback callback, void* context) const {
+    // A copy: the callback may write anywhere, so the box would otherwise be
+    // read again from memory for every branch.
+    const STreeBox q = box;
     const bool leaf = node->level == 0;
     for (int i = 0; i < node->count; ++i) {
         const SBranch& b = node->branches[i];
-        if (!Overlaps(box, b.box)) continue;
+        if (!Overlaps(q, b.box)) continue;
         if (!leaf) {
             if (!Search(b.child, box, count, callback, context)) return 0;
             continue;
@@ -385,12 +388,20 @@ int CCollisionTree::Search(const SNode* node, const STreeBox& box, int32_t& coun
 
 namespace {
 
-bool SegmentMeets(const CCollisionTree::SSegment& s, const STreeBox& b) {
+// The segment with what every box test needs worked out once: its end and
+// its vertical extent, the same sums a test would make.
+struct SSegmentTest {
+    float x, y, dx, dy, endX, endY, lowY, highY;
+    explicit SSegmentTest(const CCollisionTree::SSegment& s)
+        : x(s.x), y(s.y), dx(s.dx), dy(s.dy), endX(s.x + s.dx), endY(s.y + s.dy), lowY(std::min(s.y, endY)), highY(std::max(s.y, endY)) {}
+};
+
+bool SegmentMeets(const SSegmentTest& s, const STreeBox& b) {
     const float minX = static_cast<float>(b.minX), maxX = static_cast<float>(b.maxX);
+    if (!(s.x < maxX + 1 && s.endX >= minX)) return false;
     const float minY = static_cast<float>(b.minY), maxY = static_cast<float>(b.maxY);
-    const float endX = s.x + s.dx, endY = s.y + s.dy;
-    if (!(s.x < maxX + 1 && endX >= minX)) return false;
-    if (!(std::min(s.y, endY) < maxY + 1 && std::max(s.y, endY) >= minY)) return false;
+    if (!(s.lowY < maxY + 1 && s.highY >= minY)) return false;
+    const float endX = s.endX, endY = s.endY;
     float startX = s.x, startY = s.y, stopY = endY;
     if (startX < minX) {
         startY = s.y + (minX - s.x) * (s.dy + 1) / (s.dx + 1);
@@ -402,22 +413,27 @@ bool SegmentMeets(const CCollisionTree::SSegment& s, const STreeBox& b) {
     return true;
 }
 
-}  // namespace
-
-int CCollisionTree::SearchSegment(const SNode* node, const SSegment& segment, int32_t& count, CollisionTreeCallback callback,
-                                  void* context) const {
+int SearchSegmentFrom(const CCollisionTree::SNode* node, const SSegmentTest& test, int32_t& count, CollisionTreeCallback callback,
+                      void* context) {
     const bool leaf = node->level == 0;
     for (int i = 0; i < node->count; ++i) {
-        const SBranch& b = node->branches[i];
-        if (!SegmentMeets(segment, b.box)) continue;
+        const CCollisionTree::SBranch& b = node->branches[i];
+        if (!SegmentMeets(test, b.box)) continue;
         if (!leaf) {
-            if (!SearchSegment(b.child, segment, count, callback, context)) return 0;
+            if (!SearchSegmentFrom(b.child, test, count, callback, context)) return 0;
             continue;
         }
         ++count;
         if (callback && !callback(b.instance, context)) return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int CCollisionTree::SearchSegment(const SNode* node, const SSegment& segment, int32_t& count, CollisionTreeCallback callback,
+                                  void* context) const {
+    return SearchSegmentFrom(node, SSegmentTest(segment), count, callback, context);
 }
 
 // ---- entry points ---------------------------------------------------------------------
