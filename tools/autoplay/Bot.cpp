@@ -1,5 +1,6 @@
 #include "Bot.h"
 #include "Boss.h"
+#include "Search.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -109,12 +110,6 @@ const float kFingerAt[kFingers][2] = {{20, 250}, {75, 250}, {130, 250}, {80, 60}
 constexpr int64_t kScriptFingerBase = int64_t(1) << 40;
 
 // ---- the search ------------------------------------------------------------------------------
-
-struct SMessage {
-    char kind;  // 'A' kept, 'B' backed out of, 'R' rejected, 'D' done (see Send)
-    double score;
-    int depth;  // of a kept stretch: how far below the copy that reads it
-};
 
 constexpr int64_t kStretch = 90;  // frames of a searched stretch
 
@@ -636,21 +631,7 @@ bool InLevel(const SPlayer& p) {
 // below it, 'B' every way below failed (back up and try another), 'R' this
 // copy's stretch is rejected, 'D' the run is done. A copy above that has
 // already gone leaves nobody to tell: from then on this line is committed.
-bool Send(char kind, double score, int depth = 1) {
-    if (s_bot.pipe < 0) return false;
-    const SMessage m{kind, score, depth};
-    if (write(s_bot.pipe, &m, sizeof m) != sizeof m) {
-        close(s_bot.pipe);
-        s_bot.pipe = -1;
-        return false;
-    }
-    if (kind == 'A' && s_bot.forced) {
-        // A forced stretch is never backed out of: the copy above ends now.
-        close(s_bot.pipe);
-        s_bot.pipe = -1;
-    }
-    return true;
-}
+bool Send(char kind, double score, int depth = 1) { return Search_Send({s_bot.pipe, s_bot.forced}, kind, score, depth); }
 
 // This process becomes the waiting copy: each way is played by a child. A
 // kept stretch is reported up the line, and this copy ends once the line has
@@ -660,18 +641,15 @@ bool Send(char kind, double score, int depth = 1) {
 // played again and kept.
 void Search(int64_t frame, const SPlayer& p) {
     ++s_bot.searches;
-    fflush(stdout);
-    double bestScore = -1e18;
-    int bestWay = 0;
-    const int tries = s_bot.options.tries;
-    for (int attempt = 0; attempt <= tries; ++attempt) {
-        const bool forced = attempt == tries;
-        if (forced && s_bot.options.backtrack > 1 && Send('B', bestScore)) {
+    SSearchPlan plan;
+    plan.ways = s_bot.options.tries;
+    plan.backtrack = s_bot.options.backtrack;
+    plan.stuck = [&](bool backingUp) {
+        if (backingUp) {
             Log("frame %lld every way failed: backing up\n", static_cast<long long>(frame));
-            _exit(0);
+            return;
         }
-        const int way = forced ? bestWay : attempt;
-        if (forced && s_bot.options.verbose) {
+        if (s_bot.options.verbose) {
             // Every way failed here: what the player faced.
             const std::string shot = s_bot.options.out + "." + std::to_string(frame) + ".png";
             Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
@@ -708,60 +686,24 @@ void Search(int64_t frame, const SPlayer& p) {
                     Log("  near %s %.0f %.0f\n", name, double(i->x), double(i->y));
             }
         }
-        int fds[2];
-        if (::pipe(fds) != 0) _exit(3);
-        const pid_t child = fork();
-        if (child < 0) _exit(3);
-        if (child == 0) {
-            close(fds[0]);
-            if (s_bot.pipe >= 0) close(s_bot.pipe);
-            s_bot.pipe = fds[1];
-            s_bot.forced = forced;
-            s_bot.stretching = true;
-            s_bot.variant = way;
-            s_bot.stretchStart = frame;
-            s_bot.stretchHp = Global(game::var::playerHp);
-            s_bot.stretchY = p.y;
-            s_bot.stretchOxygen = Global(game::var::oxygen);
-            s_bot.stretchSideDist = 1e9;
-            if (CInstance* side = ShopAhead(p) ? ShopAhead(p) : ModuleAhead(p)) s_bot.stretchSideDist = std::fabs(side->x - p.x);
-            s_bot.gunAtStretch = Global(game::var::pGunType);
-            s_bot.shopAtStretch = s_bot.shop;
-            s_bot.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
-            return;
-        }
-        close(fds[1]);
-        // The line below: kept stretches pass up, until it fails or is far enough.
-        double score = -1e17;
-        bool kept = false;
-        for (;;) {
-            SMessage m{'R', -1e17, 0};
-            pollfd wait{fds[0], POLLIN, 0};
-            const bool answered = poll(&wait, 1, 900000) > 0 && read(fds[0], &m, sizeof m) == sizeof m;
-            if (!answered) {
-                kill(child, SIGKILL);
-                m = SMessage{'R', kept ? score : -1e17, 0};
-            }
-            if (m.kind == 'D') {
-                Send('D', 0);
-                _exit(0);
-            }
-            if (m.kind == 'A') {
-                if (forced || m.depth >= s_bot.options.backtrack) _exit(0);  // the line goes on below
-                kept = true;
-                score = 2000 + m.depth;
-                Send('A', 0, m.depth + 1);
-                continue;
-            }
-            score = m.kind == 'B' ? std::max(score, 2000 + m.score / 1000) : m.score;
-            break;
-        }
-        close(fds[0]);
-        waitpid(child, nullptr, 0);
+    };
+    plan.play = [&](int way, bool) {
+        s_bot.stretching = true;
+        s_bot.variant = way;
+        s_bot.stretchStart = frame;
+        s_bot.stretchHp = Global(game::var::playerHp);
+        s_bot.stretchY = p.y;
+        s_bot.stretchOxygen = Global(game::var::oxygen);
+        s_bot.stretchSideDist = 1e9;
+        if (CInstance* side = ShopAhead(p) ? ShopAhead(p) : ModuleAhead(p)) s_bot.stretchSideDist = std::fabs(side->x - p.x);
+        s_bot.gunAtStretch = Global(game::var::pGunType);
+        s_bot.shopAtStretch = s_bot.shop;
+        s_bot.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
+    };
+    plan.judged = [&](int way, bool kept, double score) {
         Log("frame %lld way %d %s (%.1f)\n", static_cast<long long>(frame), way, kept ? "backed out of" : "rejected", score);
-        if (score > bestScore) bestScore = score, bestWay = way;
-    }
-    _exit(0);
+    };
+    Search_Stretch({s_bot.pipe, s_bot.forced}, plan);
 }
 
 // Plays the plain way on for kProbe frames in a copy: false when the player
@@ -1023,7 +965,7 @@ void Bot_Frame(int64_t frame) {
         // The boss practice goes from the menu straight to the final level.
         if (room == "rmMenu" && frame >= 2) {
             Boss_StartPractice(s_bot.options.practiceBoss, s_bot.options.practiceHp, s_bot.options.practiceGun,
-                               s_bot.options.practiceShort);
+                               s_bot.options.practiceAmmo, s_bot.options.practiceShort);
             s_bot.surfaceDone = true;
         }
         Release();

@@ -27,6 +27,7 @@ struct SBotOptions {
     int practiceBoss = 0;
     int practiceHp = 0;
     int practiceGun = -1;
+    int practiceAmmo = 0;
     bool practiceShort = false;
 };
 

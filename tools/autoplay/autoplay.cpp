@@ -64,9 +64,10 @@ const char kUsage[] =
     "  --trace: print the player and the fingers each frame from FROM to TO\n"
     "  --continue: play the script's events up to frame K (its last, by default) first,\n"
     "              then play on; the script written starts with them\n"
-    "  --practice-boss SEED [--practice-hp N] [--practice-gun N]: an authoring aid, never\n"
-    "              for a committed run: from the menu straight to a final level seeded SEED\n"
-    "              with N hit points and gun N, the boss fought and the ending played;\n"
+    "  --practice-boss SEED [--practice-hp N] [--practice-gun N] [--practice-ammo N]: an\n"
+    "              authoring aid, never for a committed run: from the menu straight to a final\n"
+    "              level seeded SEED with N hit points, gun N and a charge of N, the boss\n"
+    "              fought and the ending played;\n"
     "              --practice-short cuts the boss's hit points (the game's debug switch),\n"
     "              to try the ending's play\n";
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         else if (a == "--practice-boss" && hasValue) options.practiceBoss = options.seed = atoi(argv[++i]);
         else if (a == "--practice-hp" && hasValue) options.practiceHp = atoi(argv[++i]);
         else if (a == "--practice-gun" && hasValue) options.practiceGun = atoi(argv[++i]);
+        else if (a == "--practice-ammo" && hasValue) options.practiceAmmo = atoi(argv[++i]);
         else if (a == "--practice-short") options.practiceShort = true;
         else {
             fprintf(stderr, "%s", kUsage);
