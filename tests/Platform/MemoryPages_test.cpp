@@ -17,10 +17,15 @@ namespace {
 TEST(MemoryPages, RegionsAreZeroedWritableAndApart) {
     const size_t sizes[] = {1, 4096, 4097, 100000, size_t(1) << 20, (size_t(1) << 20) + 16, 3 << 20, 262192, 2101248};
     std::vector<std::pair<uintptr_t, uintptr_t>> taken;
+    // Regions are never given back: held here for the life of the process,
+    // as the allocator holds its own, they are not leaks to the leak checker
+    // (never destroyed: the check runs after static destructors).
+    static auto* held = new std::vector<void*>;
     for (int round = 0; round < 4; ++round)
         for (size_t bytes : sizes) {
             auto* region = static_cast<unsigned char*>(MemoryPages::AllocBacked(bytes));
             ASSERT_NE(region, nullptr) << bytes;
+            held->push_back(region);
             EXPECT_EQ(region[0], 0);
             EXPECT_EQ(region[bytes / 2], 0);
             EXPECT_EQ(region[bytes - 1], 0);
