@@ -586,3 +586,60 @@ TEST_F(Pixels, AnEmptySurfaceDrawnOverTheDisplayChangesNothing) {
         GR_Surface_Free(s, true);
     }
 }
+
+// Inside a frame a clear of part of the display waits for what depends on it,
+// and a copy of a surface over all of it drops it. Each case is drawn outside
+// a frame (every call at once) and inside one, and the display read back
+// after the frame ends: a copy over the whole cleared box, over part of it, a
+// draw onto it, and nothing after it at all.
+TEST_F(Pixels, APartClearOfTheDisplayInAFrameLooksAsAtOnce) {
+    constexpr int kPortW = 200, kPortH = 300;
+    const int32_t whole = GR_Surface_Create(kPortW, kPortH, -1), part = GR_Surface_Create(100, 60, -1);
+    for (int32_t s : {whole, part}) {
+        ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+        GR_Clear(kGreen, 7, 1.0f);
+        Rect(4, 4, 30, 20, kBlue);
+        ASSERT_TRUE(surface_reset_target_native());
+    }
+    struct Case {
+        const char* name;
+        void (*after)(int32_t whole, int32_t part);
+    };
+    const Case cases[] = {
+        {"copy over all", [](int32_t w, int32_t) { EXPECT_TRUE(GR_Surface_CopyToDisplay(w, 0, 0, kPortW, kPortH)); }},
+        {"copy over part", [](int32_t, int32_t p) { EXPECT_TRUE(GR_Surface_CopyToDisplay(p, 30, 40, 100, 60)); }},
+        {"draw", [](int32_t, int32_t) { Rect(10, 10, 50, 50, kBlue); }},
+        {"nothing", [](int32_t, int32_t) {}},
+    };
+    const auto display = [] {
+        std::vector<uint32_t> pixels(size_t(kTestDisplayWidth) * kTestDisplayHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, TexturesM_CurrentFramebuffer());
+        glReadPixels(0, 0, kTestDisplayWidth, kTestDisplayHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> seen[2];
+        for (int inFrame = 0; inFrame < 2; ++inFrame) {
+            GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+            GR_Clear(kBlack, 7, 1.0f);
+            GR_Batch_Flush();
+            if (inFrame) GR_BeginFrame();
+            GR_SetViewPort(0, 0, kPortW, kPortH);
+            GR_SetViewTransform(0, 0, kPortW, kPortH, 0);
+            GR_Clear(kRed, 1, 1.0f);
+            GR_Batch_Flush();  // the clear's own state change applied, as the room draw's flush does
+            c.after(whole, part);
+            GR_Batch_Flush();
+            if (inFrame) GR_EndFrame();
+            seen[inFrame] = display();
+            GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+            GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        // The red of the clear shows where nothing covered it.
+        EXPECT_EQ(seen[0][size_t(kTestDisplayHeight - 1 - 290) * kTestDisplayWidth + 190], std::string(c.name) == "copy over all" ? kGreen : kRed);
+    }
+    GR_Surface_Free(whole, true);
+    GR_Surface_Free(part, true);
+}
