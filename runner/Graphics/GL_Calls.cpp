@@ -331,20 +331,7 @@ void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, 
         if (left <= b[0] && bottom <= b[1] && int64_t(b[0]) + b[2] <= right && int64_t(b[1]) + b[3] <= top) s_clearPending = false;
     }
     ApplyFramebuffer();
-    // A scissor box holding the whole destination keeps no pixel of the copy
-    // out, but makes the software rasteriser take a much slower road (about
-    // half as slow again for a phone screen), so it is switched off around it.
-    bool unscissored = false;
-    if (glIsEnabled(GL_SCISSOR_TEST)) {
-        GLint box[4] = {};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        const GLint left = dx0 < dx1 ? dx0 : dx1, right = dx0 < dx1 ? dx1 : dx0;
-        const GLint bottom = dy0 < dy1 ? dy0 : dy1, top = dy0 < dy1 ? dy1 : dy0;
-        unscissored = box[0] <= left && box[1] <= bottom && int64_t(box[0]) + box[2] >= right && int64_t(box[1]) + box[3] >= top;
-    }
-    if (unscissored) glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (unscissored) glEnable(GL_SCISSOR_TEST);
 }
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data) {
     Note("glCompressedTexImage2D", level, w, h, internal);
