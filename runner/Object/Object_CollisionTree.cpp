@@ -1,16 +1,18 @@
 // The collision tree and its instance lists. Nodes come from 1024-node blocks
-// recycled through a free list and are freed only with their tree; an
-// instance's entry is touched only when its normalised box changed.
+// recycled through a free list; a freed tree hands its blocks to the next
+// one. An instance's entry is touched only when its normalised box changed.
 #include "Object/Object_CollisionTree.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Physics.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryPages.h"
 #include "Run/Run_Room.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -67,6 +69,11 @@ inline bool Overlaps(const STreeBox& q, const STreeBox& b) {
     return q.minX <= b.maxX && b.minX <= q.maxX && q.minY <= b.maxY && b.minY <= q.maxY;
 }
 
+// Whether the outer box holds the inner one whole.
+inline bool Contains(const STreeBox& outer, const STreeBox& inner) {
+    return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
+}
+
 inline bool SameBox(const STreeBox& a, const STreeBox& b) {
     return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
 }
@@ -88,7 +95,12 @@ bool Eligible(const CInstance* instance) {
 
 // Takes the instance's entry out of the current tree, wherever it lies.
 void RemoveEntry(CInstance* instance, const STreeBox& box) {
-    if (s_tree->Remove(box, instance) != 0) s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
+    // The entry is first looked for under the box it was entered with: every
+    // branch above it holds that box whole, so only those are descended. An
+    // entry is in one leaf and reached by one path, so the search changes
+    // nothing but its cost; a box that was changed behind the tree's back
+    // falls back to searching everything.
+    if (s_tree->Remove(box, instance, true) != 0) s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
     instance->collisionTreeStamp = 0;
     instance->flags &= ~INSTANCE_IN_TREE;
 }
@@ -97,10 +109,37 @@ void RemoveEntry(CInstance* instance, const STreeBox& box) {
 
 // ---- the tree ---------------------------------------------------------------------------
 
+namespace {
+
+// Node blocks outlive their tree and go to the next one. A tree is made anew
+// whenever many instances went in one sweep; blocks freed with it and asked
+// for again would be fresh memory each time, whose pages cost a fault each
+// at their first touch as the new tree fills. Blocks come from page-backed
+// regions and are kept as many as the most trees held at once.
+// Never destroyed: a tree may be freed by a static destructor at exit.
+std::vector<CCollisionTree::SNode*>& SpareBlocks() {
+    static auto* spare = new std::vector<CCollisionTree::SNode*>;
+    return *spare;
+}
+
+CCollisionTree::SNode* TakeBlock(size_t bytes) {
+    std::vector<CCollisionTree::SNode*>& spare = SpareBlocks();
+    if (!spare.empty()) {
+        CCollisionTree::SNode* block = spare.back();
+        spare.pop_back();
+        return block;
+    }
+    if (void* region = MemoryPages::AllocBacked(bytes)) return static_cast<CCollisionTree::SNode*>(region);
+    return static_cast<CCollisionTree::SNode*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+}
+
+}  // namespace
+
 CCollisionTree::CCollisionTree() { m_root = NewNode(0); }
 
 CCollisionTree::~CCollisionTree() {
-    for (int32_t i = 0; i < m_blockCount; ++i) VN_Free(m_blocks[i]);
+    std::vector<SNode*>& spare = SpareBlocks();
+    for (int32_t i = 0; i < m_blockCount; ++i) spare.push_back(m_blocks[i]);
     VN_Free(m_blocks);
 }
 
@@ -115,8 +154,7 @@ CCollisionTree::SNode* CCollisionTree::NewNode(int32_t level) {
                 m_blockCapacity = m_blockCapacity ? m_blockCapacity * 2 : 8;
                 MemoryManager::SetLength(&m_blocks, sizeof(SNode*) * static_cast<size_t>(m_blockCapacity), __FILE__, __LINE__);
             }
-            m_blocks[m_blockCount++] =
-                static_cast<SNode*>(MemoryManager::Alloc(sizeof(SNode) * kNodesPerBlock, __FILE__, __LINE__, true));
+            m_blocks[m_blockCount++] = TakeBlock(sizeof(SNode) * kNodesPerBlock);
             m_usedInLast = 0;
         }
         node = &m_blocks[m_blockCount - 1][m_usedInLast++];
@@ -164,6 +202,22 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
 
     int group[kTotal];
     for (int& g : group) g = -1;
+    // Seven equal boxes (instances made at one spot) always split the same
+    // way: every pair wastes alike, so the first two seed the groups, and
+    // every growth is zero, so the first group takes the next ones in order
+    // until only the minimum is left for the second.
+    bool allEqual = true;
+    for (int i = 1; i < kTotal && allEqual; ++i) allEqual = SameBox(all[i].box, all[0].box);
+    if (allEqual) {
+        SNode* other = NewNode(node->level);
+        node->count = 0;
+        for (int i = 0; i < kTotal; ++i) {
+            SNode* target = i == 1 || i >= kTotal - kMinFill + 1 ? other : node;
+            target->branches[target->count++] = all[i];
+        }
+        *split = other;
+        return;
+    }
     int seedA = 0, seedB = 1;
     float worst = -1.0f - Area(cover);
     for (int i = 0; i < kTotal - 1; ++i)
@@ -188,13 +242,22 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
         groupBox[g] = Union(groupBox[g], all[i].box);
         groupArea[g] = Area(groupBox[g]);
     };
+    // Each entry's growth of each group, kept between rounds: a round changes
+    // only the group that took an entry.
+    float growth[2][kTotal];
+    auto measure = [&](int g) {
+        for (int i = 0; i < kTotal; ++i)
+            if (group[i] < 0) growth[g][i] = Area(Union(groupBox[g], all[i].box)) - groupArea[g];
+    };
+    measure(0);
+    measure(1);
     while (assigned < kTotal && groupCount[0] < kTotal - kMinFill && groupCount[1] < kTotal - kMinFill) {
         int best = -1, bestGroup = 0;
         float bestDiff = -1.0f;
         for (int i = 0; i < kTotal; ++i) {
             if (group[i] >= 0) continue;
-            const float g0 = Area(Union(groupBox[0], all[i].box)) - groupArea[0];
-            const float g1 = Area(Union(groupBox[1], all[i].box)) - groupArea[1];
+            const float g0 = growth[0][i];
+            const float g1 = growth[1][i];
             const float d = g1 - g0;
             const int preferred = d >= 0 ? 0 : 1;
             const float diff = d >= 0 ? d : -d;
@@ -206,6 +269,7 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
             }
         }
         assign(best, bestGroup);
+        measure(bestGroup);
     }
     if (assigned < kTotal) {
         const int rest = groupCount[0] >= kTotal - kMinFill ? 1 : 0;
@@ -226,8 +290,10 @@ bool CCollisionTree::InsertRec(SNode* node, const SBranch& branch, int32_t level
         int chosen = 0;
         float bestGrowth = 0.0f, bestArea = 0.0f;
         for (int i = 0; i < node->count; ++i) {
-            const float area = Area(node->branches[i].box);
-            const float growth = Area(Union(node->branches[i].box, branch.box)) - area;
+            const STreeBox& box = node->branches[i].box;
+            const float area = Area(box);
+            // A branch that holds the box already grows by exactly nothing.
+            const float growth = Contains(box, branch.box) ? 0.0f : Area(Union(box, branch.box)) - area;
             if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
                 chosen = i;
                 bestGrowth = growth;
@@ -260,12 +326,13 @@ bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
 // The height of a tree is far below 64 (at least two branches a node).
 constexpr int32_t kMaxDetached = 64;
 
-bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount) {
+bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount,
+                               bool exact) {
     if (node->level > 0) {
         for (int i = 0; i < node->count; ++i) {
-            if (!Overlaps(box, node->branches[i].box)) continue;
+            if (exact ? !Contains(node->branches[i].box, box) : !Overlaps(box, node->branches[i].box)) continue;
             SNode* child = node->branches[i].child;
-            if (!RemoveRec(child, box, instance, detached, detachedCount)) continue;
+            if (!RemoveRec(child, box, instance, detached, detachedCount, exact)) continue;
             if (child->count >= kMinFill || detachedCount >= kMaxDetached) {
                 node->branches[i].box = Cover(child);
             } else {
@@ -284,10 +351,10 @@ bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance
     return false;
 }
 
-int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance) {
+int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool exact) {
     SNode* detached[kMaxDetached];
     int32_t detachedCount = 0;
-    if (!RemoveRec(m_root, box, instance, detached, detachedCount)) return 1;
+    if (!RemoveRec(m_root, box, instance, detached, detachedCount, exact)) return 1;
     while (detachedCount > 0) {
         SNode* node = detached[--detachedCount];
         for (int i = 0; i < node->count; ++i) Insert(node->branches[i], node->level);

@@ -69,8 +69,9 @@ public:
     // True when the root was split and replaced.
     bool Insert(const SBranch& branch, int32_t level);
     // 0 removed, 1 not found. Only the instance is compared in the leaves; the
-    // box steers the descent.
-    int Remove(const STreeBox& box, const CInstance* instance);
+    // box steers the descent: into the branches it overlaps, or with exact
+    // set (the box the entry was entered with) only those that hold it whole.
+    int Remove(const STreeBox& box, const CInstance* instance, bool exact = false);
     // Branches overlapping the box, touching included. 0 when a callback
     // stopped the search, else 1; count gains one per match.
     int Search(const SNode* node, const STreeBox& box, int32_t& count, CollisionTreeCallback callback, void* context) const;
@@ -86,7 +87,7 @@ private:
     bool InsertRec(SNode* node, const SBranch& branch, int32_t level, SNode** split);
     bool AddBranch(SNode* node, const SBranch& branch, SNode** split);
     void SplitNode(SNode* node, const SBranch& branch, SNode** split);
-    bool RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount);
+    bool RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount, bool exact);
 
     SNode* m_root;
     SNode** m_blocks = nullptr;

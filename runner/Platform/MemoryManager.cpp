@@ -27,14 +27,15 @@
 #include "Platform/MemoryResize.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "Platform/DebugConsole.h"
-#include "Platform/Mutex.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VN_ASAN 1
@@ -253,12 +254,57 @@ int64_t s_frameCount;
 
 FailureHandler s_failureHandler;
 
-// Created on first need, with the system allocator, and never destroyed: blocks
-// may still be freed by static destructors at exit.
-Mutex& AllocatorMutex() {
-    static Mutex* mutex = new (malloc(sizeof(Mutex))) Mutex("MemoryManagerMutex");
-    return *mutex;
+// The allocator's lock: recursive, held for a few dozen instructions at a
+// time and nearly always free. Taking it is one atomic exchange and giving it
+// back one plain store, where a recursive system mutex costs two atomic
+// operations and two library calls, on every allocation and free. A waiter
+// spins briefly, then yields its core. Constant-initialised and trivially
+// destroyed, so blocks may be allocated before any constructor ran and freed
+// by static destructors at exit.
+thread_local char t_lockMark;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
+
+class CAllocatorLock {
+public:
+    void Lock() {
+        const void* me = &t_lockMark;
+        if (m_owner.load(std::memory_order_relaxed) == me) {
+            ++m_depth;
+            return;
+        }
+        for (int spins = 0;; ++spins) {
+            const void* expected = nullptr;
+            if (m_owner.load(std::memory_order_relaxed) == nullptr &&
+                m_owner.compare_exchange_weak(expected, me, std::memory_order_acquire, std::memory_order_relaxed))
+                break;
+            if (spins < 100) CpuRelax();
+            else std::this_thread::yield();
+        }
+        m_depth = 1;
+    }
+    void Unlock() {
+        if (--m_depth == 0) m_owner.store(nullptr, std::memory_order_release);
+    }
+
+private:
+    std::atomic<const void*> m_owner{nullptr};
+    int32_t m_depth = 0;
+};
+
+constinit CAllocatorLock s_lock;
+
+class CLockHold {
+public:
+    CLockHold() { s_lock.Lock(); }
+    ~CLockHold() { s_lock.Unlock(); }
+    CLockHold(const CLockHold&) = delete;
+    CLockHold& operator=(const CLockHold&) = delete;
+};
 
 bool GrowChunkTableFor(size_t extra) {
     if (s_chunkCount + extra < s_chunkCapacity) return true;
@@ -345,7 +391,7 @@ void* AllocGuarded(size_t size, bool clear) {
     WriteWord(raw + 16, kGuardWord1);
     WriteWord(raw + 20, static_cast<uint32_t>(static_cast<uint64_t>(size) >> 32));
     {
-        MutexLock lock(AllocatorMutex());
+        CLockHold lock;
         s_totalBytes += static_cast<int64_t>(size);
         ++s_liveBlocks;
     }
@@ -370,7 +416,7 @@ void* UnlinkGuarded(void* user) {
 
 void* AllocBlock(size_t size, bool clear) {
     {
-        MutexLock lock(AllocatorMutex());
+        CLockHold lock;
         if (void* block = PoolAlloc(size, clear)) return block;
     }
     return AllocGuarded(size, clear);
@@ -386,7 +432,7 @@ int PoolIndexForSize(size_t size) {
 }
 
 void Init() {
-    MutexLock lock(AllocatorMutex());
+    CLockHold lock;
     s_poolsEnabled = true;
 }
 
@@ -421,7 +467,7 @@ void Free(void* block) {
     if (!block) return;
     void* raw = nullptr;
     {
-        MutexLock lock(AllocatorMutex());
+        CLockHold lock;
         if (MemoryPool* pool = FindPool(block)) {
             pool->Free(block);
             return;
@@ -435,7 +481,7 @@ void Free(void* block) {
 
 bool IsAllocated(const void* block) {
     if (!block) return false;
-    MutexLock lock(AllocatorMutex());
+    CLockHold lock;
     if (FindPool(block)) return false;
     return AlignedBase(block) || HasGuardWords(block);
 }
@@ -444,7 +490,7 @@ void* ReAlloc(void* block, size_t size, const char* file, int line) {
     if (!block) return Alloc(size, file, line, true);
     size_t capacity;
     {
-        MutexLock lock(AllocatorMutex());
+        CLockHold lock;
         if (MemoryPool* pool = FindPool(block)) {
             capacity = pool->BlockSize();
         } else if (char* base = AlignedBase(block)) {
@@ -480,7 +526,7 @@ void* Resize(void* block, size_t size, const char* file, int line) {
     if (size == 0) return nullptr;
     size_t capacity;
     {
-        MutexLock lock(AllocatorMutex());
+        CLockHold lock;
         if (MemoryPool* pool = FindPool(block)) {
             capacity = pool->BlockSize();
         } else if (char* base = AlignedBase(block)) {
@@ -558,24 +604,24 @@ void FrameTick() { ++s_frameCount; }
 void MarkStart(int) {}
 
 int64_t TotalBytes() {
-    MutexLock lock(AllocatorMutex());
+    CLockHold lock;
     return s_totalBytes;
 }
 
 int32_t LiveBlocks() {
-    MutexLock lock(AllocatorMutex());
+    CLockHold lock;
     return s_liveBlocks;
 }
 
 SPoolInfo GetPoolInfo(int pool) {
     if (pool < 0 || pool >= kPoolCount) return {};
-    MutexLock lock(AllocatorMutex());
+    CLockHold lock;
     const MemoryPool& p = s_pools[pool];
     return {p.blockSize, p.usedCount, p.freeCount, p.chunkCount};
 }
 
 void ValidatePools() {
-    MutexLock lock(AllocatorMutex());
+    CLockHold lock;
     for (const MemoryPool& pool : s_pools) pool.Validate();
 }
 

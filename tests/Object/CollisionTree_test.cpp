@@ -102,6 +102,57 @@ TEST_F(CollisionTreeTest, SearchesMatchABruteForceScanThroughInsertsAndRemoves) 
     EXPECT_EQ(tree.NodesInUse(), 1);
 }
 
+int Record(CInstance* instance, void* context) {
+    static_cast<std::vector<CInstance*>*>(context)->push_back(instance);
+    return 1;
+}
+
+// Removing under the entry's own box descends only the branches holding it
+// whole; the tree it leaves must be the one an overlap search leaves, since
+// the queries answer their first hit in tree order.
+TEST_F(CollisionTreeTest, ExactRemovalLeavesTheTreeAnOverlapRemovalLeaves) {
+    const int32_t object = world.AddObject("o");
+    CCollisionTree byOverlap, byBox;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coordinate(0, 400), size(0, 30);
+    std::vector<std::pair<CInstance*, STreeBox>> entries;
+    for (int i = 0; i < 500; ++i) {
+        const int x = coordinate(random), y = coordinate(random);
+        entries.push_back({world.Loose(object), STreeBox{x, y, x + size(random), y + size(random)}});
+        byOverlap.Insert(CCollisionTree::SBranch{entries.back().second, nullptr, entries.back().first}, 0);
+        byBox.Insert(CCollisionTree::SBranch{entries.back().second, nullptr, entries.back().first}, 0);
+    }
+    auto order = [](const CCollisionTree& tree) {
+        std::vector<CInstance*> seen;
+        int32_t count = 0;
+        tree.Search(tree.Root(), STreeBox{-1000, -1000, 5000, 5000}, count, Record, &seen);
+        return seen;
+    };
+    // Every third entry goes, a few under a box that is not the one entered
+    // (the fallback searches everything), and half come back moved.
+    for (size_t i = 0; i < entries.size(); i += 3) {
+        STreeBox steer = entries[i].second;
+        if (i % 5 == 0) steer.minX += 7;
+        if (byOverlap.Remove(steer, entries[i].first) != 0) {
+            EXPECT_EQ(byOverlap.Remove(CCollisionTree::Cover(byOverlap.Root()), entries[i].first), 0);
+        }
+        if (byBox.Remove(steer, entries[i].first, true) != 0) {
+            EXPECT_EQ(byBox.Remove(CCollisionTree::Cover(byBox.Root()), entries[i].first), 0);
+        }
+        if (i % 2 == 0) {
+            const STreeBox moved{steer.minX + 3, steer.minY + 1, steer.maxX + 3, steer.maxY + 1};
+            entries[i].second = moved;
+            byOverlap.Insert(CCollisionTree::SBranch{moved, nullptr, entries[i].first}, 0);
+            byBox.Insert(CCollisionTree::SBranch{moved, nullptr, entries[i].first}, 0);
+        }
+        ASSERT_EQ(order(byOverlap), order(byBox)) << "after entry " << i;
+    }
+    EXPECT_EQ(CheckNode(byBox.Root(), true), CheckNode(byOverlap.Root(), true));
+    EXPECT_EQ(byBox.NodesInUse(), byOverlap.NodesInUse());
+    EXPECT_EQ(byBox.Remove(STreeBox{-1, -1, -1, -1}, entries[0].first, true), 1) << "a box the entry does not have leads nowhere";
+    EXPECT_EQ(byBox.Remove(CCollisionTree::Cover(byBox.Root()), entries[0].first), 0);
+}
+
 TEST_F(CollisionTreeTest, SeventhBranchSplitsTheRootAndTouchingMatches) {
     const int32_t object = world.AddObject("o");
     CCollisionTree tree;

@@ -2,6 +2,9 @@
 // destruction, changing object, copying, deactivation and freeing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <string>
 
 #include "Code/Code_Error.h"
@@ -262,6 +265,61 @@ TEST_F(InstanceLife, AFreedInstanceLeavesNoListBehind) {
     EXPECT_EQ(Run_PendingActivations.count, 0);
     EXPECT_EQ(Run_PendingObjectChanges.count, 0);
     EXPECT_NE(CollisionTree_FirstMoved(), i);
+}
+
+// Placing by depth goes after the last instance (from the back) whose sorted
+// depth is not greater; runs of one depth, removals (the last placed one
+// too), appends, re-placements and freed instances must all keep that.
+TEST_F(InstanceLife, PlacingByDepthFollowsTheWalkFromTheBackWhateverCameBefore) {
+    const int32_t object = world.AddObject("o");
+    SRoomInstanceList& list = world.room.active;
+    std::vector<CInstance*> model;  // the expected order of the list
+    std::vector<CInstance*> made;
+    std::mt19937 random(5);
+    auto place = [&](CInstance* i, float depth) {
+        i->depth = depth;
+        size_t at = model.size();
+        while (at > 0 && model[at - 1]->sortedDepth > depth) --at;
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), i);
+        list.InsertByDepth(i);
+    };
+    const float depths[] = {0.0f, -5.0f, 10.0f, 10.0f, 3.0f};
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 5 || model.empty()) {
+            CInstance* i = new CInstance(0, 0, ++Instance_IdCounter, object, true);
+            Instance_IdMap.Insert(i->id, i);
+            made.push_back(i);
+            // Mostly runs of one depth, as instances of one object are made.
+            place(i, what < 3 && !model.empty() ? model.back()->depth : depths[random() % 5]);
+        } else if (what < 7) {
+            const size_t k = what == 5 ? random() % model.size() : model.size() - 1;
+            CInstance* i = model[k];
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+            ASSERT_TRUE(list.Remove(i));
+            if (random() % 2) place(i, depths[random() % 5]);
+            else list.Append(i), model.push_back(i);
+        } else if (what < 8) {
+            // Freed while listed: the destructor takes it out of the room.
+            const size_t k = random() % model.size();
+            CInstance* i = model[k];
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+            made.erase(std::find(made.begin(), made.end(), i));
+            delete i;
+        } else {
+            // Re-placed under the sorted depth it had, as the object change does.
+            const size_t k = random() % model.size();
+            CInstance* i = model[k];
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+            ASSERT_TRUE(list.Remove(i));
+            place(i, i->sortedDepth);
+        }
+        std::vector<CInstance*> seen;
+        for (CInstance* i = list.first; i; i = i->pNext) seen.push_back(i);
+        ASSERT_EQ(seen, model) << "step " << step;
+    }
+    list.Clear();
+    for (CInstance* i : made) delete i;
 }
 
 TEST_F(InstanceLife, AnInstanceOutlivingItsObjectForgetsIt) {

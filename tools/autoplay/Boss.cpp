@@ -1,14 +1,12 @@
 #include "Boss.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,9 +17,13 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Iterator.h"
+#include "Search.h"
 #include "Shell.h"
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
+
+// The game's own script that gives the player a gun's statistics.
+SValue& vnx_Script_bStatUpdate(CInstance* self, CInstance* other, SValue& result, int argc, SValue** argv);
 
 namespace {
 
@@ -102,25 +104,21 @@ SPlayer ReadPlayer() {
 
 // ---- the search ------------------------------------------------------------------------------
 
-// A copy's report to the copy waiting above it: 'A' its stretch was kept
-// `depth` stretches below, 'B' every way below failed, 'R' its stretch is
-// rejected (with its score), 'D' the fight is over and the line is committed.
-struct SMessage {
-    char kind;
-    double score;
-    int depth;
-};
-
-constexpr int64_t kStretch = 45;  // frames of a searched stretch
-constexpr int kWays = 10;         // ways tried per stretch
-constexpr int kBacktrack = 2;     // stretches a kept one may still be backed out of
+// Each stretch of the fight is chosen by a look ahead: every way is played
+// for the stretch and on past it, and the way that did the boss the most
+// damage for the hit points it cost is played again and kept. Only damage
+// keeps the fight open (the tentacle above closes in on a boss that rises
+// unhurt), so a way that merely stays safe loses to one that hits.
+constexpr int64_t kStretch = 30;  // frames of a kept stretch
+constexpr int64_t kAhead = 45;    // frames a way is played on past its stretch to judge it
+constexpr int kWays = 6;          // ways tried per stretch
 
 struct SBoss {
     int pipe = -1;  // to the copy waiting above, -1 when none
     bool stretching = false, forced = false;
     int way = 0;
     int64_t stretchStart = 0;
-    double stretchHp = 0, stretchDone = 0;
+    double stretchHp = 0, stretchDone = 0, stretchPhase = 0;
     uint64_t random = 1;
     bool over = false;  // the fight is won: nothing more is searched
     int searches = 0;
@@ -129,6 +127,10 @@ struct SBoss {
     int tapFinger = -1;
     int64_t tapUntil = 0, nextTap = 0;
     int64_t jumpPressedAt = -100;
+    double boxAim = -1;  // the x of a box being hopped onto
+    double lastHp = 0;
+    int64_t calmUntil = 0;  // a calm stretch played without a search ends
+    int practiceGun = -1, practiceAmmo = 0;  // given to the practice's player once it stands
     // The practice's account.
     int practice = 0;
     double hpAtStart = 0, hpAtWin = 0;
@@ -148,26 +150,7 @@ void Log(const char* format, ...) {
     fflush(stdout);
 }
 
-uint32_t NextRandom() {
-    s_boss.random = s_boss.random * 6364136223846793005ull + 1442695040888963407ull;
-    return uint32_t(s_boss.random >> 33);
-}
-
-bool Send(char kind, double score, int depth = 1) {
-    if (s_boss.pipe < 0) return false;
-    const SMessage m{kind, score, depth};
-    if (write(s_boss.pipe, &m, sizeof m) != sizeof m) {
-        close(s_boss.pipe);
-        s_boss.pipe = -1;
-        return false;
-    }
-    if (kind == 'A' && s_boss.forced) {
-        // A forced stretch is never backed out of.
-        close(s_boss.pipe);
-        s_boss.pipe = -1;
-    }
-    return true;
-}
+bool Send(char kind, double score, int depth = 1) { return Search_Send({s_boss.pipe, s_boss.forced}, kind, score, depth); }
 
 // The damage the boss has taken over the whole fight.
 double DamageDone(CInstance* boss) {
@@ -175,87 +158,79 @@ double DamageDone(CInstance* boss) {
     return (Own(boss, var::spawnArea) - 1) * Own(boss, var::threshold) + Own(boss, var::ehpMax) - Own(boss, var::ehp);
 }
 
-bool Hurt() { return Global(var::playerHp) < s_boss.stretchHp || Global(var::death) != 0; }
-
 void DumpScene(int64_t frame, const SPlayer& p, CInstance* boss);
 
-// This process waits while a child plays each way of the next stretch; see
-// the level play's search, of which this is the fight's own copy.
+// This process waits while a copy plays each way of the next stretch.
 void Search(int64_t frame) {
     ++s_boss.searches;
-    fflush(stdout);
-    double bestScore = -1e18;
+    SSearchPlan plan;
+    plan.ways = kWays;
+    plan.backtrack = 1;
+    plan.waitMs = 1800000;
+    double best = -1e18;
     int bestWay = 0;
-    for (int attempt = 0; attempt <= kWays; ++attempt) {
-        const bool forced = attempt == kWays;
-        if (forced) DumpScene(frame, ReadPlayer(), First(obj::FINALBOSS));
-        if (forced && Send('B', bestScore)) {
-            Log("frame %lld every way of the fight failed: backing up\n", static_cast<long long>(frame));
-            _exit(0);
-        }
-        const int way = forced ? bestWay : attempt;
-        int fds[2];
-        if (::pipe(fds) != 0) _exit(3);
-        const pid_t child = fork();
-        if (child < 0) _exit(3);
-        if (child == 0) {
-            close(fds[0]);
-            if (s_boss.pipe >= 0) close(s_boss.pipe);
-            s_boss.pipe = fds[1];
-            s_boss.forced = forced;
-            s_boss.stretching = true;
-            s_boss.way = way;
-            s_boss.stretchStart = frame;
-            s_boss.stretchHp = Global(var::playerHp);
-            s_boss.stretchDone = DamageDone(First(obj::FINALBOSS));
-            s_boss.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
-            return;
-        }
-        close(fds[1]);
-        double score = -1e17;
-        bool kept = false;
-        for (;;) {
-            SMessage m{'R', -1e17, 0};
-            pollfd wait{fds[0], POLLIN, 0};
-            const bool answered = poll(&wait, 1, 1800000) > 0 && read(fds[0], &m, sizeof m) == sizeof m;
-            if (!answered) {
-                kill(child, SIGKILL);
-                m = SMessage{'R', kept ? score : -1e17, 0};
-            }
-            if (m.kind == 'D') {
-                Send('D', 0);
-                _exit(0);
-            }
-            if (m.kind == 'A') {
-                if (forced || m.depth >= kBacktrack) _exit(0);  // the line goes on below
-                kept = true;
-                score = 2000 + m.depth;
-                Send('A', 0, m.depth + 1);
-                continue;
-            }
-            score = m.kind == 'B' ? std::max(score, 2000 + m.score / 1000) : m.score;
-            break;
-        }
-        close(fds[0]);
-        waitpid(child, nullptr, 0);
-        if (score > bestScore) bestScore = score, bestWay = way;
-    }
-    _exit(0);
+    plan.stuck = [&](bool) {
+        if (best < -500) DumpScene(frame, ReadPlayer(), First(obj::FINALBOSS));
+    };
+    plan.judged = [&](int way, bool, double score) {
+        if (score > best) best = score, bestWay = way;
+    };
+    plan.play = [&](int way, bool forced) {
+        if (forced && frame % 300 < kStretch) Log("frame %lld way %d kept (%.0f)\n", static_cast<long long>(frame), bestWay, best);
+        s_boss.stretching = true;
+        s_boss.way = way;
+        s_boss.stretchStart = frame;
+        s_boss.stretchHp = Global(var::playerHp);
+        CInstance* boss = First(obj::FINALBOSS);
+        s_boss.stretchDone = DamageDone(boss);
+        s_boss.stretchPhase = boss ? Own(boss, var::spawnArea) : 5;
+        s_boss.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
+    };
+    Search_Stretch({s_boss.pipe, s_boss.forced}, plan);
 }
 
-// Judges this copy's stretch after its frame: a hurt player rejects it, a
-// stretch played out is kept.
+// What a way came to: the boss's damage, less a heavy price for each hit
+// point lost (the sooner, the dearer) and for being left where the next
+// moment hurts: under the tentacle or on the boss's rim.
+double Score(int64_t frame) {
+    CInstance* boss = First(obj::FINALBOSS);
+    const SPlayer p = ReadPlayer();
+    const double lost = s_boss.stretchHp - Global(var::playerHp);
+    const double left = double(kStretch + kAhead - (frame - s_boss.stretchStart));
+    double score = std::min(DamageDone(boss) - s_boss.stretchDone, 5000.0);
+    if (Global(var::death) != 0) score -= 20000;
+    if (lost > 0) score -= 1000 * lost + 10 * left;
+    if (boss && Own(boss, var::spawnArea) > s_boss.stretchPhase) score += 1000;
+    if (p.self && boss) {
+        if (CInstance* tentacle = First(obj::bossTentacle)) {
+            const double room = p.box.t - BoxOf(tentacle).b;
+            if (room < 40) score -= (40 - room) * 4;
+        }
+        const double gap = boss->y - p.box.b;
+        if (gap < 12) score -= (12 - gap) * 6;
+    }
+    return score;
+}
+
+// Judges this copy's stretch after its frame. A way on trial ends hurt, or
+// once played on past its stretch, and reports its score; the chosen way
+// played again is kept after its stretch.
 void JudgeStretch(int64_t frame) {
     if (!s_boss.stretching) return;
-    const double done = DamageDone(First(obj::FINALBOSS)) - s_boss.stretchDone;
-    const double lost = s_boss.stretchHp - Global(var::playerHp);
-    if (!s_boss.forced && Hurt()) {
-        Send('R', -1000 * (lost + (Global(var::death) != 0 ? 10 : 0)) + double(frame - s_boss.stretchStart) + done / 100);
-        _exit(0);
+    const int64_t played = frame - s_boss.stretchStart;
+    if (s_boss.forced) {
+        if (played >= kStretch) {
+            s_boss.stretching = false;
+            Send('A', 0);
+        }
+        return;
     }
-    if (frame - s_boss.stretchStart >= kStretch) {
-        s_boss.stretching = false;
-        Send('A', 0);
+    const bool hurt = Global(var::playerHp) < s_boss.stretchHp || Global(var::death) != 0;
+    CInstance* boss = First(obj::FINALBOSS);
+    const bool phaseOver = !boss || Own(boss, var::spawnArea) > s_boss.stretchPhase;
+    if (hurt || phaseOver || played >= kStretch + kAhead) {
+        Send('R', Score(frame));
+        _exit(0);
     }
 }
 
@@ -285,22 +260,56 @@ bool Stompable(int32_t object) {
     return object == obj::neonBat || object == obj::neonJelly || object == obj::neonObake || object == obj::neonSquid;
 }
 
-// The ways of the fight: where across the shaft the player keeps over the
-// boss's eye, how close it lets the boss come before it rises, how much charge
-// it keeps for the way back to a floor, and how eagerly it dodges.
+// The ways of the fight: where across the eye the player fires from, how
+// high over the boss's top it likes to stand, how close it lets the boss come
+// before it leaves a floor, how much charge it keeps for the way back to one,
+// and how eagerly it dodges. Ways past the table draw their own each stretch.
 struct SWay {
-    double offset, keep, reserve, dodge;
+    double offset, perch, keep, reserve, dodge;
+    double margin;  // how far over a perch aside the player turns back to it
 };
-const SWay kWayTable[kWays] = {{0, 28, 2, 1},   {-8, 28, 2, 1},   {8, 28, 2, 1},   {0, 44, 3, 1},   {-12, 36, 1, 1.5},
-                               {12, 36, 1, 1.5}, {0, 20, 0, 0.5}, {-4, 56, 3, 2}, {4, 56, 3, 2}, {0, 32, 2, 3}};
+const SWay kWayTable[] = {{0, 44, 18, 1, 1, 10}, {-6, 40, 16, 0, 1, 4}, {6, 40, 16, 0, 1, 4}, {0, 56, 22, 2, 1.5, 16}, {0, 32, 14, 0, 0.7, 0}};
+constexpr int kTableWays = int(sizeof kWayTable / sizeof kWayTable[0]);
 
-// The floors above the boss's top the player can stand on: their tops and spans.
-std::vector<SBox> Floors(const SPlayer& p, double bossY) {
-    std::vector<SBox> out;
-    ForEach(obj::sParentSolid, [&](CInstance* i) {
-        const SBox b = BoxOf(i);
-        if (b.t > p.box.b - 4 && b.t < bossY - 6 && b.r > 160 && b.l < 320) out.push_back(b);
-    });
+SWay WayOf(int way) {
+    if (way < kTableWays) return kWayTable[way];
+    // The drawn ways: fixed for a stretch (the search seeds the draw by the
+    // stretch's frame and the way), so a way played again plays the same.
+    uint64_t r = uint64_t(s_boss.stretchStart) * 2862933555777941757ull + uint64_t(way) * 3037000493ull + 7;
+    auto draw = [&](double lo, double hi) {
+        r = r * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + (hi - lo) * double(r >> 11) / double(1ull << 53);
+    };
+    SWay w{};
+    w.offset = draw(-10, 10);
+    w.perch = draw(24, 64);
+    w.keep = draw(12, 28);
+    w.margin = draw(0, 20);
+    w.reserve = std::floor(draw(0, 3));
+    w.dodge = draw(0.5, 2);
+    return w;
+}
+
+constexpr double kShaftLeft = 168, kShaftRight = 312, kCentre = 240;
+constexpr double kReach = 92;  // how far below the player's centre its shots still hurt
+
+// A cell of the shaft the player can stand on: its top is clear of solids.
+struct SPerch {
+    double l, r, t;
+    bool box;
+};
+std::vector<SPerch> Perches(const std::vector<SBox>& solids, const std::vector<SBox>& boxes) {
+    std::vector<SPerch> out;
+    auto clear = [&](const SBox& c) {
+        for (const std::vector<SBox>* list : {&solids, &boxes})
+            for (const SBox& o : *list)
+                if (o.l < c.r - 1 && o.r > c.l + 1 && o.b > c.t - 14 && o.t < c.t - 0.5) return false;
+        return true;
+    };
+    for (const SBox& c : solids)
+        if (c.r > kShaftLeft && c.l < kShaftRight && clear(c)) out.push_back({c.l, c.r, c.t, false});
+    for (const SBox& c : boxes)
+        if (c.r > kShaftLeft && c.l < kShaftRight && clear(c)) out.push_back({c.l, c.r, c.t, true});
     return out;
 }
 
@@ -318,61 +327,111 @@ double LandAt(const std::vector<SBox>& solids, const std::vector<SBox>& boxes, c
 }
 
 void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBossFingers]) {
-    const SWay& way = kWayTable[s_boss.way % kWays];
+    const SWay way = WayOf(s_boss.way);
     const double charge = Global(var::stammo);
     const bool started = Global(var::fightStarted) != 0;
     const double state = boss ? Own(boss, var::state) : 1;
-    const bool open = boss && state == 0 && Own(boss, var::bulletImmune) == 0 && Own(boss, var::opening) == 0;
+    const bool opening = boss && Own(boss, var::opening) != 0;
+    const bool open = boss && state == 0 && Own(boss, var::bulletImmune) == 0 && !opening;
     const double bossY = boss ? boss->y : p.y + 400;
     const double gap = bossY - p.box.b;  // the player's feet above the boss's top
     const double half = (p.box.r - p.box.l) / 2;
-    const bool shooting = (!started || open) && charge > way.reserve;
-    constexpr double kReach = 72;
+    double tentacleB = -1e9;
+    ForEach(obj::bossTentacle, [&](CInstance* i) { tentacleB = std::max(tentacleB, BoxOf(i).b); });
+
     // Short of charge in the air: a stompable minion below gives it back.
     CInstance* prey = nullptr;
-    if (!p.grounded && charge <= way.reserve + 1) {
+    if (!p.grounded && charge <= way.reserve) {
         double nearest = 1e9;
         ForEach(obj::subparentEnemy, [&](CInstance* i) {
             if (i == boss || !Stompable(i->objectIndex)) return;
             const SBox b = BoxOf(i);
             const double dy = b.t - p.box.b, dxp = std::fabs((b.l + b.r) / 2 - p.x);
-            if (dy > -2 && dy < 120 && dxp < 12 + dy * 0.4 && dy + dxp < nearest) nearest = dy + dxp, prey = i;
+            if (dy > -2 && dy < 120 && dxp < 12 + dy * 0.5 && dy + dxp < nearest) nearest = dy + dxp, prey = i;
         });
     }
-    const std::vector<SBox> harm = Harm(p, boss, 12, prey);  // the gun's reach below the feet, less a margin
+    const std::vector<SBox> harm = Harm(p, boss, 12, prey);
     std::vector<SBox> solids, boxes;
     ForEach(obj::sParentSolid, [&](CInstance* i) {
         const SBox b = BoxOf(i);
-        if (b.b > p.box.t - 16 && b.t < bossY + 16) (i->objectIndex == obj::objBox_n ? boxes : solids).push_back(b);
+        if (b.b > std::max(tentacleB, p.box.t - 120) && b.t < bossY + 16) (i->objectIndex == obj::objBox_n ? boxes : solids).push_back(b);
     });
-    // The tentacle above presses the fight down the shaft.
-    bool pressed = false;
-    ForEach(obj::bossTentacle, [&](CInstance* i) { pressed = pressed || BoxOf(i).b > p.box.t - 40; });
 
-    // Where to be across: over the eye while it is in reach and there are
-    // shots to spend on it; else lower down, on a floor still above the boss
-    // (through a box the gun breaks when no way down is open); else over the
-    // nearest floor. Always away from what comes near.
-    double aim = 240 + way.offset + (s_boss.way == 0 ? 0 : double(int(NextRandom() % 7) - 3));
-    bool breaking = false;
-    const bool descend = started && (pressed || (s_boss.way >= 5 && open && gap > kReach + 24));
-    if (descend || (!p.grounded && !shooting)) {
-        double bestLand = -1e9, bestBox = 1e9, boxX = -1;
-        const double here = [&] {
-            bool b = false;
-            return LandAt(solids, boxes, p, p.x, &b);
-        }();
-        for (double x = 168 + half; x <= 312 - half; x += 2) {
-            bool box = false;
-            const double land = LandAt(solids, boxes, p, x, &box);
-            if (land < bossY - 8 && land - std::fabs(x - p.x) * 0.5 > bestLand) bestLand = land - std::fabs(x - p.x) * 0.5, aim = x;
-            if (box && std::fabs(x - p.x) < bestBox) bestBox = std::fabs(x - p.x), boxX = x;
-        }
-        if (descend && p.grounded && bestLand <= here + 4 && boxX >= 0) aim = boxX, breaking = true;
+    // The perch: a floor over the boss within reach of its eye, clear of the
+    // tentacle, that the player gets to (falling to it, or a short hop up).
+    const SPerch* perch = nullptr;
+    double perchX = p.x, perchScore = -1e18;
+    const std::vector<SPerch> perches = Perches(solids, boxes);
+    // Nothing solid across the player's band between its x and x.
+    auto clearTo = [&](double x) {
+        const double l = std::min(x, p.x) - half + 1, r = std::max(x, p.x) + half - 1;
+        for (const std::vector<SBox>* list : {&solids, &boxes})
+            for (const SBox& o : *list)
+                if (o.l < r && o.r > l && o.t < p.box.b - 1 && o.b > p.box.t + 1) return false;
+        return true;
+    };
+    for (const SPerch& c : perches) {
+        const double over = bossY - c.t;
+        if (started && over < way.keep + 8) continue;
+        if (c.t - 16 - tentacleB < 8) continue;
+        const double x = std::clamp(kCentre + way.offset, c.l - half + 2, c.r + half - 2);
+        const double drop = c.t - p.box.b;
+        const double dx = std::fabs(x - p.x);
+        bool boxFirst = false;
+        const bool falls = drop >= 1.5 && std::fabs(LandAt(solids, boxes, p, x, &boxFirst) - c.t) < 1;
+        const bool standing = p.grounded && std::fabs(drop) < 1.5 && clearTo(x);
+        const bool below = falls && (p.grounded ? clearTo(x) : dx <= 16 + drop * 0.6);
+        const bool hop = p.grounded && drop < -1.5 && drop > -40 && dx < 56;
+        if (!standing && !below && !hop) continue;
+        double score = -std::fabs(over - way.perch) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
+        if (c.box) score -= 6;
+        if (score > perchScore) perchScore = score, perch = &c, perchX = x;
     }
+
+    // Too high to reach the eye, with no perch below to fall to: down through
+    // a box, the one underfoot or one beside hopped onto first.
+    bool boxBelow = false;
+    LandAt(solids, boxes, p, p.x, &boxBelow);
+    boxBelow = boxBelow && [&] {
+        for (const SBox& b : boxes)
+            if (b.l < p.x + half && b.r > p.x - half && std::fabs(b.t - p.box.b) < 24) return true;
+        return false;
+    }();
+    // The box underfoot stands on another: breaking it leaves a floor.
+    const bool boxBelowStep = boxBelow && [&] {
+        for (const SBox& b : boxes)
+            if (b.l < p.x + half && b.r > p.x - half && b.t > p.box.b + 8 && b.t < p.box.b + 24) return true;
+        return false;
+    }();
+    const bool tooHigh = started && !opening && bossY - p.y > kReach + 8 && (!perch || bossY - perch->t > kReach);
+    // While the boss opens (it cannot be hurt yet), the box a step up beside
+    // is broken ahead: the way down is then one shot.
+    const bool prepare = false;
+    double boxX = -1;
+    if (p.grounded && ((tooHigh && !boxBelow) || (prepare && !boxBelow))) {
+        double nearest = 1e9;
+        for (const SBox& b : boxes) {
+            const double bx = (b.l + b.r) / 2;
+            const bool step = b.t > p.box.b - 20 && b.t < p.box.b - 8;
+            if ((step || (!prepare && std::fabs(b.t - p.box.b) < 2)) && std::fabs(bx - p.x) < nearest) nearest = std::fabs(bx - p.x), boxX = bx;
+        }
+    }
+    const bool inReach = gap > 4 && bossY - p.y < kReach;
+    const bool wantShots = (!started || open) && charge > way.reserve;
+    // Across: over the eye while shots are wanted and the player is airborne;
+    // else over the perch; a stompable minion below wins.
+    double aim = perch ? perchX : kCentre + way.offset;
+    // Back to a perch aside before sinking past it: out of charge, or low.
+    const bool underfoot = perch && perch->l < p.x + half && perch->r > p.x - half;
+    const bool mustReturn = perch && !p.grounded && !underfoot && perch->t > p.box.b &&
+                            (charge <= way.reserve || p.box.b > perch->t - way.margin);
+    if (!p.grounded && wantShots && (inReach || !perch) && !mustReturn) aim = kCentre + way.offset;
     if (prey) aim = prey->x;
+    // A hop onto a box keeps its aim through the air.
+    if (p.grounded) s_boss.boxAim = tooHigh && boxBelow ? p.x : boxX;
+    if (s_boss.boxAim >= 0) aim = s_boss.boxAim;
     double best = -1e18, bestX = p.x;
-    for (double x = 168 + half; x <= 312 - half; x += 2) {
+    for (double x = kShaftLeft + half; x <= kShaftRight - half; x += 2) {
         double score = -std::fabs(x - aim) * 0.5 - std::fabs(x - p.x) * 0.2;
         for (const SBox& h : harm) {
             const bool across = h.l < x + half + 6 && h.r > x - half - 6;
@@ -382,37 +441,62 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         if (score > best) best = score, bestX = x;
     }
     const double dx = bestX - p.x;
-    want[kBossLeft] = dx < -2;
-    want[kBossRight] = dx > 2;
+    if (s_boss.straight && s_boss.verbose && getenv("AUTOPLAY_BOSS_TRACE"))
+        Log("  f%lld p %.1f,%.1f g%d aim %.0f best %.0f perch %s %.0f,%.0f boxX %.0f below %d step %d tooHigh %d prepare %d\n",
+            static_cast<long long>(frame), p.x, p.y, int(p.grounded), aim, bestX, perch ? (perch->box ? "box" : "floor") : "none",
+            perch ? perchX : 0.0, perch ? perch->t : 0.0, boxX, int(boxBelow), int(boxBelowStep), int(tooHigh), int(prepare));
+    want[kBossLeft] = dx < -1.5;
+    want[kBossRight] = dx > 1.5;
 
-    bool boxBelow = false;
-    LandAt(solids, boxes, p, p.x, &boxBelow);
-    // A minion below in the gun's line is shot; one close beside is jumped over.
-    bool preyBelow = false, close = false;
+    // A minion close by is jumped away from; one below in the gun's line is shot.
+    bool close = false, shootable = false;
     ForEach(obj::subparentEnemy, [&](CInstance* i) {
-        if (i == boss) return;
+        if (i == boss || i == prey) return;
         const SBox b = BoxOf(i);
         const double bx = (b.l + b.r) / 2;
-        if (std::fabs(bx - p.x) < 14 && b.t > p.box.b - 4 && b.t < p.box.b + 80) preyBelow = true;
-        if (std::fabs(bx - p.x) < 40 && b.b > p.box.t - 40 && b.t < p.box.b + 24) close = true;
+        if (std::fabs(bx - p.x) < 32 && b.b > p.box.t - 32 && b.t < p.box.b + 16) close = true;
+        if (std::fabs(bx - p.x) < (b.r - b.l) / 2 + 3 && b.t > p.box.b - 6 && b.t < p.y + kReach - 8) shootable = true;
     });
     if (p.grounded) {
-        // From a floor: up to fire when the boss is in reach and can be hurt
-        // (or woken), to break the box underfoot, or when the boss comes too close.
-        const bool inReach = gap < kReach + 16 && std::fabs(p.x - 240) < 20;
-        const bool jump = gap < way.keep || (shooting && inReach) || (!started && std::fabs(p.x - 240) < 16) ||
-                          (breaking && boxBelow && std::fabs(dx) <= 2) || (close && s_boss.way % 2 == 0);
+        const double rise = bossY - p.y - 10;  // the eye from a hop: shots fire on the way up
+        const bool onPerch = perch && std::fabs(perch->t - p.box.b) < 1.5;
+        bool jump = false;
+        if (!started) jump = std::fabs(p.x - kCentre) < 16;                        // the shot that wakes it
+        else if (gap < way.keep && !opening) jump = true;                         // the rim comes up
+        else if (open && charge > 0 && rise < kReach && std::fabs(dx) < 40) jump = true;  // shots that reach
+        else if (perch && !onPerch && perch->t < p.box.b - 1 && std::fabs(perchX - p.x) < 24) jump = true;
+        else if (tooHigh && boxBelow) jump = true;                                // break the box underfoot
+        else if (boxX >= 0 && std::fabs(boxX - p.x) < 16) jump = true;            // onto the box beside
+        else if (prepare && boxBelow && boxBelowStep) jump = true;                // break the step's box
+        if (close && s_boss.way % 2 == 0) jump = true;
         want[kBossJump] = jump && frame - s_boss.jumpPressedAt > 4;
         if (want[kBossJump]) s_boss.jumpPressedAt = frame;
         return;
     }
     // In the air: the button held fires; a fresh jump's button is let go once
     // first, which unlocks the gun.
-    const bool target = std::fabs(p.x - 240) < 18 && gap < kReach + 30 && (!started || open);
-    bool fire = charge > 0 && ((target && charge > way.reserve) || (gap < way.keep && p.ysp > 0) || (boxBelow && descend) || (preyBelow && !prey));
+    const bool target = std::fabs(p.x - (kCentre + way.offset)) < 14 && inReach && (!started || open) && !mustReturn;
+    const bool falling = p.ysp > 0;
+    bool fire = charge > 0 && ((target && charge > 0) || shootable || (gap < way.keep + 8 && falling) || (tooHigh && boxBelow) ||
+                               (prepare && boxBelowStep) || (boxBelow && !perch && falling && !opening));
+    if (prey && charge <= way.reserve) fire = false;
+    // A gun that fires once a press (a negative rate of fire) is pressed again
+    // and again: two frames down, two up.
+    if (fire && Global(var::pBulRof) < 0 && (frame - s_boss.jumpPressedAt) % 4 >= 2) fire = false;
     if (frame - s_boss.jumpPressedAt < 3) fire = true;
     else if (frame - s_boss.jumpPressedAt < 5) fire = false;
     want[kBossJump] = fire;
+}
+
+// Nothing near to dodge, and the player neither about to meet the boss nor
+// out of charge in the air.
+bool Calm(const SPlayer& p, CInstance* boss) {
+    if (!p.self) return true;
+    const std::vector<SBox> harm = Harm(p, boss, 20);
+    for (const SBox& h : harm)
+        if (h.l < p.box.r + 48 && h.r > p.box.l - 48 && h.t < p.box.b + 100 && h.b > p.box.t - 60) return false;
+    if (boss && boss->y - p.box.b < 48) return false;
+    return p.grounded || Global(var::stammo) > 2;
 }
 
 // What the player faced where every way failed.
@@ -493,6 +577,17 @@ void PlayEndingShots(int64_t frame, const SPlayer& p, bool want[kBossFingers]) {
 
 bool Boss_Engaged(int64_t frame) {
     s_boss.frame = frame;
+    if (s_boss.practice && InMain() && First(obj::objPlayer_n) && (s_boss.practiceGun >= 0 || s_boss.practiceAmmo > 0)) {
+        if (s_boss.practiceGun >= 0) {
+            SetGlobal(var::pGunType, s_boss.practiceGun);
+            SValue type = SValue::Real(s_boss.practiceGun), level = SValue::Real(Global(var::pGunLevel)), result;
+            SValue* arguments[] = {&type, &level};
+            vnx_Script_bStatUpdate(First(obj::objPlayer_n), nullptr, result, 2, arguments);
+        }
+        if (s_boss.practiceAmmo > 0) SetGlobal(var::ammo, s_boss.practiceAmmo);
+        SetGlobal(var::stammo, Global(var::ammo));
+        s_boss.practiceGun = -1, s_boss.practiceAmmo = 0;
+    }
     if (s_boss.fightFrom < 0 && Global(var::fightStarted) != 0) s_boss.fightFrom = frame;
     if (!InMain()) return false;
     if (Global(var::ending) >= 1 || First(obj::Credit) || First(obj::Cat) || First(obj::EndMenu) || First(obj::endingFadeOut))
@@ -514,6 +609,11 @@ bool Boss_Engaged(int64_t frame) {
         const bool sinking = Own(boss, var::state) == 1 && boss->y - p.box.b > 120;
         engaged = Global(var::fightStarted) != 0 ? !sinking : boss->y - p.y < 300;
     }
+    if (!engaged && s_boss.stretching && !s_boss.forced) {
+        // A way on trial that saw the boss sink away or die is over, and good.
+        Send('R', Score(frame) + 500);
+        _exit(0);
+    }
     if (!engaged && s_boss.pipe >= 0) {
         // Play goes back to the level's search: this line is committed.
         Send('D', 0);
@@ -531,10 +631,31 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
     const SPlayer p = ReadPlayer();
     const bool fighting = boss && Global(var::bossDead) != 2 && p.self && Global(var::death) == 0;
     if (s_boss.fightFrom < 0 && Global(var::fightStarted) != 0) s_boss.fightFrom = frame;
-    if (frame % 60 == 0 && boss)
-        Log("frame %lld boss y %d state %g ehp %g phase %g | player %.0f,%.0f hp %g charge %g\n", static_cast<long long>(frame),
-            int(boss->y), Own(boss, var::state), Own(boss, var::ehp), Own(boss, var::spawnArea), p.x, p.y,
-            Global(var::playerHp), Global(var::stammo));
+    if (Global(var::playerHp) < s_boss.lastHp && p.self && (!s_boss.stretching || s_boss.forced)) {
+        // What hurt the player: whatever is near it.
+        std::string near;
+        for (CInstanceIterator it(-3, nullptr, nullptr); CInstance* i = it.Current(); it.Next()) {
+            if (!i->IsActive() || i == p.self) continue;
+            const SBox b = BoxOf(i);
+            if (b.l < p.box.r + 12 && b.r > p.box.l - 12 && b.t < p.box.b + 12 && b.b > p.box.t - 12)
+                near += std::string(" ") + Object_GetName(i->objectIndex);
+        }
+        Log("frame %lld hurt at %.0f,%.0f (boss y %.0f):%s\n", static_cast<long long>(frame), p.x, p.y, boss ? double(boss->y) : 0.0,
+            near.c_str());
+    }
+    s_boss.lastHp = Global(var::playerHp);
+    if (frame % 15 == 0 && boss && (!s_boss.stretching || s_boss.forced)) {
+        CInstance* tentacle = First(obj::bossTentacle);
+        Log("frame %lld boss y %d state %g%s done %.0f | player %.0f,%.0f ysp %.1f%s hp %g charge %g | tentacle %.0f\n",
+            static_cast<long long>(frame), int(boss->y), Own(boss, var::state),
+            Own(boss, var::opening) != 0 ? " opening" : Own(boss, var::bulletImmune) != 0 ? " immune" : "",
+            DamageDone(boss), p.x, p.y, p.ysp, p.grounded ? " ground" : "", Global(var::playerHp), Global(var::stammo),
+            tentacle ? BoxOf(tentacle).b : 0.0);
+        if (s_boss.verbose && frame % 300 == 0) {
+            const std::string shot = "/tmp/boss-fight-" + std::to_string(frame) + ".png";
+            Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
+        }
+    }
     s_boss.frame = frame;
     JudgeStretch(frame);
     if (s_boss.practice && Global(var::death) != 0) {
@@ -543,7 +664,15 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
         Boss_Report();
         _exit(0);
     }
-    if (fighting && search && !s_boss.straight && !s_boss.stretching && !s_boss.over) Search(frame);
+    // The wake-up and the boss's opening are played straight: nothing there
+    // is to be won or dodged.
+    const bool scripted = !boss || Global(var::fightStarted) == 0 || Own(boss, var::opening) != 0;
+    if (fighting && search && !scripted && !s_boss.straight && !s_boss.stretching && !s_boss.over && frame >= s_boss.calmUntil) {
+        // A calm moment is played straight: the search is kept for the moments
+        // that decide something (every copy draws each frame, and time is short).
+        if (Calm(p, boss)) s_boss.calmUntil = frame + kStretch;
+        else Search(frame);
+    }
 
     if (CInstance* credits = First(obj::Credit)) {
         // The credits: skipped by nine presses of the jump button.
@@ -564,10 +693,10 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
     }
 }
 
-void Boss_StartPractice(int seed, int hp, int gun, bool shortFight) {
+void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     s_boss.practice = seed;
     if (shortFight) SetGlobal(var::debugMode, 1);
-    s_boss.straight = shortFight;
+    s_boss.straight = shortFight || getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
     SetGlobal(var::area, 5);
     SetGlobal(var::level, 1);
     SetGlobal(var::death, 0);
@@ -576,7 +705,10 @@ void Boss_StartPractice(int seed, int hp, int gun, bool shortFight) {
         SetGlobal(var::playerHpMax, std::max(hp, 4));
         SetGlobal(var::playerHp, hp);
     }
-    if (gun >= 0) SetGlobal(var::pGunType, gun);
+    // The gun and the charge are given once the player stands in the level
+    // (the level's start sets its own).
+    s_boss.practiceGun = gun;
+    s_boss.practiceAmmo = ammo;
     s_boss.hpAtStart = Global(var::playerHp);
     Builtin("random_set_seed", {SValue::Real(seed)});
     Builtin("room_goto", {SValue::Real(game::room::rmMain)});
@@ -587,8 +719,10 @@ void Boss_Report() {
     CInstance* boss = First(obj::FINALBOSS);
     const bool won = s_boss.wonAt >= 0;
     const double done = won ? 1 : boss ? DamageDone(boss) / (4 * Own(boss, var::threshold)) : 0;
-    printf("practice %d: %s with %g of %g hit points, %.0f%% of the boss's damage done, fight %lld frames, %d searches\n",
-           s_boss.practice, won ? "won" : "lost", won ? s_boss.hpAtWin : Global(var::playerHp), s_boss.hpAtStart, 100 * done,
+    printf("practice %d (gun %g, charge %g): %s with %g of %g hit points, %.0f%% of the boss's damage done, fight %lld frames, "
+           "%d searches\n",
+           s_boss.practice, Global(var::pGunType), Global(var::ammo), won ? "won" : "lost",
+           won ? s_boss.hpAtWin : Global(var::playerHp), s_boss.hpAtStart, 100 * done,
            static_cast<long long>((won ? s_boss.wonAt : s_boss.frame) - std::max<int64_t>(s_boss.fightFrom, 0)), s_boss.searches);
     fflush(stdout);
 }

@@ -18,9 +18,10 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
 
 // Authoring aid only, never used for a committed run: from the surface menu,
 // a seeded final-area level as a run would arrive there, with the player's hit
-// points and gun as given (0 and -1 keep the game's own). `shortFight` turns
+// points, gun and charge capacity as given (0, -1 and 0 keep the game's own).
+// `shortFight` turns
 // on the game's debug switch, which cuts the boss's hit points to a fraction:
 // only for trying the ending's play, never for judging the fight.
-void Boss_StartPractice(int seed, int hp, int gun, bool shortFight);
+void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight);
 // What the practice came to, printed when the author ends.
 void Boss_Report();

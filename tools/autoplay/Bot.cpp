@@ -1,5 +1,6 @@
 #include "Bot.h"
 #include "Boss.h"
+#include "Search.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -109,12 +110,6 @@ const float kFingerAt[kFingers][2] = {{20, 250}, {75, 250}, {130, 250}, {80, 60}
 constexpr int64_t kScriptFingerBase = int64_t(1) << 40;
 
 // ---- the search ------------------------------------------------------------------------------
-
-struct SMessage {
-    char kind;  // 'A' kept, 'B' backed out of, 'R' rejected, 'D' done (see Send)
-    double score;
-    int depth;  // of a kept stretch: how far below the copy that reads it
-};
 
 constexpr int64_t kStretch = 90;  // frames of a searched stretch
 
@@ -317,7 +312,8 @@ int Affordable(CInstance* shop) {
         const double p = OwnAt(shop, game::var::itemPrice, k);
         const double item = OwnAt(shop, game::var::saleUg, k * 32000);
         const bool heals = item == 100 || item == 102 || item == 104;
-        const double r = p - (hurt && heals ? 1e9 : 0);
+        // The dearer healing heals more.
+        const double r = hurt && heals ? -1e9 - p : p;
         if (OwnAt(shop, game::var::saleUg, k * 32000 + 1) > 0 && p > 0 && p <= Global(game::var::currency) && r < rank)
             rank = r, best = k;
     }
@@ -453,10 +449,20 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     // A side room lies right of the shaft, or left of it when its chunk is mirrored.
     left = std::max(left, side && sideX < 160 ? sideX - 2 : 160.0 + 4);
     right = std::min(right, side && sideX > 320 ? sideX + 2 : roomWidth - 160 - 4);
-    if (buying && p.grounded && std::fabs(p.x - shop->x) < 6) {
-        // At the counter: stand still and speak to the keeper.
+    if (buying && p.grounded && std::fabs(p.x - shop->x) < 16) {
+        // At the counter: stand still and speak to the keeper. The counter
+        // stands on a step (an invisible wall) that stops a walk short of it:
+        // a hop toward it lands on the step.
         Release();
-        if (p.xsp == 0 && Global(game::var::interactable) != 0 && frame % 8 < 2) s_bot.want[kJump] = true;
+        if (p.xsp == 0 && Global(game::var::interactable) != 0) {
+            if (frame % 8 < 2) s_bot.want[kJump] = true;
+        } else if (std::fabs(p.x - shop->x) >= 3) {
+            s_bot.want[shop->x < p.x ? kLeft : kRight] = true;
+            if (frame - s_bot.jumpPressedAt > 12 && !s_bot.held[kJump]) {
+                s_bot.want[kJump] = true;
+                s_bot.jumpPressedAt = frame;
+            }
+        }
         return;
     }
     if (shop && !buying && p.grounded && std::fabs(p.x - sideX) < 4) {
@@ -486,12 +492,15 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     // a ledge there), never into a jump against the shaft's wall.
     const bool atSide = side && side->y - p.y < 100;
     double goalX = atSide ? sideX : side ? (sideX > 320 ? 300.0 : 180.0) : -1;
-    const double goalWeight = side && !atSide ? 0.4 : 1.0;
+    double goalWeight = side && !atSide ? 0.1 : 1.0;
+    // Air sought while there is still some to spare pulls gently: harm on the
+    // way to it weighs more, and a fall past harm is still planned.
+    bool airGoal = false;
     if (goalX < 0 && Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 70) {
         // Short of air: the nearest air below or rising to meet the player (a
         // bubble, a pocket, a clam whose touch bursts it into bubbles), the
         // nearer the shorter the air.
-        const double reach = Global(game::var::oxygen) < 35 ? 300 : 160;
+        const double reach = Global(game::var::oxygen) < 45 ? 400 : 240;
         double nearest = 1e9;
         for (int32_t object : {game::object::airBubble, game::object::airPocket, game::object::airBubbleS, game::object::Clam})
             ForEach(object, [&](CInstance* i) {
@@ -500,6 +509,10 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
                 const double cost = std::fabs(dy) + 2 * std::fabs(i->x - p.x);
                 if (dy > -24 && dy < reach && i->x > left - 8 && i->x < right + 8 && cost < nearest) nearest = cost, goalX = i->x;
             });
+        if (goalX >= 0 && Global(game::var::oxygen) >= 30) {
+            airGoal = true;
+            goalWeight = std::clamp((70 - Global(game::var::oxygen)) / 50, 0.15, 1.0);
+        }
     }
     if (goalX < 0 && way >= 6) {
         double nearest = 1e9;
@@ -531,7 +544,11 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         if (danger < 200) score -= caution * (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
         if (score > best) best = score, bestX = x;
     }
-    if (!p.grounded && goalX < 0) {
+    if (!side && (p.x > roomWidth - 160 || p.x < 160)) {
+        // In a side room with its errand done: back out to the shaft.
+        bestX = p.x > 240 ? roomWidth - 160 - 20 : 180;
+    }
+    if (!p.grounded && (goalX < 0 || airGoal)) {
         // Falling past harm: the planned way wins over the plain choice.
         const double planned = PlanFall(scene, p, left, right, bias);
         if (planned >= 0) bestX = planned;
@@ -547,7 +564,13 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     }
     s_bot.targetX = bestX;
     const double dx = bestX - p.x;
-    const bool goLeft = dx < -2, goRight = dx > 2;
+    bool goLeft = dx < -2, goRight = dx > 2;
+    if (side && atSide && std::fabs(p.y - side->y) < 32 && std::fabs(sideX - p.x) > 4) {
+        // At a side room's level its door is held for even where the band
+        // round the player still meets the wall: a hop lifts it over the sill.
+        goLeft = sideX < p.x;
+        goRight = !goLeft;
+    }
     s_bot.want[kLeft] = goLeft;
     s_bot.want[kRight] = goRight;
 
@@ -562,15 +585,27 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
                 if (std::fabs((h.l + h.r) / 2 - p.x) < 40 && h.b > p.box.t - 24 && h.t < p.box.b) return true;
             return false;
         }();
-        jump = blocked || stuck || hazardNear || (s_bot.variant >= 3 && (NextRandom() % 40) == 0);
+        // Walking to a side room's door over the shaft's gap: a jump carries across.
+        const double ahead = p.x + (goRight ? 10 : -10);
+        const bool gapAhead = atSide && (goLeft || goRight) && std::fabs(p.y - side->y) < 24 &&
+                              std::fabs(sideX - p.x) > 12 && FreeFall(scene, p, ahead, 400) > 12;
+        jump = blocked || stuck || hazardNear || gapAhead || (s_bot.variant >= 3 && (NextRandom() % 40) == 0);
         if (jump && frame - s_bot.jumpPressedAt < 6) jump = false;
+        // Standing at a counter or a sign the button speaks instead: walk off first.
+        if (Global(game::var::interactable) != 0) jump = false;
         if (jump) s_bot.jumpPressedAt = frame;
         s_bot.want[kJump] = jump && !s_bot.held[kJump];
     } else {
         // In the air: fire at what is below, or to break the floor when stuck.
         const double below = HazardBelow(scene, p, p.x, 4, 140);
-        bool fire = charge > 0 && below < (chased ? 60 : 140);
-        if (charge > 0 && p.ysp > 0 && s_bot.variant % 3 == 2 && FreeFall(scene, p, p.x, 400) < 24) fire = true;
+        const double floor = FreeFall(scene, p, p.x, 400);
+        // Harm behind a floor takes no shot, the floor does: under water the
+        // shots only lift the player, who hovers there firing into the floor.
+        const bool shielded = below > floor + 2;
+        // Dropping toward a side room's door, only what is close is shot.
+        const bool toDoor = side && !atSide && !chased;
+        bool fire = charge > 0 && below < (chased ? 60 : toDoor ? 40 : 140) && !shielded;
+        if (charge > 0 && p.ysp > 0 && s_bot.variant % 3 == 2 && floor < 24 && !toDoor) fire = true;
         // A fresh jump keeps the button until it rises; then a release unlocks the gun.
         if (frame - s_bot.jumpPressedAt < 8 && p.ysp < 0) fire = s_bot.held[kJump];
         s_bot.want[kJump] = fire && !(s_bot.held[kJump] && frame - s_bot.jumpPressedAt < 2 && p.ysp >= 0);
@@ -596,21 +631,7 @@ bool InLevel(const SPlayer& p) {
 // below it, 'B' every way below failed (back up and try another), 'R' this
 // copy's stretch is rejected, 'D' the run is done. A copy above that has
 // already gone leaves nobody to tell: from then on this line is committed.
-bool Send(char kind, double score, int depth = 1) {
-    if (s_bot.pipe < 0) return false;
-    const SMessage m{kind, score, depth};
-    if (write(s_bot.pipe, &m, sizeof m) != sizeof m) {
-        close(s_bot.pipe);
-        s_bot.pipe = -1;
-        return false;
-    }
-    if (kind == 'A' && s_bot.forced) {
-        // A forced stretch is never backed out of: the copy above ends now.
-        close(s_bot.pipe);
-        s_bot.pipe = -1;
-    }
-    return true;
-}
+bool Send(char kind, double score, int depth = 1) { return Search_Send({s_bot.pipe, s_bot.forced}, kind, score, depth); }
 
 // This process becomes the waiting copy: each way is played by a child. A
 // kept stretch is reported up the line, and this copy ends once the line has
@@ -620,18 +641,15 @@ bool Send(char kind, double score, int depth = 1) {
 // played again and kept.
 void Search(int64_t frame, const SPlayer& p) {
     ++s_bot.searches;
-    fflush(stdout);
-    double bestScore = -1e18;
-    int bestWay = 0;
-    const int tries = s_bot.options.tries;
-    for (int attempt = 0; attempt <= tries; ++attempt) {
-        const bool forced = attempt == tries;
-        if (forced && s_bot.options.backtrack > 1 && Send('B', bestScore)) {
+    SSearchPlan plan;
+    plan.ways = s_bot.options.tries;
+    plan.backtrack = s_bot.options.backtrack;
+    plan.stuck = [&](bool backingUp) {
+        if (backingUp) {
             Log("frame %lld every way failed: backing up\n", static_cast<long long>(frame));
-            _exit(0);
+            return;
         }
-        const int way = forced ? bestWay : attempt;
-        if (forced && s_bot.options.verbose) {
+        if (s_bot.options.verbose) {
             // Every way failed here: what the player faced.
             const std::string shot = s_bot.options.out + "." + std::to_string(frame) + ".png";
             Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
@@ -668,60 +686,24 @@ void Search(int64_t frame, const SPlayer& p) {
                     Log("  near %s %.0f %.0f\n", name, double(i->x), double(i->y));
             }
         }
-        int fds[2];
-        if (::pipe(fds) != 0) _exit(3);
-        const pid_t child = fork();
-        if (child < 0) _exit(3);
-        if (child == 0) {
-            close(fds[0]);
-            if (s_bot.pipe >= 0) close(s_bot.pipe);
-            s_bot.pipe = fds[1];
-            s_bot.forced = forced;
-            s_bot.stretching = true;
-            s_bot.variant = way;
-            s_bot.stretchStart = frame;
-            s_bot.stretchHp = Global(game::var::playerHp);
-            s_bot.stretchY = p.y;
-            s_bot.stretchOxygen = Global(game::var::oxygen);
-            s_bot.stretchSideDist = 1e9;
-            if (CInstance* side = ShopAhead(p) ? ShopAhead(p) : ModuleAhead(p)) s_bot.stretchSideDist = std::fabs(side->x - p.x);
-            s_bot.gunAtStretch = Global(game::var::pGunType);
-            s_bot.shopAtStretch = s_bot.shop;
-            s_bot.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
-            return;
-        }
-        close(fds[1]);
-        // The line below: kept stretches pass up, until it fails or is far enough.
-        double score = -1e17;
-        bool kept = false;
-        for (;;) {
-            SMessage m{'R', -1e17, 0};
-            pollfd wait{fds[0], POLLIN, 0};
-            const bool answered = poll(&wait, 1, 900000) > 0 && read(fds[0], &m, sizeof m) == sizeof m;
-            if (!answered) {
-                kill(child, SIGKILL);
-                m = SMessage{'R', kept ? score : -1e17, 0};
-            }
-            if (m.kind == 'D') {
-                Send('D', 0);
-                _exit(0);
-            }
-            if (m.kind == 'A') {
-                if (forced || m.depth >= s_bot.options.backtrack) _exit(0);  // the line goes on below
-                kept = true;
-                score = 2000 + m.depth;
-                Send('A', 0, m.depth + 1);
-                continue;
-            }
-            score = m.kind == 'B' ? std::max(score, 2000 + m.score / 1000) : m.score;
-            break;
-        }
-        close(fds[0]);
-        waitpid(child, nullptr, 0);
+    };
+    plan.play = [&](int way, bool) {
+        s_bot.stretching = true;
+        s_bot.variant = way;
+        s_bot.stretchStart = frame;
+        s_bot.stretchHp = Global(game::var::playerHp);
+        s_bot.stretchY = p.y;
+        s_bot.stretchOxygen = Global(game::var::oxygen);
+        s_bot.stretchSideDist = 1e9;
+        if (CInstance* side = ShopAhead(p) ? ShopAhead(p) : ModuleAhead(p)) s_bot.stretchSideDist = std::fabs(side->x - p.x);
+        s_bot.gunAtStretch = Global(game::var::pGunType);
+        s_bot.shopAtStretch = s_bot.shop;
+        s_bot.random = uint64_t(frame) * 2654435761u + uint64_t(way) * 97 + 1;
+    };
+    plan.judged = [&](int way, bool kept, double score) {
         Log("frame %lld way %d %s (%.1f)\n", static_cast<long long>(frame), way, kept ? "backed out of" : "rejected", score);
-        if (score > bestScore) bestScore = score, bestWay = way;
-    }
-    _exit(0);
+    };
+    Search_Stretch({s_bot.pipe, s_bot.forced}, plan);
 }
 
 // Plays the plain way on for kProbe frames in a copy: false when the player
@@ -947,6 +929,13 @@ void Bot_Frame(int64_t frame) {
     }
     JudgeProbe(frame);
     JudgeStretch(frame, p);
+    if (frame >= s_bot.options.traceFrom && frame <= s_bot.options.traceTo && p.present) {
+        printf("trace %d way %d frame %lld: %.1f,%.1f speed %.2f,%.2f grounded %d held %d%d%d target %.1f charge %g oxygen %g hp %g\n",
+               int(getpid()), s_bot.variant, static_cast<long long>(frame), p.x, p.y, p.xsp, p.ysp, int(p.grounded),
+               int(s_bot.held[kLeft]), int(s_bot.held[kRight]), int(s_bot.held[kJump]), s_bot.targetX, Global(game::var::stammo),
+               Global(game::var::oxygen), Global(game::var::playerHp));
+        fflush(stdout);
+    }
     if (frame % 600 == 0)
         Log("frame %lld at y %.0f hp %g searches %d\n", static_cast<long long>(frame), p.y, Global(game::var::playerHp),
             s_bot.searches);
@@ -976,7 +965,7 @@ void Bot_Frame(int64_t frame) {
         // The boss practice goes from the menu straight to the final level.
         if (room == "rmMenu" && frame >= 2) {
             Boss_StartPractice(s_bot.options.practiceBoss, s_bot.options.practiceHp, s_bot.options.practiceGun,
-                               s_bot.options.practiceShort);
+                               s_bot.options.practiceAmmo, s_bot.options.practiceShort);
             s_bot.surfaceDone = true;
         }
         Release();
@@ -1000,13 +989,14 @@ void Bot_Frame(int64_t frame) {
         Release();
         if (since >= 60) TapJump(since, 40);
     } else if (room == "rmResult") {
-        // The upgrade choice: what heals or shields first (an apple while
-        // hurt, youth, a candle), else the offer the cursor starts on.
+        // The upgrade choice: what heals or shields first (the apple, whose
+        // healing past the top fills heart pieces; youth or the candle; the
+        // knife and fork), else the offer the cursor starts on.
         CInstance* result = First(game::object::Result);
         int wanted = -1;
         if (result && Own(result, game::var::showLevelUp) != 0 && Own(result, game::var::inputWait) == 0) {
             const bool hurt = Global(game::var::playerHp) < Global(game::var::playerHpMax);
-            for (const int row : {hurt ? 13 : -1, 6, 7}) {
+            for (const int row : {13, hurt ? 6 : 7, hurt ? 7 : 6, 11}) {
                 for (int k = 0; k <= int(Own(result, game::var::levelUgMax)) && wanted < 0; ++k)
                     if (row >= 0 && OwnAt(result, game::var::levelUg, k) == row) wanted = k;
                 if (wanted >= 0) break;

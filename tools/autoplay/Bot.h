@@ -16,6 +16,8 @@ struct SBotOptions {
     int tries = 8;           // ways of playing tried per stretch
     int backtrack = 3;       // stretches a kept one may still be backed out of (1: never)
     bool verbose = false;
+    // A look at play: each frame from traceFrom to traceTo, the player and the fingers.
+    int64_t traceFrom = -1, traceTo = -1;
     // A run continued: the script's events up to `continueFrom` are fed as
     // live input (their lines kept as they stand), then the author plays on.
     std::vector<std::string> continueLines;
@@ -25,6 +27,7 @@ struct SBotOptions {
     int practiceBoss = 0;
     int practiceHp = 0;
     int practiceGun = -1;
+    int practiceAmmo = 0;
     bool practiceShort = false;
 };
 

@@ -53,7 +53,7 @@ void StopSearch(int signal) {
 
 const char kUsage[] =
     "usage: autoplay --out SCRIPT [--seed N] [--results K] [--frames N] [--tries N] [--backtrack N] [--verbose]\n"
-    "                [--continue SCRIPT [--from K]] [--practice-boss SEED ...]\n"
+    "                [--trace FROM TO] [--continue SCRIPT [--from K]] [--practice-boss SEED ...]\n"
     "  --seed: the game program's --seed the script is replayed with (1000)\n"
     "  --results: stop once the K-th level result screen is left (0, the default: play to\n"
     "             the menu after the ending)\n"
@@ -61,11 +61,13 @@ const char kUsage[] =
     "  --tries: ways of playing tried for each stretch before the best is kept (8)\n"
     "  --backtrack: a stretch where every way fails sends play back up to N - 1 kept\n"
     "               stretches to try their other ways (3; 1 never goes back)\n"
+    "  --trace: print the player and the fingers each frame from FROM to TO\n"
     "  --continue: play the script's events up to frame K (its last, by default) first,\n"
     "              then play on; the script written starts with them\n"
-    "  --practice-boss SEED [--practice-hp N] [--practice-gun N]: an authoring aid, never\n"
-    "              for a committed run: from the menu straight to a final level seeded SEED\n"
-    "              with N hit points and gun N, the boss fought and the ending played;\n"
+    "  --practice-boss SEED [--practice-hp N] [--practice-gun N] [--practice-ammo N]: an\n"
+    "              authoring aid, never for a committed run: from the menu straight to a final\n"
+    "              level seeded SEED with N hit points, gun N and a charge of N, the boss\n"
+    "              fought and the ending played;\n"
     "              --practice-short cuts the boss's hit points (the game's debug switch),\n"
     "              to try the ending's play\n";
 
@@ -92,11 +94,16 @@ int main(int argc, char** argv) {
         else if (a == "--tries" && hasValue) options.tries = atoi(argv[++i]);
         else if (a == "--backtrack" && hasValue) options.backtrack = atoi(argv[++i]);
         else if (a == "--verbose") options.verbose = true;
+        else if (a == "--trace" && i + 2 < argc) {
+            options.traceFrom = atoll(argv[++i]);
+            options.traceTo = atoll(argv[++i]);
+        }
         else if (a == "--continue" && hasValue) continueScript = argv[++i];
         else if (a == "--from" && hasValue) continueFrom = atoll(argv[++i]);
         else if (a == "--practice-boss" && hasValue) options.practiceBoss = options.seed = atoi(argv[++i]);
         else if (a == "--practice-hp" && hasValue) options.practiceHp = atoi(argv[++i]);
         else if (a == "--practice-gun" && hasValue) options.practiceGun = atoi(argv[++i]);
+        else if (a == "--practice-ammo" && hasValue) options.practiceAmmo = atoi(argv[++i]);
         else if (a == "--practice-short") options.practiceShort = true;
         else {
             fprintf(stderr, "%s", kUsage);

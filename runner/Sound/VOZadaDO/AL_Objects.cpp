@@ -316,6 +316,8 @@ void alBufferName(int32_t id, const char* name) {
     CContextCall c;
     ALbuffer* b = FindBuffer(c.Get(), id);
     if (!b) return;
+    // Every play names its buffer again, nearly always as it was named.
+    if (b->name && name && strcmp(b->name, name) == 0) return;
     VN_Free(b->name);
     b->name = String_Dup(name);
 }

@@ -1,0 +1,44 @@
+// The stretch search the level play and the boss play share: the process
+// forks one copy per way of playing the next stretch and waits while each
+// plays it; a copy reports up a pipe how its stretch went.
+//
+// A line of copies: each waiting copy is the one above the copy it forked. A
+// stretch kept is reported up the line, and the waiting copy ends once the
+// line has kept `backtrack` stretches past its own; until then a line below
+// that fails every way comes back to it and its next way is tried. After all
+// ways failed the failure goes up while a copy above still waits, else the
+// best way is played again and kept (forced).
+#pragma once
+#include <cstdint>
+#include <functional>
+
+// This copy's end of the line: the pipe to the copy waiting above (-1 when
+// none is left, so the line is committed) and whether its stretch is forced.
+struct SSearchLink {
+    int& pipe;
+    bool& forced;
+};
+
+// Tells the waiting copy above: 'A' a stretch was kept `depth` stretches
+// below it, 'B' every way below failed (back up and try another), 'R' this
+// copy's stretch is rejected (with its score), 'D' the run is done. A copy
+// above that has gone leaves nobody to tell: from then on the line is
+// committed. A forced stretch, once kept, is never backed out of.
+bool Search_Send(SSearchLink link, char kind, double score, int depth = 1);
+
+struct SSearchPlan {
+    int ways = 1;               // ways tried before the best is forced
+    int backtrack = 1;          // stretches a kept one may still be backed out of (1: never)
+    int waitMs = 900000;        // how long a copy waits for the line below to answer
+    // Every way failed: the failure went up the line (`backingUp`), or the
+    // best way is about to be forced (for a look at why).
+    std::function<void(bool backingUp)> stuck;
+    // In the copy that plays the way (after the link is set): its own state.
+    std::function<void(int way, bool forced)> play;
+    // In the waiting copy, once a way's line has answered.
+    std::function<void(int way, bool kept, double score)> judged;
+};
+
+// Searches the stretch that starts now. Returns only in the copy that plays
+// a way; the waiting copy ends inside it.
+void Search_Stretch(SSearchLink link, const SSearchPlan& plan);
