@@ -71,10 +71,33 @@ void ApplyArrays() {
     s_arraysHeld = s_arraysWanted;
 }
 
+// Inside a frame, a colour clear of part of the target (the scissor box) waits
+// too: the room draw clears the window before its last drawing, and the
+// application surface then lands on every pixel of it as a copy; on a
+// software rasteriser such a partial clear is a full drawing pass. It reaches
+// GL before anything that could depend on it or change what it would do (any
+// draw, clear, read, copy, attachment or framebuffer change, the scissor, the
+// clear colour, the colour mask, texture storage, the frame's end), and is
+// dropped when a copy overwrites every pixel it would have set.
+bool s_clearDeferral = false;
+bool s_clearPending = false;
+GLint s_clearBox[4] = {};
+
+void ApplyClear() {
+    if (!s_clearPending) return;
+    s_clearPending = false;
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Caps that decide what a colour clear writes.
+bool AffectsClear(GLenum cap) { return cap == GL_SCISSOR_TEST || cap == GL_DITHER || cap == 0x8C89 /* GL_RASTERIZER_DISCARD */; }
+
 // Binds the framebuffer last asked for, unless GL has it bound already (the
 // shells may bind their own framebuffers directly, so GL is asked); then the
-// view port and scissor box last asked for.
+// view port and scissor box last asked for. A waiting clear goes first, onto
+// the framebuffer and box it was asked for.
 void ApplyFramebuffer() {
+    ApplyClear();
     if (s_framebufferPending) {
         s_framebufferPending = false;
         GLint bound = 0;
@@ -103,6 +126,7 @@ const char* const kFakeAttributes[] = {"in_Position", "in_Colour", "in_TextureCo
 
 void GLC_SetMode(bool log, bool passThrough) {
     if (s_gl) {
+        ApplyClear();
         ApplyFramebuffer();
         ApplyArrays();
     }
@@ -138,14 +162,29 @@ int GLC_Count(const char* name) {
         if (s_gl) call; \
     } while (0)
 
-void GLC_Enable(GLenum cap) { Note("glEnable", cap); GLC_PASS(glEnable(cap)); }
-void GLC_Disable(GLenum cap) { Note("glDisable", cap); GLC_PASS(glDisable(cap)); }
+void GLC_Enable(GLenum cap) {
+    Note("glEnable", cap);
+    if (!s_gl) return;
+    if (AffectsClear(cap)) ApplyClear();
+    glEnable(cap);
+}
+void GLC_Disable(GLenum cap) {
+    Note("glDisable", cap);
+    if (!s_gl) return;
+    if (AffectsClear(cap)) ApplyClear();
+    glDisable(cap);
+}
 void GLC_DepthMask(GLboolean on) { Note("glDepthMask", on); GLC_PASS(glDepthMask(on)); }
 void GLC_DepthFunc(GLenum func) { Note("glDepthFunc", func); GLC_PASS(glDepthFunc(func)); }
 void GLC_DepthRangef(GLfloat n, GLfloat f) { Note("glDepthRangef", n, f); GLC_PASS(glDepthRangef(n, f)); }
 void GLC_BlendFuncSeparate(GLenum a, GLenum b, GLenum c, GLenum d) { Note("glBlendFuncSeparate", a, b, c, d); GLC_PASS(glBlendFuncSeparate(a, b, c, d)); }
 void GLC_FrontFace(GLenum mode) { Note("glFrontFace", mode); GLC_PASS(glFrontFace(mode)); }
-void GLC_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { Note("glColorMask", r, g, b, a); GLC_PASS(glColorMask(r, g, b, a)); }
+void GLC_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+    Note("glColorMask", r, g, b, a);
+    if (!s_gl) return;
+    ApplyClear();
+    glColorMask(r, g, b, a);
+}
 void GLC_StencilOp(GLenum a, GLenum b, GLenum c) { Note("glStencilOp", a, b, c); GLC_PASS(glStencilOp(a, b, c)); }
 void GLC_StencilFunc(GLenum f, GLint r, GLuint m) { Note("glStencilFunc", f, r, double(m)); GLC_PASS(glStencilFunc(f, r, m)); }
 void GLC_StencilMask(GLuint m) { Note("glStencilMask", double(m)); GLC_PASS(glStencilMask(m)); }
@@ -161,6 +200,7 @@ void GLC_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { WantBox(s_viewport, 
 void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { WantBox(s_scissor, "glScissor", x, y, w, h); }
 void GLC_ApplyPending() {
     if (!s_gl) return;
+    ApplyClear();
     ApplyFramebuffer();
     ApplyArrays();
 }
@@ -171,16 +211,39 @@ void GLC_ForgetHeldArrays() {
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
     for (GLint i = 0; i < count; ++i) glDisableVertexAttribArray(GLuint(i));
 }
-void GLC_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Note("glClearColor", r, g, b, a); GLC_PASS(glClearColor(r, g, b, a)); }
+void GLC_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    Note("glClearColor", r, g, b, a);
+    if (!s_gl) return;
+    ApplyClear();
+    glClearColor(r, g, b, a);
+}
 void GLC_ClearDepthf(GLfloat d) { Note("glClearDepthf", d); GLC_PASS(glClearDepthf(d)); }
 void GLC_ClearStencil(GLint s) { Note("glClearStencil", s); GLC_PASS(glClearStencil(s)); }
 void GLC_Clear(GLbitfield mask) {
     Note("glClear", mask);
     if (!s_gl) return;
     ApplyFramebuffer();
+    if (s_clearDeferral && mask == GL_COLOR_BUFFER_BIT && glIsEnabled(GL_SCISSOR_TEST)) {
+        GLboolean channels[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, channels);
+        if (channels[0] && channels[1] && channels[2] && channels[3]) {
+            glGetIntegerv(GL_SCISSOR_BOX, s_clearBox);
+            s_clearPending = true;
+            return;
+        }
+    }
     glClear(mask);
 }
-void GLC_Flush() { Note("glFlush"); GLC_PASS(glFlush()); }
+void GLC_SetClearDeferral(bool on) {
+    if (s_gl && !on) ApplyClear();
+    s_clearDeferral = on;
+}
+void GLC_Flush() {
+    Note("glFlush");
+    if (!s_gl) return;
+    ApplyClear();
+    glFlush();
+}
 void GLC_PixelStorei(GLenum n, GLint v) { Note("glPixelStorei", n, v); GLC_PASS(glPixelStorei(n, v)); }
 void GLC_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
     Note("glReadPixels", x, y, w, h);
@@ -216,14 +279,21 @@ void GLC_GenTextures(GLsizei n, GLuint* names) {
     if (s_gl) glGenTextures(n, names);
     else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
 }
-void GLC_DeleteTextures(GLsizei n, const GLuint* names) { Note("glDeleteTextures", n, n > 0 ? names[0] : 0); GLC_PASS(glDeleteTextures(n, names)); }
+void GLC_DeleteTextures(GLsizei n, const GLuint* names) {
+    Note("glDeleteTextures", n, n > 0 ? names[0] : 0);
+    if (!s_gl) return;
+    ApplyClear();
+    glDeleteTextures(n, names);
+}
 void GLC_BindTexture(GLenum target, GLuint name) { Note("glBindTexture", target, name); GLC_PASS(glBindTexture(target, name)); }
 void GLC_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type, const void* data) {
     Note("glTexImage2D", level, w, h, type);
+    if (s_gl) ApplyClear();
     GLC_PASS(glTexImage2D(target, level, internal, w, h, border, format, type, data));
 }
 void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* data) {
     Note("glTexSubImage2D", x, y, w, h);
+    if (s_gl) ApplyClear();
     GLC_PASS(glTexSubImage2D(target, level, x, y, w, h, format, type, data));
 }
 void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value) { Note("glTexParameterf", name, value); GLC_PASS(glTexParameterf(target, name, value)); }
@@ -231,7 +301,9 @@ void GLC_BindFramebuffer(GLenum target, GLuint name) {
     Note("glBindFramebuffer", name);
     if (!s_gl) return;
     if (target != GL_FRAMEBUFFER) {
-        ApplyFramebuffer();
+        // The read binding alone decides nothing a waiting clear does.
+        constexpr GLenum kRead = 0x8CA8;
+        if (target != kRead || s_framebufferPending || s_viewport.pending || s_scissor.pending) ApplyFramebuffer();
         glBindFramebuffer(target, name);
         return;
     }
@@ -241,6 +313,7 @@ void GLC_BindFramebuffer(GLenum target, GLuint name) {
 }
 void GLC_SetLazyFramebufferBinds(bool lazy) {
     if (s_gl) {
+        ApplyClear();
         ApplyFramebuffer();
         ApplyArrays();
     }
@@ -249,11 +322,20 @@ void GLC_SetLazyFramebufferBinds(bool lazy) {
 void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1) {
     Note("glBlitFramebuffer", dx0, dy0, dx1, dy1);
     if (!s_gl) return;
+    // A waiting clear of a box the copy covers whole, on the same target, is
+    // overwritten by it: the copy writes every destination pixel.
+    if (s_clearPending && !s_framebufferPending && !s_viewport.pending && !s_scissor.pending) {
+        const GLint left = dx0 < dx1 ? dx0 : dx1, right = dx0 < dx1 ? dx1 : dx0;
+        const GLint bottom = dy0 < dy1 ? dy0 : dy1, top = dy0 < dy1 ? dy1 : dy0;
+        const GLint* b = s_clearBox;
+        if (left <= b[0] && bottom <= b[1] && int64_t(b[0]) + b[2] <= right && int64_t(b[1]) + b[3] <= top) s_clearPending = false;
+    }
     ApplyFramebuffer();
     glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data) {
     Note("glCompressedTexImage2D", level, w, h, internal);
+    if (s_gl) ApplyClear();
     GLC_PASS(glCompressedTexImage2D(target, level, internal, w, h, border, size, data));
 }
 void GLC_GenFramebuffers(GLsizei n, GLuint* names) {
@@ -286,10 +368,16 @@ void GLC_GenRenderbuffers(GLsizei n, GLuint* names) {
     if (s_gl) glGenRenderbuffers(n, names);
     else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
 }
-void GLC_DeleteRenderbuffers(GLsizei n, const GLuint* names) { Note("glDeleteRenderbuffers", n); GLC_PASS(glDeleteRenderbuffers(n, names)); }
+void GLC_DeleteRenderbuffers(GLsizei n, const GLuint* names) {
+    Note("glDeleteRenderbuffers", n);
+    if (!s_gl) return;
+    ApplyClear();
+    glDeleteRenderbuffers(n, names);
+}
 void GLC_BindRenderbuffer(GLenum target, GLuint name) { Note("glBindRenderbuffer", name); GLC_PASS(glBindRenderbuffer(target, name)); }
 void GLC_RenderbufferStorage(GLenum target, GLenum internal, GLsizei w, GLsizei h) {
     Note("glRenderbufferStorage", internal, w, h);
+    if (s_gl) ApplyClear();
     GLC_PASS(glRenderbufferStorage(target, internal, w, h));
 }
 void GLC_FramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer) {

@@ -37,6 +37,10 @@ void GLC_SetLazyFramebufferBinds(bool lazy);
 // next draw, as the difference to what GL holds (with the binds: off, at once).
 // Hands GL what waits, for code about to call GL directly (the shells).
 void GLC_ApplyPending();
+// On (for a frame): a colour clear of the scissor box waits until something
+// depends on it, and a framebuffer copy covering the box drops it. Off hands
+// a waiting clear to GL.
+void GLC_SetClearDeferral(bool on);
 // A context made anew holds no enabled arrays: every array is disabled and
 // nothing is taken as held (the device set-up calls this).
 void GLC_ForgetHeldArrays();
@@ -73,7 +77,9 @@ void GLC_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsiz
 void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* data);
 void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value);
 void GLC_BindFramebuffer(GLenum target, GLuint name);
-// Colour only, nearest, from the read to the draw framebuffer (GL ES 3 and later).
+// Colour only, nearest, from the read to the draw framebuffer (GL ES 3 and
+// later). The source rectangle lies inside the read framebuffer, so every
+// destination pixel is written.
 void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1);
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data);
 void GLC_GenFramebuffers(GLsizei n, GLuint* names);

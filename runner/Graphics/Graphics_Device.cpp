@@ -297,6 +297,7 @@ void GR_Texture_UpdateRegion(const uint32_t* pixels, CTexture* texture, int x, i
     if (!texture->HasGL()) texture->Upload();
     GLC_BindTexture(GL_TEXTURE_2D, texture->glTexture);
     TexturesM_MarkStageDirty();
+    TexturesM_NoteWritten(texture);
     if (skipX == 0 && skipY == 0 && cw == w && ch == h) {
         GLC_TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         return;

@@ -12,6 +12,7 @@
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Overlay.h"
 #include "Graphics/Graphics_Shaders.h"
+#include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "Run/Run_Lists.h"
 
@@ -227,6 +228,16 @@ void GR_Clear(uint32_t colour, int stencil, int flags, float depth) {
         if (whole) GLC_Disable(GL_SCISSOR_TEST);
         GLC_Clear(mask);
         if (whole) GLC_Enable(GL_SCISSOR_TEST);
+        // Transparent black over the whole of a surface (its scissor box is
+        // the GL view port): drawing the surface later under a blend that
+        // keeps the destination can be left out.
+        if (flags & 1) {
+            int sw = 0, sh = 0;
+            TexturesM_TargetSize(&sw, &sh);
+            const SViewPort& g = GR_GLViewPort;
+            const bool covered = g.x <= 0 && g.y <= 0 && int64_t(g.x) + g.w >= sw && int64_t(g.y) + g.h >= sh;
+            TexturesM_SetTargetBlank(colour == 0 && (whole || covered));
+        }
         DebugBar_End();
         g_GPUState.Pop();
     } else {

@@ -75,6 +75,21 @@ bool IsTarget(int32_t id) { return std::find(s_targets, s_targets + 4, id) != s_
 
 CTexture* TextureOf(const SSurface* s) { return s ? GR_Texture_GetGLObject(s->texture) : nullptr; }
 
+// A surface holding nothing but transparent black, drawn by the built-in
+// program (texel times draw colour: zero) under a blend whose destination
+// factors are 1 for a zero source (normal, add, subtract and max all are),
+// with no depth or stencil test to write and no fog to colour it, changes no
+// pixel: the draw is left out. The game lays several such surfaces over
+// every frame, most of them empty most of the time.
+bool DrawChangesNothing(const SSurface* s) {
+    if (g_GRDrawLogOn || !TexturesM_IsBlank(TextureOf(s))) return false;
+    if (ShaderManager_RequestedProgram() != -1 || ShaderManager_AppliedProgram() != -1) return false;
+    const auto keepsTarget = [](int32_t factor) { return factor == 2 || factor == 4 || factor == 6; };
+    return g_GPUState.GetRenderState(RS_BLENDENABLE) != 0 && g_GPUState.GetRenderState(RS_ZTESTENABLE) == 0 &&
+           g_GPUState.GetRenderState(RS_STENCILENABLE) == 0 && g_GPUState.GetRenderState(RS_FOGENABLE) == 0 &&
+           keepsTarget(g_GPUState.GetRenderState(RS_DESTBLEND)) && keepsTarget(g_GPUState.GetRenderState(RS_DESTBLENDALPHA));
+}
+
 int32_t Create(int32_t width, int32_t height, int32_t id, bool special, int kind) {
     SSurface* s = nullptr;
     if (id == -1) {
@@ -262,16 +277,17 @@ int32_t GR_Surface_GetTargetExt(int32_t slot) { return slot >= 0 && slot < 4 ? s
 int32_t GR_Surface_StackDepth() { return s_depth; }
 
 void GR_Surface_Draw(int32_t id, float x, float y) {
-    if (const SSurface* s = GR_Surface_Get(id)) GR_Texture_DrawSimple(s->texture, x, y);
+    if (const SSurface* s = GR_Surface_Get(id); s && !DrawChangesNothing(s)) GR_Texture_DrawSimple(s->texture, x, y);
 }
 
 void GR_Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float angleDegrees, float alpha) {
-    if (const SSurface* s = GR_Surface_Get(id)) GR_Texture_Draw(s->texture, colour, 0, 0, x, y, xscale, yscale, angleDegrees * kDegToRad, alpha);
+    if (const SSurface* s = GR_Surface_Get(id); s && !DrawChangesNothing(s))
+        GR_Texture_Draw(s->texture, colour, 0, 0, x, y, xscale, yscale, angleDegrees * kDegToRad, alpha);
 }
 
 void GR_Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height, float alpha) {
     const SSurface* s = GR_Surface_Get(id);
-    if (!s || width <= 0 || height <= 0 || s->width <= 0 || s->height <= 0) return;
+    if (!s || width <= 0 || height <= 0 || s->width <= 0 || s->height <= 0 || DrawChangesNothing(s)) return;
     GR_Texture_Draw(s->texture, colour, 0, 0, x, y, width / float(s->width), height / float(s->height), 0, alpha);
 }
 
@@ -313,19 +329,19 @@ bool GR_Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, flo
         Code_Error_Report("Trying to use non-existing surface.", false);
         return false;
     }
-    GR_Texture_DrawPart(s->texture, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha);
+    if (!DrawChangesNothing(s)) GR_Texture_DrawPart(s->texture, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha);
     return true;
 }
 
 void GR_Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top, float width, float height,
                             float x, float y, float xscale, float yscale, float angleDegrees, float alpha) {
-    if (const SSurface* s = GR_Surface_Get(id))
+    if (const SSurface* s = GR_Surface_Get(id); s && !DrawChangesNothing(s))
         GR_Texture_DrawGeneral(s->texture, c1, c2, c3, c4, left, top, width, height, x, y, xscale, yscale, angleDegrees * kDegToRad, alpha);
 }
 
 void GR_Surface_DrawTiled(int32_t id, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale, float yscale,
                           float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) {
-    if (const SSurface* s = GR_Surface_Get(id))
+    if (const SSurface* s = GR_Surface_Get(id); s && !DrawChangesNothing(s))
         GR_Texture_DrawTiled(s->texture, htiled, vtiled, colour, 0, 0, x, y, xscale, yscale, areaLeft, areaTop, areaWidth, areaHeight, alpha);
 }
 

@@ -150,6 +150,20 @@ bool NeedsUpload(const CTexture* t, int mipMode) {
     }
 }
 
+// Framebuffer names of the render targets known to be blank (see the
+// header). A handful at most, and usually none; a name leaves the list when
+// its framebuffer is deleted, since GL hands deleted names out again.
+std::vector<uint32_t> s_blankFramebuffers;
+
+void ForgetBlank(uint32_t framebuffer) {
+    for (size_t i = 0; i < s_blankFramebuffers.size(); ++i)
+        if (s_blankFramebuffers[i] == framebuffer) {
+            s_blankFramebuffers[i] = s_blankFramebuffers.back();
+            s_blankFramebuffers.pop_back();
+            return;
+        }
+}
+
 void DeleteGL(CTexture* t) {
     if (t->HasGL()) {
         GLC_DeleteTextures(1, &t->glTexture);
@@ -160,7 +174,10 @@ void DeleteGL(CTexture* t) {
                 s_stageDirty[s] = true;
             }
     }
-    if (t->framebuffer != kNoName) GLC_DeleteFramebuffers(1, &t->framebuffer);
+    if (t->framebuffer != kNoName) {
+        ForgetBlank(t->framebuffer);
+        GLC_DeleteFramebuffers(1, &t->framebuffer);
+    }
     if (t->depthBuffer != kNoName) GLC_DeleteRenderbuffers(1, &t->depthBuffer);
     if (t->stencilBuffer != kNoName) GLC_DeleteRenderbuffers(1, &t->stencilBuffer);
     t->framebuffer = t->depthBuffer = t->stencilBuffer = kNoName;
@@ -447,6 +464,7 @@ int CTexture::UpdateRegion(CTexture* t, int x, int y, int w, int h) {
     TexturesM_BindDefaultTexture();
     GLC_BindTexture(GL_TEXTURE_2D, t->glTexture);
     TexturesM_MarkStageDirty();
+    TexturesM_NoteWritten(t);
     GLC_TexSubImage2D(GL_TEXTURE_2D, 0, left, top, cw, ch, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
     return 1;
 }
@@ -672,6 +690,28 @@ void TexturesM_SetBaseFramebuffer(uint32_t name, int width, int height) {
 }
 
 uint32_t TexturesM_CurrentFramebuffer() { return s_framebuffer; }
+
+void TexturesM_SetTargetBlank(bool blank) {
+    if (!blank) {
+        if (!s_blankFramebuffers.empty()) ForgetBlank(s_framebuffer);
+        return;
+    }
+    // Only a surface's own framebuffer is listed: the platform's is never
+    // sampled, and only a surface's leaves the list when it is deleted.
+    if (s_fbDepth > 0 && s_framebuffer != s_fbStack[0].framebuffer &&
+        std::find(s_blankFramebuffers.begin(), s_blankFramebuffers.end(), s_framebuffer) == s_blankFramebuffers.end())
+        s_blankFramebuffers.push_back(s_framebuffer);
+}
+
+bool TexturesM_IsBlank(const CTexture* texture) {
+    // Mip levels below the first are not cleared with it.
+    if (!texture || texture->framebuffer == kNoName || !texture->HasGL() || (texture->flags & TEXTURE_MIPS_PRESENT)) return false;
+    return std::find(s_blankFramebuffers.begin(), s_blankFramebuffers.end(), texture->framebuffer) != s_blankFramebuffers.end();
+}
+
+void TexturesM_NoteWritten(const CTexture* texture) {
+    if (texture && texture->framebuffer != kNoName && !s_blankFramebuffers.empty()) ForgetBlank(texture->framebuffer);
+}
 void TexturesM_BindCurrentFramebuffer() { GLC_BindFramebuffer(GL_FRAMEBUFFER, s_framebuffer); }
 int TexturesM_GetMaxTextureSize() { return GR_Caps.maxTextureSize; }
 

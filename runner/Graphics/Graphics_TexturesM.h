@@ -121,5 +121,11 @@ void TexturesM_SetBaseFramebuffer(uint32_t name, int width, int height);
 uint32_t TexturesM_CurrentFramebuffer();
 // Binds the current framebuffer again.
 void TexturesM_BindCurrentFramebuffer();
+// Render targets known to hold nothing but transparent black: wholly cleared
+// to 0 and neither drawn into nor written since. A draw that samples one
+// under a blend that keeps the destination for a zero source changes no pixel.
+void TexturesM_SetTargetBlank(bool blank);  // the current framebuffer
+bool TexturesM_IsBlank(const CTexture* texture);
+void TexturesM_NoteWritten(const CTexture* texture);  // pixels uploaded into it
 // The device's largest texture side.
 int TexturesM_GetMaxTextureSize();

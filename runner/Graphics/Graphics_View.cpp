@@ -182,6 +182,7 @@ void GR_BeginFrame() {
     DebugBar_End();
     GR_PresentRequested = false;
     TexturesM_BindDefaultTexture();
+    GLC_SetClearDeferral(true);
 }
 
 void GR_EndFrame() {
@@ -193,6 +194,8 @@ void GR_EndFrame() {
         TexturesM_SetActiveStage(0);
         GLC_ActiveTexture(GL_TEXTURE0);
     }
+    // The shells read and present the frame with GL directly.
+    GLC_SetClearDeferral(false);
     GR_InFrame = false;
 }
 

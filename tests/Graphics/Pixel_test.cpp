@@ -17,6 +17,7 @@
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Shaders.h"
 #include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "GraphicsFixture.h"
@@ -507,4 +508,138 @@ TEST_F(Pixels, ASurfaceCopiedToTheDisplayLooksAsDrawn) {
         GR_Batch_Flush();
         GR_Surface_Free(s, true);
     }
+}
+
+// A surface cleared to transparent black and drawn over the display under a
+// blend that keeps the destination for a zero source is left out: the display
+// keeps its pixels and no batch is drawn. Whatever may have put something in
+// since the clear (a draw, a pixel upload, a clear of only part of it or in
+// another colour), or drawing it unblended, draws it as ever.
+TEST_F(Pixels, AnEmptySurfaceDrawnOverTheDisplayChangesNothing) {
+    constexpr int kW = 40, kH = 30, kX = 100, kY = 100;
+    static const uint32_t kUpload[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+    struct Case {
+        const char* name;
+        int blendMode;   // 0 normal, 1 add, 2 max, 3 subtract
+        bool blending;
+        void (*fill)(int32_t surface);  // with the surface as the target
+        bool leftOut;
+    };
+    const auto clear = [](int32_t) { GR_Clear(0, 7, 1.0f); };
+    const Case cases[] = {
+        {"normal", 0, true, clear, true},
+        {"add", 1, true, clear, true},
+        {"max", 2, true, clear, true},
+        {"subtract", 3, true, clear, true},
+        {"unblended", 0, false, clear, false},
+        {"drawn into", 0, true, [](int32_t) { GR_Clear(0, 7, 1.0f); Rect(5, 5, 20, 20, kGreen); }, false},
+        {"red at alpha 0, subtracted", 3, true, [](int32_t) { GR_Clear(0x000000FFu, 7, 1.0f); }, false},
+        {"cleared in part", 0, true,
+         [](int32_t) {
+             GR_Clear(kRed, 7, 1.0f);
+             GR_SetViewPort(0, 0, 10, 10);
+             GR_Clear(0, 7, 1.0f);
+         },
+         false},
+        {"uploaded into", 0, true,
+         [](int32_t s) {
+             GR_Clear(0, 7, 1.0f);
+             GR_Texture_UpdateRegion(kUpload, GR_Texture_GetGLObject(GR_Surface_GetTexture(s)), 12, 12, 2, 2);
+         },
+         false},
+    };
+    const auto region = [] {
+        GR_Batch_Flush();
+        TBitmap* b = GR_ReadScreenToBitmap(kX, kY, kW, kH);
+        std::vector<uint8_t> bytes;
+        if (b && b->Pixels()) bytes.assign(b->Pixels(), b->Pixels() + size_t(b->GetPitch()) * size_t(kH));
+        delete b;
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t s = GR_Surface_Create(kW, kH, -1);
+        ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+        c.fill(s);
+        ASSERT_TRUE(surface_reset_target_native());
+        // Something of every channel under the surface, alpha included.
+        GR_Clear(kBlack, 7, 1.0f);
+        Rect(kX, kY, kX + kW / 2, kY + kH, 0x80C08040u);
+        Rect(kX + kW / 2, kY, kX + kW, kY + kH, 0xFF3366CCu);
+        const std::vector<uint8_t> before = region();
+        ASSERT_FALSE(before.empty());
+        GR_SetBlendMode(c.blendMode);
+        g_GPUState.SetRenderState(RS_BLENDENABLE, c.blending ? 1 : 0);
+        const int batches = GR_BatchCount;
+        GR_Surface_Draw(s, kX, kY);
+        GR_Surface_DrawExt(s, 0xFFFFFF, kX, kY, 1, 1, 0, 1);
+        const std::vector<uint8_t> after = region();
+        if (c.leftOut) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(GR_BatchCount, batches);
+        } else {
+            EXPECT_NE(after, before);
+        }
+        GR_SetBlendMode(0);
+        g_GPUState.SetRenderState(RS_BLENDENABLE, 1);
+        GR_Batch_Flush();
+        GR_Surface_Free(s, true);
+    }
+}
+
+// Inside a frame a clear of part of the display waits for what depends on it,
+// and a copy of a surface over all of it drops it. Each case is drawn outside
+// a frame (every call at once) and inside one, and the display read back
+// after the frame ends: a copy over the whole cleared box, over part of it, a
+// draw onto it, and nothing after it at all.
+TEST_F(Pixels, APartClearOfTheDisplayInAFrameLooksAsAtOnce) {
+    constexpr int kPortW = 200, kPortH = 300;
+    const int32_t whole = GR_Surface_Create(kPortW, kPortH, -1), part = GR_Surface_Create(100, 60, -1);
+    for (int32_t s : {whole, part}) {
+        ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+        GR_Clear(kGreen, 7, 1.0f);
+        Rect(4, 4, 30, 20, kBlue);
+        ASSERT_TRUE(surface_reset_target_native());
+    }
+    struct Case {
+        const char* name;
+        void (*after)(int32_t whole, int32_t part);
+    };
+    const Case cases[] = {
+        {"copy over all", [](int32_t w, int32_t) { EXPECT_TRUE(GR_Surface_CopyToDisplay(w, 0, 0, kPortW, kPortH)); }},
+        {"copy over part", [](int32_t, int32_t p) { EXPECT_TRUE(GR_Surface_CopyToDisplay(p, 30, 40, 100, 60)); }},
+        {"draw", [](int32_t, int32_t) { Rect(10, 10, 50, 50, kBlue); }},
+        {"nothing", [](int32_t, int32_t) {}},
+    };
+    const auto display = [] {
+        std::vector<uint32_t> pixels(size_t(kTestDisplayWidth) * kTestDisplayHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, TexturesM_CurrentFramebuffer());
+        glReadPixels(0, 0, kTestDisplayWidth, kTestDisplayHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> seen[2];
+        for (int inFrame = 0; inFrame < 2; ++inFrame) {
+            GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+            GR_Clear(kBlack, 7, 1.0f);
+            GR_Batch_Flush();
+            if (inFrame) GR_BeginFrame();
+            GR_SetViewPort(0, 0, kPortW, kPortH);
+            GR_SetViewTransform(0, 0, kPortW, kPortH, 0);
+            GR_Clear(kRed, 1, 1.0f);
+            GR_Batch_Flush();  // the clear's own state change applied, as the room draw's flush does
+            c.after(whole, part);
+            GR_Batch_Flush();
+            if (inFrame) GR_EndFrame();
+            seen[inFrame] = display();
+            GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+            GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        // The red of the clear shows where nothing covered it.
+        EXPECT_EQ(seen[0][size_t(kTestDisplayHeight - 1 - 290) * kTestDisplayWidth + 190], std::string(c.name) == "copy over all" ? kGreen : kRed);
+    }
+    GR_Surface_Free(whole, true);
+    GR_Surface_Free(part, true);
 }
