@@ -711,29 +711,25 @@ void Search(int64_t frame, const SPlayer& p) {
 constexpr int64_t kProbe = 40;
 int Probe(int64_t frame) {
     fflush(stdout);
-    int fds[2];
-    if (::pipe(fds) != 0) _exit(3);
-    const pid_t child = fork();
-    if (child < 0) _exit(3);
+    int end = -1;
+    const pid_t child = Search_Fork(end);
     if (child == 0) {
-        close(fds[0]);
         if (s_bot.pipe >= 0) close(s_bot.pipe);
         s_bot.pipe = -1;
         s_bot.stretching = false;
-        s_bot.probe = fds[1];
+        s_bot.probe = end;
         s_bot.probeEnd = frame + kProbe;
         s_bot.probeHp = Global(game::var::playerHp);
         s_bot.variant = 0;
         return 2;
     }
-    close(fds[1]);
     char verdict = 'R';
-    pollfd wait{fds[0], POLLIN, 0};
-    if (!(poll(&wait, 1, 300000) > 0 && read(fds[0], &verdict, 1) == 1)) {
+    pollfd wait{end, POLLIN, 0};
+    if (!(poll(&wait, 1, 300000) > 0 && read(end, &verdict, 1) == 1)) {
         kill(child, SIGKILL);
         verdict = 'R';
     }
-    close(fds[0]);
+    close(end);
     waitpid(child, nullptr, 0);
     return verdict == 'A' ? 1 : 0;
 }

@@ -34,6 +34,16 @@ bool Search_Send(SSearchLink link, char kind, double score, int depth) {
     return true;
 }
 
+pid_t Search_Fork(int& end) {
+    int fds[2];
+    if (::pipe(fds) != 0) _exit(3);
+    const pid_t child = fork();
+    if (child < 0) _exit(3);
+    close(fds[child == 0 ? 0 : 1]);
+    end = fds[child == 0 ? 1 : 0];
+    return child;
+}
+
 void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
     // What the copies inherit must not be printed twice.
     fflush(stdout);
@@ -47,26 +57,22 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
         }
         if (forced && plan.stuck) plan.stuck(false);
         const int way = forced ? bestWay : attempt;
-        int fds[2];
-        if (::pipe(fds) != 0) _exit(3);
-        const pid_t child = fork();
-        if (child < 0) _exit(3);
+        int below = -1;
+        const pid_t child = Search_Fork(below);
         if (child == 0) {
-            close(fds[0]);
             if (link.pipe >= 0) close(link.pipe);
-            link.pipe = fds[1];
+            link.pipe = below;
             link.forced = forced;
             plan.play(way, forced);
             return;
         }
-        close(fds[1]);
         // The line below: kept stretches pass up, until it fails or is far enough.
         double score = -1e17;
         bool kept = false;
         for (;;) {
             SMessage m{'R', -1e17, 0};
-            pollfd wait{fds[0], POLLIN, 0};
-            const bool answered = poll(&wait, 1, plan.waitMs) > 0 && read(fds[0], &m, sizeof m) == sizeof m;
+            pollfd wait{below, POLLIN, 0};
+            const bool answered = poll(&wait, 1, plan.waitMs) > 0 && read(below, &m, sizeof m) == sizeof m;
             if (!answered) {
                 kill(child, SIGKILL);
                 m = SMessage{'R', kept ? score : -1e17, 0};
@@ -85,7 +91,7 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
             score = m.kind == 'B' ? std::max(score, 2000 + m.score / 1000) : m.score;
             break;
         }
-        close(fds[0]);
+        close(below);
         waitpid(child, nullptr, 0);
         if (plan.judged) plan.judged(way, kept, score);
         if (score > bestScore) bestScore = score, bestWay = way;

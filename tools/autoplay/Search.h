@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <sys/types.h>
+
 // This copy's end of the line: the pipe to the copy waiting above (-1 when
 // none is left, so the line is committed) and whether its stretch is forced.
 struct SSearchLink {
@@ -25,6 +27,11 @@ struct SSearchLink {
 // above that has gone leaves nobody to tell: from then on the line is
 // committed. A forced stretch, once kept, is never backed out of.
 bool Search_Send(SSearchLink link, char kind, double score, int depth = 1);
+
+// Forks a copy joined to this process by a pipe: in the copy it returns 0 and
+// `end` is the pipe's write end; here it returns the copy's id and `end` is
+// the read end. A system that refuses the pipe or the copy ends the process.
+pid_t Search_Fork(int& end);
 
 struct SSearchPlan {
     int ways = 1;               // ways tried before the best is forced
