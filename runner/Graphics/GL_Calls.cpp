@@ -126,7 +126,6 @@ const char* const kFakeAttributes[] = {"in_Position", "in_Colour", "in_TextureCo
 
 void GLC_SetMode(bool log, bool passThrough) {
     if (s_gl) {
-        ApplyClear();
         ApplyFramebuffer();
         ApplyArrays();
     }
@@ -161,30 +160,31 @@ int GLC_Count(const char* name) {
     do {               \
         if (s_gl) call; \
     } while (0)
+// For calls a waiting clear must reach GL before.
+#define GLC_PASS_AFTER_CLEAR(call) \
+    do {                           \
+        if (s_gl) {                \
+            ApplyClear();          \
+            call;                  \
+        }                          \
+    } while (0)
 
 void GLC_Enable(GLenum cap) {
     Note("glEnable", cap);
-    if (!s_gl) return;
-    if (AffectsClear(cap)) ApplyClear();
-    glEnable(cap);
+    if (AffectsClear(cap)) GLC_PASS_AFTER_CLEAR(glEnable(cap));
+    else GLC_PASS(glEnable(cap));
 }
 void GLC_Disable(GLenum cap) {
     Note("glDisable", cap);
-    if (!s_gl) return;
-    if (AffectsClear(cap)) ApplyClear();
-    glDisable(cap);
+    if (AffectsClear(cap)) GLC_PASS_AFTER_CLEAR(glDisable(cap));
+    else GLC_PASS(glDisable(cap));
 }
 void GLC_DepthMask(GLboolean on) { Note("glDepthMask", on); GLC_PASS(glDepthMask(on)); }
 void GLC_DepthFunc(GLenum func) { Note("glDepthFunc", func); GLC_PASS(glDepthFunc(func)); }
 void GLC_DepthRangef(GLfloat n, GLfloat f) { Note("glDepthRangef", n, f); GLC_PASS(glDepthRangef(n, f)); }
 void GLC_BlendFuncSeparate(GLenum a, GLenum b, GLenum c, GLenum d) { Note("glBlendFuncSeparate", a, b, c, d); GLC_PASS(glBlendFuncSeparate(a, b, c, d)); }
 void GLC_FrontFace(GLenum mode) { Note("glFrontFace", mode); GLC_PASS(glFrontFace(mode)); }
-void GLC_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
-    Note("glColorMask", r, g, b, a);
-    if (!s_gl) return;
-    ApplyClear();
-    glColorMask(r, g, b, a);
-}
+void GLC_ColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { Note("glColorMask", r, g, b, a); GLC_PASS_AFTER_CLEAR(glColorMask(r, g, b, a)); }
 void GLC_StencilOp(GLenum a, GLenum b, GLenum c) { Note("glStencilOp", a, b, c); GLC_PASS(glStencilOp(a, b, c)); }
 void GLC_StencilFunc(GLenum f, GLint r, GLuint m) { Note("glStencilFunc", f, r, double(m)); GLC_PASS(glStencilFunc(f, r, m)); }
 void GLC_StencilMask(GLuint m) { Note("glStencilMask", double(m)); GLC_PASS(glStencilMask(m)); }
@@ -200,7 +200,6 @@ void GLC_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { WantBox(s_viewport, 
 void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { WantBox(s_scissor, "glScissor", x, y, w, h); }
 void GLC_ApplyPending() {
     if (!s_gl) return;
-    ApplyClear();
     ApplyFramebuffer();
     ApplyArrays();
 }
@@ -211,12 +210,7 @@ void GLC_ForgetHeldArrays() {
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
     for (GLint i = 0; i < count; ++i) glDisableVertexAttribArray(GLuint(i));
 }
-void GLC_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    Note("glClearColor", r, g, b, a);
-    if (!s_gl) return;
-    ApplyClear();
-    glClearColor(r, g, b, a);
-}
+void GLC_ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { Note("glClearColor", r, g, b, a); GLC_PASS_AFTER_CLEAR(glClearColor(r, g, b, a)); }
 void GLC_ClearDepthf(GLfloat d) { Note("glClearDepthf", d); GLC_PASS(glClearDepthf(d)); }
 void GLC_ClearStencil(GLint s) { Note("glClearStencil", s); GLC_PASS(glClearStencil(s)); }
 void GLC_Clear(GLbitfield mask) {
@@ -238,12 +232,7 @@ void GLC_SetClearDeferral(bool on) {
     if (s_gl && !on) ApplyClear();
     s_clearDeferral = on;
 }
-void GLC_Flush() {
-    Note("glFlush");
-    if (!s_gl) return;
-    ApplyClear();
-    glFlush();
-}
+void GLC_Flush() { Note("glFlush"); GLC_PASS_AFTER_CLEAR(glFlush()); }
 void GLC_PixelStorei(GLenum n, GLint v) { Note("glPixelStorei", n, v); GLC_PASS(glPixelStorei(n, v)); }
 void GLC_ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
     Note("glReadPixels", x, y, w, h);
@@ -279,22 +268,15 @@ void GLC_GenTextures(GLsizei n, GLuint* names) {
     if (s_gl) glGenTextures(n, names);
     else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
 }
-void GLC_DeleteTextures(GLsizei n, const GLuint* names) {
-    Note("glDeleteTextures", n, n > 0 ? names[0] : 0);
-    if (!s_gl) return;
-    ApplyClear();
-    glDeleteTextures(n, names);
-}
+void GLC_DeleteTextures(GLsizei n, const GLuint* names) { Note("glDeleteTextures", n, n > 0 ? names[0] : 0); GLC_PASS_AFTER_CLEAR(glDeleteTextures(n, names)); }
 void GLC_BindTexture(GLenum target, GLuint name) { Note("glBindTexture", target, name); GLC_PASS(glBindTexture(target, name)); }
 void GLC_TexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type, const void* data) {
     Note("glTexImage2D", level, w, h, type);
-    if (s_gl) ApplyClear();
-    GLC_PASS(glTexImage2D(target, level, internal, w, h, border, format, type, data));
+    GLC_PASS_AFTER_CLEAR(glTexImage2D(target, level, internal, w, h, border, format, type, data));
 }
 void GLC_TexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* data) {
     Note("glTexSubImage2D", x, y, w, h);
-    if (s_gl) ApplyClear();
-    GLC_PASS(glTexSubImage2D(target, level, x, y, w, h, format, type, data));
+    GLC_PASS_AFTER_CLEAR(glTexSubImage2D(target, level, x, y, w, h, format, type, data));
 }
 void GLC_TexParameterf(GLenum target, GLenum name, GLfloat value) { Note("glTexParameterf", name, value); GLC_PASS(glTexParameterf(target, name, value)); }
 void GLC_BindFramebuffer(GLenum target, GLuint name) {
@@ -313,7 +295,6 @@ void GLC_BindFramebuffer(GLenum target, GLuint name) {
 }
 void GLC_SetLazyFramebufferBinds(bool lazy) {
     if (s_gl) {
-        ApplyClear();
         ApplyFramebuffer();
         ApplyArrays();
     }
@@ -335,8 +316,7 @@ void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, 
 }
 void GLC_CompressedTexImage2D(GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size, const void* data) {
     Note("glCompressedTexImage2D", level, w, h, internal);
-    if (s_gl) ApplyClear();
-    GLC_PASS(glCompressedTexImage2D(target, level, internal, w, h, border, size, data));
+    GLC_PASS_AFTER_CLEAR(glCompressedTexImage2D(target, level, internal, w, h, border, size, data));
 }
 void GLC_GenFramebuffers(GLsizei n, GLuint* names) {
     Note("glGenFramebuffers", n);
@@ -368,17 +348,11 @@ void GLC_GenRenderbuffers(GLsizei n, GLuint* names) {
     if (s_gl) glGenRenderbuffers(n, names);
     else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
 }
-void GLC_DeleteRenderbuffers(GLsizei n, const GLuint* names) {
-    Note("glDeleteRenderbuffers", n);
-    if (!s_gl) return;
-    ApplyClear();
-    glDeleteRenderbuffers(n, names);
-}
+void GLC_DeleteRenderbuffers(GLsizei n, const GLuint* names) { Note("glDeleteRenderbuffers", n); GLC_PASS_AFTER_CLEAR(glDeleteRenderbuffers(n, names)); }
 void GLC_BindRenderbuffer(GLenum target, GLuint name) { Note("glBindRenderbuffer", name); GLC_PASS(glBindRenderbuffer(target, name)); }
 void GLC_RenderbufferStorage(GLenum target, GLenum internal, GLsizei w, GLsizei h) {
     Note("glRenderbufferStorage", internal, w, h);
-    if (s_gl) ApplyClear();
-    GLC_PASS(glRenderbufferStorage(target, internal, w, h));
+    GLC_PASS_AFTER_CLEAR(glRenderbufferStorage(target, internal, w, h));
 }
 void GLC_FramebufferRenderbuffer(GLenum target, GLenum attachment, GLenum rbtarget, GLuint renderbuffer) {
     Note("glFramebufferRenderbuffer", attachment, renderbuffer);
