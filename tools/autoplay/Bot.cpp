@@ -514,6 +514,19 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
             goalWeight = std::clamp((70 - Global(game::var::oxygen)) / 50, 0.15, 1.0);
         }
     }
+    // A clam's bubbles rise slowly from where it burst and are taken only
+    // from their eleventh step: the player stays with them until they are.
+    double bubbleDy = 1e9;
+    if (Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 95 && !shop) {
+        double nearest = 1e9;
+        ForEach(game::object::airBubbleS, [&](CInstance* i) {
+            const double dy = i->y - p.y, dx = i->x - p.x;
+            const double cost = std::fabs(dy) + std::fabs(dx);
+            if (dy > -48 && dy < 80 && std::fabs(dx) < 64 && i->x > left - 8 && i->x < right + 8 && cost < nearest)
+                nearest = cost, goalX = i->x, bubbleDy = dy;
+        });
+        if (goalX >= 0) goalWeight = 1.0, airGoal = false;
+    }
     if (goalX < 0 && way >= 6) {
         double nearest = 1e9;
         for (const SBox& b : scene.prey) {
@@ -590,6 +603,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const bool gapAhead = atSide && (goLeft || goRight) && std::fabs(p.y - side->y) < 24 &&
                               std::fabs(sideX - p.x) > 12 && FreeFall(scene, p, ahead, 400) > 12;
         jump = blocked || stuck || hazardNear || gapAhead || (s_bot.variant >= 3 && (NextRandom() % 40) == 0);
+        // With a bubble at hand: stand while it comes, hop to one above.
+        if (bubbleDy < 1e9 && std::fabs(dx) <= 12) jump = bubbleDy < -12 && !hazardNear;
         if (jump && frame - s_bot.jumpPressedAt < 6) jump = false;
         // Standing at a counter or a sign the button speaks instead: walk off first.
         if (Global(game::var::interactable) != 0) jump = false;
@@ -744,6 +759,24 @@ void JudgeProbe(int64_t frame) {
     _exit(0);
 }
 
+// The way down a stretch must make under water: the depth left to the
+// level's end over the stretches the air left lasts (a tick of air every 13
+// frames; the unopened clams ahead give about two bubbles of 10 each, and a
+// hit point to spare past the last one buys a drowning hit's 250 frames),
+// never less than the old 40 and at most what a free fall makes.
+double AirPace(const SPlayer& p) {
+    CInstance* end = First(game::object::roomEndSetter);
+    if (!end || !p.present) return 40;
+    const double depth = std::max(0.0, double(end->y) - p.y);
+    double clamps = 0;
+    ForEach(game::object::Clam, [&](CInstance* i) {
+        if (Own(i, game::var::active) != 0 && i->y > p.y && i->y < end->y) clamps += 1;
+    });
+    const double air = Global(game::var::oxygen) + 15 * clamps;
+    const double frames = air * Global(game::var::oxygenDepRate) + 250 * std::max(0.0, Global(game::var::playerHp) - 1) + 1;
+    return std::clamp(1.15 * depth / frames * double(kStretch), 40.0, 300.0);
+}
+
 // Judges this copy's stretch after frame `frame`; answers whether play goes on
 // here (the stretch is kept or still running).
 void JudgeStretch(int64_t frame, const SPlayer& p) {
@@ -765,8 +798,9 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
                           closer(ShopAhead(p)) || Global(game::var::oxygen) > s_bot.stretchOxygen + 5 ||
                           closer(ModuleAhead(p)) ||
                           s_bot.shop != s_bot.shopAtStretch;
-        // Under water the air sets a pace: a stretch must make way.
-        const double pace = Global(game::var::gInWater) != 0 ? 40 : 16;
+        // Under water the air sets a pace: a stretch must make way, the more
+        // the less air is left for the depth to the level's end.
+        const double pace = Global(game::var::gInWater) != 0 ? AirPace(p) : 16;
         if (!s_bot.forced && !left && progress < pace && !goal) {
             Send('R', progress - 100);
             _exit(0);
@@ -956,7 +990,19 @@ void Bot_Frame(int64_t frame) {
         fflush(stdout);
         _exit(0);
     }
-    if (frame >= s_bot.options.maxFrames - 1) return;
+    if (frame >= s_bot.options.maxFrames - 1) {
+        // The frame limit: every player is a forked copy, whose runner's own
+        // shutdown can wait on threads that did not come along; it ends here.
+        if (s_bot.probe >= 0) {
+            const char verdict = 'A';
+            if (write(s_bot.probe, &verdict, 1) != 1) _exit(3);
+            _exit(0);
+        }
+        Bot_Finish(0);
+        fflush(stdout);
+        fflush(stderr);
+        _exit(0);
+    }
     if (s_bot.options.practiceBoss > 0 && !s_bot.surfaceDone) {
         // The boss practice goes from the menu straight to the final level.
         if (room == "rmMenu" && frame >= 2) {
