@@ -20,6 +20,7 @@
 #include "Code/Code_Global.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Iterator.h"
@@ -135,6 +136,7 @@ struct SBot {
     int variant = 0;
     int64_t stretchStart = -1;
     double stretchHp = 0, stretchY = 0, stretchOxygen = 0, stretchSideDist = 1e9;
+    double stretchPace = 16;  // the way down the stretch must make
     uint64_t random = 1;
     int searches = 0;
     // A probe: a copy playing on past a finished stretch with the plain way,
@@ -655,8 +657,14 @@ bool Send(char kind, double score, int depth = 1) { return Search_Send({s_bot.pi
 // every way comes back here and the next way is tried. After all ways failed
 // the failure goes up when a copy above still waits, else the best way is
 // played again and kept.
+double AirPace(const SPlayer& p);
+double LevelEnd();
+
 void Search(int64_t frame, const SPlayer& p) {
     ++s_bot.searches;
+    if (Global(game::var::gInWater) != 0)
+        Log("frame %lld search at y %.0f of %.0f air %g hp %g pace %.0f\n", static_cast<long long>(frame), p.y, LevelEnd(),
+            Global(game::var::oxygen), Global(game::var::playerHp), AirPace(p));
     SSearchPlan plan;
     plan.ways = s_bot.options.tries;
     plan.backtrack = s_bot.options.backtrack;
@@ -710,6 +718,7 @@ void Search(int64_t frame, const SPlayer& p) {
         s_bot.stretchHp = Global(game::var::playerHp);
         s_bot.stretchY = p.y;
         s_bot.stretchOxygen = Global(game::var::oxygen);
+        s_bot.stretchPace = Global(game::var::gInWater) != 0 ? AirPace(p) : 16;
         s_bot.stretchSideDist = 1e9;
         if (CInstance* side = ShopAhead(p) ? ShopAhead(p) : ModuleAhead(p)) s_bot.stretchSideDist = std::fabs(side->x - p.x);
         s_bot.gunAtStretch = Global(game::var::pGunType);
@@ -760,18 +769,33 @@ void JudgeProbe(int64_t frame) {
     _exit(0);
 }
 
+// The level's end, as far as the builder's count of chunks tells it: the
+// chunks left at the mean height of those built (the builder works lazily a
+// little below the view), 0 when there is no builder.
+double LevelEnd() {
+    CInstance* builder = First(game::object::objBuilder);
+    if (!builder) return 0;
+    const double y = builder->y;
+    if (Own(builder, game::var::endReached) != 0) return y;
+    const double count = Own(builder, game::var::genCount), length = Own(builder, game::var::levelLength);
+    const double built = Own(builder, game::var::pixelBuilt);
+    if (count < 1 || length > 100) return 0;
+    return y + (length + 1 - count) * built / count;
+}
+
 // The way down a stretch must make under water: the depth left to the
 // level's end over the stretches the air left lasts (a tick of air every 13
-// frames; the unopened clams ahead give about two bubbles of 10 each, and a
+// frames; each unopened clam ahead gives about 15, and a
 // hit point to spare past the last one buys a drowning hit's 250 frames),
 // never less than the old 40 and at most what a free fall makes.
 double AirPace(const SPlayer& p) {
-    CInstance* end = First(game::object::roomEndSetter);
-    if (!end || !p.present) return 40;
-    const double depth = std::max(0.0, double(end->y) - p.y);
-    double clamps = 0;
+    const double endY = LevelEnd();
+    if (endY <= 0 || !p.present) return 40;
+    const double depth = std::max(0.0, endY - p.y);
+    // The clams in view, and about one for each 1,000 pixels beyond.
+    double clamps = std::max(0.0, depth - 600) / 1000;
     ForEach(game::object::Clam, [&](CInstance* i) {
-        if (Own(i, game::var::active) != 0 && i->y > p.y && i->y < end->y) clamps += 1;
+        if (Own(i, game::var::active) != 0 && i->y > p.y && i->y < endY) clamps += 1;
     });
     const double air = Global(game::var::oxygen) + 15 * clamps;
     const double frames = air * Global(game::var::oxygenDepRate) + 250 * std::max(0.0, Global(game::var::playerHp) - 1) + 1;
@@ -799,18 +823,23 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
                           closer(ShopAhead(p)) || Global(game::var::oxygen) > s_bot.stretchOxygen + 5 ||
                           closer(ModuleAhead(p)) ||
                           s_bot.shop != s_bot.shopAtStretch;
-        // Under water the air sets a pace: a stretch must make way, the more
-        // the less air is left for the depth to the level's end.
-        const double pace = Global(game::var::gInWater) != 0 ? AirPace(p) : 16;
-        if (!s_bot.forced && !left && progress < pace && !goal) {
-            Send('R', progress - 100);
-            _exit(0);
-        }
         if (!s_bot.forced && !left) {
+            // Under water the air sets a pace: a stretch must make way, the
+            // more the less air is left for the depth to the level's end, and
+            // air taken counts as the way it buys at that pace. A stretch short
+            // of it is rejected with its worth, so that when every way falls
+            // short the best of them is kept; one that leads into harm right
+            // after ranks below every unhurt one.
+            const double gained = std::max(0.0, Global(game::var::oxygen) - s_bot.stretchOxygen);
+            const double worth = progress + gained * Global(game::var::oxygenDepRate) * s_bot.stretchPace / double(kStretch);
             const int unhurt = Probe(frame);
             if (unhurt == 2) return;
             if (unhurt == 0) {
-                Send('R', progress - 50);
+                Send('R', worth - 600);
+                _exit(0);
+            }
+            if (worth < s_bot.stretchPace && !goal) {
+                Send('R', worth - 100);
                 _exit(0);
             }
         }
