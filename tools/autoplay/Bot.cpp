@@ -339,8 +339,10 @@ CInstance* ShopAhead(const SPlayer& p) {
 }
 
 // A gun module in a side room just below or beside, while none was taken.
+// Under water only with air to spare: the walk to its door costs air the
+// way down needs.
 CInstance* ModuleAhead(const SPlayer& p) {
-    if (s_bot.moduleTaken) return nullptr;
+    if (s_bot.moduleTaken || (Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 80)) return nullptr;
     CInstance* found = nullptr;
     ForEach(game::object::GunModule, [&](CInstance* i) {
         const double dy = i->y - p.y;
@@ -436,7 +438,7 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const std::string shot = s_bot.options.out + ".side." + std::to_string(frame) + ".png";
         Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
     }
-    if (side && frame - s_bot.shopSince > 600) {
+    if (side && frame - s_bot.shopSince > (Global(game::var::gInWater) != 0 ? 200 : 600)) {
         // A side room the way does not reach: left behind; the next one may do.
         s_bot.shopLeft = side->id;
         s_bot.shopSince = -1;
