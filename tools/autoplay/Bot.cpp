@@ -1035,13 +1035,17 @@ void Bot_Frame(int64_t frame) {
         _exit(0);
     }
     if (frame >= s_bot.options.maxFrames - 1) {
-        // The frame limit: every player is a forked copy, whose runner's own
-        // shutdown can wait on threads that did not come along; it ends here.
+        // The frames are spent: the run ends here, the line so far with it.
+        // Rejecting the stretch instead would send the search through every
+        // other way and every way above, each ending at the same limit.
         if (s_bot.probe >= 0) {
             const char verdict = 'A';
             if (write(s_bot.probe, &verdict, 1) != 1) _exit(3);
             _exit(0);
         }
+        Send('D', 0);
+        if (s_bot.pipe >= 0) close(s_bot.pipe);
+        s_bot.pipe = -1;
         Bot_Finish(0);
         fflush(stdout);
         fflush(stderr);

@@ -59,7 +59,7 @@ const char kUsage[] =
     "  --seed: the game program's --seed the script is replayed with (1000)\n"
     "  --results: stop once the K-th level result screen is left (0, the default: play to\n"
     "             the menu after the ending)\n"
-    "  --frames: give up after N frames (200000)\n"
+    "  --frames: give up after N frames (200000); the run so far goes to SCRIPT.partial\n"
     "  --tries: ways of playing tried for each stretch before the best is kept (8)\n"
     "  --backtrack: a stretch where every way fails sends play back up to N - 1 kept\n"
     "               stretches to try their other ways (3; 1 never goes back)\n"
