@@ -20,7 +20,6 @@
 #include "Code/Code_Global.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Iterator.h"
@@ -795,11 +794,11 @@ double AirPace(const SPlayer& p) {
     if (endY <= 0 || !p.present) return 40;
     const double depth = std::max(0.0, endY - p.y);
     // The clams in view, and about one for each 1,000 pixels beyond.
-    double clamps = std::max(0.0, depth - 600) / 1000;
+    double clams = std::max(0.0, depth - 600) / 1000;
     ForEach(game::object::Clam, [&](CInstance* i) {
-        if (Own(i, game::var::active) != 0 && i->y > p.y && i->y < endY) clamps += 1;
+        if (Own(i, game::var::active) != 0 && i->y > p.y && i->y < endY) clams += 1;
     });
-    const double air = Global(game::var::oxygen) + 15 * clamps;
+    const double air = Global(game::var::oxygen) + 15 * clams;
     const double frames = air * Global(game::var::oxygenDepRate) + 250 * std::max(0.0, Global(game::var::playerHp) - 1) + 1;
     return std::clamp(1.15 * depth / frames * double(kStretch), 40.0, 300.0);
 }
