@@ -1,4 +1,5 @@
 #include "Bot.h"
+#include "Areas.h"
 #include "Boss.h"
 #include "Search.h"
 
@@ -936,6 +937,17 @@ void Bot_Frame(int64_t frame) {
         Log("frame %lld at y %.0f hp %g searches %d\n", static_cast<long long>(frame), p.y, Global(game::var::playerHp),
             s_bot.searches);
 
+    if (Areas_Practising()) {
+        // An authoring practice of a later level: its start from the menu, as
+        // a run arrives (the pause shown, a module taken), and its end.
+        if (Areas_PracticeFrame(frame, room, (!s_bot.stretching || s_bot.forced) && s_bot.probe < 0)) {
+            s_bot.surfaceDone = true, s_bot.pause = 2, s_bot.moduleTaken = 1;
+            Release();
+            Feed(frame + 1);
+            return;
+        }
+        if (Areas_PracticeOver() && s_bot.stopAt < 0) s_bot.stopAt = frame;
+    }
     if (frame < s_bot.options.continueFrom) {
         // The continued script plays these frames; what it did is noted.
         if (room == "rmPlayMenu") s_bot.surfaceDone = true;
@@ -953,6 +965,7 @@ void Bot_Frame(int64_t frame) {
         Feed(frame + 1);
         WriteScript();
         Boss_Report();
+        Areas_Report();
         fflush(stdout);
         _exit(0);
     }
@@ -1065,6 +1078,7 @@ void Bot_Finish(int exitCode) {
         Send('R', -1e16);
         return;
     }
+    Areas_Report("the frames ran out");
     const std::string out = s_bot.options.out;
     s_bot.options.out += ".partial";
     WriteScript();
