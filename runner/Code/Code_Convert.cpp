@@ -227,7 +227,7 @@ int32_t SValue::ToInt32() const {
     return v;
 }
 
-double SValue::ConvertedToReal() const {
+double SValue::ToReal() const {
     double d;
     Value_ConvertToReal(*this, &d);
     return d;
@@ -239,7 +239,7 @@ int64_t SValue::ToInt64() const {
     return v;
 }
 
-bool SValue::ConvertedToBool() const {
+bool SValue::ToBool() const {
     bool b;
     Value_ConvertToBool(*this, &b);
     return b;

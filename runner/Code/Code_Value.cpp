@@ -43,7 +43,7 @@ void SValue::Free() {
     }
 }
 
-void SValue::CopyConstruct(const SValue& other) {
+SValue::SValue(const SValue& other) {
     flags = other.flags;
     kind = other.kind;
     switch (other.Kind()) {
@@ -84,7 +84,7 @@ void SValue::CopyConstruct(const SValue& other) {
     }
 }
 
-SValue& SValue::Assign(const SValue& other) {
+SValue& SValue::operator=(const SValue& other) {
     if (this == &other) return *this;
     // The source may be kept alive only by this value (an element of the array
     // this value holds, or its string). Its words are taken now and its record
@@ -161,6 +161,13 @@ SValue SValue::String(const char* text) {
     SValue v;
     v.InitString(text);
     return v;
+}
+
+void SValue::SetReal(double d) {
+    if (NeedsFree()) Free();
+    real = d;
+    flags = 0;
+    kind = VALUE_REAL;
 }
 
 void SValue::SetInt32(int32_t i) {

@@ -72,29 +72,11 @@ struct SValue {
     // ---- lifetime --------------------------------------------------------
     // A fresh value is undefined {payload 0, flags 0, kind 5}.
     SValue() : v64(0), flags(0), kind(VALUE_UNDEFINED) {}
-    // Numbers, most of what compiled code copies and reads, take the inline
-    // way; every other kind goes through the full rules out of line.
-    SValue(const SValue& other) {
-        if (other.Kind() == VALUE_REAL) {
-            v64 = other.v64;
-            flags = other.flags;
-            kind = other.kind;
-        } else {
-            CopyConstruct(other);
-        }
-    }
+    SValue(const SValue& other);
     ~SValue() {
         if (NeedsFree()) Free();
     }
-    SValue& operator=(const SValue& other) {
-        if (other.Kind() == VALUE_REAL && !NeedsFree()) {
-            v64 = other.v64;
-            flags = other.flags;
-            kind = other.kind;
-            return *this;
-        }
-        return Assign(other);
-    }
+    SValue& operator=(const SValue& other);
     SValue& operator=(const char* text);
 
     // The release test: kinds 1 to 4 hold something to release.
@@ -117,12 +99,7 @@ struct SValue {
     static SValue String(const char* text);
 
     // Setters release what the value held first; flags become 0.
-    void SetReal(double d) {
-        if (NeedsFree()) Free();
-        real = d;
-        flags = 0;
-        kind = VALUE_REAL;
-    }
+    void SetReal(double d);
     void SetInt32(int32_t i);
     void SetInt64(int64_t i);
     void SetBool(bool b);
@@ -143,19 +120,13 @@ struct SValue {
 
     // ---- conversions (errors through VM_Error, then the default) ---------
     int32_t ToInt32() const;
-    double ToReal() const { return Kind() == VALUE_REAL ? real : ConvertedToReal(); }
+    double ToReal() const;
     int64_t ToInt64() const;
-    bool ToBool() const { return Kind() == VALUE_REAL ? real > 0.5 : ConvertedToBool(); }
+    bool ToBool() const;
     void* ToPointer() const;
     // Appends the value's text at text[position], growing the tracked block
     // (which may start null) and keeping a terminating NUL.
     void AppendText(char*& text, int& position, int& capacity) const;
-
-    // The out-of-line ways of the inline copy, assignment and conversions.
-    void CopyConstruct(const SValue& other);
-    SValue& Assign(const SValue& other);
-    double ConvertedToReal() const;
-    bool ConvertedToBool() const;
 
     // ---- serialisation -----------------------------------------------------
     void WriteToBuffer(IBuffer* buffer) const;
