@@ -315,18 +315,25 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
 
 bool CCollisionTree::InsertRec(SNode* node, const SBranch& branch, int32_t level, SNode** split) {
     if (node->level > level) {
+        // The least growth, then the least area, the first of equals. Both
+        // sums are made for every branch and the choice is taken by selects:
+        // which branch wins is data the processor cannot guess.
+        auto growthOf = [&branch](const STreeBox& box, float area) {
+            const float grown = Area(Union(box, branch.box)) - area;
+            // A branch that holds the box already grows by exactly nothing.
+            return Contains(box, branch.box) ? 0.0f : grown;
+        };
         int chosen = 0;
-        float bestGrowth = 0.0f, bestArea = 0.0f;
-        for (int i = 0; i < node->count; ++i) {
+        float bestArea = Area(node->branches[0].box);
+        float bestGrowth = growthOf(node->branches[0].box, bestArea);
+        for (int i = 1; i < node->count; ++i) {
             const STreeBox& box = node->branches[i].box;
             const float area = Area(box);
-            // A branch that holds the box already grows by exactly nothing.
-            const float growth = Contains(box, branch.box) ? 0.0f : Area(Union(box, branch.box)) - area;
-            if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
-                chosen = i;
-                bestGrowth = growth;
-                bestArea = area;
-            }
+            const float growth = growthOf(box, area);
+            const bool better = (growth < bestGrowth) | ((growth == bestGrowth) & (area < bestArea));
+            chosen = better ? i : chosen;
+            bestGrowth = better ? growth : bestGrowth;
+            bestArea = better ? area : bestArea;
         }
         SNode* below = nullptr;
         if (!InsertRec(node->branches[chosen].child, branch, level, &below)) {
