@@ -112,10 +112,11 @@ SPlayer ReadPlayer() {
 constexpr int64_t kStretch = 30;  // frames of a kept stretch
 constexpr int64_t kAhead = 45;    // frames a way is played on past its stretch to judge it
 constexpr int kWays = 8;          // ways tried per stretch
-constexpr int kExtraWays = 8;     // more ways drawn where all of them were hurt
+constexpr int kExtraWays = 4;     // more ways drawn where all of them were hurt
 // Where even those were all hurt, play goes back up to this many stretches
 // less one to force another way there.
-constexpr int kBacktrack = 3;
+constexpr int kBacktrack = 2;
+constexpr int kForcedTries = 2;  // ways forced in turn at a stretch gone back to
 
 struct SBoss {
     int pipe = -1;  // to the copy waiting above, -1 when none
@@ -176,6 +177,7 @@ void Search(int64_t frame) {
     plan.backtrack = kBacktrack;
     plan.forcedBacktrack = true;
     plan.backBelow = -500;
+    plan.forcedTries = kForcedTries;
     plan.waitMs = 1800000;
     // Where every way is hurt, more ways are drawn before the least bad is kept.
     plan.extraWays = kExtraWays;

@@ -58,6 +58,7 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
     std::vector<double> scores;
     std::vector<bool> failed;
     bool committed = false;  // no copy above is left to go back to
+    int forcings = 0;        // ways forced here so far
     for (int attempt = 0; attempt <= ways; ++attempt) {
         if (attempt == ways && ways == plan.ways && plan.extraWays > 0 && bestScore < plan.extraBelow) ways += plan.extraWays;
         const bool forced = attempt == ways;
@@ -75,6 +76,11 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
             link.forced = forced;
             plan.play(way, forced);
             return;
+        }
+        if (forced && committed) {
+            // Nobody above and nothing left to go back to: the line is the copy's own.
+            close(below);
+            _exit(0);
         }
         // The line below: kept stretches pass up, until it fails or is far enough.
         double score = -1e17;
@@ -108,8 +114,9 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
             // and once none is left the failure goes further up.
             if (way < int(failed.size())) failed[size_t(way)] = true;
             int next = -1;
-            for (size_t w = 0; w < scores.size(); ++w)
-                if (!failed[w] && (next < 0 || scores[w] > scores[size_t(next)])) next = int(w);
+            if (++forcings < plan.forcedTries)
+                for (size_t w = 0; w < scores.size(); ++w)
+                    if (!failed[w] && (next < 0 || scores[w] > scores[size_t(next)])) next = int(w);
             if (next < 0) {
                 if (Search_Send(up, 'B', bestScore)) _exit(0);
                 // Nobody above: the best way is played for good.

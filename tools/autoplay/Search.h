@@ -48,6 +48,9 @@ struct SSearchPlan {
     // (by default every forcing goes back up while a copy above waits).
     bool forcedBacktrack = false;
     double backBelow = 1e300;
+    // How many of its ways a forced stretch forces, one after another, before
+    // its failure goes up.
+    int forcedTries = 1 << 30;
     // Every way failed: the failure went up the line (`backingUp`), or the
     // best way is about to be forced (for a look at why).
     std::function<void(bool backingUp)> stuck;
