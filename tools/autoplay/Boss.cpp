@@ -112,10 +112,10 @@ SPlayer ReadPlayer() {
 constexpr int64_t kStretch = 30;  // frames of a kept stretch
 constexpr int64_t kAhead = 45;    // frames a way is played on past its stretch to judge it
 constexpr int kWays = 8;          // ways tried per stretch
-constexpr int kExtraWays = 4;     // more ways drawn where all of them were hurt
+constexpr int kExtraWays = 8;     // more ways drawn where all of them were hurt
 // Where even those were all hurt, play goes back up to this many stretches
 // less one to force another way there.
-constexpr int kBacktrack = 2;
+constexpr int kBacktrack = 3;
 constexpr int kForcedTries = 2;  // ways forced in turn at a stretch gone back to
 
 struct SBoss {
