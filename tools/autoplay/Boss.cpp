@@ -509,6 +509,18 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     // A hop onto a box keeps its aim through the air.
     if (p.grounded) s_boss.boxAim = tooHigh && boxBelow ? p.x : boxX;
     if (s_boss.boxAim >= 0) aim = s_boss.boxAim;
+    // The tentacle sinking onto a floor while the boss is far below: off the
+    // floor's nearer edge, down toward the boss.
+    if (p.grounded && started && p.box.t - tentacleB < 48 && gap > 80) {
+        for (const SPerch& f : perches) {
+            if (std::fabs(f.t - p.box.b) > 1.5 || f.l > p.x + half || f.r < p.x - half) continue;
+            const double left = f.l - half - 2, right = f.r + half + 2;
+            const bool leftOpen = left >= kShaftLeft + half, rightOpen = right <= kShaftRight - half;
+            if (leftOpen && (!rightOpen || p.x - left < right - p.x)) aim = left;
+            else if (rightOpen) aim = right;
+            break;
+        }
+    }
     // In the air short of charge with no floor under it above the boss: across
     // to the nearest floor that is, while there is charge to hover there.
     bool stranded = false;
