@@ -1,4 +1,5 @@
 #include "Bot.h"
+#include "Areas.h"
 #include "Boss.h"
 #include "Search.h"
 
@@ -134,6 +135,7 @@ struct SBot {
     int variant = 0;
     int64_t stretchStart = -1;
     double stretchHp = 0, stretchY = 0, stretchOxygen = 0, stretchSideDist = 1e9;
+    double stretchPace = 16;  // the way down the stretch must make
     uint64_t random = 1;
     int searches = 0;
     // A probe: a copy playing on past a finished stretch with the plain way,
@@ -336,8 +338,10 @@ CInstance* ShopAhead(const SPlayer& p) {
 }
 
 // A gun module in a side room just below or beside, while none was taken.
+// Under water only with air to spare: the walk to its door costs air the
+// way down needs.
 CInstance* ModuleAhead(const SPlayer& p) {
-    if (s_bot.moduleTaken) return nullptr;
+    if (s_bot.moduleTaken || (Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 80)) return nullptr;
     CInstance* found = nullptr;
     ForEach(game::object::GunModule, [&](CInstance* i) {
         const double dy = i->y - p.y;
@@ -433,7 +437,7 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const std::string shot = s_bot.options.out + ".side." + std::to_string(frame) + ".png";
         Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
     }
-    if (side && frame - s_bot.shopSince > 600) {
+    if (side && frame - s_bot.shopSince > (Global(game::var::gInWater) != 0 ? 200 : 600)) {
         // A side room the way does not reach: left behind; the next one may do.
         s_bot.shopLeft = side->id;
         s_bot.shopSince = -1;
@@ -514,6 +518,19 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
             goalWeight = std::clamp((70 - Global(game::var::oxygen)) / 50, 0.15, 1.0);
         }
     }
+    // A clam's bubbles rise slowly from where it burst and are taken only
+    // from their eleventh step: the player stays with them until they are.
+    double bubbleDy = 1e9;
+    if (Global(game::var::gInWater) != 0 && Global(game::var::oxygen) < 95 && !shop) {
+        double nearest = 1e9;
+        ForEach(game::object::airBubbleS, [&](CInstance* i) {
+            const double dy = i->y - p.y, dx = i->x - p.x;
+            const double cost = std::fabs(dy) + std::fabs(dx);
+            if (dy > -48 && dy < 80 && std::fabs(dx) < 64 && i->x > left - 8 && i->x < right + 8 && cost < nearest)
+                nearest = cost, goalX = i->x, bubbleDy = dy;
+        });
+        if (goalX >= 0) goalWeight = 1.0, airGoal = false;
+    }
     if (goalX < 0 && way >= 6) {
         double nearest = 1e9;
         for (const SBox& b : scene.prey) {
@@ -590,6 +607,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const bool gapAhead = atSide && (goLeft || goRight) && std::fabs(p.y - side->y) < 24 &&
                               std::fabs(sideX - p.x) > 12 && FreeFall(scene, p, ahead, 400) > 12;
         jump = blocked || stuck || hazardNear || gapAhead || (s_bot.variant >= 3 && (NextRandom() % 40) == 0);
+        // With a bubble at hand: stand while it comes, hop to one above.
+        if (bubbleDy < 1e9 && std::fabs(dx) <= 12) jump = bubbleDy < -12 && !hazardNear;
         if (jump && frame - s_bot.jumpPressedAt < 6) jump = false;
         // Standing at a counter or a sign the button speaks instead: walk off first.
         if (Global(game::var::interactable) != 0) jump = false;
@@ -639,8 +658,14 @@ bool Send(char kind, double score, int depth = 1) { return Search_Send({s_bot.pi
 // every way comes back here and the next way is tried. After all ways failed
 // the failure goes up when a copy above still waits, else the best way is
 // played again and kept.
+double AirPace(const SPlayer& p);
+double LevelEnd();
+
 void Search(int64_t frame, const SPlayer& p) {
     ++s_bot.searches;
+    if (Global(game::var::gInWater) != 0)
+        Log("frame %lld search at y %.0f of %.0f air %g hp %g pace %.0f\n", static_cast<long long>(frame), p.y, LevelEnd(),
+            Global(game::var::oxygen), Global(game::var::playerHp), AirPace(p));
     SSearchPlan plan;
     plan.ways = s_bot.options.tries;
     plan.backtrack = s_bot.options.backtrack;
@@ -694,6 +719,7 @@ void Search(int64_t frame, const SPlayer& p) {
         s_bot.stretchHp = Global(game::var::playerHp);
         s_bot.stretchY = p.y;
         s_bot.stretchOxygen = Global(game::var::oxygen);
+        s_bot.stretchPace = Global(game::var::gInWater) != 0 ? AirPace(p) : 16;
         s_bot.stretchSideDist = 1e9;
         if (CInstance* side = ShopAhead(p) ? ShopAhead(p) : ModuleAhead(p)) s_bot.stretchSideDist = std::fabs(side->x - p.x);
         s_bot.gunAtStretch = Global(game::var::pGunType);
@@ -744,6 +770,39 @@ void JudgeProbe(int64_t frame) {
     _exit(0);
 }
 
+// The level's end, as far as the builder's count of chunks tells it: the
+// chunks left at the mean height of those built (the builder works lazily a
+// little below the view), 0 when there is no builder.
+double LevelEnd() {
+    CInstance* builder = First(game::object::objBuilder);
+    if (!builder) return 0;
+    const double y = builder->y;
+    if (Own(builder, game::var::endReached) != 0) return y;
+    const double count = Own(builder, game::var::genCount), length = Own(builder, game::var::levelLength);
+    const double built = Own(builder, game::var::pixelBuilt);
+    if (count < 1 || length > 100) return 0;
+    return y + (length + 1 - count) * built / count;
+}
+
+// The way down a stretch must make under water: the depth left to the
+// level's end over the stretches the air left lasts (a tick of air every 13
+// frames; each unopened clam ahead gives about 15, and a
+// hit point to spare past the last one buys a drowning hit's 250 frames),
+// never less than the old 40 and at most what a free fall makes.
+double AirPace(const SPlayer& p) {
+    const double endY = LevelEnd();
+    if (endY <= 0 || !p.present) return 40;
+    const double depth = std::max(0.0, endY - p.y);
+    // The clams in view, and about one for each 1,000 pixels beyond.
+    double clams = std::max(0.0, depth - 600) / 1000;
+    ForEach(game::object::Clam, [&](CInstance* i) {
+        if (Own(i, game::var::active) != 0 && i->y > p.y && i->y < endY) clams += 1;
+    });
+    const double air = Global(game::var::oxygen) + 15 * clams;
+    const double frames = air * Global(game::var::oxygenDepRate) + 250 * std::max(0.0, Global(game::var::playerHp) - 1) + 1;
+    return std::clamp(1.15 * depth / frames * double(kStretch), 40.0, 300.0);
+}
+
 // Judges this copy's stretch after frame `frame`; answers whether play goes on
 // here (the stretch is kept or still running).
 void JudgeStretch(int64_t frame, const SPlayer& p) {
@@ -765,17 +824,23 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
                           closer(ShopAhead(p)) || Global(game::var::oxygen) > s_bot.stretchOxygen + 5 ||
                           closer(ModuleAhead(p)) ||
                           s_bot.shop != s_bot.shopAtStretch;
-        // Under water the air sets a pace: a stretch must make way.
-        const double pace = Global(game::var::gInWater) != 0 ? 40 : 16;
-        if (!s_bot.forced && !left && progress < pace && !goal) {
-            Send('R', progress - 100);
-            _exit(0);
-        }
         if (!s_bot.forced && !left) {
+            // Under water the air sets a pace: a stretch must make way, the
+            // more the less air is left for the depth to the level's end, and
+            // air taken counts as the way it buys at that pace. A stretch short
+            // of it is rejected with its worth, so that when every way falls
+            // short the best of them is kept; one that leads into harm right
+            // after ranks below every unhurt one.
+            const double gained = std::max(0.0, Global(game::var::oxygen) - s_bot.stretchOxygen);
+            const double worth = progress + gained * Global(game::var::oxygenDepRate) * s_bot.stretchPace / double(kStretch);
             const int unhurt = Probe(frame);
             if (unhurt == 2) return;
             if (unhurt == 0) {
-                Send('R', progress - 50);
+                Send('R', worth - 600);
+                _exit(0);
+            }
+            if (worth < s_bot.stretchPace && !goal) {
+                Send('R', worth - 100);
                 _exit(0);
             }
         }
@@ -936,6 +1001,17 @@ void Bot_Frame(int64_t frame) {
         Log("frame %lld at y %.0f hp %g searches %d\n", static_cast<long long>(frame), p.y, Global(game::var::playerHp),
             s_bot.searches);
 
+    if (Areas_Practising()) {
+        // An authoring practice of a later level: its start from the menu, as
+        // a run arrives (the pause shown, a module taken), and its end.
+        if (Areas_PracticeFrame(frame, room, (!s_bot.stretching || s_bot.forced) && s_bot.probe < 0)) {
+            s_bot.surfaceDone = true, s_bot.pause = 2, s_bot.moduleTaken = 1;
+            Release();
+            Feed(frame + 1);
+            return;
+        }
+        if (Areas_PracticeOver() && s_bot.stopAt < 0) s_bot.stopAt = frame;
+    }
     if (frame < s_bot.options.continueFrom) {
         // The continued script plays these frames; what it did is noted.
         if (room == "rmPlayMenu") s_bot.surfaceDone = true;
@@ -953,10 +1029,27 @@ void Bot_Frame(int64_t frame) {
         Feed(frame + 1);
         WriteScript();
         Boss_Report();
+        Areas_Report();
         fflush(stdout);
         _exit(0);
     }
-    if (frame >= s_bot.options.maxFrames - 1) return;
+    if (frame >= s_bot.options.maxFrames - 1) {
+        // The frames are spent: the run ends here, the line so far with it.
+        // Rejecting the stretch instead would send the search through every
+        // other way and every way above, each ending at the same limit.
+        if (s_bot.probe >= 0) {
+            const char verdict = 'A';
+            if (write(s_bot.probe, &verdict, 1) != 1) _exit(3);
+            _exit(0);
+        }
+        Send('D', 0);
+        if (s_bot.pipe >= 0) close(s_bot.pipe);
+        s_bot.pipe = -1;
+        Bot_Finish(0);
+        fflush(stdout);
+        fflush(stderr);
+        _exit(0);
+    }
     if (s_bot.options.practiceBoss > 0 && !s_bot.surfaceDone) {
         // The boss practice goes from the menu straight to the final level.
         if (room == "rmMenu" && frame >= 2) {
@@ -1065,6 +1158,7 @@ void Bot_Finish(int exitCode) {
         Send('R', -1e16);
         return;
     }
+    Areas_Report("the frames ran out");
     const std::string out = s_bot.options.out;
     s_bot.options.out += ".partial";
     WriteScript();

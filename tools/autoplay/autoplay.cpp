@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 
+#include "Areas.h"
 #include "Bot.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_Load.h"
@@ -54,10 +55,11 @@ void StopSearch(int signal) {
 const char kUsage[] =
     "usage: autoplay --out SCRIPT [--seed N] [--results K] [--frames N] [--tries N] [--backtrack N] [--verbose]\n"
     "                [--trace FROM TO] [--continue SCRIPT [--from K]] [--practice-boss SEED ...]\n"
+    "                [--practice-level AREA LEVEL ...]\n"
     "  --seed: the game program's --seed the script is replayed with (1000)\n"
     "  --results: stop once the K-th level result screen is left (0, the default: play to\n"
     "             the menu after the ending)\n"
-    "  --frames: give up after N frames (200000)\n"
+    "  --frames: give up after N frames (200000); the run so far goes to SCRIPT.partial\n"
     "  --tries: ways of playing tried for each stretch before the best is kept (8)\n"
     "  --backtrack: a stretch where every way fails sends play back up to N - 1 kept\n"
     "               stretches to try their other ways (3; 1 never goes back)\n"
@@ -69,7 +71,11 @@ const char kUsage[] =
     "              level seeded SEED with N hit points, gun N and a charge of N, the boss\n"
     "              fought and the ending played;\n"
     "              --practice-short cuts the boss's hit points (the game's debug switch),\n"
-    "              to try the ending's play\n";
+    "              to try the ending's play\n"
+    "  --practice-level AREA LEVEL [--practice-hp N] [--practice-gun N]: an authoring aid,\n"
+    "              never for a committed run: from the menu straight to the level seeded\n"
+    "              --seed, with N hit points and gun N, played to its result screen (area 5:\n"
+    "              to the boss) or the player's death, and what hurt the player printed\n";
 
 std::string ProgramFolder() {
     std::error_code error;
@@ -84,6 +90,7 @@ int main(int argc, char** argv) {
     SBotOptions options;
     std::string continueScript;
     int64_t continueFrom = -1;
+    SAreasPractice practice;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -105,12 +112,24 @@ int main(int argc, char** argv) {
         else if (a == "--practice-gun" && hasValue) options.practiceGun = atoi(argv[++i]);
         else if (a == "--practice-ammo" && hasValue) options.practiceAmmo = atoi(argv[++i]);
         else if (a == "--practice-short") options.practiceShort = true;
+        else if (a == "--practice-level" && i + 2 < argc) {
+            practice.area = atoi(argv[++i]);
+            practice.level = atoi(argv[++i]);
+        }
         else {
             fprintf(stderr, "%s", kUsage);
             return 2;
         }
     }
-    if (options.out.empty() || options.seed < 1 || options.tries < 1 || options.backtrack < 1) {
+    if (practice.area != 0) {
+        practice.hp = options.practiceHp;
+        practice.gun = options.practiceGun;
+        practice.seed = options.seed;
+        Areas_SetPractice(practice);
+    }
+    if (options.out.empty() || options.seed < 1 || options.tries < 1 || options.backtrack < 1 ||
+        (practice.area != 0 && (practice.area < 1 || practice.area > 5 || practice.level < 1 || practice.level > 3 ||
+                                options.practiceBoss > 0))) {
         fprintf(stderr, "%s", kUsage);
         return 2;
     }

@@ -1,0 +1,33 @@
+// The run author's knowledge of the later areas (the limbo and the boss
+// area's shaft) and an authoring-only practice start for their levels.
+//
+// The practice goes from the surface menu straight to a seeded level of an
+// area, as a run would arrive there, plays it with the level play and ends at
+// its result screen (the boss area: once the boss is near), at the player's
+// death or when the frames run out, printing what the level came to and what
+// hurt the player on the way. It is never used for a committed run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SAreasPractice {
+    int area = 0;   // 0: no practice
+    int level = 1;
+    int hp = 0;     // the player's hit points (0 keeps the game's own)
+    int gun = -1;   // the gun given once the player stands (-1 keeps the game's own)
+    int seed = 0;   // the level's seed
+};
+
+void Areas_SetPractice(const SAreasPractice& practice);
+bool Areas_Practising();
+
+// After frame `frame`, in room `room`: while the practice starts, answers true
+// and the fingers stay up (the level play waits). `committed` is false in a
+// copy whose stretch is still on trial: only a committed line's hurts and end
+// count.
+bool Areas_PracticeFrame(int64_t frame, const std::string& room, bool committed);
+// The practice is over (cleared, dead or out of frames): the author stops.
+bool Areas_PracticeOver();
+// What the practice came to, printed when the author ends.
+void Areas_Report(const char* why = nullptr);
