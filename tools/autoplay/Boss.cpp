@@ -112,6 +112,11 @@ SPlayer ReadPlayer() {
 constexpr int64_t kStretch = 30;  // frames of a kept stretch
 constexpr int64_t kAhead = 45;    // frames a way is played on past its stretch to judge it
 constexpr int kWays = 8;          // ways tried per stretch
+constexpr int kExtraWays = 8;     // more ways drawn where all of them were hurt
+// Where even those were all hurt, play goes back up to this many stretches
+// less one to force another way there.
+constexpr int kBacktrack = 3;
+constexpr int kForcedTries = 2;  // ways forced in turn at a stretch gone back to
 
 struct SBoss {
     int pipe = -1;  // to the copy waiting above, -1 when none
@@ -149,7 +154,12 @@ void Log(const char* format, ...) {
     fflush(stdout);
 }
 
-bool Send(char kind, double score, int depth = 1) { return Search_Send({s_boss.pipe, s_boss.forced}, kind, score, depth); }
+// Forced stretches may be backed out of (see Search), so no message from
+// here ends the copy above early.
+bool Send(char kind, double score, int depth = 1) {
+    bool mayBackOut = false;
+    return Search_Send({s_boss.pipe, mayBackOut}, kind, score, depth);
+}
 
 // The damage the boss has taken over the whole fight.
 double DamageDone(CInstance* boss) {
@@ -164,8 +174,14 @@ void Search(int64_t frame) {
     ++s_boss.searches;
     SSearchPlan plan;
     plan.ways = kWays;
-    plan.backtrack = 1;
+    plan.backtrack = kBacktrack;
+    plan.forcedBacktrack = true;
+    plan.backBelow = -500;
+    plan.forcedTries = kForcedTries;
     plan.waitMs = 1800000;
+    // Where every way is hurt, more ways are drawn before the least bad is kept.
+    plan.extraWays = kExtraWays;
+    plan.extraBelow = -500;
     double best = -1e18;
     int bestWay = 0;
     plan.stuck = [&](bool) {
@@ -187,6 +203,18 @@ void Search(int64_t frame) {
     Search_Stretch({s_boss.pipe, s_boss.forced}, plan);
 }
 
+bool Stompable(int32_t object);
+// A floor under the player's feet whose top is above `limit`.
+bool FloorAbove(const SPlayer& p, double limit) {
+    bool found = false;
+    const double half = (p.box.r - p.box.l) / 2;
+    ForEach(obj::sParentSolid, [&](CInstance* i) {
+        const SBox b = BoxOf(i);
+        if (b.l < p.x + half && b.r > p.x - half && b.t >= p.box.b - 2 && b.t < limit) found = true;
+    });
+    return found;
+}
+
 // What a way came to: the boss's damage, less a heavy price for each hit
 // point lost (the sooner, the dearer) and for being left where the next
 // moment hurts: under the tentacle or on the boss's rim.
@@ -206,6 +234,15 @@ double Score(int64_t frame) {
         }
         const double gap = boss->y - p.box.b;
         if (gap < 12) score -= (12 - gap) * 6;
+        // In the air out of charge with no floor left above the boss: the fall
+        // ends on its rim.
+        if (!p.grounded && Global(var::stammo) <= 1 && !FloorAbove(p, boss->y - 8)) score -= 300;
+        // A minion close by that would hurt at a touch.
+        ForEach(obj::subparentEnemy, [&](CInstance* i) {
+            if (i == boss || (Stompable(i->objectIndex) && i->y > p.y + 6)) return;
+            const double d = std::hypot(i->x - p.x, i->y - p.y);
+            if (d < 40) score -= (40 - d) * 5;
+        });
     }
     return score;
 }
@@ -233,13 +270,20 @@ void JudgeStretch(int64_t frame) {
 
 // ---- the fight --------------------------------------------------------------------------------
 
+// The boss's minions a fall onto from above stomps (and so recharges the gun).
+bool Stompable(int32_t object) {
+    return object == obj::neonBat || object == obj::neonJelly || object == obj::neonObake || object == obj::neonSquid;
+}
+
 // What hurts by touch near the player, swept along its speed over `ahead` frames.
+// A stompable minion below the player is no harm: touching it stomps it.
 std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead, CInstance* prey = nullptr) {
     std::vector<SBox> out;
     for (int32_t object : {obj::subparentEnemy, obj::enmbul1, obj::bossLargeBullet, obj::bossTentacle, obj::spikeTrap,
                            obj::coralSpike, obj::objSpike_n, obj::enmBulRanged, obj::enemyBulletAni, obj::objDamageBox}) {
         ForEach(object, [&](CInstance* i) {
             if (i == boss || i == prey) return;
+            if (Stompable(i->objectIndex) && i->y > p.y + 6) return;
             SBox b = BoxOf(i);
             if (b.b < p.y - 240 || b.t > p.y + 240) return;
             const double vx = i->hspeed != 0 ? i->hspeed : Own(i, var::xsp);
@@ -252,11 +296,6 @@ std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead, CInstanc
     return out;
 }
 
-// The boss's minions a fall onto from above stomps (and so recharges the gun).
-bool Stompable(int32_t object) {
-    return object == obj::neonBat || object == obj::neonJelly || object == obj::neonObake || object == obj::neonSquid;
-}
-
 // The ways of the fight: where across the eye the player fires from, how
 // high over the boss's top it likes to stand, how close it lets the boss come
 // before it leaves a floor, how much charge it keeps for the way back to one,
@@ -265,7 +304,8 @@ struct SWay {
     double offset, perch, keep, reserve, dodge;
     double margin;  // how far over a perch aside the player turns back to it
 };
-const SWay kWayTable[] = {{0, 44, 18, 1, 1, 10}, {-6, 40, 16, 0, 1, 4}, {6, 40, 16, 0, 1, 4}, {0, 56, 22, 2, 1.5, 16}, {0, 32, 14, 0, 0.7, 0}};
+const SWay kWayTable[] = {{0, 44, 18, 1, 1, 10}, {-6, 40, 16, 0, 1, 4}, {6, 40, 16, 0, 1, 4}, {0, 56, 22, 2, 1.5, 16}, {0, 32, 14, 0, 0.7, 0},
+                          {0, 88, 40, 3, 2, 20}};
 constexpr int kTableWays = int(sizeof kWayTable / sizeof kWayTable[0]);
 
 SWay WayOf(int way) {
@@ -279,10 +319,10 @@ SWay WayOf(int way) {
     };
     SWay w{};
     w.offset = draw(-10, 10);
-    w.perch = draw(24, 64);
+    w.perch = draw(24, way % 2 ? 100 : 64);
     w.keep = draw(12, 28);
     w.margin = draw(0, 20);
-    w.reserve = std::floor(draw(0, 3));
+    w.reserve = std::floor(draw(0, 4));
     w.dodge = draw(0.5, 2);
     return w;
 }
@@ -303,10 +343,22 @@ std::vector<SPerch> Perches(const std::vector<SBox>& solids, const std::vector<S
                 if (o.l < c.r - 1 && o.r > c.l + 1 && o.b > c.t - 14 && o.t < c.t - 0.5) return false;
         return true;
     };
+    std::vector<SPerch> cells;
     for (const SBox& c : solids)
-        if (c.r > kShaftLeft && c.l < kShaftRight && clear(c)) out.push_back({c.l, c.r, c.t, false});
+        if (c.r > kShaftLeft && c.l < kShaftRight && clear(c)) cells.push_back({c.l, c.r, c.t, false});
     for (const SBox& c : boxes)
-        if (c.r > kShaftLeft && c.l < kShaftRight && clear(c)) out.push_back({c.l, c.r, c.t, true});
+        if (c.r > kShaftLeft && c.l < kShaftRight && clear(c)) cells.push_back({c.l, c.r, c.t, true});
+    // Floors are laid in 16-pixel cells: side by side at one height they are
+    // one floor the player walks along.
+    std::sort(cells.begin(), cells.end(), [](const SPerch& a, const SPerch& b) { return a.t != b.t ? a.t < b.t : a.l < b.l; });
+    for (const SPerch& c : cells) {
+        if (!out.empty() && std::fabs(out.back().t - c.t) < 0.5 && c.l <= out.back().r + 0.5) {
+            out.back().r = std::max(out.back().r, c.r);
+            out.back().box = out.back().box || c.box;
+        } else {
+            out.push_back(c);
+        }
+    }
     return out;
 }
 
@@ -411,6 +463,24 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         }
     }
     const bool inReach = gap > 4 && bossY - p.y < kReach;
+    // The gun fires straight down from the player's x: a wall or box between
+    // the player and the eye takes the shots (thin floors let them through).
+    std::vector<SBox> blockers;
+    ForEach(obj::subparentSolidWall, [&](CInstance* i) {
+        const SBox b = BoxOf(i);
+        if (b.b > p.box.b - 2 && b.t < bossY + 4) blockers.push_back(b);
+    });
+    auto lineClear = [&](double x) {
+        for (const SBox& b : blockers)
+            if (b.l < x + 3 && b.r > x - 3 && b.b > p.box.b - 2 && b.t < bossY + 4) return false;
+        return true;
+    };
+    // Where across the eye the shots go down clear: near the player, near the middle.
+    double shootX = -1, shootScore = 1e18;
+    for (double x = kCentre - 10; x <= kCentre + 10; x += 2) {
+        const double score = std::fabs(x - p.x) + 0.5 * std::fabs(x - (kCentre + std::clamp(way.offset, -8.0, 8.0)));
+        if (lineClear(x) && score < shootScore) shootScore = score, shootX = x;
+    }
     const bool wantShots = (!started || open) && charge > way.reserve;
     // Across: over the eye while shots are wanted and the player is airborne;
     // else over the perch; a stompable minion below wins.
@@ -419,11 +489,55 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     const bool underfoot = perch && perch->l < p.x + half && perch->r > p.x - half;
     const bool mustReturn = perch && !p.grounded && !underfoot && perch->t > p.box.b &&
                             (charge <= way.reserve || p.box.b > perch->t - way.margin);
-    if (!p.grounded && wantShots && (inReach || !perch) && !mustReturn) aim = kCentre + way.offset;
+    if (!p.grounded && wantShots && (inReach || !perch) && !mustReturn) aim = shootX >= 0 ? shootX : kCentre + way.offset;
+    // On a floor with the eye open and in reach of a hop: to the clear line first.
+    const bool hopShot = p.grounded && open && charge > way.reserve && bossY - p.y - 10 < kReach && shootX >= 0 && gap >= 4;
+    if (hopShot) aim = shootX;
     if (prey) aim = prey->x;
+    // A minion that cannot be stomped coming up from below is shot: the
+    // player lines up over it (two shots of the weakest gun kill it).
+    CInstance* quarry = nullptr;
+    if (!prey && charge > 0 && s_boss.way % 3 != 2) {
+        double nearest = 1e9;
+        ForEach(obj::subparentEnemy, [&](CInstance* i) {
+            if (i == boss || Stompable(i->objectIndex)) return;
+            const double dy = i->y - p.y, dxq = std::fabs(i->x - p.x);
+            if (dy > 10 && dy < 110 && dxq < 72 && dy + dxq < nearest) nearest = dy + dxq, quarry = i;
+        });
+    }
+    if (quarry) aim = quarry->x;
     // A hop onto a box keeps its aim through the air.
     if (p.grounded) s_boss.boxAim = tooHigh && boxBelow ? p.x : boxX;
     if (s_boss.boxAim >= 0) aim = s_boss.boxAim;
+    // The tentacle sinking onto a floor while the boss is far below: off the
+    // floor's nearer edge, down toward the boss.
+    if (p.grounded && started && p.box.t - tentacleB < 48 && gap > 80) {
+        for (const SPerch& f : perches) {
+            if (std::fabs(f.t - p.box.b) > 1.5 || f.l > p.x + half || f.r < p.x - half) continue;
+            const double left = f.l - half - 2, right = f.r + half + 2;
+            const bool leftOpen = left >= kShaftLeft + half, rightOpen = right <= kShaftRight - half;
+            if (leftOpen && (!rightOpen || p.x - left < right - p.x)) aim = left;
+            else if (rightOpen) aim = right;
+            break;
+        }
+    }
+    // In the air short of charge with no floor under it above the boss: across
+    // to the nearest floor that is, while there is charge to hover there.
+    bool stranded = false;
+    if (!p.grounded && started && !prey) {
+        bool boxUnder = false;
+        const bool floorUnder = LandAt(solids, boxes, p, p.x, &boxUnder) < bossY - 10;
+        if (!floorUnder && charge <= way.reserve + 2) {
+            double safeX = -1, nearest = 1e9;
+            for (double x = kShaftLeft + half; x <= kShaftRight - half; x += 2) {
+                bool b = false;
+                const double land = LandAt(solids, boxes, p, x, &b);
+                if (land >= bossY - 10 || !clearTo(x)) continue;
+                if (std::fabs(x - p.x) < nearest) nearest = std::fabs(x - p.x), safeX = x;
+            }
+            if (safeX >= 0) aim = safeX, stranded = true;
+        }
+    }
     double best = -1e18, bestX = p.x;
     for (double x = kShaftLeft + half; x <= kShaftRight - half; x += 2) {
         double score = -std::fabs(x - aim) * 0.5 - std::fabs(x - p.x) * 0.2;
@@ -448,27 +562,31 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         if (std::fabs(bx - p.x) < (b.r - b.l) / 2 + 3 && b.t > p.box.b - 6 && b.t < p.y + kReach - 8) shootable = true;
     });
     if (p.grounded) {
-        const double rise = bossY - p.y - 10;  // the eye from a hop: shots fire on the way up
         const bool onPerch = perch && std::fabs(perch->t - p.box.b) < 1.5;
         bool jump = false;
         if (!started) jump = std::fabs(p.x - kCentre) < 16;                        // the shot that wakes it
         else if (gap < keep && !opening && !sinking) jump = true;                 // the rim comes up
-        else if (open && charge > 0 && rise < kReach && std::fabs(dx) < 40) jump = true;  // shots that reach
+        else if (hopShot) jump = std::fabs(p.x - shootX) < 3;  // shots that reach, from the clear line
         else if (perch && !onPerch && perch->t < p.box.b - 1 && std::fabs(perchX - p.x) < 24) jump = true;
         else if (tooHigh && boxBelow) jump = true;                                // break the box underfoot
         else if (boxX >= 0 && std::fabs(boxX - p.x) < 16) jump = true;            // onto the box beside
         if (close && s_boss.way % 2 == 0) jump = true;
+        if (quarry && std::fabs(quarry->x - p.x) < 6 && charge > 0) jump = true;  // up, then shots down at it
         want[kBossJump] = jump && frame - s_boss.jumpPressedAt > 4;
         if (want[kBossJump]) s_boss.jumpPressedAt = frame;
         return;
     }
     // In the air: the button held fires; a fresh jump's button is let go once
     // first, which unlocks the gun.
-    const bool target = std::fabs(p.x - (kCentre + way.offset)) < 14 && inReach && (!started || open) && !mustReturn;
+    const bool target = std::fabs(p.x - kCentre) < 11 && lineClear(p.x) && inReach && (!started || open) && !mustReturn;
     const bool falling = p.ysp > 0;
     bool fire = charge > 0 && ((target && charge > 0) || shootable || (gap < keep + 8 && falling) || (tooHigh && boxBelow) ||
                                (boxBelow && !perch && falling && !opening));
     if (prey && charge <= way.reserve) fire = false;
+    // Stranded: the charge is for hovering across, only when the rim is near.
+    if (stranded && !(falling && gap < keep + 8)) fire = false;
+    // A closed boss takes nothing: no shots at it but to keep off its top.
+    if (started && !open && !shootable && !(falling && gap < keep + 8) && !(tooHigh && boxBelow)) fire = false;
     // A gun that fires once a press (a negative rate of fire) is pressed again
     // and again: two frames down, two up.
     if (fire && Global(var::pBulRof) < 0 && (frame - s_boss.jumpPressedAt) % 4 >= 2) fire = false;
@@ -684,6 +802,12 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
         if (p.grounded && std::fabs(cat->y - p.y) < 24) PickUpCat(cat, p, want);
     } else if (fighting) {
         PlayFight(frame, p, boss, want);
+        if (getenv("AUTOPLAY_BOSS_TRACE") && (!s_boss.stretching || s_boss.forced))
+            printf("t %lld boss %d st %g%s%s dmg %.0f mv %.2f | p %.1f,%.1f ysp %.2f%s ch %g hp %g | %d%d%d\n", static_cast<long long>(frame),
+                   int(boss->y), Own(boss, var::state), Own(boss, var::opening) != 0 ? " opening" : "",
+                   Own(boss, var::bulletImmune) != 0 ? " immune" : "", DamageDone(boss), Own(boss, var::movesp), p.x, p.y, p.ysp,
+                   p.grounded ? " g" : "", Global(var::stammo), Global(var::playerHp), int(want[kBossLeft]), int(want[kBossRight]),
+                   int(want[kBossJump]));
     }
 }
 

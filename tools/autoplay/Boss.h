@@ -25,7 +25,9 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
 // on the game's debug switch, which cuts the boss's hit points to a fraction:
 // only for trying the ending's play, never for judging the fight. With the
 // environment variable AUTOPLAY_BOSS_STRAIGHT set, the fight is played
-// without a search (the plan's own choices, in a minute rather than many).
+// without a search (the plan's own choices, in a minute rather than many);
+// with AUTOPLAY_BOSS_TRACE set, each frame of the fight played for good is
+// printed (the boss, the player, the charge and the fingers).
 void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight);
 // What the practice came to, printed when the author ends.
 void Boss_Report();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -47,11 +48,21 @@ pid_t Search_Fork(int& end) {
 void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
     // What the copies inherit must not be printed twice.
     fflush(stdout);
+    // With forced stretches that may be backed out of, nothing sent up from
+    // here ends the copy above early.
+    bool notForced = false;
+    SSearchLink up = plan.forcedBacktrack ? SSearchLink{link.pipe, notForced} : link;
     double bestScore = -1e18;
     int bestWay = 0;
-    for (int attempt = 0; attempt <= plan.ways; ++attempt) {
-        const bool forced = attempt == plan.ways;
-        if (forced && plan.backtrack > 1 && Search_Send(link, 'B', bestScore)) {
+    int ways = plan.ways;
+    std::vector<double> scores;
+    std::vector<bool> failed;
+    bool committed = false;  // no copy above is left to go back to
+    int forcings = 0;        // ways forced here so far
+    for (int attempt = 0; attempt <= ways; ++attempt) {
+        if (attempt == ways && ways == plan.ways && plan.extraWays > 0 && bestScore < plan.extraBelow) ways += plan.extraWays;
+        const bool forced = attempt == ways;
+        if (forced && plan.backtrack > 1 && bestScore < plan.backBelow && Search_Send(up, 'B', bestScore)) {
             if (plan.stuck) plan.stuck(true);
             _exit(0);
         }
@@ -66,6 +77,11 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
             plan.play(way, forced);
             return;
         }
+        if (forced && committed) {
+            // Nobody above and nothing left to go back to: the line is the copy's own.
+            close(below);
+            _exit(0);
+        }
         // The line below: kept stretches pass up, until it fails or is far enough.
         double score = -1e17;
         bool kept = false;
@@ -78,14 +94,14 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
                 m = SMessage{'R', kept ? score : -1e17, 0};
             }
             if (m.kind == 'D') {
-                Search_Send(link, 'D', 0);
+                Search_Send(up, 'D', 0);
                 _exit(0);
             }
             if (m.kind == 'A') {
-                if (forced || m.depth >= plan.backtrack) _exit(0);  // the line goes on below
+                if ((forced && (!plan.forcedBacktrack || committed)) || m.depth >= plan.backtrack) _exit(0);  // the line goes on below
                 kept = true;
                 score = 2000 + m.depth;
-                Search_Send(link, 'A', 0, m.depth + 1);
+                Search_Send(up, 'A', 0, m.depth + 1);
                 continue;
             }
             score = m.kind == 'B' ? std::max(score, 2000 + m.score / 1000) : m.score;
@@ -93,7 +109,30 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
         }
         close(below);
         waitpid(child, nullptr, 0);
+        if (forced && plan.forcedBacktrack && !committed) {
+            // The forced way's line failed below: its next best way is forced,
+            // and once none is left the failure goes further up.
+            if (way < int(failed.size())) failed[size_t(way)] = true;
+            int next = -1;
+            if (++forcings < plan.forcedTries)
+                for (size_t w = 0; w < scores.size(); ++w)
+                    if (!failed[w] && (next < 0 || scores[w] > scores[size_t(next)])) next = int(w);
+            if (next < 0) {
+                if (Search_Send(up, 'B', bestScore)) _exit(0);
+                // Nobody above: the best way is played for good.
+                committed = true;
+                for (size_t w = 0; w < scores.size(); ++w)
+                    if (next < 0 || scores[w] > scores[size_t(next)]) next = int(w);
+                if (next < 0) next = bestWay;
+            }
+            bestWay = next;
+            --attempt;
+            continue;
+        }
         if (plan.judged) plan.judged(way, kept, score);
+        if (size_t(way) >= scores.size()) scores.resize(size_t(way) + 1, -1e18), failed.resize(size_t(way) + 1, true);
+        scores[size_t(way)] = score;
+        failed[size_t(way)] = false;
         if (score > bestScore) bestScore = score, bestWay = way;
     }
     _exit(0);

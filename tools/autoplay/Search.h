@@ -37,6 +37,20 @@ struct SSearchPlan {
     int ways = 1;               // ways tried before the best is forced
     int backtrack = 1;          // stretches a kept one may still be backed out of (1: never)
     int waitMs = 900000;        // how long a copy waits for the line below to answer
+    // When the best of the first `ways` scored below `extraBelow`, this many
+    // more ways are tried before the best is forced (none by default).
+    int extraWays = 0;
+    double extraBelow = -1e300;
+    // A forced stretch may be backed out of too: the copy that forced it
+    // waits while the line below keeps fewer than `backtrack` stretches, and
+    // a line that fails every way comes back to force its next best way. The
+    // line goes back up only where the best way scored below `backBelow`
+    // (by default every forcing goes back up while a copy above waits).
+    bool forcedBacktrack = false;
+    double backBelow = 1e300;
+    // How many of its ways a forced stretch forces, one after another, before
+    // its failure goes up.
+    int forcedTries = 1 << 30;
     // Every way failed: the failure went up the line (`backingUp`), or the
     // best way is about to be forced (for a look at why).
     std::function<void(bool backingUp)> stuck;
