@@ -267,6 +267,7 @@ SScene ReadScene(const SPlayer& p, bool stomp = false) {
             else s.hazards.push_back(b);
         });
     }
+    for (const SAreasBox& h : Areas_Hazards(top, bottom)) s.hazards.push_back({h.l, h.t, h.r, h.b, h.still});
     return s;
 }
 
