@@ -200,3 +200,5 @@ std::vector<SAreasBox> Areas_Hazards(double top, double bottom) {
     }
     return boxes;
 }
+
+bool Areas_FixedHarmUnshot() { return Global(var::area) >= 4; }

@@ -43,3 +43,8 @@ struct SAreasBox {
 // so the box they sweep over the next frames is given here; the sinking
 // drills fall through walls, and the column below them is given.
 std::vector<SAreasBox> Areas_Hazards(double top, double bottom);
+
+// In the later areas the level play fires only at harm that shots can hurt:
+// the limbo's ledges are lined with spikes, and shooting at them only slows
+// the fall while whatever chases from above closes in.
+bool Areas_FixedHarmUnshot();
