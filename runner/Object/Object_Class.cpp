@@ -15,6 +15,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryPages.h"
 #include "Run/Run_Lists.h"
 
 // ---- maps ------------------------------------------------------------------------------
@@ -383,33 +384,44 @@ namespace {
 #endif
 
 // List nodes come and go with every instance made and destroyed, one for
-// each object up its parent chain. Released nodes wait on a list of their
-// own (linked through next) for the next instance instead of going through
-// the allocator and its lock each time; the list is bounded so a room that
-// freed many instances at once gives the rest back. The lists are touched
-// on the main thread only. Sanitizer builds free every node, so a read of a
-// released node is still reported.
-constexpr int32_t kKeptNodesMax = 16384;
+// each object up its parent chain. Fresh nodes are carved in order from
+// page-backed slabs instead of one allocator call (and lock turn) each, and
+// released ones wait on a list of their own (linked through next) for the
+// next instance. Carved nodes are never handed back: a room that freed many
+// instances at once keeps them for the next one that fills up. The lists are
+// touched on the main thread only. Sanitizer builds take and free every node
+// through the allocator, so a read of a released node is still reported.
+constexpr size_t kNodeSlabBytes = size_t(1) << 20;
 SObjectInstanceNode* s_keptNodes = nullptr;
-int32_t s_keptNodeCount = 0;
+SObjectInstanceNode* s_carvedNodes = nullptr;
+size_t s_carvedNodesLeft = 0;
 
 SObjectInstanceNode* NewNode() {
-    if (VN_NODE_RECYCLING && s_keptNodes) {
-        SObjectInstanceNode* node = s_keptNodes;
-        s_keptNodes = node->next;
-        --s_keptNodeCount;
-        return node;
+    if (VN_NODE_RECYCLING) {
+        if (SObjectInstanceNode* node = s_keptNodes) {
+            s_keptNodes = node->next;
+            return node;
+        }
+        if (s_carvedNodesLeft == 0) {
+            if (void* slab = MemoryPages::AllocBacked(kNodeSlabBytes)) {
+                s_carvedNodes = static_cast<SObjectInstanceNode*>(slab);
+                s_carvedNodesLeft = kNodeSlabBytes / sizeof(SObjectInstanceNode);
+            }
+        }
+        if (s_carvedNodesLeft > 0) {
+            --s_carvedNodesLeft;
+            return s_carvedNodes++;
+        }
     }
     return static_cast<SObjectInstanceNode*>(VN_Alloc(sizeof(SObjectInstanceNode)));
 }
 
 void ReleaseNode(SObjectInstanceNode* node) {
-    if (VN_NODE_RECYCLING && s_keptNodeCount < kKeptNodesMax) {
+    if (VN_NODE_RECYCLING) {
         node->instance = nullptr;
         node->previous = nullptr;
         node->next = s_keptNodes;
         s_keptNodes = node;
-        ++s_keptNodeCount;
         return;
     }
     VN_Free(node);

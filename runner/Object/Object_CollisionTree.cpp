@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_Main.h"
@@ -65,6 +69,29 @@ inline STreeBox Union(const STreeBox& a, const STreeBox& b) {
     return STreeBox{std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
 }
 
+// The box tests compare four pairs of edges in one vector step where the
+// processor has one: a search tests every branch of every node it enters, and
+// four separate comparisons are four branches the processor guesses at.
+#if defined(__SSE2__)
+inline __m128i LoadBox(const STreeBox& b) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b)); }
+
+// Each lane of a must be at most the same lane of b.
+inline bool AllAtMost(__m128i a, __m128i b) { return _mm_movemask_epi8(_mm_cmpgt_epi32(a, b)) == 0; }
+
+inline bool Overlaps(const STreeBox& q, const STreeBox& b) {
+    const __m128i vq = LoadBox(q), vb = LoadBox(b);
+    // (b.minX, b.minY, q.minX, q.minY) against (q.maxX, q.maxY, b.maxX, b.maxY).
+    return AllAtMost(_mm_unpacklo_epi64(vb, vq), _mm_unpackhi_epi64(vq, vb));
+}
+
+// Whether the outer box holds the inner one whole.
+inline bool Contains(const STreeBox& outer, const STreeBox& inner) {
+    const __m128d vo = _mm_castsi128_pd(LoadBox(outer)), vi = _mm_castsi128_pd(LoadBox(inner));
+    // (outer.minX, outer.minY, inner.maxX, inner.maxY) against
+    // (inner.minX, inner.minY, outer.maxX, outer.maxY).
+    return AllAtMost(_mm_castpd_si128(_mm_move_sd(vi, vo)), _mm_castpd_si128(_mm_move_sd(vo, vi)));
+}
+#else
 inline bool Overlaps(const STreeBox& q, const STreeBox& b) {
     return q.minX <= b.maxX && b.minX <= q.maxX && q.minY <= b.maxY && b.minY <= q.maxY;
 }
@@ -73,6 +100,7 @@ inline bool Overlaps(const STreeBox& q, const STreeBox& b) {
 inline bool Contains(const STreeBox& outer, const STreeBox& inner) {
     return outer.minX <= inner.minX && outer.minY <= inner.minY && inner.maxX <= outer.maxX && inner.maxY <= outer.maxY;
 }
+#endif
 
 inline bool SameBox(const STreeBox& a, const STreeBox& b) {
     return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
@@ -392,15 +420,38 @@ namespace {
 // its vertical extent, the same sums a test would make.
 struct SSegmentTest {
     float x, y, dx, dy, endX, endY, lowY, highY;
+#if defined(__SSE2__)
+    __m128 start, end;  // (x, lowY, -, -) and (-, -, endX, highY) for the extent test
+#endif
     explicit SSegmentTest(const CCollisionTree::SSegment& s)
-        : x(s.x), y(s.y), dx(s.dx), dy(s.dy), endX(s.x + s.dx), endY(s.y + s.dy), lowY(std::min(s.y, endY)), highY(std::max(s.y, endY)) {}
+        : x(s.x), y(s.y), dx(s.dx), dy(s.dy), endX(s.x + s.dx), endY(s.y + s.dy), lowY(std::min(s.y, endY)), highY(std::max(s.y, endY)) {
+#if defined(__SSE2__)
+        start = _mm_setr_ps(x, lowY, 0.0f, 0.0f);
+        end = _mm_setr_ps(0.0f, 0.0f, endX, highY);
+#endif
+    }
 };
 
+// Whether the segment's extent reaches the box's pixels: x < maxX + 1,
+// endX >= minX, lowY < maxY + 1 and highY >= minY (false with a NaN).
+inline bool ExtentMeets(const SSegmentTest& s, const STreeBox& b) {
+#if defined(__SSE2__)
+    // The same single-precision conversions and sums as one at a time, in
+    // one vector step: (minX, minY, x, lowY) against (endX, highY, maxX + 1, maxY + 1).
+    const __m128 box = _mm_cvtepi32_ps(LoadBox(b));
+    const __m128 low = _mm_movelh_ps(box, s.start);
+    const __m128 high = _mm_movehl_ps(_mm_add_ps(box, _mm_set1_ps(1.0f)), s.end);
+    return (_mm_movemask_ps(_mm_cmple_ps(low, high)) & 0x3) == 0x3 && (_mm_movemask_ps(_mm_cmplt_ps(low, high)) & 0xC) == 0xC;
+#else
+    return s.x < static_cast<float>(b.maxX) + 1 && s.endX >= static_cast<float>(b.minX) && s.lowY < static_cast<float>(b.maxY) + 1 &&
+           s.highY >= static_cast<float>(b.minY);
+#endif
+}
+
 bool SegmentMeets(const SSegmentTest& s, const STreeBox& b) {
+    if (!ExtentMeets(s, b)) return false;
     const float minX = static_cast<float>(b.minX), maxX = static_cast<float>(b.maxX);
-    if (!(s.x < maxX + 1 && s.endX >= minX)) return false;
     const float minY = static_cast<float>(b.minY), maxY = static_cast<float>(b.maxY);
-    if (!(s.lowY < maxY + 1 && s.highY >= minY)) return false;
     const float endX = s.endX, endY = s.endY;
     float startX = s.x, startY = s.y, stopY = endY;
     if (startX < minX) {
