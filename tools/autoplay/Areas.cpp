@@ -161,8 +161,11 @@ void Areas_Report(const char* why) {
     fflush(stdout);
 }
 
-// How far below a sinking drill its column counts as harm, at the least.
-constexpr double kDrillColumn = 120;
+// How far a drill's column counts as harm: below a sinking one (it keeps
+// pace with a fall and goes on through every floor), above a rising one (at
+// the least; a fall meets it sooner than its speed says).
+constexpr double kSinkerColumn = 400;
+constexpr double kRiserColumn = 120;
 
 std::vector<SAreasBox> Areas_Hazards(double top, double bottom) {
     std::vector<SAreasBox> boxes;
@@ -193,9 +196,15 @@ std::vector<SAreasBox> Areas_Hazards(double top, double bottom) {
             if (!i->IsActive() || Own(i, var::active) == 0 || (i->flags & INSTANCE_BBOX_DIRTY)) continue;
             const double t = i->bbox.top, b = i->bbox.bottom + 1;
             if (b < top - 200 || t > bottom + 200) continue;
-            const double reach = std::max(kDrillColumn, std::fabs(Own(i, var::ysp)) * 30);
             const bool sinks = object == obj::gasDescend;
-            boxes.push_back({double(i->bbox.left) - 4, sinks ? t : t - reach, double(i->bbox.right) + 5, sinks ? b + reach : b, false});
+            if (sinks) {
+                // Its whole column below is where it goes: no landing there, and
+                // no shot at it (shots only slow the fall it keeps pace with).
+                boxes.push_back({double(i->bbox.left) - 4, t, double(i->bbox.right) + 5, b + kSinkerColumn, true});
+                continue;
+            }
+            const double reach = std::max(kRiserColumn, std::fabs(Own(i, var::ysp)) * 30);
+            boxes.push_back({double(i->bbox.left) - 4, t - reach, double(i->bbox.right) + 5, b, false});
         }
     }
     return boxes;
