@@ -160,3 +160,54 @@ void Areas_Report(const char* why) {
     for (const std::string& h : s_practice.hurts) printf("  %s\n", h.c_str());
     fflush(stdout);
 }
+
+// How far a drill's column counts as harm: below a sinking one (it keeps
+// pace with a fall and goes on through every floor), above a rising one (at
+// the least; a fall meets it sooner than its speed says).
+constexpr double kSinkerColumn = 400;
+constexpr double kRiserColumn = 120;
+
+std::vector<SAreasBox> Areas_Hazards(double top, double bottom) {
+    std::vector<SAreasBox> boxes;
+    // An orbiting sphere: its box carried along the orbit over the frames the
+    // level play looks ahead (its own reading sweeps only along a speed).
+    constexpr int kAhead = 12;
+    for (CInstanceIterator it(obj::gasSpin, nullptr, nullptr); CInstance* i = it.Current(); it.Next()) {
+        if (!i->IsActive() || Own(i, var::active) == 0 || (i->flags & INSTANCE_BBOX_DIRTY)) continue;
+        const double cx = Own(i, var::xxx), cy = Own(i, var::yyy), r = Own(i, var::circleSize);
+        if (cy + r < top || cy - r > bottom) continue;
+        // The box round the instance's position, carried to each place on the orbit.
+        const double ol = i->bbox.left - i->x, orr = i->bbox.right + 1 - i->x, ot = i->bbox.top - i->y, ob = i->bbox.bottom + 1 - i->y;
+        const double angle = Own(i, var::circleMove), speed = Own(i, var::hitStun) != 0 ? 0 : Own(i, var::circleSpd);
+        SAreasBox box{1e9, 1e9, -1e9, -1e9, true};
+        for (int k = 0; k <= kAhead; ++k) {
+            const double x = cx + std::sin(angle + k * speed) * r, y = cy + std::cos(angle + k * speed) * r;
+            box.l = std::min(box.l, x + ol - 2), box.r = std::max(box.r, x + orr + 2);
+            box.t = std::min(box.t, y + ot - 2), box.b = std::max(box.b, y + ob + 2);
+        }
+        boxes.push_back(box);
+    }
+    // The drills go straight through walls: a sinking one, faster the faster
+    // the player falls, reaches whoever stops or slows in its column (a
+    // landing, shots that lift the fall); a rising one meets a fall in its
+    // column sooner than its speed says. The column ahead of each is harm.
+    for (int32_t object : {obj::gasDescend, obj::gasAscendFast, obj::gasAscend}) {
+        for (CInstanceIterator it(object, nullptr, nullptr); CInstance* i = it.Current(); it.Next()) {
+            if (!i->IsActive() || Own(i, var::active) == 0 || (i->flags & INSTANCE_BBOX_DIRTY)) continue;
+            const double t = i->bbox.top, b = i->bbox.bottom + 1;
+            if (b < top - 200 || t > bottom + 200) continue;
+            const bool sinks = object == obj::gasDescend;
+            if (sinks) {
+                // Its whole column below is where it goes: no landing there, and
+                // no shot at it (shots only slow the fall it keeps pace with).
+                boxes.push_back({double(i->bbox.left) - 4, t, double(i->bbox.right) + 5, b + kSinkerColumn, true});
+                continue;
+            }
+            const double reach = std::max(kRiserColumn, std::fabs(Own(i, var::ysp)) * 30);
+            boxes.push_back({double(i->bbox.left) - 4, t - reach, double(i->bbox.right) + 5, b, false});
+        }
+    }
+    return boxes;
+}
+
+bool Areas_FixedHarmUnshot() { return Global(var::area) >= 4; }

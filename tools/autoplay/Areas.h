@@ -31,3 +31,20 @@ bool Areas_PracticeFrame(int64_t frame, const std::string& room, bool committed)
 bool Areas_PracticeOver();
 // What the practice came to, printed when the author ends.
 void Areas_Report(const char* why = nullptr);
+
+// ---- the later areas' harm, for the level play --------------------------------------------------------
+
+struct SAreasBox {
+    double l, t, r, b;
+    bool still;  // a hazard whose box already holds where it goes: passed by a hair
+};
+// Harm between heights `top` and `bottom` that the level play's own reading
+// misses: the limbo's orbiting spheres move by their angle, not by a speed,
+// so the box they sweep over the next frames is given here; the sinking
+// drills fall through walls, and the column below them is given.
+std::vector<SAreasBox> Areas_Hazards(double top, double bottom);
+
+// In the later areas the level play fires only at harm that shots can hurt:
+// the limbo's ledges are lined with spikes, and shooting at them only slows
+// the fall while whatever chases from above closes in.
+bool Areas_FixedHarmUnshot();

@@ -268,6 +268,7 @@ SScene ReadScene(const SPlayer& p, bool stomp = false) {
             else s.hazards.push_back(b);
         });
     }
+    for (const SAreasBox& h : Areas_Hazards(top, bottom)) s.hazards.push_back({h.l, h.t, h.r, h.b, h.still});
     return s;
 }
 
@@ -616,7 +617,11 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         s_bot.want[kJump] = jump && !s_bot.held[kJump];
     } else {
         // In the air: fire at what is below, or to break the floor when stuck.
-        const double below = HazardBelow(scene, p, p.x, 4, 140);
+        // Where shots cannot hurt the fixed harm (the limbo's spikes line its
+        // ledges), firing at it only slows the fall.
+        SScene aimed = scene;
+        if (Areas_FixedHarmUnshot()) std::erase_if(aimed.hazards, [](const SBox& h) { return h.still; });
+        const double below = HazardBelow(aimed, p, p.x, 4, 140);
         const double floor = FreeFall(scene, p, p.x, 400);
         // Harm behind a floor takes no shot, the floor does: under water the
         // shots only lift the player, who hovers there firing into the floor.
