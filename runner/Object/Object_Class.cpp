@@ -15,7 +15,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/MemoryPages.h"
+#include "Platform/CarvedNodes.h"
 #include "Run/Run_Lists.h"
 
 // ---- maps ------------------------------------------------------------------------------
@@ -372,60 +372,12 @@ void CObject::ExpandCollisionEvents() {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VN_NODE_RECYCLING 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VN_NODE_RECYCLING 0
-#endif
-#endif
-#ifndef VN_NODE_RECYCLING
-#define VN_NODE_RECYCLING 1
-#endif
-
 // List nodes come and go with every instance made and destroyed, one for
-// each object up its parent chain. Fresh nodes are carved in order from
-// page-backed slabs instead of one allocator call (and lock turn) each, and
-// released ones wait on a list of their own (linked through next) for the
-// next instance. Carved nodes are never handed back: a room that freed many
-// instances at once keeps them for the next one that fills up. The lists are
-// touched on the main thread only. Sanitizer builds take and free every node
-// through the allocator, so a read of a released node is still reported.
-constexpr size_t kNodeSlabBytes = size_t(1) << 20;
-SObjectInstanceNode* s_keptNodes = nullptr;
-SObjectInstanceNode* s_carvedNodes = nullptr;
-size_t s_carvedNodesLeft = 0;
+// each object up its parent chain.
+CCarvedNodes<SObjectInstanceNode> s_nodes;
 
-SObjectInstanceNode* NewNode() {
-    if (VN_NODE_RECYCLING) {
-        if (SObjectInstanceNode* node = s_keptNodes) {
-            s_keptNodes = node->next;
-            return node;
-        }
-        if (s_carvedNodesLeft == 0) {
-            if (void* slab = MemoryPages::AllocBacked(kNodeSlabBytes)) {
-                s_carvedNodes = static_cast<SObjectInstanceNode*>(slab);
-                s_carvedNodesLeft = kNodeSlabBytes / sizeof(SObjectInstanceNode);
-            }
-        }
-        if (s_carvedNodesLeft > 0) {
-            --s_carvedNodesLeft;
-            return s_carvedNodes++;
-        }
-    }
-    return static_cast<SObjectInstanceNode*>(VN_Alloc(sizeof(SObjectInstanceNode)));
-}
-
-void ReleaseNode(SObjectInstanceNode* node) {
-    if (VN_NODE_RECYCLING) {
-        node->instance = nullptr;
-        node->previous = nullptr;
-        node->next = s_keptNodes;
-        s_keptNodes = node;
-        return;
-    }
-    VN_Free(node);
-}
+SObjectInstanceNode* NewNode() { return s_nodes.Take(); }
+void ReleaseNode(SObjectInstanceNode* node) { s_nodes.Release(node); }
 
 void ListAppend(SObjectInstanceNode*& head, SObjectInstanceNode*& tail, int32_t& count, CInstance* instance) {
     auto* node = NewNode();

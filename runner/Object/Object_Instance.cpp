@@ -13,7 +13,7 @@
 #include "Object/Object_SlotHint.h"
 #include "Physics/Physics_Object.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/MemoryPages.h"
+#include "Platform/CarvedNodes.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Room.h"
 #include "Sprite/Sprite_Main.h"
@@ -332,56 +332,11 @@ SIdBucket* s_idBuckets = s_idFirstBuckets;
 int32_t s_idBucketCount = kIdBucketsAtLeast;  // a power of two
 int32_t s_idCount = 0;
 
-// Id nodes, like the object-list nodes, are carved from page-backed slabs and
-// recycled through a list of their own (linked through next) rather than taken
-// from the allocator one by one. Sanitizer builds allocate and free each node
-// so that a read of a released one is reported.
-#if defined(__SANITIZE_ADDRESS__)
-#define VN_ID_NODE_RECYCLING 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VN_ID_NODE_RECYCLING 0
-#endif
-#endif
-#ifndef VN_ID_NODE_RECYCLING
-#define VN_ID_NODE_RECYCLING 1
-#endif
+// Id nodes, like the object-list nodes, are carved from slabs and kept for reuse.
+CCarvedNodes<SIdNode> s_idNodes;
 
-constexpr size_t kIdSlabBytes = size_t(1) << 20;
-SIdNode* s_keptIdNodes = nullptr;
-SIdNode* s_carvedIdNodes = nullptr;
-size_t s_carvedIdNodesLeft = 0;
-
-SIdNode* NewIdNode() {
-    if (VN_ID_NODE_RECYCLING) {
-        if (SIdNode* node = s_keptIdNodes) {
-            s_keptIdNodes = node->next;
-            return node;
-        }
-        if (s_carvedIdNodesLeft == 0) {
-            if (void* slab = MemoryPages::AllocBacked(kIdSlabBytes)) {
-                s_carvedIdNodes = static_cast<SIdNode*>(slab);
-                s_carvedIdNodesLeft = kIdSlabBytes / sizeof(SIdNode);
-            }
-        }
-        if (s_carvedIdNodesLeft > 0) {
-            --s_carvedIdNodesLeft;
-            return s_carvedIdNodes++;
-        }
-    }
-    return static_cast<SIdNode*>(VN_Alloc(sizeof(SIdNode)));
-}
-
-void ReleaseIdNode(SIdNode* node) {
-    if (VN_ID_NODE_RECYCLING) {
-        node->instance = nullptr;
-        node->previous = nullptr;
-        node->next = s_keptIdNodes;
-        s_keptIdNodes = node;
-        return;
-    }
-    VN_Free(node);
-}
+SIdNode* NewIdNode() { return s_idNodes.Take(); }
+void ReleaseIdNode(SIdNode* node) { s_idNodes.Release(node); }
 
 SIdBucket& BucketOf(int32_t id) { return s_idBuckets[uint32_t(id) & uint32_t(s_idBucketCount - 1)]; }
 

@@ -1,4 +1,5 @@
 #include "Areas.h"
+#include "GameState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,33 +24,11 @@ namespace {
 namespace var = game::var;
 namespace obj = game::object;
 
-double Global(int32_t slot) {
-    SValue v;
-    if (!Variable_GetOnInstance(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v)) return 0;
-    return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
-}
-void SetGlobal(int32_t slot, double value) {
-    const SValue v = SValue::Real(value);
-    Variable_SetValue(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v);
-}
-double Own(CInstance* instance, int32_t slot) {
-    SValue v;
-    if (!Variable_GetOnInstance(instance, 100000 + slot, ARRAY_INDEX_NONE, &v)) return 0;
-    return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
-}
-CInstance* First(int32_t object) {
-    for (CInstanceIterator it(object, nullptr, nullptr); CInstance* i = it.Current(); it.Next())
-        if (i->IsActive()) return i;
-    return nullptr;
-}
-void Builtin(const char* name, std::vector<SValue> arguments) {
-    int index = -1;
-    if (!Function_Find(name, &index) || index < 0) return;
-    std::vector<SValue*> pointers;
-    for (SValue& a : arguments) pointers.push_back(&a);
-    SValue result;
-    VM_CallBuiltin(nullptr, nullptr, result, int(arguments.size()), index, pointers.data());
-}
+using GameState::Builtin;
+using GameState::First;
+using GameState::Global;
+using GameState::Own;
+using GameState::SetGlobal;
 
 struct SPractice {
     SAreasPractice plan;

@@ -1,6 +1,7 @@
 #include "Bot.h"
 #include "Areas.h"
 #include "Boss.h"
+#include "GameState.h"
 #include "Search.h"
 
 #include <poll.h>
@@ -31,22 +32,11 @@ namespace {
 
 // ---- the game's state ----------------------------------------------------------------------
 
-double Global(int32_t slot) {
-    SValue v;
-    if (!Variable_GetOnInstance(g_pGlobal, 100000 + slot, ARRAY_INDEX_NONE, &v)) return 0;
-    return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
-}
-double Own(CInstance* instance, int32_t slot) {
-    SValue v;
-    if (!Variable_GetOnInstance(instance, 100000 + slot, ARRAY_INDEX_NONE, &v)) return 0;
-    return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
-}
-
-double OwnAt(CInstance* instance, int32_t slot, int32_t index) {
-    SValue v;
-    if (!Variable_GetOnInstance(instance, 100000 + slot, index, &v)) return 0;
-    return v.Kind() == VALUE_UNDEFINED ? 0 : v.ToReal();
-}
+using GameState::First;
+using GameState::ForEach;
+using GameState::Global;
+using GameState::Own;
+using GameState::OwnAt;
 
 struct SBox {
     double l, t, r, b;
@@ -60,20 +50,6 @@ SBox BoxOf(CInstance* i) {
     if (!(i->flags & INSTANCE_BBOX_DIRTY))
         return {double(i->bbox.left), double(i->bbox.top), double(i->bbox.right) + 1, double(i->bbox.bottom) + 1};
     return {double(i->x) - 8, double(i->y) - 8, double(i->x) + 8, double(i->y) + 8};
-}
-
-template <typename Visit>
-void ForEach(int32_t object, Visit&& visit) {
-    for (CInstanceIterator it(object, nullptr, nullptr); CInstance* i = it.Current(); it.Next())
-        if (i->IsActive()) visit(i);
-}
-
-CInstance* First(int32_t object) {
-    CInstance* found = nullptr;
-    ForEach(object, [&](CInstance* i) {
-        if (!found) found = i;
-    });
-    return found;
 }
 
 std::string RoomName() {

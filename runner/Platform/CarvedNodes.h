@@ -1,0 +1,65 @@
+// Fixed-size list nodes that come and go with instances, kept for reuse.
+#pragma once
+#include <cstddef>
+
+#include "Platform/MemoryManager.h"
+#include "Platform/MemoryPages.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VN_CARVED_NODES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VN_CARVED_NODES 0
+#endif
+#endif
+#ifndef VN_CARVED_NODES
+#define VN_CARVED_NODES 1
+#endif
+
+// Fresh nodes are carved in order from page-backed slabs instead of one
+// allocator call (and lock turn) each, and released ones wait on a list of
+// their own (linked through `next`) for the next taker. Carved nodes are never
+// handed back: a room that freed many instances at once keeps them for the
+// next one that fills up. For the main thread only. Sanitizer builds take and
+// free every node through the allocator, so a read of a released node is still
+// reported. A node has `next`, `previous` and `instance` pointers.
+template <typename Node>
+class CCarvedNodes {
+public:
+    Node* Take() {
+        if (VN_CARVED_NODES) {
+            if (Node* node = m_kept) {
+                m_kept = node->next;
+                return node;
+            }
+            if (m_left == 0) {
+                if (void* slab = MemoryPages::AllocBacked(kSlabBytes)) {
+                    m_carved = static_cast<Node*>(slab);
+                    m_left = kSlabBytes / sizeof(Node);
+                }
+            }
+            if (m_left > 0) {
+                --m_left;
+                return m_carved++;
+            }
+        }
+        return static_cast<Node*>(VN_Alloc(sizeof(Node)));
+    }
+
+    void Release(Node* node) {
+        if (VN_CARVED_NODES) {
+            node->instance = nullptr;
+            node->previous = nullptr;
+            node->next = m_kept;
+            m_kept = node;
+            return;
+        }
+        VN_Free(node);
+    }
+
+private:
+    static constexpr size_t kSlabBytes = size_t(1) << 20;
+    Node* m_kept = nullptr;
+    Node* m_carved = nullptr;
+    size_t m_left = 0;
+};
