@@ -29,7 +29,6 @@ void* s_legacyDevice = nullptr;
 std::atomic<bool> s_suspended{false};
 
 constexpr uint32_t kSondEntrySize = 36;
-constexpr int32_t kInitialChannels = 128;
 
 void LogGroupState(int32_t group, const char* text) { g_pDebugConsole->Output("Audio group %d -> %s\n", group, text); }
 

@@ -135,7 +135,7 @@ TEST_F(BufferAsync, SaveNamesStayInsideTheSaveArea) {
         Async_DeliverResults();
         ASSERT_EQ(s_events.size(), 1u) << c.name;
         EXPECT_EQ(s_events[0].status, c.status) << c.name;
-        if (c.where) EXPECT_TRUE(std::filesystem::exists(outer.path + "/" + c.where)) << c.name;
+        if (c.where) { EXPECT_TRUE(std::filesystem::exists(outer.path + "/" + c.where)) << c.name; }
     }
     EXPECT_FALSE(std::filesystem::exists(outer.path + "/escape.sav"));
     EXPECT_FALSE(std::filesystem::exists("/escape.sav"));

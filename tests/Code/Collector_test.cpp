@@ -89,7 +89,7 @@ TEST_F(Collector, StepPolicyByTable) {
         r.target = c.target;
         r.baselineFreedRatio = c.freedRatio;
         EXPECT_EQ(GC_DecideNext(c.n), c.expected);
-        if (c.n == 3 && c.expected == 0) EXPECT_EQ(GC_Generation(3).baselineLive, c.live);
+        if (c.n == 3 && c.expected == 0) { EXPECT_EQ(GC_Generation(3).baselineLive, c.live); }
     }
 }
 

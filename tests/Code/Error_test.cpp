@@ -141,7 +141,11 @@ TEST_F(ErrorRoad, SuppressedErrorsOnlyRaiseTheFlag) {
 
 TEST_F(ErrorRoad, NullAndOverlongMessagesAreReportedCut) {
     const char* none = nullptr;
+    // A message that is no text at all, on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     VM_Error(none);
+#pragma GCC diagnostic pop
     EXPECT_STREQ(Code_Error_LastText(), "");
     Code_Error_Reset();
     Code_Error_Report(nullptr, true);

@@ -698,7 +698,7 @@ TEST_F(DebugLink, PausedGameStateCarriesRenderStatesAndTextures) {
                 EXPECT_EQ(in.I32(), GR_ApplicationSurface);
                 std::vector<uint32_t> ids(in.U32());
                 for (uint32_t& id : ids) id = in.U32();
-                if (surface >= 0) EXPECT_NE(std::find(ids.begin(), ids.end(), uint32_t(surface)), ids.end());
+                if (surface >= 0) { EXPECT_NE(std::find(ids.begin(), ids.end(), uint32_t(surface)), ids.end()); }
                 EXPECT_EQ(ids.size(), size_t(Surface_CountLive()));
             }
         } else {

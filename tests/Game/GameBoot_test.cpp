@@ -178,7 +178,7 @@ TEST_F(GameBoot, TheGlobalScriptsLeaveTheActionTablesAndDrawingState) {
     EXPECT_EQ(GlobalReal(game::var::__part_syst), -1);
     EXPECT_EQ(GlobalReal(game::var::__argument_relative), 0);
     int getColour = -1;
-    if (Function_Find("draw_get_colour", &getColour)) EXPECT_EQ(CallBuiltinNamed("draw_get_colour").ToReal(), 0);
+    if (Function_Find("draw_get_colour", &getColour)) { EXPECT_EQ(CallBuiltinNamed("draw_get_colour").ToReal(), 0); }
     int forced = -1;
     if (Function_Find("layer_is_draw_depth_forced", &forced)) {
         EXPECT_TRUE(CallBuiltinNamed("layer_is_draw_depth_forced").ToBool());

@@ -410,7 +410,7 @@ TEST_F(GameBoss, TheOpeningTimelineFromTheFirstShot) {
         EXPECT_EQ(V(boss, g::var::state), m.state);
         EXPECT_EQ(V(boss, g::var::growlShake), m.growl);
         EXPECT_EQ(CountOf(g::object::bossTentacle), m.tentacle ? 1 : 0);
-        if (m.step >= 456 && m.step < 666) EXPECT_EQ(V(boss, g::var::bulletImmune), 1);
+        if (m.step >= 456 && m.step < 666) { EXPECT_EQ(V(boss, g::var::bulletImmune), 1); }
         if (m.step == 636) {
             EXPECT_EQ(Calls("audio_stop_all").size(), 1u);
             EXPECT_EQ(Plays(kMusic), 1);
@@ -474,7 +474,7 @@ TEST_F(GameBoss, TheVolleyOpensOnlyInViewAndHardModeFiresTwice) {
             }
         }
         EXPECT_EQ(AlarmOf(boss, 4), c.alarm4 < 0 && c.quickClose ? 20 : c.alarm4);
-        if (!c.quickClose) EXPECT_EQ(AlarmOf(boss, 1), c.alarm1);
+        if (!c.quickClose) { EXPECT_EQ(AlarmOf(boss, 1), c.alarm1); }
         CallBuiltinNamed("instance_destroy", {Rv(boss->id)});
     }
     EXPECT_EQ(LastErrorText(), "");
@@ -567,7 +567,7 @@ TEST_F(GameBoss, TeethFallFromTheTentacleOnlyWhileOpen) {
         Set(boss, g::var::state, c.state);
         if (c.tentacle) RunEvent(AlarmEvent(10), boss);
         CInstance* tentacle = c.tentacle ? All(g::object::bossTentacle).at(0) : nullptr;
-        if (tentacle) EXPECT_EQ(V(tentacle, g::var::body), boss->id);
+        if (tentacle) { EXPECT_EQ(V(tentacle, g::var::body), boss->id); }
         RunEvent(AlarmEvent(7), boss);
         const std::vector<CInstance*> teeth = All(g::object::enmbul1);
         EXPECT_EQ(int(teeth.size()), c.teeth);
@@ -619,7 +619,7 @@ TEST_F(GameBoss, TheArenaOfEachPhaseIsLaidInEveryBuilder) {
         UpdateActiveLists();
         EXPECT_EQ(CountOf(g::object::WaterLine), c.lines);
         EXPECT_EQ(CountOf(g::object::WaterLineBottom), c.bottoms);
-        if (c.lines == 1) EXPECT_EQ(All(g::object::WaterLine).at(0)->id, int32_t(V(boss, g::var::myWaterLine)));
+        if (c.lines == 1) { EXPECT_EQ(All(g::object::WaterLine).at(0)->id, int32_t(V(boss, g::var::myWaterLine))); }
         for (int32_t kind : {g::object::bossTentacle, g::object::FINALBOSS})
             for (CInstance* i : All(kind)) CallBuiltinNamed("instance_destroy", {Rv(i->id)});
     }

@@ -68,7 +68,7 @@ TEST_F(GameCheckpoint, TheDumpReadsTheGemsHeldAndEveryUpgradeFlagFromItsOwnGloba
         const std::string line = std::string("\n") + names[i] + " " + std::to_string(i + 1) + ".000000\n";
         EXPECT_NE(dump.find(line), std::string::npos) << names[i];
         const size_t at = dump.find(std::string("\n") + names[i] + " ");
-        if (i > 0) EXPECT_LT(dump.find(std::string("\n") + names[i - 1] + " "), at) << "the order the game clears them";
+        if (i > 0) { EXPECT_LT(dump.find(std::string("\n") + names[i - 1] + " "), at) << "the order the game clears them"; }
     }
     EXPECT_NE(dump.find("\ncurrency 950.000000\n"), std::string::npos);
     EXPECT_NE(dump.find("\nheartPiece 3.000000\n"), std::string::npos);

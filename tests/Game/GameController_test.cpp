@@ -334,7 +334,7 @@ TEST_F(ControllerDraw, TheLightStampSitsOnEvenCoordinatesAndOnlyWhereItMay) {
         RunScript(code::vnx_Script_drawShade, lit);
         EXPECT_TRUE(g_GRDrawLog.empty()) << n.why;
         g_GRDrawLogOn = false;
-        if (!n.freeSurface) EXPECT_EQ(Alpha(var::surfaceShade, 80, 100), 0u) << n.why;
+        if (!n.freeSurface) { EXPECT_EQ(Alpha(var::surfaceShade, 80, 100), 0u) << n.why; }
     }
     EXPECT_EQ(LastErrorText(), "");
 }
@@ -519,7 +519,7 @@ TEST_F(Camera, TheTargetHonoursTheTopTheLevelEndTheFocusAndTheEnding) {
         SetGlobal(var::ply, e.ply);
         Step();
         EXPECT_EQ(Var(m_camera, var::camPointy), e.pointY) << e.roomEnd;
-        if (e.roomEnd > 1 && e.ply > e.roomEnd) EXPECT_LE(Var(m_camera, var::yy), e.roomEnd);
+        if (e.roomEnd > 1 && e.ply > e.roomEnd) { EXPECT_LE(Var(m_camera, var::yy), e.roomEnd); }
     }
     SetVar(m_camera, var::roomEnd, -1);
     // A focus point steers the target, slowly across.
@@ -859,7 +859,7 @@ TEST_F(Controller, ArrowsAndShiftBecomeTheControllersFlags) {
         ReleaseKey(k.key);
         Frames(1);
         EXPECT_EQ(Var(m_controller, k.held), 0);
-        if (k.released >= 0) EXPECT_EQ(Var(m_controller, k.released), 1);
+        if (k.released >= 0) { EXPECT_EQ(Var(m_controller, k.released), 1); }
     }
 }
 
@@ -1077,7 +1077,7 @@ TEST_F(Controller, TheSplashStepsAndTheDebugLabel) {
         RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
         EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawBorderTextBlack") - black, s.black) << s.step;
         EXPECT_EQ(RoutineCalls("vnx_Script_scrDrawBorderTextRed") - red, s.red) << s.step;
-        if (s.dither >= 0) EXPECT_NEAR(Var(m_controller, var::splashDithFrame), s.dither, 1e-9) << s.step;
+        if (s.dither >= 0) { EXPECT_NEAR(Var(m_controller, var::splashDithFrame), s.dither, 1e-9) << s.step; }
     }
     // Credit positions, with and without the 4:3 frame.
     SetGlobal(var::showSplash, 3);

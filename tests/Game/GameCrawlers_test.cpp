@@ -313,7 +313,7 @@ TEST_F(GameCrawlers, CrawlersDieWithTheirOwnCorpseGemsAndSound) {
         EXPECT_EQ(V(c, g::var::ehp), bot ? 15 : 3);
         EXPECT_EQ(V(c, g::var::money), 6);
         EXPECT_EQ(B(c, "alarm", 0), 2);
-        if (bot) EXPECT_EQ(V(c, g::var::clockwise), 1);
+        if (bot) { EXPECT_EQ(V(c, g::var::clockwise), 1); }
         Set(c, g::var::hit, 1);
         RunEvent(bot ? g::code::vnx_Object_enmCrawlbot_Step_0 : g::code::vnx_Object_enmCrawler_Step_0, c);
         EXPECT_EQ(B(c, "sprite_index"), bot ? g::sprite::sprCrawlbotDmg : g::sprite::sprCrawlerDmg);
@@ -409,9 +409,9 @@ TEST_F(GameCrawlers, TheDodgerSwervesFromShotsAboveOncePerRechargeAndDivesAtAPla
             EXPECT_NEAR(V(d, g::var::enmsp), 1.98, 1e-9);
         }
         EXPECT_EQ(V(d, g::var::dodgeStun), c.stunAfter);
-        if (c.stun == 0) EXPECT_EQ(B(d, "alarm", 1), 120);
+        if (c.stun == 0) { EXPECT_EQ(B(d, "alarm", 1), 120); }
         EXPECT_EQ(V(d, g::var::maxsp), c.maxsp);
-        if (c.maxsp == 2) EXPECT_EQ(V(d, g::var::pldir), 270);
+        if (c.maxsp == 2) { EXPECT_EQ(V(d, g::var::pldir), 270); }
         Kill(d);
     }
     SetG(g::var::pFired, 0);
@@ -468,7 +468,7 @@ TEST_F(GameCrawlers, BallsLandExactlyGoingDownAndPassUpIntoCeilings) {
         RunEvent(g::code::vnx_Object_enmSamball_Step_0, ball);
         if (c.lands) {
             EXPECT_EQ(V(ball, g::var::yy), floorTop - 5);
-            if (c.gap == 0) EXPECT_EQ(V(ball, g::var::grounded), 1);
+            if (c.gap == 0) { EXPECT_EQ(V(ball, g::var::grounded), 1); }
         } else {
             EXPECT_NEAR(V(ball, g::var::yy), yy + c.ysp, 1e-9);
         }

@@ -556,7 +556,7 @@ TEST_F(GameEffects, TheFadeHoldsThenOpensAndGivesControlBack) {
     int frames = 0;
     while (Alive(fade) && frames < 200) {
         frames += Frames(1);
-        if (Alive(fade)) EXPECT_EQ(G(g::var::noControl), 1) << frames;
+        if (Alive(fade)) { EXPECT_EQ(G(g::var::noControl), 1) << frames; }
     }
     // 30 held, then 12 frames at 0.2 (kept in single precision: maybe one more update)
     EXPECT_GE(frames, 30 + 60);

@@ -127,7 +127,7 @@ TEST_F(GameEnmFamily, ATimeStopHoldsAlarmZeroAndAHitWaitsInMembersThatFreeze) {
         SetG(g::var::pTimeStop, 1);
         for (int f = 0; f < 3; ++f) Frame(e, m.ev);
         EXPECT_EQ(B(e, "alarm", 0), m.freezes ? 5 : 2);
-        if (m.object != g::object::enmSTG1) EXPECT_FLOAT_EQ(B(e, "image_speed"), m.freezes ? 0 : V(e, g::var::imgSp));
+        if (m.object != g::object::enmSTG1) { EXPECT_FLOAT_EQ(B(e, "image_speed"), m.freezes ? 0 : V(e, g::var::imgSp)); }
         // A hit in the stop waits in the freezing members and flashes at once in the others.
         SetG(g::var::pTimeStop, 0);
         for (int f = 0; f < 6; ++f) Frame(e, m.ev);

@@ -657,10 +657,11 @@ TEST_F(GameEnmWalkers, TheEyeLeapsLandsSlowsAndHangsFarBelowTheView) {
     for (int f = 1; f <= 40; ++f) {
         SetG(g::var::pTimeStop, f >= 5 && f < 10 ? 1 : 0);
         Frame(eye, kEye);
-        if (f == 19) EXPECT_EQ(V(eye, g::var::bulletThrough), 1);
-        if (f == 20) EXPECT_EQ(V(eye, g::var::bulletThrough), 0);
-        if (!V(eye, g::var::grounded) && !G(g::var::pTimeStop))
+        if (f == 19) { EXPECT_EQ(V(eye, g::var::bulletThrough), 1); }
+        if (f == 20) { EXPECT_EQ(V(eye, g::var::bulletThrough), 0); }
+        if (!V(eye, g::var::grounded) && !G(g::var::pTimeStop)) {
             EXPECT_EQ(B(eye, "image_index"), V(eye, g::var::ysp) > 1e-9 ? 4 : 2) << f;
+        }
     }
     EXPECT_EQ(V(eye, g::var::grounded), 1);
     EXPECT_EQ(V(eye, g::var::xsp), 0.5);
@@ -970,7 +971,7 @@ TEST_F(GameEnmWalkers, EachContactKindMeetsThePlayerByHeightGroundAndFall) {
             }
             EXPECT_EQ(stomps, wantStomps);
             EXPECT_EQ(hurts, wantHurts);
-            if (e.kind == kFrog) EXPECT_EQ(V(enemy, g::var::hit), wantStomps ? 1 : 0);
+            if (e.kind == kFrog) { EXPECT_EQ(V(enemy, g::var::hit), wantStomps ? 1 : 0); }
             Destroy(enemy);
         }
     }
@@ -1052,7 +1053,7 @@ TEST_F(GameEnmWalkers, MadeInsideAWallOrOverNothingEverySearchEndsAndFallsStayCa
         CInstance* e = Make(c.object, 400, 256);
         Frames(e, c.ev, 30);
         EXPECT_TRUE(Alive(e));
-        if (c.object == g::object::enmUnichan) EXPECT_EQ(B(e, "y"), 226);  // one pixel up per step
+        if (c.object == g::object::enmUnichan) { EXPECT_EQ(B(e, "y"), 226); } // one pixel up per step
         Destroy(e);
     }
     Destroy(block);

@@ -1159,7 +1159,7 @@ TEST_F(Levels, AquiferAndFinalLevelsRunOnWrittenRoutines) {
         Frames(60);
         for (const SStubCall& c : g_stubCalls)
             for (const char* n : names) EXPECT_EQ(std::string(c.name).find(n), std::string::npos) << c.name;
-        if (area == 3) EXPECT_FALSE(All(object::WaterLine).empty()) << "the start chunk's line";
+        if (area == 3) { EXPECT_FALSE(All(object::WaterLine).empty()) << "the start chunk's line"; }
     }
 }
 

@@ -288,7 +288,7 @@ TEST_F(Menus, PauseMenuItemsHandOverToOneScreen) {
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->objectIndex, c.opened);
         EXPECT_EQ(GlobalReal(var::pauseInput), 0);
-        if (c.confirmType >= 0) EXPECT_EQ(Var(next, var::confirmType), c.confirmType);
+        if (c.confirmType >= 0) { EXPECT_EQ(Var(next, var::confirmType), c.confirmType); }
         CallBuiltinNamed("instance_destroy", {SValue::Real(next->id)});
     }
 }

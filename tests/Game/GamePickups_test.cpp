@@ -235,7 +235,7 @@ TEST_F(GamePickups, GainingCountsBelowTheMaximumElsePaysAndActsOnItsRow) {
         const int32_t last = int32_t(k.ids.back());
         EXPECT_EQ(Ug(last, 1), k.count);
         EXPECT_EQ(G(g::var::ugHave), k.have);
-        if (k.have == 1) EXPECT_EQ(G(g::var::ugOrder, 1), last);
+        if (k.have == 1) { EXPECT_EQ(G(g::var::ugOrder, 1), last); }
         EXPECT_EQ(G(g::var::currency), k.currency);
         EXPECT_EQ(G(g::var::gameGem), k.gameGem);
         EXPECT_EQ(G(g::var::playerHp), 1 + hpGain);
@@ -747,7 +747,7 @@ TEST_F(GamePickups, ACrateOpensFromItsTopOrFromShotsIntoItsModuleLidAndOpenedCra
         EXPECT_EQ(G(g::var::spinJumping), k.thrown ? 0 : 1);
         EXPECT_EQ(G(g::var::yayJumping), k.thrown ? 1 : 0);
         EXPECT_EQ(B(player, "image_index"), k.thrown ? 0 : 3);
-        if (k.thrown) EXPECT_EQ(V(player, g::var::ysp), -4);
+        if (k.thrown) { EXPECT_EQ(V(player, g::var::ysp), -4); }
         if (Alive(crate)) CallBuiltinNamed("instance_destroy", {Rv(crate->id)});
     }
 }
@@ -831,7 +831,7 @@ TEST_F(GamePickups, DronesFireDownFourStepsAfterThePlayerAtMostOncePerFour) {
         if (bullet.Kind() == VALUE_REAL && shotsFirst.insert(bullet.ToReal()).second) {
             shotFrames.push_back(frame);
             CInstance* shot = Instance_IdMap.Find(bullet.ToInt32());
-            if (shot) EXPECT_EQ(V(shot, g::var::bDir), 270);
+            if (shot) { EXPECT_EQ(V(shot, g::var::bDir), 270); }
         }
         const SValue other = Var(second, g::var::myBullet);
         if (other.Kind() == VALUE_REAL) shotsSecond.insert(other.ToReal());
@@ -1250,7 +1250,7 @@ TEST_F(GamePickups, TheShopStocksThreeDistinctItemsAndPricesThem) {
             CInstance* shop = Make(g::object::Shop, 240, 400);
             const double a = SaleId(shop, 1), b = SaleId(shop, 2), c3 = SaleId(shop, 3);
             EXPECT_TRUE(a == 100 || a == 101);
-            if (k.hp <= 2) EXPECT_EQ(a, 100);
+            if (k.hp <= 2) { EXPECT_EQ(a, 100); }
             EXPECT_TRUE(b >= 100 && b <= 103);
             EXPECT_TRUE(c3 >= 102 && c3 <= 105);
             EXPECT_TRUE(a != b && b != c3 && a != c3);

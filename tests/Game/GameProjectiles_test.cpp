@@ -313,7 +313,7 @@ TEST_F(GameProjectiles, DroneBulletsFlyTheirOwnStatsAndTheirCreatorsOverrides) {
             EXPECT_NEAR(B(b, "image_speed"), step + 1 >= f.closingStep ? 0.5 : 0, 1e-6) << "step " << step + 1;
             y = B(b, "y");
         }
-        if (c.speed == 7) EXPECT_EQ(f.closingStep, 19) << "5.6, 4.48, 3.584, then 2.8672 closes";
+        if (c.speed == 7) { EXPECT_EQ(f.closingStep, 19) << "5.6, 4.48, 3.584, then 2.8672 closes"; }
         if (Alive(b)) Destroy(b);
     }
     // The written creators: the drone, a popped gem and a chain-reaction box.
@@ -451,8 +451,8 @@ TEST_F(GameProjectiles, TheLaserStopsAtWallsAndThingsAndRefinesItsSteps) {
         EXPECT_EQ(Alive(l), c.alive);
         EXPECT_EQ(Effects(sprite::sprFlashBall).size(), c.flashes);
         EXPECT_EQ(All(object::bulletExplosion1).size(), c.explosions);
-        if (c.block == object::objBox_n) EXPECT_EQ(V(block, var::wallHp), c.hpAfter);
-        if (c.block == object::parentShootableThing) EXPECT_EQ(V(block, var::objHp), c.hpAfter);
+        if (c.block == object::objBox_n) { EXPECT_EQ(V(block, var::wallHp), c.hpAfter); }
+        if (c.block == object::parentShootableThing) { EXPECT_EQ(V(block, var::objHp), c.hpAfter); }
         if (c.flashes) {
             EXPECT_EQ(B(Effects(sprite::sprFlashBall)[0], "depth"), -10000);
             EXPECT_LE(V(l, var::d2wy), 64 - 8 + 1) << "stopped at the wall's top";

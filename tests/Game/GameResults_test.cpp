@@ -232,7 +232,7 @@ TEST_F(Results, TheCountStopsOnEveryGoalUntilAcknowledged) {
             const double now = Var(menu, var::fakeTotalGems);
             const double prev = Var(menu, var::gr) > 0 ? Var(menu, var::tng, int32_t(Var(menu, var::gr)) - 1) : 0;
             EXPECT_LE(now - last, std::ceil((Var(menu, var::tng, int32_t(Var(menu, var::gr))) - prev) / 30));
-            if (c.total - last <= 15 && now != last) EXPECT_EQ(now - last, 1);
+            if (c.total - last <= 15 && now != last) { EXPECT_EQ(now - last, 1); }
             last = now;
             if (Var(menu, var::goalPassed) == 1) {
                 ASSERT_LT(stops, c.goals.size());
@@ -337,7 +337,7 @@ TEST_F(Results, GameOverChoicesLeaveTheRoom) {
             EXPECT_EQ(Room_CurrentIndex, c.room);
         else
             EXPECT_TRUE(Room_CurrentIndex != room::rmMain && Room_CurrentIndex != room::rmPlayMenu);
-        if (c.cursor == 0) EXPECT_EQ(GlobalReal(var::area), 1);
+        if (c.cursor == 0) { EXPECT_EQ(GlobalReal(var::area), 1); }
         End();
     }
 }
@@ -505,7 +505,7 @@ TEST_F(Results, RecordsScreenReturnsToThePauseMenuOnItsStatisticsEntry) {
         Press(records, code::vnx_Object_RecordMenu_Step_1, 0, 0, c.up, c.cancel);
         EXPECT_FALSE(Exists(records));
         EXPECT_EQ(CountOf(c.opened), 1);
-        if (c.opened == object::objPauseMenu) EXPECT_EQ(Var(FirstOf(c.opened), var::cursorAt), 4);
+        if (c.opened == object::objPauseMenu) { EXPECT_EQ(Var(FirstOf(c.opened), var::cursorAt), 4); }
         EXPECT_EQ(Sounds() - sounds, c.sounds);
         CallBuiltinNamed("instance_destroy", {SValue::Real(FirstOf(c.opened)->id)});
     }
@@ -621,7 +621,7 @@ TEST_F(Results, BoxFlashGrowsHoldsAndNarrows) {
             break;
         }
         if (grown == 0 && Var(box, var::phase) == 1) grown = step;
-        if (grown == 0 && camera) EXPECT_EQ(Var(camera, var::camShakeAmt), 1) << step;
+        if (grown == 0 && camera) { EXPECT_EQ(Var(camera, var::camShakeAmt), 1) << step; }
     }
     // The hold's alarm fires before the Step of step 27 + 138, which narrows
     // for the first time: the 79th narrowing step is 243.
@@ -872,7 +872,7 @@ TEST_F(Results, RecordsPostToThePlatformBoards) {
             EXPECT_EQ(g_posts[0], (std::pair<std::string, double>{"gemsSingleRun", 321}));
             EXPECT_EQ(g_posts[1], (std::pair<std::string, double>{"longestCombo", 12}));
         }
-        if (c.posts == 4) EXPECT_EQ(g_posts[2].first, "fastestClearTime");
+        if (c.posts == 4) { EXPECT_EQ(g_posts[2].first, "fastestClearTime"); }
         End();
     }
 }

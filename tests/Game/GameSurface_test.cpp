@@ -265,7 +265,7 @@ TEST_F(Surface, TheChoiceBoxAsksAndHandsTheAnswerBack) {
         }
         EXPECT_EQ(Var(asker, var::choice, 0), c.answer);
         EXPECT_EQ(Exists(box), c.answer == -1);
-        if (c.answer == -1) EXPECT_EQ(page, c.lastPage);
+        if (c.answer == -1) { EXPECT_EQ(page, c.lastPage); }
         if (Exists(box)) CallBuiltinNamed("instance_destroy", {SValue::Real(box)});
     }
 }
@@ -642,7 +642,7 @@ TEST_F(Characters, TheDemoEndRestartsOnlyAfterItsFourthPage) {
         EXPECT_EQ(Var(npc, var::speaking), 1);
         const bool turn = Var(box, var::nextPageOk) == 1;
         if (turn && Var(box, var::inputTextAt) < Var(box, var::textLength)) ++pages;
-        if (turn && pages == 1) EXPECT_EQ(Text(Get(box, var::drawText)), "Wow you're really#good at this game!");
+        if (turn && pages == 1) { EXPECT_EQ(Text(Get(box, var::drawText)), "Wow you're really#good at this game!"); }
         Frame(turn ? 1 : 0);
     }
     EXPECT_EQ(pages, 4);

@@ -172,7 +172,7 @@ TEST_F(GameTexts, EveryKeyTheCodeAsksForHasATextInEveryLanguage) {
         }
         keys.insert(a.word);
     }
-    for (const std::string& front : {"menuBack", "ugName", "area", "trophyDesc", "styleName", "gunEmpty", "transitionChoose"})
+    for (const char* front : {"menuBack", "ugName", "area", "trophyDesc", "styleName", "gunEmpty", "transitionChoose"})
         EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const Asked& a) { return a.word == front; })) << front;
     for (const char* section : kSections)
         for (const std::string& key : keys) {

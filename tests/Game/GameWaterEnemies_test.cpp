@@ -206,8 +206,8 @@ TEST_F(GameWaterEnemies, SwimmersBounceOffWallsWithoutRecomputingTheirSpeed) {
             RunEvent(s.step, e);
             EXPECT_NEAR(Heading(e), c.after, 1e-3);
             // The blocked component is zero this step: no motion into the wall.
-            if (c.right) EXPECT_EQ(V(e, g::var::xsp), 0);
-            if (c.floor || c.ceiling) EXPECT_EQ(V(e, g::var::ysp), 0);
+            if (c.right) { EXPECT_EQ(V(e, g::var::xsp), 0); }
+            if (c.floor || c.ceiling) { EXPECT_EQ(V(e, g::var::ysp), 0); }
             RunEvent(s.step, e);
             EXPECT_NEAR(Heading(e), s.wraps ? c.nextStd : c.nextNeon, 1e-3);
             Destroy(e);

@@ -328,7 +328,7 @@ TEST_F(GameWeapons, BulletsStopAtWallsDamageShootableWallsAndThings) {
         const std::vector<CInstance*> fx = Effects(sprite::sprFxBulletHitWall);
         ASSERT_EQ(fx.size(), c.wallFx);
         // Stepped in by tenths of its velocity to the first point inside the block's box.
-        if (!fx.empty()) EXPECT_NEAR(B(fx[0], "y"), floorY - 8, 1e-3);
+        if (!fx.empty()) { EXPECT_NEAR(B(fx[0], "y"), floorY - 8, 1e-3); }
     }
     // A box already broken stops nothing.
     for (CInstance* i : All(object::parentWall)) Destroy(i);
@@ -417,7 +417,7 @@ TEST_F(GameWeapons, BulletHitsOnEnemiesFollowTheirFlagsAndTheHitMemory) {
             EXPECT_EQ(V(enemy, var::hitDir), 300);
             EXPECT_EQ(V(enemy, var::hitAngle), 0) << "from the bullet to the enemy";
         }
-        if (c.hitDmg > 0) EXPECT_EQ(V(enemy, var::takenImpact), 2);
+        if (c.hitDmg > 0) { EXPECT_EQ(V(enemy, var::takenImpact), 2); }
     }
     // One hit-stop per hit that did damage, and one for the explosion.
     EXPECT_EQ(RoutineCalls("vnx_Script_momentDelay"), 3 + 1);
@@ -443,7 +443,7 @@ TEST_F(GameWeapons, ACasingKicksBackFallsAndBlinksOutOrBurnsWithTheUpgrade) {
         while (Alive(c) && frames < 200) {
             Frames(1), ++frames;
             if (!Alive(c)) break;
-            if (frames == 1) EXPECT_NEAR(V(c, var::ysp), firstYsp + 0.2, 1e-9) << "rising fast: the hard gravity";
+            if (frames == 1) { EXPECT_NEAR(V(c, var::ysp), firstYsp + 0.2, 1e-9) << "rising fast: the hard gravity"; }
             if (V(c, var::dFlash) == -1) ++hidden;
             SetB(c, "y", ViewTop() + 100);
         }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "Code/Code_Array.h"
 #include "IO/iPad/LoadSave_Async.h"
@@ -100,12 +99,6 @@ TEST_F(HttpJobs, ClientReportsUpdateTheJobsOfTheirId) {
     EXPECT_EQ(memcmp(job->body, "abcde", 6), 0);
     EXPECT_EQ(job->url, "http://final/");
     EXPECT_EQ(Headers(job), (std::map<std::string, std::string>{{"A", "1"}}));
-}
-
-int32_t Post(HTTP_REQ_CONTEXT* job, void* data, int32_t* mapOut) {
-    static_cast<std::vector<int32_t>*>(data)->push_back(job->id);
-    *mapOut = -1;
-    return 0;
 }
 
 TEST_F(HttpJobs, PostedEventsKeepTheirOrder) {
