@@ -16,9 +16,6 @@
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
-// The game's own script that gives the player a gun's statistics.
-SValue& vnx_Script_bStatUpdate(CInstance* self, CInstance* other, SValue& result, int argc, SValue** argv);
-
 namespace {
 
 namespace var = game::var;
@@ -26,6 +23,7 @@ namespace obj = game::object;
 
 using GameState::Builtin;
 using GameState::First;
+using GameState::GiveGun;
 using GameState::Global;
 using GameState::Own;
 using GameState::SetGlobal;
@@ -98,10 +96,7 @@ bool Areas_PracticeFrame(int64_t frame, const std::string& room, bool committed)
         if (!s_practice.gunGiven) {
             s_practice.gunGiven = true;
             if (s_practice.plan.gun >= 0) {
-                SetGlobal(var::pGunType, s_practice.plan.gun);
-                SValue type = SValue::Real(s_practice.plan.gun), level = SValue::Real(Global(var::pGunLevel)), result;
-                SValue* arguments[] = {&type, &level};
-                vnx_Script_bStatUpdate(player, nullptr, result, 2, arguments);
+                GiveGun(player, s_practice.plan.gun);
                 SetGlobal(var::stammo, Global(var::ammo));
             }
         }

@@ -23,9 +23,6 @@
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
-// The game's own script that gives the player a gun's statistics.
-SValue& vnx_Script_bStatUpdate(CInstance* self, CInstance* other, SValue& result, int argc, SValue** argv);
-
 namespace {
 
 namespace var = game::var;
@@ -36,6 +33,7 @@ namespace obj = game::object;
 using GameState::Builtin;
 using GameState::First;
 using GameState::ForEach;
+using GameState::GiveGun;
 using GameState::Global;
 using GameState::Own;
 using GameState::SetGlobal;
@@ -663,10 +661,7 @@ bool Boss_Engaged(int64_t frame) {
     s_boss.frame = frame;
     if (s_boss.practice && InMain() && First(obj::objPlayer_n) && (s_boss.practiceGun >= 0 || s_boss.practiceAmmo > 0)) {
         if (s_boss.practiceGun >= 0) {
-            SetGlobal(var::pGunType, s_boss.practiceGun);
-            SValue type = SValue::Real(s_boss.practiceGun), level = SValue::Real(Global(var::pGunLevel)), result;
-            SValue* arguments[] = {&type, &level};
-            vnx_Script_bStatUpdate(First(obj::objPlayer_n), nullptr, result, 2, arguments);
+            GiveGun(First(obj::objPlayer_n), s_boss.practiceGun);
         }
         if (s_boss.practiceAmmo > 0) SetGlobal(var::ammo, s_boss.practiceAmmo);
         SetGlobal(var::stammo, Global(var::ammo));

@@ -4,6 +4,10 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Variable/Variable_Main.h"
+#include "game_ids.h"
+
+// The game's own script that gives the player a gun's statistics.
+SValue& vnx_Script_bStatUpdate(CInstance* self, CInstance* other, SValue& result, int argc, SValue** argv);
 
 namespace GameState {
 
@@ -42,6 +46,13 @@ CInstance* First(int32_t object) {
         if (!found) found = i;
     });
     return found;
+}
+
+void GiveGun(CInstance* player, int gun) {
+    SetGlobal(game::var::pGunType, gun);
+    SValue type = SValue::Real(gun), level = SValue::Real(Global(game::var::pGunLevel)), result;
+    SValue* arguments[] = {&type, &level};
+    vnx_Script_bStatUpdate(player, nullptr, result, 2, arguments);
 }
 
 }  // namespace GameState

@@ -28,4 +28,8 @@ void ForEach(int32_t object, Visit&& visit) {
 }
 CInstance* First(int32_t object);
 
+// Gives the player gun `gun` at its present gun level, with the game's own
+// statistics for it (an authoring practice's start).
+void GiveGun(CInstance* player, int gun);
+
 }  // namespace GameState
