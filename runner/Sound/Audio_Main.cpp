@@ -168,8 +168,7 @@ SAudioVoice* Audio_AllocVoice(int32_t soundId, float priority) {
                 break;
             }
             if (!v->ogg) {
-                int32_t state = 0;
-                hold.GetSourcei(source, AL_SOURCE_STATE, &state);
+                const int32_t state = hold.SourceState(source);
                 if (state == AL_INITIAL || state == AL_STOPPED) {
                     chosen = v;
                     found = kFinished;

@@ -155,6 +155,8 @@ public:
     CALContextHold& operator=(const CALContextHold&) = delete;
     // alGetSourcei without its own turn of the lock.
     void GetSourcei(int32_t id, int32_t param, int32_t* out) const;
+    // Its AL_SOURCE_STATE alone: 0, and the name error, for no such source.
+    int32_t SourceState(int32_t id) const;
 
 private:
     ALCcontext* m_context;

@@ -630,6 +630,12 @@ void alGetSourcei(int32_t id, int32_t param, int32_t* out) {
 
 void CALContextHold::GetSourcei(int32_t id, int32_t param, int32_t* out) const { ::GetSourcei(m_context, id, param, out); }
 
+int32_t CALContextHold::SourceState(int32_t id) const {
+    if (const ALsource* s = FindSource(m_context, id)) return s->state;
+    AL_SetError(m_context, AL_INVALID_NAME);
+    return 0;
+}
+
 void alGetSourcef(int32_t id, int32_t param, float* out) {
     CContextCall c;
     if (!out) return AL_SetError(c.Get(), AL_INVALID_VALUE);
