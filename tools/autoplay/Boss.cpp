@@ -14,6 +14,7 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
+#include "Graphics/GL_Calls.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
@@ -162,6 +163,9 @@ void Search(int64_t frame) {
         if (score > best) best = score, bestWay = way;
     };
     plan.play = [&](int way, bool forced) {
+        // A way on trial is only judged, never shown nor kept: it draws
+        // nothing (the game's own drawing code still runs).
+        if (!forced) GLC_SetMode(false, false);
         if (forced && frame % 300 < kStretch) Log("frame %lld way %d kept (%.0f)\n", static_cast<long long>(frame), bestWay, best);
         s_boss.stretching = true;
         s_boss.way = way;
