@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Run/Run_Iterator.h"
 #include "Search.h"
 #include "Shell.h"
+#include "Sound/Audio_Ogg.h"
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
@@ -113,6 +115,7 @@ struct SBoss {
     int64_t fightFrom = -1, wonAt = -1;
     int64_t frame = 0;  // the last frame played
     bool straight = false;  // the fight played without a search (an authoring aid)
+    int parallel = 3;       // ways on trial played at once
 };
 SBoss s_boss;
 
@@ -141,9 +144,35 @@ double DamageDone(CInstance* boss) {
 
 void DumpScene(int64_t frame, const SPlayer& p, CInstance* boss);
 
+// A copy has only the thread that forked it, and the game's music streams
+// on threads of its own once it plays: one caught holding its lock at the
+// fork would leave the copy waiting on that lock for ever. So while this
+// process forks, its streaming threads are held still (they see the request
+// within a period of their loop); each copy lets them go again. Threads a copy
+// inherited as mere records are no harm.
+void HoldStreams() {
+    char line[1024] = {};
+    FILE* stat = fopen("/proc/self/stat", "r");
+    if (!stat) return;
+    const bool read = fgets(line, sizeof line, stat) != nullptr;
+    fclose(stat);
+    // The field after the command's closing parenthesis: the 18th is the thread count.
+    const char* at = read ? strrchr(line, ')') : nullptr;
+    int field = 2, threads = 1;
+    for (; at && *at; ++at)
+        if (*at == ' ' && ++field == 20) {
+            threads = atoi(at + 1);
+            break;
+        }
+    if (threads <= 1) return;
+    g_OggSuspended = true;
+    usleep(60000);
+}
+
 // This process waits while a copy plays each way of the next stretch.
 void Search(int64_t frame) {
     ++s_boss.searches;
+    HoldStreams();
     SSearchPlan plan;
     plan.ways = kWays;
     plan.backtrack = kBacktrack;
@@ -151,6 +180,8 @@ void Search(int64_t frame) {
     plan.backBelow = -500;
     plan.forcedTries = kForcedTries;
     plan.waitMs = 1800000;
+    // The ways on trial answer once each: several are played at once.
+    plan.parallel = s_boss.parallel;
     // Where every way is hurt, more ways are drawn before the least bad is kept.
     plan.extraWays = kExtraWays;
     plan.extraBelow = -500;
@@ -166,6 +197,7 @@ void Search(int64_t frame) {
         // A way on trial is only judged, never shown nor kept: it draws
         // nothing (the game's own drawing code still runs).
         if (!forced) GLC_SetMode(false, false);
+        g_OggSuspended = false;
         if (forced && frame % 300 < kStretch) Log("frame %lld way %d kept (%.0f)\n", static_cast<long long>(frame), bestWay, best);
         s_boss.stretching = true;
         s_boss.way = way;
@@ -787,6 +819,7 @@ void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     s_boss.practice = seed;
     if (shortFight) SetGlobal(var::debugMode, 1);
     s_boss.straight = getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
+    if (const char* parallel = getenv("AUTOPLAY_BOSS_PARALLEL")) s_boss.parallel = std::clamp(atoi(parallel), 1, 16);
     SetGlobal(var::area, 5);
     SetGlobal(var::level, 1);
     SetGlobal(var::death, 0);
