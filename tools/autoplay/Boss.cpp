@@ -84,9 +84,11 @@ SPlayer ReadPlayer() {
 // keeps the fight open (the tentacle above closes in on a boss that rises
 // unhurt), so a way that merely stays safe loses to one that hits.
 constexpr int64_t kStretch = 30;  // frames of a kept stretch
-constexpr int64_t kAhead = 45;    // frames a way is played on past its stretch to judge it
-constexpr int kWays = 8;          // ways tried per stretch
-constexpr int kExtraWays = 8;     // more ways drawn where all of them were hurt
+// The search's breadth and depth (AUTOPLAY_BOSS_WAYS, _EXTRA and _AHEAD
+// change them for a practice).
+int64_t s_ahead = 45;  // frames a way is played on past its stretch to judge it
+int s_ways = 8;        // ways tried per stretch
+int s_extraWays = 8;   // more ways drawn where all of them were hurt
 // Where even those were all hurt, play goes back up to this many stretches
 // less one to force another way there.
 constexpr int kBacktrack = 3;
@@ -174,7 +176,7 @@ void Search(int64_t frame) {
     ++s_boss.searches;
     HoldStreams();
     SSearchPlan plan;
-    plan.ways = kWays;
+    plan.ways = s_ways;
     plan.backtrack = kBacktrack;
     plan.forcedBacktrack = true;
     plan.backBelow = -500;
@@ -183,7 +185,7 @@ void Search(int64_t frame) {
     // The ways on trial answer once each: several are played at once.
     plan.parallel = s_boss.parallel;
     // Where every way is hurt, more ways are drawn before the least bad is kept.
-    plan.extraWays = kExtraWays;
+    plan.extraWays = s_extraWays;
     plan.extraBelow = -500;
     double best = -1e18;
     int bestWay = 0;
@@ -229,7 +231,7 @@ double Score(int64_t frame) {
     CInstance* boss = First(obj::FINALBOSS);
     const SPlayer p = ReadPlayer();
     const double lost = s_boss.stretchHp - Global(var::playerHp);
-    const double left = double(kStretch + kAhead - (frame - s_boss.stretchStart));
+    const double left = double(kStretch + s_ahead - (frame - s_boss.stretchStart));
     double score = std::min(DamageDone(boss) - s_boss.stretchDone, 5000.0);
     if (Global(var::death) != 0) score -= 20000;
     if (lost > 0) score -= 1000 * lost + 10 * left;
@@ -269,7 +271,7 @@ void JudgeStretch(int64_t frame) {
     }
     // A phase won is no end of a trial: the sinking boss is met by a fall after it.
     const bool hurt = Global(var::playerHp) < s_boss.stretchHp || Global(var::death) != 0;
-    if (hurt || played >= kStretch + kAhead) {
+    if (hurt || played >= kStretch + s_ahead) {
         Send('R', Score(frame));
         _exit(0);
     }
@@ -336,6 +338,9 @@ SWay WayOf(int way) {
 
 constexpr double kShaftLeft = 168, kShaftRight = 312, kCentre = 240;
 constexpr double kReach = 92;  // how far below the player's centre its shots still hurt
+// The laser's beam reaches at once as far as the first thing in its way.
+constexpr double kBeamReach = 180;
+double Reach() { return Global(var::pBulSpeed) == 0 && Global(var::pBulPierce) != 0 ? kBeamReach : kReach; }
 
 // A cell of the shaft the player can stand on: its top is clear of solids.
 struct SPerch {
@@ -430,6 +435,8 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     // the player keeps well above it.
     const bool sinking = started && state == 1;
     const double keep = sinking ? 48 : way.keep;
+    // A beam reaches the eye from higher up, away from the rim and the minions.
+    const double perchLift = Reach() > kReach ? 48 : 0;
     for (const SPerch& c : perches) {
         const double over = bossY - c.t;
         if (started && over < keep + 8) continue;
@@ -445,7 +452,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         if (!standing && !below && !hop) continue;
         // Over a sinking boss, the nearest floor to land on is the best.
         double score = sinking ? -std::max(drop, 0.0) - 0.5 * dx
-                               : -std::fabs(over - way.perch) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
+                               : -std::fabs(over - way.perch - perchLift) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
         if (c.box) score -= 6;
         if (score > perchScore) perchScore = score, perch = &c, perchX = x;
     }
@@ -459,7 +466,8 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
             if (b.l < p.x + half && b.r > p.x - half && std::fabs(b.t - p.box.b) < 24) return true;
         return false;
     }();
-    const bool tooHigh = started && !opening && bossY - p.y > kReach + 8 && (!perch || bossY - perch->t > kReach);
+    const double reach = Reach();
+    const bool tooHigh = started && !opening && bossY - p.y > reach + 8 && (!perch || bossY - perch->t > reach);
     double boxX = -1;
     if (p.grounded && tooHigh && !boxBelow) {
         double nearest = 1e9;
@@ -469,7 +477,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
             if (step && std::fabs(bx - p.x) < nearest) nearest = std::fabs(bx - p.x), boxX = bx;
         }
     }
-    const bool inReach = gap > 4 && bossY - p.y < kReach;
+    const bool inReach = gap > 4 && bossY - p.y < reach;
     // The gun fires straight down from the player's x: a wall or box between
     // the player and the eye takes the shots (thin floors let them through).
     std::vector<SBox> blockers;
@@ -498,7 +506,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
                             (charge <= way.reserve || p.box.b > perch->t - way.margin);
     if (!p.grounded && wantShots && (inReach || !perch) && !mustReturn) aim = shootX >= 0 ? shootX : kCentre + way.offset;
     // On a floor with the eye open and in reach of a hop: to the clear line first.
-    const bool hopShot = p.grounded && open && charge > way.reserve && bossY - p.y - 10 < kReach && shootX >= 0 && gap >= 4;
+    const bool hopShot = p.grounded && open && charge > way.reserve && bossY - p.y - 10 < reach && shootX >= 0 && gap >= 4;
     if (hopShot) aim = shootX;
     if (prey) aim = prey->x;
     // A minion that cannot be stomped coming up from below is shot: the
@@ -566,7 +574,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         const SBox b = BoxOf(i);
         const double bx = (b.l + b.r) / 2;
         if (std::fabs(bx - p.x) < 32 && b.b > p.box.t - 32 && b.t < p.box.b + 16) close = true;
-        if (std::fabs(bx - p.x) < (b.r - b.l) / 2 + 3 && b.t > p.box.b - 6 && b.t < p.y + kReach - 8) shootable = true;
+        if (std::fabs(bx - p.x) < (b.r - b.l) / 2 + 3 && b.t > p.box.b - 6 && b.t < p.y + reach - 8) shootable = true;
     });
     if (p.grounded) {
         const bool onPerch = perch && std::fabs(perch->t - p.box.b) < 1.5;
@@ -820,6 +828,9 @@ void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     if (shortFight) SetGlobal(var::debugMode, 1);
     s_boss.straight = getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
     if (const char* parallel = getenv("AUTOPLAY_BOSS_PARALLEL")) s_boss.parallel = std::clamp(atoi(parallel), 1, 16);
+    if (const char* ways = getenv("AUTOPLAY_BOSS_WAYS")) s_ways = std::clamp(atoi(ways), 1, 64);
+    if (const char* extra = getenv("AUTOPLAY_BOSS_EXTRA")) s_extraWays = std::clamp(atoi(extra), 0, 64);
+    if (const char* ahead = getenv("AUTOPLAY_BOSS_AHEAD")) s_ahead = std::clamp(atoi(ahead), 0, 600);
     SetGlobal(var::area, 5);
     SetGlobal(var::level, 1);
     SetGlobal(var::death, 0);
