@@ -85,21 +85,24 @@ SPlayer ReadPlayer() {
 // unhurt), so a way that merely stays safe loses to one that hits.
 constexpr int64_t kStretch = 30;  // frames of a kept stretch
 // The search's breadth and depth (AUTOPLAY_BOSS_WAYS, _EXTRA and _AHEAD
-// change them for a practice).
+// change them for a practice; AUTOPLAY_BOSS_CALM=0 searches calm stretches
+// too, AUTOPLAY_BOSS_PARALLEL=N plays N ways on trial at once, and
+// AUTOPLAY_BOSS_BACKTRACK and _FORCED_TRIES set how far and how often the
+// search goes back).
 int64_t s_ahead = 45;  // frames a way is played on past its stretch to judge it
 int s_ways = 8;        // ways tried per stretch
 int s_extraWays = 8;   // more ways drawn where all of them were hurt
 // Where even those were all hurt, play goes back up to this many stretches
 // less one to force another way there.
-constexpr int kBacktrack = 3;
-constexpr int kForcedTries = 2;  // ways forced in turn at a stretch gone back to
+int s_backtrack = 3;
+int s_forcedTries = 2;  // ways forced in turn at a stretch gone back to
 
 struct SBoss {
     int pipe = -1;  // to the copy waiting above, -1 when none
     bool stretching = false, forced = false;
     int way = 0;
     int64_t stretchStart = 0;
-    double stretchHp = 0, stretchDone = 0, stretchPhase = 0;
+    double stretchHp = 0, stretchDone = 0, stretchPhase = 0, stretchGun = -1;
     bool over = false;  // the fight is won: nothing more is searched
     int searches = 0;
     bool verbose = false;
@@ -118,6 +121,7 @@ struct SBoss {
     int64_t frame = 0;  // the last frame played
     bool straight = false;  // the fight played without a search (an authoring aid)
     int parallel = 3;       // ways on trial played at once
+    bool calm = true;       // calm stretches are played without a search
 };
 SBoss s_boss;
 
@@ -177,10 +181,10 @@ void Search(int64_t frame) {
     HoldStreams();
     SSearchPlan plan;
     plan.ways = s_ways;
-    plan.backtrack = kBacktrack;
+    plan.backtrack = s_backtrack;
     plan.forcedBacktrack = true;
     plan.backBelow = -500;
-    plan.forcedTries = kForcedTries;
+    plan.forcedTries = s_forcedTries;
     plan.waitMs = 1800000;
     // The ways on trial answer once each: several are played at once.
     plan.parallel = s_boss.parallel;
@@ -205,6 +209,7 @@ void Search(int64_t frame) {
         s_boss.way = way;
         s_boss.stretchStart = frame;
         s_boss.stretchHp = Global(var::playerHp);
+        s_boss.stretchGun = Global(var::pGunType);
         CInstance* boss = First(obj::FINALBOSS);
         s_boss.stretchDone = DamageDone(boss);
         s_boss.stretchPhase = boss ? Own(boss, var::spawnArea) : 5;
@@ -236,6 +241,7 @@ double Score(int64_t frame) {
     if (Global(var::death) != 0) score -= 20000;
     if (lost > 0) score -= 1000 * lost + 10 * left;
     if (boss && Own(boss, var::spawnArea) > s_boss.stretchPhase) score += 1000;
+    if (s_boss.stretchGun == 2 && Global(var::pGunType) != 2) score -= 1500;
     if (p.self && boss) {
         if (CInstance* tentacle = First(obj::bossTentacle)) {
             const double room = p.box.t - BoxOf(tentacle).b;
@@ -302,6 +308,9 @@ std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead, CInstanc
             out.push_back(b);
         });
     }
+    // The laser is the gun to keep: a gun module touched would take it away.
+    if (Global(var::pGunType) == 2)
+        ForEach(obj::GunModule, [&](CInstance* i) { out.push_back(BoxOf(i)); });
     return out;
 }
 
@@ -794,7 +803,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
     if (fighting && search && !scripted && !s_boss.straight && !s_boss.stretching && !s_boss.over && frame >= s_boss.calmUntil) {
         // A calm moment is played straight: the search is kept for the moments
         // that decide something (every copy draws each frame, and time is short).
-        if (Calm(p, boss)) s_boss.calmUntil = frame + kStretch;
+        if (s_boss.calm && Calm(p, boss)) s_boss.calmUntil = frame + kStretch;
         else Search(frame);
     }
 
@@ -815,10 +824,10 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
     } else if (fighting) {
         PlayFight(frame, p, boss, want);
         if (getenv("AUTOPLAY_BOSS_TRACE") && (!s_boss.stretching || s_boss.forced))
-            printf("t %lld boss %d st %g%s%s dmg %.0f mv %.2f | p %.1f,%.1f ysp %.2f%s ch %g hp %g | %d%d%d\n", static_cast<long long>(frame),
+            printf("t %lld boss %d st %g%s%s dmg %.0f mv %.2f | p %.1f,%.1f ysp %.2f%s ch %g hp %g gun %g | %d%d%d\n", static_cast<long long>(frame),
                    int(boss->y), Own(boss, var::state), Own(boss, var::opening) != 0 ? " opening" : "",
                    Own(boss, var::bulletImmune) != 0 ? " immune" : "", DamageDone(boss), Own(boss, var::movesp), p.x, p.y, p.ysp,
-                   p.grounded ? " g" : "", Global(var::stammo), Global(var::playerHp), int(want[kBossLeft]), int(want[kBossRight]),
+                   p.grounded ? " g" : "", Global(var::stammo), Global(var::playerHp), Global(var::pGunType), int(want[kBossLeft]), int(want[kBossRight]),
                    int(want[kBossJump]));
     }
 }
@@ -828,6 +837,9 @@ void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     if (shortFight) SetGlobal(var::debugMode, 1);
     s_boss.straight = getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
     if (const char* parallel = getenv("AUTOPLAY_BOSS_PARALLEL")) s_boss.parallel = std::clamp(atoi(parallel), 1, 16);
+    if (const char* calm = getenv("AUTOPLAY_BOSS_CALM")) s_boss.calm = atoi(calm) != 0;
+    if (const char* back = getenv("AUTOPLAY_BOSS_BACKTRACK")) s_backtrack = std::clamp(atoi(back), 1, 16);
+    if (const char* tries = getenv("AUTOPLAY_BOSS_FORCED_TRIES")) s_forcedTries = std::clamp(atoi(tries), 1, 16);
     if (const char* ways = getenv("AUTOPLAY_BOSS_WAYS")) s_ways = std::clamp(atoi(ways), 1, 64);
     if (const char* extra = getenv("AUTOPLAY_BOSS_EXTRA")) s_extraWays = std::clamp(atoi(extra), 0, 64);
     if (const char* ahead = getenv("AUTOPLAY_BOSS_AHEAD")) s_ahead = std::clamp(atoi(ahead), 0, 600);
