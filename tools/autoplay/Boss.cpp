@@ -94,6 +94,7 @@ int s_ways = 8;        // ways tried per stretch
 int s_extraWays = 8;   // more ways drawn where all of them were hurt
 // Where even those were all hurt, play goes back up to this many stretches
 // less one to force another way there.
+double s_rimRoom = 12;  // how far over the rim a way short of charge is scored down
 int s_backtrack = 3;
 int s_forcedTries = 2;  // ways forced in turn at a stretch gone back to
 
@@ -247,8 +248,10 @@ double Score(int64_t frame) {
             const double room = p.box.t - BoxOf(tentacle).b;
             if (room < 40) score -= (40 - room) * 4;
         }
+        // Close over the rim short of charge, the fall onto it is near.
         const double gap = boss->y - p.box.b;
-        if (gap < 12) score -= (12 - gap) * 6;
+        const double rimRoom = p.grounded || Global(var::stammo) > 2 ? 12 : s_rimRoom;
+        if (gap < rimRoom) score -= (rimRoom - gap) * 6;
         // In the air out of charge with no floor left above the boss: the fall
         // ends on its rim.
         if (!p.grounded && Global(var::stammo) <= 1 && !FloorAbove(p, boss->y - 8)) score -= 300;
@@ -838,6 +841,7 @@ void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     s_boss.straight = getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
     if (const char* parallel = getenv("AUTOPLAY_BOSS_PARALLEL")) s_boss.parallel = std::clamp(atoi(parallel), 1, 16);
     if (const char* calm = getenv("AUTOPLAY_BOSS_CALM")) s_boss.calm = atoi(calm) != 0;
+    if (const char* room = getenv("AUTOPLAY_BOSS_RIM_ROOM")) s_rimRoom = std::clamp(atof(room), 0.0, 200.0);
     if (const char* back = getenv("AUTOPLAY_BOSS_BACKTRACK")) s_backtrack = std::clamp(atoi(back), 1, 16);
     if (const char* tries = getenv("AUTOPLAY_BOSS_FORCED_TRIES")) s_forcedTries = std::clamp(atoi(tries), 1, 16);
     if (const char* ways = getenv("AUTOPLAY_BOSS_WAYS")) s_ways = std::clamp(atoi(ways), 1, 64);
