@@ -8,18 +8,21 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
+#include "Graphics/GL_Calls.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Iterator.h"
 #include "Search.h"
 #include "Shell.h"
+#include "Sound/Audio_Ogg.h"
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
@@ -81,20 +84,26 @@ SPlayer ReadPlayer() {
 // keeps the fight open (the tentacle above closes in on a boss that rises
 // unhurt), so a way that merely stays safe loses to one that hits.
 constexpr int64_t kStretch = 30;  // frames of a kept stretch
-constexpr int64_t kAhead = 45;    // frames a way is played on past its stretch to judge it
-constexpr int kWays = 8;          // ways tried per stretch
-constexpr int kExtraWays = 8;     // more ways drawn where all of them were hurt
+// The search's breadth and depth (AUTOPLAY_BOSS_WAYS, _EXTRA and _AHEAD
+// change them for a practice; AUTOPLAY_BOSS_CALM=0 searches calm stretches
+// too, AUTOPLAY_BOSS_PARALLEL=N plays N ways on trial at once, and
+// AUTOPLAY_BOSS_BACKTRACK and _FORCED_TRIES set how far and how often the
+// search goes back).
+int64_t s_ahead = 45;  // frames a way is played on past its stretch to judge it
+int s_ways = 8;        // ways tried per stretch
+int s_extraWays = 8;   // more ways drawn where all of them were hurt
 // Where even those were all hurt, play goes back up to this many stretches
 // less one to force another way there.
-constexpr int kBacktrack = 3;
-constexpr int kForcedTries = 2;  // ways forced in turn at a stretch gone back to
+double s_rimRoom = 12;  // how far over the rim a way short of charge is scored down
+int s_backtrack = 3;
+int s_forcedTries = 2;  // ways forced in turn at a stretch gone back to
 
 struct SBoss {
     int pipe = -1;  // to the copy waiting above, -1 when none
     bool stretching = false, forced = false;
     int way = 0;
     int64_t stretchStart = 0;
-    double stretchHp = 0, stretchDone = 0, stretchPhase = 0;
+    double stretchHp = 0, stretchDone = 0, stretchPhase = 0, stretchGun = -1;
     bool over = false;  // the fight is won: nothing more is searched
     int searches = 0;
     bool verbose = false;
@@ -112,6 +121,8 @@ struct SBoss {
     int64_t fightFrom = -1, wonAt = -1;
     int64_t frame = 0;  // the last frame played
     bool straight = false;  // the fight played without a search (an authoring aid)
+    int parallel = 3;       // ways on trial played at once
+    bool calm = true;       // calm stretches are played without a search
 };
 SBoss s_boss;
 
@@ -140,18 +151,46 @@ double DamageDone(CInstance* boss) {
 
 void DumpScene(int64_t frame, const SPlayer& p, CInstance* boss);
 
+// A copy has only the thread that forked it, and the game's music streams
+// on threads of its own once it plays: one caught holding its lock at the
+// fork would leave the copy waiting on that lock for ever. So while this
+// process forks, its streaming threads are held still (they see the request
+// within a period of their loop); each copy lets them go again. Threads a copy
+// inherited as mere records are no harm.
+void HoldStreams() {
+    char line[1024] = {};
+    FILE* stat = fopen("/proc/self/stat", "r");
+    if (!stat) return;
+    const bool read = fgets(line, sizeof line, stat) != nullptr;
+    fclose(stat);
+    // The field after the command's closing parenthesis: the 18th is the thread count.
+    const char* at = read ? strrchr(line, ')') : nullptr;
+    int field = 2, threads = 1;
+    for (; at && *at; ++at)
+        if (*at == ' ' && ++field == 20) {
+            threads = atoi(at + 1);
+            break;
+        }
+    if (threads <= 1) return;
+    g_OggSuspended = true;
+    usleep(60000);
+}
+
 // This process waits while a copy plays each way of the next stretch.
 void Search(int64_t frame) {
     ++s_boss.searches;
+    HoldStreams();
     SSearchPlan plan;
-    plan.ways = kWays;
-    plan.backtrack = kBacktrack;
+    plan.ways = s_ways;
+    plan.backtrack = s_backtrack;
     plan.forcedBacktrack = true;
     plan.backBelow = -500;
-    plan.forcedTries = kForcedTries;
+    plan.forcedTries = s_forcedTries;
     plan.waitMs = 1800000;
+    // The ways on trial answer once each: several are played at once.
+    plan.parallel = s_boss.parallel;
     // Where every way is hurt, more ways are drawn before the least bad is kept.
-    plan.extraWays = kExtraWays;
+    plan.extraWays = s_extraWays;
     plan.extraBelow = -500;
     double best = -1e18;
     int bestWay = 0;
@@ -162,11 +201,16 @@ void Search(int64_t frame) {
         if (score > best) best = score, bestWay = way;
     };
     plan.play = [&](int way, bool forced) {
+        // A way on trial is only judged, never shown nor kept: it draws
+        // nothing (the game's own drawing code still runs).
+        if (!forced) GLC_SetMode(false, false);
+        g_OggSuspended = false;
         if (forced && frame % 300 < kStretch) Log("frame %lld way %d kept (%.0f)\n", static_cast<long long>(frame), bestWay, best);
         s_boss.stretching = true;
         s_boss.way = way;
         s_boss.stretchStart = frame;
         s_boss.stretchHp = Global(var::playerHp);
+        s_boss.stretchGun = Global(var::pGunType);
         CInstance* boss = First(obj::FINALBOSS);
         s_boss.stretchDone = DamageDone(boss);
         s_boss.stretchPhase = boss ? Own(boss, var::spawnArea) : 5;
@@ -193,18 +237,21 @@ double Score(int64_t frame) {
     CInstance* boss = First(obj::FINALBOSS);
     const SPlayer p = ReadPlayer();
     const double lost = s_boss.stretchHp - Global(var::playerHp);
-    const double left = double(kStretch + kAhead - (frame - s_boss.stretchStart));
+    const double left = double(kStretch + s_ahead - (frame - s_boss.stretchStart));
     double score = std::min(DamageDone(boss) - s_boss.stretchDone, 5000.0);
     if (Global(var::death) != 0) score -= 20000;
     if (lost > 0) score -= 1000 * lost + 10 * left;
     if (boss && Own(boss, var::spawnArea) > s_boss.stretchPhase) score += 1000;
+    if (s_boss.stretchGun == 2 && Global(var::pGunType) != 2) score -= 1500;
     if (p.self && boss) {
         if (CInstance* tentacle = First(obj::bossTentacle)) {
             const double room = p.box.t - BoxOf(tentacle).b;
             if (room < 40) score -= (40 - room) * 4;
         }
+        // Close over the rim short of charge, the fall onto it is near.
         const double gap = boss->y - p.box.b;
-        if (gap < 12) score -= (12 - gap) * 6;
+        const double rimRoom = p.grounded || Global(var::stammo) > 2 ? 12 : s_rimRoom;
+        if (gap < rimRoom) score -= (rimRoom - gap) * 6;
         // In the air out of charge with no floor left above the boss: the fall
         // ends on its rim.
         if (!p.grounded && Global(var::stammo) <= 1 && !FloorAbove(p, boss->y - 8)) score -= 300;
@@ -233,7 +280,7 @@ void JudgeStretch(int64_t frame) {
     }
     // A phase won is no end of a trial: the sinking boss is met by a fall after it.
     const bool hurt = Global(var::playerHp) < s_boss.stretchHp || Global(var::death) != 0;
-    if (hurt || played >= kStretch + kAhead) {
+    if (hurt || played >= kStretch + s_ahead) {
         Send('R', Score(frame));
         _exit(0);
     }
@@ -264,6 +311,9 @@ std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead, CInstanc
             out.push_back(b);
         });
     }
+    // The laser is the gun to keep: a gun module touched would take it away.
+    if (Global(var::pGunType) == 2)
+        ForEach(obj::GunModule, [&](CInstance* i) { out.push_back(BoxOf(i)); });
     return out;
 }
 
@@ -300,6 +350,9 @@ SWay WayOf(int way) {
 
 constexpr double kShaftLeft = 168, kShaftRight = 312, kCentre = 240;
 constexpr double kReach = 92;  // how far below the player's centre its shots still hurt
+// The laser's beam reaches at once as far as the first thing in its way.
+constexpr double kBeamReach = 180;
+double Reach() { return Global(var::pBulSpeed) == 0 && Global(var::pBulPierce) != 0 ? kBeamReach : kReach; }
 
 // A cell of the shaft the player can stand on: its top is clear of solids.
 struct SPerch {
@@ -394,6 +447,8 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     // the player keeps well above it.
     const bool sinking = started && state == 1;
     const double keep = sinking ? 48 : way.keep;
+    // A beam reaches the eye from higher up, away from the rim and the minions.
+    const double perchLift = Reach() > kReach ? 48 : 0;
     for (const SPerch& c : perches) {
         const double over = bossY - c.t;
         if (started && over < keep + 8) continue;
@@ -409,7 +464,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         if (!standing && !below && !hop) continue;
         // Over a sinking boss, the nearest floor to land on is the best.
         double score = sinking ? -std::max(drop, 0.0) - 0.5 * dx
-                               : -std::fabs(over - way.perch) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
+                               : -std::fabs(over - way.perch - perchLift) - 0.6 * std::fabs(x - kCentre) - 0.2 * dx;
         if (c.box) score -= 6;
         if (score > perchScore) perchScore = score, perch = &c, perchX = x;
     }
@@ -423,7 +478,8 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
             if (b.l < p.x + half && b.r > p.x - half && std::fabs(b.t - p.box.b) < 24) return true;
         return false;
     }();
-    const bool tooHigh = started && !opening && bossY - p.y > kReach + 8 && (!perch || bossY - perch->t > kReach);
+    const double reach = Reach();
+    const bool tooHigh = started && !opening && bossY - p.y > reach + 8 && (!perch || bossY - perch->t > reach);
     double boxX = -1;
     if (p.grounded && tooHigh && !boxBelow) {
         double nearest = 1e9;
@@ -433,7 +489,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
             if (step && std::fabs(bx - p.x) < nearest) nearest = std::fabs(bx - p.x), boxX = bx;
         }
     }
-    const bool inReach = gap > 4 && bossY - p.y < kReach;
+    const bool inReach = gap > 4 && bossY - p.y < reach;
     // The gun fires straight down from the player's x: a wall or box between
     // the player and the eye takes the shots (thin floors let them through).
     std::vector<SBox> blockers;
@@ -462,7 +518,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
                             (charge <= way.reserve || p.box.b > perch->t - way.margin);
     if (!p.grounded && wantShots && (inReach || !perch) && !mustReturn) aim = shootX >= 0 ? shootX : kCentre + way.offset;
     // On a floor with the eye open and in reach of a hop: to the clear line first.
-    const bool hopShot = p.grounded && open && charge > way.reserve && bossY - p.y - 10 < kReach && shootX >= 0 && gap >= 4;
+    const bool hopShot = p.grounded && open && charge > way.reserve && bossY - p.y - 10 < reach && shootX >= 0 && gap >= 4;
     if (hopShot) aim = shootX;
     if (prey) aim = prey->x;
     // A minion that cannot be stomped coming up from below is shot: the
@@ -530,7 +586,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         const SBox b = BoxOf(i);
         const double bx = (b.l + b.r) / 2;
         if (std::fabs(bx - p.x) < 32 && b.b > p.box.t - 32 && b.t < p.box.b + 16) close = true;
-        if (std::fabs(bx - p.x) < (b.r - b.l) / 2 + 3 && b.t > p.box.b - 6 && b.t < p.y + kReach - 8) shootable = true;
+        if (std::fabs(bx - p.x) < (b.r - b.l) / 2 + 3 && b.t > p.box.b - 6 && b.t < p.y + reach - 8) shootable = true;
     });
     if (p.grounded) {
         const bool onPerch = perch && std::fabs(perch->t - p.box.b) < 1.5;
@@ -750,7 +806,7 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
     if (fighting && search && !scripted && !s_boss.straight && !s_boss.stretching && !s_boss.over && frame >= s_boss.calmUntil) {
         // A calm moment is played straight: the search is kept for the moments
         // that decide something (every copy draws each frame, and time is short).
-        if (Calm(p, boss)) s_boss.calmUntil = frame + kStretch;
+        if (s_boss.calm && Calm(p, boss)) s_boss.calmUntil = frame + kStretch;
         else Search(frame);
     }
 
@@ -771,10 +827,10 @@ void Boss_Frame(int64_t frame, bool want[kBossFingers], bool search, bool verbos
     } else if (fighting) {
         PlayFight(frame, p, boss, want);
         if (getenv("AUTOPLAY_BOSS_TRACE") && (!s_boss.stretching || s_boss.forced))
-            printf("t %lld boss %d st %g%s%s dmg %.0f mv %.2f | p %.1f,%.1f ysp %.2f%s ch %g hp %g | %d%d%d\n", static_cast<long long>(frame),
+            printf("t %lld boss %d st %g%s%s dmg %.0f mv %.2f | p %.1f,%.1f ysp %.2f%s ch %g hp %g gun %g | %d%d%d\n", static_cast<long long>(frame),
                    int(boss->y), Own(boss, var::state), Own(boss, var::opening) != 0 ? " opening" : "",
                    Own(boss, var::bulletImmune) != 0 ? " immune" : "", DamageDone(boss), Own(boss, var::movesp), p.x, p.y, p.ysp,
-                   p.grounded ? " g" : "", Global(var::stammo), Global(var::playerHp), int(want[kBossLeft]), int(want[kBossRight]),
+                   p.grounded ? " g" : "", Global(var::stammo), Global(var::playerHp), Global(var::pGunType), int(want[kBossLeft]), int(want[kBossRight]),
                    int(want[kBossJump]));
     }
 }
@@ -783,6 +839,14 @@ void Boss_StartPractice(int seed, int hp, int gun, int ammo, bool shortFight) {
     s_boss.practice = seed;
     if (shortFight) SetGlobal(var::debugMode, 1);
     s_boss.straight = getenv("AUTOPLAY_BOSS_STRAIGHT") != nullptr;
+    if (const char* parallel = getenv("AUTOPLAY_BOSS_PARALLEL")) s_boss.parallel = std::clamp(atoi(parallel), 1, 16);
+    if (const char* calm = getenv("AUTOPLAY_BOSS_CALM")) s_boss.calm = atoi(calm) != 0;
+    if (const char* room = getenv("AUTOPLAY_BOSS_RIM_ROOM")) s_rimRoom = std::clamp(atof(room), 0.0, 200.0);
+    if (const char* back = getenv("AUTOPLAY_BOSS_BACKTRACK")) s_backtrack = std::clamp(atoi(back), 1, 16);
+    if (const char* tries = getenv("AUTOPLAY_BOSS_FORCED_TRIES")) s_forcedTries = std::clamp(atoi(tries), 1, 16);
+    if (const char* ways = getenv("AUTOPLAY_BOSS_WAYS")) s_ways = std::clamp(atoi(ways), 1, 64);
+    if (const char* extra = getenv("AUTOPLAY_BOSS_EXTRA")) s_extraWays = std::clamp(atoi(extra), 0, 64);
+    if (const char* ahead = getenv("AUTOPLAY_BOSS_AHEAD")) s_ahead = std::clamp(atoi(ahead), 0, 600);
     SetGlobal(var::area, 5);
     SetGlobal(var::level, 1);
     SetGlobal(var::death, 0);

@@ -67,6 +67,68 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
             _exit(0);
         }
         if (forced && plan.stuck) plan.stuck(false);
+        if (!forced && plan.parallel > 1) {
+            // A batch of ways on trial at once; their answers in way order.
+            const int end = std::min(ways, attempt + plan.parallel);
+            std::vector<pid_t> children;
+            std::vector<int> pipes;
+            for (int w = attempt; w < end; ++w) {
+                int below = -1;
+                const pid_t child = Search_Fork(below);
+                if (child == 0) {
+                    for (int other : pipes) close(other);
+                    if (link.pipe >= 0) close(link.pipe);
+                    link.pipe = below;
+                    link.forced = false;
+                    plan.play(w, false);
+                    return;
+                }
+                children.push_back(child);
+                pipes.push_back(below);
+            }
+            std::vector<SMessage> answers(children.size(), SMessage{'R', -1e17, 0});
+            std::vector<bool> waiting(children.size(), true);
+            for (size_t left = children.size(); left > 0;) {
+                std::vector<pollfd> polls;
+                std::vector<size_t> which;
+                for (size_t c = 0; c < children.size(); ++c)
+                    if (waiting[c]) polls.push_back(pollfd{pipes[c], POLLIN, 0}), which.push_back(c);
+                if (poll(polls.data(), nfds_t(polls.size()), plan.waitMs) <= 0) break;
+                for (size_t k = 0; k < polls.size(); ++k) {
+                    if (!polls[k].revents) continue;
+                    const size_t c = which[k];
+                    SMessage m{'R', -1e17, 0};
+                    if (read(pipes[c], &m, sizeof m) != sizeof m) m = SMessage{'R', -1e17, 0};
+                    waiting[c] = false;
+                    --left;
+                    answers[c] = m;
+                }
+            }
+            for (size_t c = 0; c < children.size(); ++c) {
+                if (waiting[c]) kill(children[c], SIGKILL);
+                close(pipes[c]);
+            }
+            for (size_t c = 0; c < children.size(); ++c) {
+                if (answers[c].kind == 'D') {
+                    for (size_t k = 0; k < children.size(); ++k) kill(children[k], SIGKILL);
+                    Search_Send(up, 'D', 0);
+                    _exit(0);
+                }
+            }
+            for (size_t c = 0; c < children.size(); ++c) waitpid(children[c], nullptr, 0);
+            for (size_t c = 0; c < children.size(); ++c) {
+                const int w = attempt + int(c);
+                const SMessage& m = answers[c];
+                const double score = m.kind == 'B' ? std::max(-1e17, 2000 + m.score / 1000) : m.kind == 'R' ? m.score : -1e17;
+                if (plan.judged) plan.judged(w, false, score);
+                if (size_t(w) >= scores.size()) scores.resize(size_t(w) + 1, -1e18), failed.resize(size_t(w) + 1, true);
+                scores[size_t(w)] = score;
+                failed[size_t(w)] = false;
+                if (score > bestScore) bestScore = score, bestWay = w;
+            }
+            attempt = end - 1;
+            continue;
+        }
         const int way = forced ? bestWay : attempt;
         int below = -1;
         const pid_t child = Search_Fork(below);

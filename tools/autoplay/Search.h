@@ -51,6 +51,11 @@ struct SSearchPlan {
     // How many of its ways a forced stretch forces, one after another, before
     // its failure goes up.
     int forcedTries = 1 << 30;
+    // Ways on trial played at once, each by its own copy (1: one after
+    // another). Only for plans whose ways on trial answer once and end ('R'
+    // with their score, or 'D'): the answers are taken in the order of the
+    // ways, so the search chooses as it would one way at a time.
+    int parallel = 1;
     // Every way failed: the failure went up the line (`backingUp`), or the
     // best way is about to be forced (for a look at why).
     std::function<void(bool backingUp)> stuck;

@@ -168,6 +168,9 @@ int main(int argc, char** argv) {
     // A forked copy has only the thread that forked: the rasteriser draws on
     // the calling thread and the collector finalises on it too.
     setenv("LP_NUM_THREADS", "0", 1);
+    // Nor may a copy inherit the shader cache's writer thread, waiting on a
+    // queue the copy would signal forever.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     GC_MultithreadRequest = false;
     std::filesystem::remove(options.out);
 
