@@ -126,7 +126,9 @@ struct SBot {
     int shop = 0;  // 0 none yet, 1 bought, 2 left the shop after buying
     double currencyAtShop = 0;
     int shopAtStretch = 0;
+    int64_t resultLogged = -1;  // the result screen whose offers were logged
     int64_t shopSince = -1;  // the frame the shop ahead was first seen
+    int64_t sideStopped = 0; // frames since then spent in its stopped time
     int32_t shopLeft = -1;   // the id of a shop given up on
 
     // Menus: a finger tapped for two frames, then a wait before the next tap.
@@ -408,13 +410,16 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     // A side room is visited for a shop to buy in or a gun module to take.
     CInstance* shop = ShopAhead(p);
     CInstance* side = shop ? shop : ModuleAhead(p);
-    if (!side) s_bot.shopSince = -1;
-    else if (s_bot.shopSince < 0) s_bot.shopSince = frame;
+    if (!side) s_bot.shopSince = -1, s_bot.sideStopped = 0;
+    else if (s_bot.shopSince < 0) s_bot.shopSince = frame, s_bot.sideStopped = 0;
+    // In the side room time stands still and the air holds: a while there
+    // is not counted against it.
+    if (side && Global(game::var::pTimeStop) != 0 && s_bot.sideStopped < 400) ++s_bot.sideStopped;
     if (side && s_bot.options.verbose && (frame - s_bot.shopSince) % 60 == 0) {
         const std::string shot = s_bot.options.out + ".side." + std::to_string(frame) + ".png";
         Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
     }
-    if (side && frame - s_bot.shopSince > (Global(game::var::gInWater) != 0 ? 200 : 600)) {
+    if (side && frame - s_bot.shopSince - s_bot.sideStopped > (Global(game::var::gInWater) != 0 ? 200 : 600)) {
         // A side room the way does not reach: left behind; the next one may do.
         s_bot.shopLeft = side->id;
         s_bot.shopSince = -1;
@@ -950,6 +955,11 @@ void Bot_Frame(int64_t frame) {
             Global(game::var::area), Global(game::var::level), Global(game::var::playerHp), Global(game::var::currency));
         s_bot.room = room;
         s_bot.roomStart = frame;
+        if (room == "rmMain" && s_bot.shop != 0 && Global(game::var::playerHp) < Global(game::var::playerHpMax)) {
+            // A new level while hurt: its shop may sell healing again.
+            s_bot.shop = 0;
+            s_bot.currencyAtShop = 0;
+        }
         if (!s_bot.stretching && s_bot.probe < 0) {
             // The run so far, for a look while it goes on.
             const std::string out = s_bot.options.out;
@@ -1071,6 +1081,15 @@ void Bot_Frame(int64_t frame) {
                     if (row >= 0 && OwnAt(result, game::var::levelUg, k) == row) wanted = k;
                 if (wanted >= 0) break;
             }
+        }
+        if (result && Own(result, game::var::showLevelUp) != 0 && Own(result, game::var::inputWait) == 0 &&
+            s_bot.resultLogged != s_bot.roomStart) {
+            s_bot.resultLogged = s_bot.roomStart;
+            std::string offers;
+            for (int k = 0; k <= int(Own(result, game::var::levelUgMax)); ++k)
+                offers += " " + std::to_string(int(OwnAt(result, game::var::levelUg, k)));
+            Log("frame %lld upgrades offered:%s; taking offer %d (hp %g of %g)\n", static_cast<long long>(frame), offers.c_str(),
+                wanted, Global(game::var::playerHp), Global(game::var::playerHpMax));
         }
         if (wanted >= 0 && Own(result, game::var::cursorAt) != wanted) {
             Tap(frame, Own(result, game::var::cursorAt) > wanted ? kLeft : kRight);
