@@ -609,7 +609,10 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const bool shielded = below > floor + 2;
         // Dropping toward a side room's door, only what is close is shot.
         const bool toDoor = side && !atSide && !chased;
-        bool fire = charge > 0 && below < (chased ? 60 : toDoor ? 40 : 140) && !shielded;
+        // Under water every shot lifts the player and the air runs meanwhile:
+        // the odd ways keep their charge for harm close below.
+        const bool spare = Global(game::var::gInWater) != 0 && way % 2 == 1;
+        bool fire = charge > 0 && below < (chased ? 60 : toDoor ? 40 : spare ? 48 : 140) && !shielded;
         if (charge > 0 && p.ysp > 0 && s_bot.variant % 3 == 2 && floor < 24 && !toDoor) fire = true;
         // A fresh jump keeps the button until it rises; then a release unlocks the gun.
         if (frame - s_bot.jumpPressedAt < 8 && p.ysp < 0) fire = s_bot.held[kJump];
@@ -655,6 +658,10 @@ void Search(int64_t frame, const SPlayer& p) {
     SSearchPlan plan;
     plan.ways = s_bot.options.tries;
     plan.backtrack = s_bot.options.backtrack;
+    // Under water a stretch that fell a little short of the air's pace, unhurt,
+    // is kept rather than sending the search back: going back costs the
+    // search far more than the few pixels it may find.
+    if (Global(game::var::gInWater) != 0) plan.backBelow = 0.8 * AirPace(p) - 100;
     plan.stuck = [&](bool backingUp) {
         if (backingUp) {
             Log("frame %lld every way failed: backing up\n", static_cast<long long>(frame));
