@@ -508,7 +508,9 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         ForEach(game::object::airBubbleS, [&](CInstance* i) {
             const double dy = i->y - p.y, dx = i->x - p.x;
             const double cost = std::fabs(dy) + std::fabs(dx);
-            if (dy > -48 && dy < 80 && std::fabs(dx) < 64 && i->x > left - 8 && i->x < right + 8 && cost < nearest)
+            // One under a floor is out of reach: waiting for it only spends air.
+            const bool open = dy <= 8 || FreeFall(scene, p, i->x, 400) >= dy - 16;
+            if (dy > -48 && dy < 80 && std::fabs(dx) < 64 && i->x > left - 8 && i->x < right + 8 && cost < nearest && open)
                 nearest = cost, goalX = i->x, bubbleDy = dy;
         });
         if (goalX >= 0) goalWeight = 1.0, airGoal = false;
@@ -580,8 +582,13 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const bool blocked = ((goLeft && left > bestX - 1) || (goRight && right < bestX + 1)) && !(side && !atSide);
         const bool stuck = std::fabs(dx) <= 2 && FreeFall(scene, p, p.x, 400) < 1;
         const bool hazardNear = (way % 2 == 0 && HazardBelow(scene, p, p.x, 20, 40) < 40) || [&] {
+            // Under water a still hazard overhead (coral) is left alone: a jump
+            // only rises into it.
+            const bool water = Global(game::var::gInWater) != 0;
             for (const SBox& h : scene.hazards)
-                if (std::fabs((h.l + h.r) / 2 - p.x) < 40 && h.b > p.box.t - 24 && h.t < p.box.b) return true;
+                if (std::fabs((h.l + h.r) / 2 - p.x) < 40 && h.b > p.box.t - 24 && h.t < p.box.b &&
+                    !(water && h.still && h.b <= p.box.t + 1))
+                    return true;
             return false;
         }();
         // Walking to a side room's door over the shaft's gap: a jump carries across.
