@@ -547,6 +547,11 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const double planned = PlanFall(scene, p, left, right, bias);
         if (planned >= 0) bestX = planned;
     }
+    if (Global(game::var::area) >= 4) {
+        // The later areas' drills close in along their columns: out of them first.
+        const double escape = Areas_Escape(left, right);
+        if (escape >= 0) bestX = escape;
+    }
     if (way >= 8) {
         // The ways past the eighth wander: a random nudge of the heading, held
         // a while, finds what the weighed choices all miss.
@@ -587,6 +592,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         // With a bubble at hand: stand while it comes, hop to one above.
         if (bubbleDy < 1e9 && std::fabs(dx) <= 12) jump = bubbleDy < -12 && !hazardNear;
         if (jump && frame - s_bot.jumpPressedAt < 6) jump = false;
+        // The later areas' orbits and sinkers: no jump up into their way.
+        if (jump && Global(game::var::area) >= 4 && Areas_JumpUnsafe()) jump = false;
         // Standing at a counter or a sign the button speaks instead: walk off first.
         if (Global(game::var::interactable) != 0) jump = false;
         if (jump) s_bot.jumpPressedAt = frame;
