@@ -48,3 +48,15 @@ std::vector<SAreasBox> Areas_Hazards(double top, double bottom);
 // the limbo's ledges are lined with spikes, and shooting at them only slows
 // the fall while whatever chases from above closes in.
 bool Areas_FixedHarmUnshot();
+
+// In the later areas a drill's column is left sideways: a riser on its way up
+// to the player, a sinker on its way down to it. While the player's band is
+// in one, answers the nearest x between `left` and `right` clear of every
+// drill's column and orbit near the player's height; -1 while it is in none
+// (or no such x is in reach).
+double Areas_Escape(double left, double right);
+
+// In the later areas a jump from the ground is held back while an orbiting
+// sphere will pass through the room over the player's head within the jump's
+// time in the air, or a sinker comes down close above.
+bool Areas_JumpUnsafe();

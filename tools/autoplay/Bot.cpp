@@ -126,7 +126,9 @@ struct SBot {
     int shop = 0;  // 0 none yet, 1 bought, 2 left the shop after buying
     double currencyAtShop = 0;
     int shopAtStretch = 0;
+    int64_t resultLogged = -1;  // the result screen whose offers were logged
     int64_t shopSince = -1;  // the frame the shop ahead was first seen
+    int64_t sideStopped = 0; // frames since then spent in its stopped time
     int32_t shopLeft = -1;   // the id of a shop given up on
 
     // Menus: a finger tapped for two frames, then a wait before the next tap.
@@ -408,13 +410,16 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
     // A side room is visited for a shop to buy in or a gun module to take.
     CInstance* shop = ShopAhead(p);
     CInstance* side = shop ? shop : ModuleAhead(p);
-    if (!side) s_bot.shopSince = -1;
-    else if (s_bot.shopSince < 0) s_bot.shopSince = frame;
+    if (!side) s_bot.shopSince = -1, s_bot.sideStopped = 0;
+    else if (s_bot.shopSince < 0) s_bot.shopSince = frame, s_bot.sideStopped = 0;
+    // In the side room time stands still and the air holds: a while there
+    // is not counted against it.
+    if (side && Global(game::var::pTimeStop) != 0 && s_bot.sideStopped < 400) ++s_bot.sideStopped;
     if (side && s_bot.options.verbose && (frame - s_bot.shopSince) % 60 == 0) {
         const std::string shot = s_bot.options.out + ".side." + std::to_string(frame) + ".png";
         Shell_SaveFramePng(shot.c_str(), Shell_FrameState().backbufferWidth, Shell_FrameState().backbufferHeight);
     }
-    if (side && frame - s_bot.shopSince > (Global(game::var::gInWater) != 0 ? 200 : 600)) {
+    if (side && frame - s_bot.shopSince - s_bot.sideStopped > (Global(game::var::gInWater) != 0 ? 200 : 600)) {
         // A side room the way does not reach: left behind; the next one may do.
         s_bot.shopLeft = side->id;
         s_bot.shopSince = -1;
@@ -503,7 +508,9 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         ForEach(game::object::airBubbleS, [&](CInstance* i) {
             const double dy = i->y - p.y, dx = i->x - p.x;
             const double cost = std::fabs(dy) + std::fabs(dx);
-            if (dy > -48 && dy < 80 && std::fabs(dx) < 64 && i->x > left - 8 && i->x < right + 8 && cost < nearest)
+            // One under a floor is out of reach: waiting for it only spends air.
+            const bool open = dy <= 8 || FreeFall(scene, p, i->x, 400) >= dy - 16;
+            if (dy > -48 && dy < 80 && std::fabs(dx) < 64 && i->x > left - 8 && i->x < right + 8 && cost < nearest && open)
                 nearest = cost, goalX = i->x, bubbleDy = dy;
         });
         if (goalX >= 0) goalWeight = 1.0, airGoal = false;
@@ -547,6 +554,11 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const double planned = PlanFall(scene, p, left, right, bias);
         if (planned >= 0) bestX = planned;
     }
+    if (Global(game::var::area) >= 4) {
+        // The later areas' drills close in along their columns: out of them first.
+        const double escape = Areas_Escape(left, right);
+        if (escape >= 0) bestX = escape;
+    }
     if (way >= 8) {
         // The ways past the eighth wander: a random nudge of the heading, held
         // a while, finds what the weighed choices all miss.
@@ -575,8 +587,13 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const bool blocked = ((goLeft && left > bestX - 1) || (goRight && right < bestX + 1)) && !(side && !atSide);
         const bool stuck = std::fabs(dx) <= 2 && FreeFall(scene, p, p.x, 400) < 1;
         const bool hazardNear = (way % 2 == 0 && HazardBelow(scene, p, p.x, 20, 40) < 40) || [&] {
+            // Under water a still hazard overhead (coral) is left alone: a jump
+            // only rises into it.
+            const bool water = Global(game::var::gInWater) != 0;
             for (const SBox& h : scene.hazards)
-                if (std::fabs((h.l + h.r) / 2 - p.x) < 40 && h.b > p.box.t - 24 && h.t < p.box.b) return true;
+                if (std::fabs((h.l + h.r) / 2 - p.x) < 40 && h.b > p.box.t - 24 && h.t < p.box.b &&
+                    !(water && h.still && h.b <= p.box.t + 1))
+                    return true;
             return false;
         }();
         // Walking to a side room's door over the shaft's gap: a jump carries across.
@@ -587,6 +604,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         // With a bubble at hand: stand while it comes, hop to one above.
         if (bubbleDy < 1e9 && std::fabs(dx) <= 12) jump = bubbleDy < -12 && !hazardNear;
         if (jump && frame - s_bot.jumpPressedAt < 6) jump = false;
+        // The later areas' orbits and sinkers: no jump up into their way.
+        if (jump && Global(game::var::area) >= 4 && Areas_JumpUnsafe()) jump = false;
         // Standing at a counter or a sign the button speaks instead: walk off first.
         if (Global(game::var::interactable) != 0) jump = false;
         if (jump) s_bot.jumpPressedAt = frame;
@@ -604,7 +623,10 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const bool shielded = below > floor + 2;
         // Dropping toward a side room's door, only what is close is shot.
         const bool toDoor = side && !atSide && !chased;
-        bool fire = charge > 0 && below < (chased ? 60 : toDoor ? 40 : 140) && !shielded;
+        // Under water every shot lifts the player and the air runs meanwhile:
+        // the odd ways keep their charge for harm close below.
+        const bool spare = Global(game::var::gInWater) != 0 && way % 2 == 1;
+        bool fire = charge > 0 && below < (chased ? 60 : toDoor ? 40 : spare ? 48 : 140) && !shielded;
         if (charge > 0 && p.ysp > 0 && s_bot.variant % 3 == 2 && floor < 24 && !toDoor) fire = true;
         // A fresh jump keeps the button until it rises; then a release unlocks the gun.
         if (frame - s_bot.jumpPressedAt < 8 && p.ysp < 0) fire = s_bot.held[kJump];
@@ -650,6 +672,10 @@ void Search(int64_t frame, const SPlayer& p) {
     SSearchPlan plan;
     plan.ways = s_bot.options.tries;
     plan.backtrack = s_bot.options.backtrack;
+    // Under water a stretch that fell a little short of the air's pace, unhurt,
+    // is kept rather than sending the search back: going back costs the
+    // search far more than the few pixels it may find.
+    if (Global(game::var::gInWater) != 0) plan.backBelow = 0.8 * AirPace(p) - 100;
     plan.stuck = [&](bool backingUp) {
         if (backingUp) {
             Log("frame %lld every way failed: backing up\n", static_cast<long long>(frame));
@@ -950,6 +976,11 @@ void Bot_Frame(int64_t frame) {
             Global(game::var::area), Global(game::var::level), Global(game::var::playerHp), Global(game::var::currency));
         s_bot.room = room;
         s_bot.roomStart = frame;
+        if (room == "rmMain" && s_bot.shop != 0 && Global(game::var::playerHp) < Global(game::var::playerHpMax)) {
+            // A new level while hurt: its shop may sell healing again.
+            s_bot.shop = 0;
+            s_bot.currencyAtShop = 0;
+        }
         if (!s_bot.stretching && s_bot.probe < 0) {
             // The run so far, for a look while it goes on.
             const std::string out = s_bot.options.out;
@@ -1071,6 +1102,15 @@ void Bot_Frame(int64_t frame) {
                     if (row >= 0 && OwnAt(result, game::var::levelUg, k) == row) wanted = k;
                 if (wanted >= 0) break;
             }
+        }
+        if (result && Own(result, game::var::showLevelUp) != 0 && Own(result, game::var::inputWait) == 0 &&
+            s_bot.resultLogged != s_bot.roomStart) {
+            s_bot.resultLogged = s_bot.roomStart;
+            std::string offers;
+            for (int k = 0; k <= int(Own(result, game::var::levelUgMax)); ++k)
+                offers += " " + std::to_string(int(OwnAt(result, game::var::levelUg, k)));
+            Log("frame %lld upgrades offered:%s; taking offer %d (hp %g of %g)\n", static_cast<long long>(frame), offers.c_str(),
+                wanted, Global(game::var::playerHp), Global(game::var::playerHpMax));
         }
         if (wanted >= 0 && Own(result, game::var::cursorAt) != wanted) {
             Tap(frame, Own(result, game::var::cursorAt) > wanted ? kLeft : kRight);
