@@ -189,6 +189,7 @@ void Search(int64_t frame) {
     plan.waitMs = 1800000;
     // The ways on trial answer once each: several are played at once.
     plan.parallel = s_boss.parallel;
+    plan.trialWaitMs = 300000;
     // Where every way is hurt, more ways are drawn before the least bad is kept.
     plan.extraWays = s_extraWays;
     plan.extraBelow = -500;

@@ -93,7 +93,7 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
                 std::vector<size_t> which;
                 for (size_t c = 0; c < children.size(); ++c)
                     if (waiting[c]) polls.push_back(pollfd{pipes[c], POLLIN, 0}), which.push_back(c);
-                if (poll(polls.data(), nfds_t(polls.size()), plan.waitMs) <= 0) break;
+                if (poll(polls.data(), nfds_t(polls.size()), plan.trialWaitMs > 0 ? plan.trialWaitMs : plan.waitMs) <= 0) break;
                 for (size_t k = 0; k < polls.size(); ++k) {
                     if (!polls[k].revents) continue;
                     const size_t c = which[k];

@@ -56,6 +56,9 @@ struct SSearchPlan {
     // with their score, or 'D'): the answers are taken in the order of the
     // ways, so the search chooses as it would one way at a time.
     int parallel = 1;
+    // How long such a batch waits for its answers (0: `waitMs`); a copy that
+    // has not answered by then is ended and its way counts as failed.
+    int trialWaitMs = 0;
     // Every way failed: the failure went up the line (`backingUp`), or the
     // best way is about to be forced (for a look at why).
     std::function<void(bool backingUp)> stuck;
