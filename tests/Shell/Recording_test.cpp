@@ -6,19 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ShellEvent.h"
 #include "Shell_InputScript.h"
 #include "Shell_Recording.h"
 
 namespace {
-
-SShellInputEvent Event(SShellInputEvent::Kind kind, int64_t id = 0, float x = 0, float y = 0) {
-    SShellInputEvent e;
-    e.kind = kind;
-    e.id = id;
-    e.x = x;
-    e.y = y;
-    return e;
-}
 
 TEST(Recording, NothingTheRecordCannotHoldReachesTheRunAndTheKeysWaitForTheirFrame) {
     SRecordingRules rules;
@@ -41,7 +33,7 @@ TEST(Recording, NothingTheRecordCannotHoldReachesTheRunAndTheKeysWaitForTheirFra
     };
     for (const SCase& c : cases) {
         SShellInputEvent out;
-        EXPECT_EQ(Recording_Filter(rules, Event(c.kind, 65), c.frames, &out), c.taken) << int(c.kind) << " after " << c.frames;
+        EXPECT_EQ(Recording_Filter(rules, ShellEvent(c.kind, 65), c.frames, &out), c.taken) << int(c.kind) << " after " << c.frames;
     }
 }
 
@@ -53,7 +45,7 @@ TEST(Recording, TheThreeKeysHoldFingersInsideTheLeftRightAndJumpZones) {
     for (int zone = 0; zone < 3; ++zone) {
         for (int up = 0; up < 2; ++up) {
             SShellInputEvent out;
-            ASSERT_TRUE(Recording_Filter(rules, Event(up ? SShellInputEvent::KeyUp : SShellInputEvent::KeyDown, rules.keys[zone]), 0, &out));
+            ASSERT_TRUE(Recording_Filter(rules, ShellEvent(up ? SShellInputEvent::KeyUp : SShellInputEvent::KeyDown, rules.keys[zone]), 0, &out));
             EXPECT_EQ(out.kind, touches[up]);
             EXPECT_FLOAT_EQ(out.x, 2.0f * kRecordingFingerGui[zone][0]);
             EXPECT_FLOAT_EQ(out.y, 2.0f * kRecordingFingerGui[zone][1]);
@@ -77,7 +69,7 @@ TEST(Recording, TheThreeKeysHoldFingersInsideTheLeftRightAndJumpZones) {
     EXPECT_NE(ids[1], ids[2]);
     // Any other key is the key itself.
     SShellInputEvent out;
-    ASSERT_TRUE(Recording_Filter(rules, Event(SShellInputEvent::KeyDown, 27), 0, &out));
+    ASSERT_TRUE(Recording_Filter(rules, ShellEvent(SShellInputEvent::KeyDown, 27), 0, &out));
     EXPECT_EQ(out.kind, SShellInputEvent::KeyDown);
     EXPECT_EQ(out.id, 27);
 }

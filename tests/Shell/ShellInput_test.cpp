@@ -19,6 +19,7 @@
 #include "IO/IO_Main.h"
 #include "Run/Run_State.h"
 #include "Shell.h"
+#include "ShellEvent.h"
 #include "headless/Shell_Headless.h"
 
 namespace {
@@ -46,15 +47,6 @@ void FillGame(SCompiledGameDesc& desc) {
     desc.scripts = kScripts;
 }
 
-SShellInputEvent Event(SShellInputEvent::Kind kind, int64_t id, float x = 0, float y = 0) {
-    SShellInputEvent event;
-    event.kind = kind;
-    event.id = id;
-    event.x = x;
-    event.y = y;
-    return event;
-}
-
 // The headless back end with a scripted event queue: a key and a finger go
 // down before the sixth game frame and up before the ninth.
 struct SScripted {
@@ -62,10 +54,10 @@ struct SScripted {
     SShellInputEvent event;
 };
 const SScripted kScript[] = {
-    {5, Event(SShellInputEvent::KeyDown, 65)},
-    {5, Event(SShellInputEvent::TouchDown, 0, 40, 50)},
-    {8, Event(SShellInputEvent::KeyUp, 65)},
-    {8, Event(SShellInputEvent::TouchUp, 0, 40, 50)},
+    {5, ShellEvent(SShellInputEvent::KeyDown, 65)},
+    {5, ShellEvent(SShellInputEvent::TouchDown, 0, 40, 50)},
+    {8, ShellEvent(SShellInputEvent::KeyUp, 65)},
+    {8, ShellEvent(SShellInputEvent::TouchUp, 0, 40, 50)},
 };
 size_t g_next = 0;
 
