@@ -59,6 +59,21 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
     std::vector<bool> failed;
     bool committed = false;  // no copy above is left to go back to
     int forcings = 0;        // ways forced here so far
+    // A copy that plays a way, its answers going up the pipe `below`.
+    auto playBelow = [&](int way, bool forced, int below) {
+        if (link.pipe >= 0) close(link.pipe);
+        link.pipe = below;
+        link.forced = forced;
+        plan.play(way, forced);
+    };
+    // A way's answer kept beside the others.
+    auto judge = [&](int way, bool kept, double score) {
+        if (plan.judged) plan.judged(way, kept, score);
+        if (size_t(way) >= scores.size()) scores.resize(size_t(way) + 1, -1e18), failed.resize(size_t(way) + 1, true);
+        scores[size_t(way)] = score;
+        failed[size_t(way)] = false;
+        if (score > bestScore) bestScore = score, bestWay = way;
+    };
     for (int attempt = 0; attempt <= ways; ++attempt) {
         if (attempt == ways && ways == plan.ways && plan.extraWays > 0 && bestScore < plan.extraBelow) ways += plan.extraWays;
         const bool forced = attempt == ways;
@@ -77,11 +92,7 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
                 const pid_t child = Search_Fork(below);
                 if (child == 0) {
                     for (int other : pipes) close(other);
-                    if (link.pipe >= 0) close(link.pipe);
-                    link.pipe = below;
-                    link.forced = false;
-                    plan.play(w, false);
-                    return;
+                    return playBelow(w, false, below);
                 }
                 children.push_back(child);
                 pipes.push_back(below);
@@ -117,14 +128,8 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
             }
             for (size_t c = 0; c < children.size(); ++c) waitpid(children[c], nullptr, 0);
             for (size_t c = 0; c < children.size(); ++c) {
-                const int w = attempt + int(c);
                 const SMessage& m = answers[c];
-                const double score = m.kind == 'B' ? std::max(-1e17, 2000 + m.score / 1000) : m.kind == 'R' ? m.score : -1e17;
-                if (plan.judged) plan.judged(w, false, score);
-                if (size_t(w) >= scores.size()) scores.resize(size_t(w) + 1, -1e18), failed.resize(size_t(w) + 1, true);
-                scores[size_t(w)] = score;
-                failed[size_t(w)] = false;
-                if (score > bestScore) bestScore = score, bestWay = w;
+                judge(attempt + int(c), false, m.kind == 'B' ? std::max(-1e17, 2000 + m.score / 1000) : m.kind == 'R' ? m.score : -1e17);
             }
             attempt = end - 1;
             continue;
@@ -132,13 +137,7 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
         const int way = forced ? bestWay : attempt;
         int below = -1;
         const pid_t child = Search_Fork(below);
-        if (child == 0) {
-            if (link.pipe >= 0) close(link.pipe);
-            link.pipe = below;
-            link.forced = forced;
-            plan.play(way, forced);
-            return;
-        }
+        if (child == 0) return playBelow(way, forced, below);
         if (forced && committed) {
             // Nobody above and nothing left to go back to: the line is the copy's own.
             close(below);
@@ -191,11 +190,7 @@ void Search_Stretch(SSearchLink link, const SSearchPlan& plan) {
             --attempt;
             continue;
         }
-        if (plan.judged) plan.judged(way, kept, score);
-        if (size_t(way) >= scores.size()) scores.resize(size_t(way) + 1, -1e18), failed.resize(size_t(way) + 1, true);
-        scores[size_t(way)] = score;
-        failed[size_t(way)] = false;
-        if (score > bestScore) bestScore = score, bestWay = way;
+        judge(way, kept, score);
     }
     _exit(0);
 }
