@@ -148,6 +148,7 @@ void GL_QueryInfo(CDsMap* map) {
 int GL_InitDevice(void*, int, int, uint32_t optionFlags) {
     GR_GLDeviceUp = true;
     GLC_ForgetHeldArrays();
+    TexturesM_ForgetStageBindings();
     GLC_DepthRangef(0.0f, 1.0f);
     GLC_Enable(GL_SCISSOR_TEST);
     GLC_Disable(GL_BLEND);

@@ -530,6 +530,15 @@ void TexturesM_SetActiveStage(int stage) {
 }
 int TexturesM_ActiveStage() { return s_activeStage; }
 
+void TexturesM_ForgetStageBindings() {
+    for (int s = 0; s < GPU_STAGES; ++s) {
+        s_stages[s] = nullptr;
+        s_stageDirty[s] = true;
+    }
+    s_activeStage = 0;
+    GLC_ActiveTexture(GL_TEXTURE0);
+}
+
 void TexturesM_SetTexture(int stage, CTexture* texture) {
     if (stage < 0 || stage >= GPU_STAGES) return;
     CTexture* shown = texture ? texture : s_default;

@@ -110,6 +110,9 @@ CTexture* TexturesM_DefaultTexture();
 void TexturesM_SetBlending(bool on);
 int TexturesM_ActiveStage();
 void TexturesM_SetActiveStage(int stage);  // glActiveTexture when it changes
+// A device coming up on a new or restored context: GL has unit 0 active and
+// nothing bound, whatever the stage records said before.
+void TexturesM_ForgetStageBindings();
 uint32_t TexturesM_BindCount();
 void TexturesM_ResetBindCount();
 

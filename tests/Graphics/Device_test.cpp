@@ -32,10 +32,10 @@ TEST(Device, CapabilitiesFromTheVersionAndExtensionTexts) {
         {"ES-CM 1.1", "OpenGL ES-CM 1.1", "GL_OES_texture_npot", 1, 1, true, false, false,
          {"OpenGL: VBOs supported", "OpenGL: Non-power-of-two textures supported (through extension)"}},
     };
+    GraphicsLog_Start();
     for (const Case& c : cases) {
         GR_Caps = SGLCapabilities{};
         LogLines log;
-        GLC_SetMode(true, false);
         GLC_SetStrings(c.version, "vendor", nullptr, c.extensions);
         GL_ReadCapabilities();
         EXPECT_EQ(GR_Caps.major, c.major) << c.what;
@@ -51,9 +51,10 @@ TEST(Device, CapabilitiesFromTheVersionAndExtensionTexts) {
 }
 
 TEST(Device, StartUpClampsTheWindowAndBuildsTheProgramsInOrder) {
-    GLC_SetMode(true, false);
+    GraphicsLog_Start();
     // Programs earlier tests added would sit after the built-in ones: start
     // from none, as a device released at a game's end does.
+    GR_ReleaseGL();
     GR_ResetDefaultShaders();
     ShaderManager_FreeAll();
     GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
@@ -112,7 +113,7 @@ TEST(Device, RegionWritesAreClippedRowByRow) {
 }
 
 TEST(Device, InformationMapsGetTheDeviceTexts) {
-    GLC_SetMode(true, false);
+    GraphicsLog_Start();
     GLC_SetStrings("OpenGL ES 2.0", "a vendor", "1.00", nullptr);
     CDsMap map;
     GL_QueryInfo(&map);
@@ -127,4 +128,34 @@ TEST(Device, InformationMapsGetTheDeviceTexts) {
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->value.real, 1024.0);  // a device that leaves it unset
     GLC_SetStrings(nullptr, nullptr, nullptr, nullptr);
+}
+
+// A device coming up takes the context as it finds it: a unit another user of
+// the context (the shell's own drawing, a context restored) left active is not
+// what the records say, so the start selects a unit before its first bind, and
+// a texture bound on a stage before the start is bound again after it.
+TEST(Device, StartingSelectsATextureUnitBeforeItsFirstBind) {
+    GraphicsLog_Start();
+    std::vector<uint32_t> pixels(16, 0xFFFFFFFFu);
+    CTexture* t = CTexture::CreateFromPixels(pixels.data(), 4, 4);
+    TexturesM_SetTexture(5, t);
+    TexturesM_SetActiveStage(0);
+    GLC_ClearLog();
+    GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0);
+    TexturesM_SetTexture(5, t);
+    size_t n = 0;
+    const SGLCall* log = GLC_Log(&n);
+    int active = -1;  // unknown until the start selects one
+    bool firstBindOnAKnownUnit = false, seenBind = false, boundAgain = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (strcmp(log[i].name, "glActiveTexture") == 0) active = int(log[i].args[0]) - GL_TEXTURE0;
+        if (strcmp(log[i].name, "glBindTexture") != 0) continue;
+        if (!seenBind) firstBindOnAKnownUnit = active >= 0;
+        seenBind = true;
+        if (log[i].args[1] == double(t->glTexture)) boundAgain = active == 5;
+    }
+    EXPECT_TRUE(firstBindOnAKnownUnit);
+    EXPECT_TRUE(boundAgain) << "bound again on unit 5";
+    EXPECT_EQ(TexturesM_ActiveStage(), active);
+    CTexture::Free(t);
 }

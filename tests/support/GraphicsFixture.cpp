@@ -79,9 +79,11 @@ bool GraphicsGL_Open() {
     static bool tried = false;
     if (tried) {
         if (!s_context) return false;
-        if (!s_onRealContext) {
+        // A test that switched GL off or shut the device down itself leaves it
+        // on the log or down: it is brought up on the real context again.
+        if (!s_onRealContext || !GLC_PassThrough() || !GR_GLDeviceUp) {
             ForgetTextFallback();
-            GR_ReleaseGL();  // the log's stand-in objects, before real ones are made
+            if (GR_GLDeviceUp) GR_ReleaseGL();  // the log's stand-in objects, before real ones are made
             BringUpOnRealContext();
         }
         return true;
