@@ -22,7 +22,6 @@
 #include "Run/Run_Iterator.h"
 #include "Search.h"
 #include "Shell.h"
-#include "Sound/Audio_Ogg.h"
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
@@ -151,35 +150,10 @@ double DamageDone(CInstance* boss) {
 
 void DumpScene(int64_t frame, const SPlayer& p, CInstance* boss);
 
-// A copy has only the thread that forked it, and the game's music streams
-// on threads of its own once it plays: one caught holding its lock at the
-// fork would leave the copy waiting on that lock for ever. So while this
-// process forks, its streaming threads are held still (they see the request
-// within a period of their loop); each copy lets them go again. Threads a copy
-// inherited as mere records are no harm.
-void HoldStreams() {
-    char line[1024] = {};
-    FILE* stat = fopen("/proc/self/stat", "r");
-    if (!stat) return;
-    const bool read = fgets(line, sizeof line, stat) != nullptr;
-    fclose(stat);
-    // The field after the command's closing parenthesis: the 18th is the thread count.
-    const char* at = read ? strrchr(line, ')') : nullptr;
-    int field = 2, threads = 1;
-    for (; at && *at; ++at)
-        if (*at == ' ' && ++field == 20) {
-            threads = atoi(at + 1);
-            break;
-        }
-    if (threads <= 1) return;
-    g_OggSuspended = true;
-    usleep(60000);
-}
-
 // This process waits while a copy plays each way of the next stretch.
 void Search(int64_t frame) {
     ++s_boss.searches;
-    HoldStreams();
+    Search_HoldStreams();
     SSearchPlan plan;
     plan.ways = s_ways;
     plan.backtrack = s_backtrack;
@@ -205,7 +179,7 @@ void Search(int64_t frame) {
         // A way on trial is only judged, never shown nor kept: it draws
         // nothing (the game's own drawing code still runs).
         if (!forced) GLC_SetMode(false, false);
-        g_OggSuspended = false;
+        Search_LetStreamsGo();
         if (forced && frame % 300 < kStretch) Log("frame %lld way %d kept (%.0f)\n", static_cast<long long>(frame), bestWay, best);
         s_boss.stretching = true;
         s_boss.way = way;

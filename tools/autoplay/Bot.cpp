@@ -666,6 +666,7 @@ double LevelEnd();
 
 void Search(int64_t frame, const SPlayer& p) {
     ++s_bot.searches;
+    Search_HoldStreams();
     if (Global(game::var::gInWater) != 0)
         Log("frame %lld search at y %.0f of %.0f air %g hp %g pace %.0f\n", static_cast<long long>(frame), p.y, LevelEnd(),
             Global(game::var::oxygen), Global(game::var::playerHp), AirPace(p));
@@ -720,6 +721,7 @@ void Search(int64_t frame, const SPlayer& p) {
         }
     };
     plan.play = [&](int way, bool) {
+        Search_LetStreamsGo();
         s_bot.stretching = true;
         s_bot.variant = way;
         s_bot.stretchStart = frame;
@@ -745,7 +747,9 @@ constexpr int64_t kProbe = 40;
 int Probe(int64_t frame) {
     fflush(stdout);
     int end = -1;
+    Search_HoldStreams();
     const pid_t child = Search_Fork(end);
+    Search_LetStreamsGo();
     if (child == 0) {
         if (s_bot.pipe >= 0) close(s_bot.pipe);
         s_bot.pipe = -1;

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "Sound/Audio_Ogg.h"
 
 namespace {
 
@@ -34,6 +38,27 @@ bool Search_Send(SSearchLink link, char kind, double score, int depth) {
     }
     return true;
 }
+
+void Search_HoldStreams() {
+    char line[1024] = {};
+    FILE* stat = fopen("/proc/self/stat", "r");
+    if (!stat) return;
+    const bool read = fgets(line, sizeof line, stat) != nullptr;
+    fclose(stat);
+    // The field after the command's closing parenthesis: the 18th is the thread count.
+    const char* at = read ? strrchr(line, ')') : nullptr;
+    int field = 2, threads = 1;
+    for (; at && *at; ++at)
+        if (*at == ' ' && ++field == 20) {
+            threads = atoi(at + 1);
+            break;
+        }
+    if (threads <= 1) return;
+    g_OggSuspended = true;
+    usleep(60000);
+}
+
+void Search_LetStreamsGo() { g_OggSuspended = false; }
 
 pid_t Search_Fork(int& end) {
     int fds[2];

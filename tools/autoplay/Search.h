@@ -33,6 +33,16 @@ bool Search_Send(SSearchLink link, char kind, double score, int depth = 1);
 // the read end. A system that refuses the pipe or the copy ends the process.
 pid_t Search_Fork(int& end);
 
+// A copy has only the thread that forked it, and the game's music streams
+// on threads of its own once it plays: one caught holding its lock at the
+// fork would leave the copy waiting on that lock for ever. So before this
+// process forks, its streaming threads are held still (they see the request
+// within a period of their loop); each copy that plays on lets them go again,
+// as does this process when it plays on itself. Threads a copy inherited as
+// mere records are no harm.
+void Search_HoldStreams();
+void Search_LetStreamsGo();
+
 struct SSearchPlan {
     int ways = 1;               // ways tried before the best is forced
     int backtrack = 1;          // stretches a kept one may still be backed out of (1: never)
