@@ -21,6 +21,8 @@ protected:
     void SetUp() override {
         ResetErrorRoad();
         g_ErrorDialogsOn = false;
+        // The group alone in the table, whatever groups earlier tests registered.
+        Function_Free();
         InitMathFunctions();
     }
     void TearDown() override {
