@@ -552,7 +552,11 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         // In a side room with its errand done: back out to the shaft.
         bestX = p.x > 240 ? roomWidth - 160 - 20 : 180;
     }
-    if (!p.grounded && (goalX < 0 || airGoal)) {
+    // Under water the player settles slowly onto a floor, and is not grounded
+    // meanwhile: a plan from just above it only lands there again and holds
+    // the player still on a floor it must walk off.
+    const bool settling = Global(game::var::gInWater) != 0 && FreeFall(scene, p, p.x, 400) < 24;
+    if (!p.grounded && (goalX < 0 || airGoal) && !settling) {
         // Falling past harm: the planned way wins over the plain choice.
         const double planned = PlanFall(scene, p, left, right, bias);
         if (planned >= 0) bestX = planned;
