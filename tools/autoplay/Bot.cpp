@@ -107,6 +107,9 @@ struct SBot {
     // The stretch this process plays, when it is a searched copy.
     int pipe = -1;
     bool forced = false;
+    // The copy above may back out of a forced stretch too (see Search): a
+    // forced stretch kept does not end it.
+    bool forcedBacktrack = false;
     bool stretching = false;  // the stretch is under way, not yet judged
     int variant = 0;
     int64_t stretchStart = -1;
@@ -549,7 +552,11 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         // In a side room with its errand done: back out to the shaft.
         bestX = p.x > 240 ? roomWidth - 160 - 20 : 180;
     }
-    if (!p.grounded && (goalX < 0 || airGoal)) {
+    // Under water the player settles slowly onto a floor, and is not grounded
+    // meanwhile: a plan from just above it only lands there again and holds
+    // the player still on a floor it must walk off.
+    const bool settling = Global(game::var::gInWater) != 0 && FreeFall(scene, p, p.x, 400) < 24;
+    if (!p.grounded && (goalX < 0 || airGoal) && !settling) {
         // Falling past harm: the planned way wins over the plain choice.
         const double planned = PlanFall(scene, p, left, right, bias);
         if (planned >= 0) bestX = planned;
@@ -653,7 +660,10 @@ bool InLevel(const SPlayer& p) {
 // below it, 'B' every way below failed (back up and try another), 'R' this
 // copy's stretch is rejected, 'D' the run is done. A copy above that has
 // already gone leaves nobody to tell: from then on this line is committed.
-bool Send(char kind, double score, int depth = 1) { return Search_Send({s_bot.pipe, s_bot.forced}, kind, score, depth); }
+bool Send(char kind, double score, int depth = 1) {
+    bool endsAbove = s_bot.forced && !s_bot.forcedBacktrack;
+    return Search_Send({s_bot.pipe, endsAbove}, kind, score, depth);
+}
 
 // This process becomes the waiting copy: each way is played by a child. A
 // kept stretch is reported up the line, and this copy ends once the line has
@@ -677,6 +687,18 @@ void Search(int64_t frame, const SPlayer& p) {
     // is kept rather than sending the search back: going back costs the
     // search far more than the few pixels it may find.
     if (Global(game::var::gInWater) != 0) plan.backBelow = 0.8 * AirPace(p) - 100;
+    // Under water a forced stretch stays in the line: were the copy above it
+    // to end, the copies further up would take the line for failed and try
+    // their next ways while it went on alone, each forcing one more line
+    // playing at once. A line failing below a forced stretch forces the next
+    // best way there, then goes back up; the wait for a line far below is
+    // long, for a line left behind by a wait ended early plays on alone too.
+    if (Global(game::var::gInWater) != 0) {
+        plan.forcedBacktrack = true;
+        plan.forcedTries = 2;
+        plan.waitMs = 7200000;
+    }
+    s_bot.forcedBacktrack = plan.forcedBacktrack;
     plan.stuck = [&](bool backingUp) {
         if (backingUp) {
             Log("frame %lld every way failed: backing up\n", static_cast<long long>(frame));
@@ -824,6 +846,12 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
     const bool left = s_bot.room != "rmMain";
     if (!s_bot.forced && !left && (lost > 0 || Global(game::var::death) != 0)) {
         Send('R', -1000 * lost + double(frame - s_bot.stretchStart));
+        _exit(0);
+    }
+    if (s_bot.forced && s_bot.forcedBacktrack && Global(game::var::death) != 0) {
+        // A forced way that kills the player fails like any other: the copy
+        // above forces its next best way or goes back up.
+        Send('R', -1e6);
         _exit(0);
     }
     if (left || frame - s_bot.stretchStart >= kStretch) {
