@@ -108,7 +108,7 @@ inline bool SameBox(const STreeBox& a, const STreeBox& b) {
 
 void NewTree() {
     delete s_tree;
-    s_tree = new CCollisionTree;
+    s_tree = new CCollisionTree(true);
     s_treeStamp = ++s_lastStamp;
     if (s_treeStamp == 0) s_treeStamp = ++s_lastStamp;
 }
@@ -123,12 +123,14 @@ bool Eligible(const CInstance* instance) {
 
 // Takes the instance's entry out of the current tree, wherever it lies.
 void RemoveEntry(CInstance* instance, const STreeBox& box) {
-    // The entry is first looked for under the box it was entered with: every
-    // branch above it holds that box whole, so only those are descended. An
-    // entry is in one leaf and reached by one path, so the search changes
-    // nothing but its cost; a box that was changed behind the tree's back
-    // falls back to searching everything.
-    if (s_tree->Remove(box, instance, true) != 0) s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
+    // The tree keeps every instance it holds told of its leaf, so the entry
+    // is taken from there without a search. Were that link ever wrong, the
+    // entry is looked for under the box it was entered with (every branch
+    // above it holds that box whole, so only those are descended), and then
+    // everywhere. An entry is in one leaf and reached by one path, so how it
+    // is found changes nothing but the cost.
+    if (s_tree->RemoveFromLeaf(instance->collisionTreeLeaf, instance) != 0 && s_tree->Remove(box, instance, true) != 0)
+        s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
     instance->collisionTreeStamp = 0;
     instance->flags &= ~INSTANCE_IN_TREE;
 }
@@ -163,7 +165,7 @@ CCollisionTree::SNode* TakeBlock(size_t bytes) {
 
 }  // namespace
 
-CCollisionTree::CCollisionTree() { m_root = NewNode(0); }
+CCollisionTree::CCollisionTree(bool leafLinks) : m_leafLinks(leafLinks) { m_root = NewNode(0); }
 
 CCollisionTree::~CCollisionTree() {
     std::vector<SNode*>& spare = SpareBlocks();
@@ -189,6 +191,7 @@ CCollisionTree::SNode* CCollisionTree::NewNode(int32_t level) {
     }
     node->count = 0;
     node->level = level;
+    node->parent = nullptr;
     ++m_inUse;
     return node;
 }
@@ -210,6 +213,7 @@ STreeBox CCollisionTree::Cover(const SNode* node) {
 bool CCollisionTree::AddBranch(SNode* node, const SBranch& branch, SNode** split) {
     if (node->count < kMaxBranches) {
         node->branches[node->count++] = branch;
+        Adopt(node, branch);
         return false;
     }
     SplitNode(node, branch, split);
@@ -242,6 +246,7 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
         for (int i = 0; i < kTotal; ++i) {
             SNode* target = i == 1 || i >= kTotal - kMinFill + 1 ? other : node;
             target->branches[target->count++] = all[i];
+            Adopt(target, all[i]);
         }
         *split = other;
         return;
@@ -309,6 +314,7 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
     for (int i = 0; i < kTotal; ++i) {
         SNode* target = group[i] == 0 ? node : other;
         target->branches[target->count++] = all[i];
+        Adopt(target, all[i]);
     }
     *split = other;
 }
@@ -354,6 +360,8 @@ bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
     root->branches[0] = SBranch{Cover(m_root), m_root, nullptr};
     root->branches[1] = SBranch{Cover(split), split, nullptr};
     root->count = 2;
+    m_root->parent = root;
+    split->parent = root;
     m_root = root;
     return true;
 }
@@ -386,10 +394,7 @@ bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance
     return false;
 }
 
-int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool exact) {
-    SNode* detached[kMaxDetached];
-    int32_t detachedCount = 0;
-    if (!RemoveRec(m_root, box, instance, detached, detachedCount, exact)) return 1;
+void CCollisionTree::Reinsert(SNode** detached, int32_t detachedCount) {
     while (detachedCount > 0) {
         SNode* node = detached[--detachedCount];
         for (int i = 0; i < node->count; ++i) Insert(node->branches[i], node->level);
@@ -398,8 +403,57 @@ int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool 
     if (m_root->count == 1 && m_root->level >= 1) {
         SNode* old = m_root;
         m_root = old->branches[0].child;
+        m_root->parent = nullptr;
         FreeNode(old);
     }
+}
+
+int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool exact) {
+    SNode* detached[kMaxDetached];
+    int32_t detachedCount = 0;
+    if (!RemoveRec(m_root, box, instance, detached, detachedCount, exact)) return 1;
+    Reinsert(detached, detachedCount);
+    return 0;
+}
+
+int CCollisionTree::RemoveFromLeaf(SNode* leaf, const CInstance* instance) {
+    if (!leaf || leaf->level != 0) return 1;
+    int at = 0;
+    while (at < leaf->count && leaf->branches[at].instance != instance) ++at;
+    if (at == leaf->count) return 1;
+    // The way down to the leaf, found upwards: each node's branch towards it.
+    // A leaf that does not hang from this tree's root (of another tree, or
+    // freed) changes nothing.
+    int32_t way[kMaxDetached];
+    int32_t depth = 0;
+    const SNode* top = leaf;
+    for (const SNode *child = leaf, *node = leaf->parent; node; child = node, node = node->parent) {
+        int i = 0;
+        while (i < node->count && node->branches[i].child != child) ++i;
+        if (i == node->count || depth == kMaxDetached) return 1;
+        way[depth++] = i;
+        top = node;
+    }
+    if (top != m_root) return 1;
+    // From the leaf up, the steps RemoveRec takes on its way back from the
+    // entry's leaf, in the same order; a step changes only its own node, so
+    // the branches found above stay where they were.
+    leaf->branches[at] = leaf->branches[--leaf->count];
+    SNode* detached[kMaxDetached];
+    int32_t detachedCount = 0;
+    SNode* child = leaf;
+    for (int32_t d = 0; d < depth; ++d) {
+        SNode* node = child->parent;
+        const int i = way[d];
+        if (child->count >= kMinFill || detachedCount >= kMaxDetached) {
+            node->branches[i].box = Cover(child);
+        } else {
+            node->branches[i] = node->branches[--node->count];
+            detached[detachedCount++] = child;
+        }
+        child = node;
+    }
+    Reinsert(detached, detachedCount);
     return 0;
 }
 
