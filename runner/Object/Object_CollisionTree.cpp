@@ -205,9 +205,24 @@ void CCollisionTree::FreeNode(SNode* node) {
 
 STreeBox CCollisionTree::Cover(const SNode* node) {
     if (node->count == 0) return STreeBox{0, 0, 0, 0};
+#if defined(__SSE2__)
+    // All four edges in one vector step a branch: the mins keep the smaller
+    // value, the maxes the larger.
+    const __m128i maxLanes = _mm_setr_epi32(0, 0, -1, -1);
+    __m128i cover = LoadBox(node->branches[0].box);
+    for (int32_t i = 1; i < node->count; ++i) {
+        const __m128i box = LoadBox(node->branches[i].box);
+        const __m128i takeBox = _mm_xor_si128(_mm_cmpgt_epi32(cover, box), maxLanes);
+        cover = _mm_or_si128(_mm_and_si128(takeBox, box), _mm_andnot_si128(takeBox, cover));
+    }
+    STreeBox result;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&result), cover);
+    return result;
+#else
     STreeBox cover = node->branches[0].box;
     for (int32_t i = 1; i < node->count; ++i) cover = Union(cover, node->branches[i].box);
     return cover;
+#endif
 }
 
 bool CCollisionTree::AddBranch(SNode* node, const SBranch& branch, SNode** split) {
@@ -319,28 +334,91 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
     *split = other;
 }
 
+namespace {
+
+// The branch to take a box in: the least growth, then the least area, the
+// first of equals. Both sums are made for every branch and the choice is
+// taken by selects: which branch wins is data the processor cannot guess.
+#if defined(__SSE2__)
+inline __m128i Min32(__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+inline __m128i Max32(__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+inline __m128 AreaOf(__m128i minX, __m128i minY, __m128i maxX, __m128i maxY) {
+    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(maxX, minX)), _mm_cvtepi32_ps(_mm_sub_epi32(maxY, minY)));
+}
+
+// Areas and growths of n (1 to 4) branches at once, with the same
+// single-precision conversions, products and differences as one at a time;
+// the lanes past n repeat the first branch.
+void MeasureFour(const CCollisionTree::SBranch* b, int n, const STreeBox& q, float* growth, float* area) {
+    const __m128i r0 = LoadBox(b[0].box);
+    const __m128i r1 = n > 1 ? LoadBox(b[1].box) : r0;
+    const __m128i r2 = n > 2 ? LoadBox(b[2].box) : r0;
+    const __m128i r3 = n > 3 ? LoadBox(b[3].box) : r0;
+    const __m128i low01 = _mm_unpacklo_epi32(r0, r1), low23 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i high01 = _mm_unpackhi_epi32(r0, r1), high23 = _mm_unpackhi_epi32(r2, r3);
+    const __m128i minX = _mm_unpacklo_epi64(low01, low23), minY = _mm_unpackhi_epi64(low01, low23);
+    const __m128i maxX = _mm_unpacklo_epi64(high01, high23), maxY = _mm_unpackhi_epi64(high01, high23);
+    const __m128i qMinX = _mm_set1_epi32(q.minX), qMinY = _mm_set1_epi32(q.minY);
+    const __m128i qMaxX = _mm_set1_epi32(q.maxX), qMaxY = _mm_set1_epi32(q.maxY);
+    const __m128 own = AreaOf(minX, minY, maxX, maxY);
+    const __m128 grown = _mm_sub_ps(AreaOf(Min32(minX, qMinX), Min32(minY, qMinY), Max32(maxX, qMaxX), Max32(maxY, qMaxY)), own);
+    // A branch that holds the box already grows by exactly nothing.
+    const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(minX, qMinX), _mm_cmpgt_epi32(minY, qMinY)),
+                                         _mm_or_si128(_mm_cmpgt_epi32(qMaxX, maxX), _mm_cmpgt_epi32(qMaxY, maxY)));
+    _mm_storeu_ps(growth, _mm_and_ps(_mm_castsi128_ps(outside), grown));
+    _mm_storeu_ps(area, own);
+}
+
+int ChooseBranch(const CCollisionTree::SNode* node, const STreeBox& box) {
+    static_assert(CCollisionTree::kMaxBranches <= 8);
+    alignas(16) float growth[8], area[8];
+    const int count = node->count;
+    MeasureFour(node->branches, count < 4 ? count : 4, box, growth, area);
+    if (count > 4) MeasureFour(node->branches + 4, count - 4, box, growth + 4, area + 4);
+    int chosen = 0;
+    float bestArea = area[0], bestGrowth = growth[0];
+    for (int i = 1; i < count; ++i) {
+        const bool better = (growth[i] < bestGrowth) | ((growth[i] == bestGrowth) & (area[i] < bestArea));
+        chosen = better ? i : chosen;
+        bestGrowth = better ? growth[i] : bestGrowth;
+        bestArea = better ? area[i] : bestArea;
+    }
+    return chosen;
+}
+#else
+int ChooseBranch(const CCollisionTree::SNode* node, const STreeBox& box) {
+    auto growthOf = [&box](const STreeBox& b, float area) {
+        const float grown = Area(Union(b, box)) - area;
+        // A branch that holds the box already grows by exactly nothing.
+        return Contains(b, box) ? 0.0f : grown;
+    };
+    int chosen = 0;
+    float bestArea = Area(node->branches[0].box);
+    float bestGrowth = growthOf(node->branches[0].box, bestArea);
+    for (int i = 1; i < node->count; ++i) {
+        const STreeBox& b = node->branches[i].box;
+        const float area = Area(b);
+        const float growth = growthOf(b, area);
+        const bool better = (growth < bestGrowth) | ((growth == bestGrowth) & (area < bestArea));
+        chosen = better ? i : chosen;
+        bestGrowth = better ? growth : bestGrowth;
+        bestArea = better ? area : bestArea;
+    }
+    return chosen;
+}
+#endif
+
+}  // namespace
+
 bool CCollisionTree::InsertRec(SNode* node, const SBranch& branch, int32_t level, SNode** split) {
     if (node->level > level) {
-        // The least growth, then the least area, the first of equals. Both
-        // sums are made for every branch and the choice is taken by selects:
-        // which branch wins is data the processor cannot guess.
-        auto growthOf = [&branch](const STreeBox& box, float area) {
-            const float grown = Area(Union(box, branch.box)) - area;
-            // A branch that holds the box already grows by exactly nothing.
-            return Contains(box, branch.box) ? 0.0f : grown;
-        };
-        int chosen = 0;
-        float bestArea = Area(node->branches[0].box);
-        float bestGrowth = growthOf(node->branches[0].box, bestArea);
-        for (int i = 1; i < node->count; ++i) {
-            const STreeBox& box = node->branches[i].box;
-            const float area = Area(box);
-            const float growth = growthOf(box, area);
-            const bool better = (growth < bestGrowth) | ((growth == bestGrowth) & (area < bestArea));
-            chosen = better ? i : chosen;
-            bestGrowth = better ? growth : bestGrowth;
-            bestArea = better ? area : bestArea;
-        }
+        const int chosen = ChooseBranch(node, branch.box);
         SNode* below = nullptr;
         if (!InsertRec(node->branches[chosen].child, branch, level, &below)) {
             node->branches[chosen].box = Union(node->branches[chosen].box, branch.box);
