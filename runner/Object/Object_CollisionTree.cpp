@@ -108,7 +108,7 @@ inline bool SameBox(const STreeBox& a, const STreeBox& b) {
 
 void NewTree() {
     delete s_tree;
-    s_tree = new CCollisionTree;
+    s_tree = new CCollisionTree(true);
     s_treeStamp = ++s_lastStamp;
     if (s_treeStamp == 0) s_treeStamp = ++s_lastStamp;
 }
@@ -123,12 +123,14 @@ bool Eligible(const CInstance* instance) {
 
 // Takes the instance's entry out of the current tree, wherever it lies.
 void RemoveEntry(CInstance* instance, const STreeBox& box) {
-    // The entry is first looked for under the box it was entered with: every
-    // branch above it holds that box whole, so only those are descended. An
-    // entry is in one leaf and reached by one path, so the search changes
-    // nothing but its cost; a box that was changed behind the tree's back
-    // falls back to searching everything.
-    if (s_tree->Remove(box, instance, true) != 0) s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
+    // The tree keeps every instance it holds told of its leaf, so the entry
+    // is taken from there without a search. Were that link ever wrong, the
+    // entry is looked for under the box it was entered with (every branch
+    // above it holds that box whole, so only those are descended), and then
+    // everywhere. An entry is in one leaf and reached by one path, so how it
+    // is found changes nothing but the cost.
+    if (s_tree->RemoveFromLeaf(instance->collisionTreeLeaf, instance) != 0 && s_tree->Remove(box, instance, true) != 0)
+        s_tree->Remove(CCollisionTree::Cover(s_tree->Root()), instance);
     instance->collisionTreeStamp = 0;
     instance->flags &= ~INSTANCE_IN_TREE;
 }
@@ -163,7 +165,7 @@ CCollisionTree::SNode* TakeBlock(size_t bytes) {
 
 }  // namespace
 
-CCollisionTree::CCollisionTree() { m_root = NewNode(0); }
+CCollisionTree::CCollisionTree(bool leafLinks) : m_leafLinks(leafLinks) { m_root = NewNode(0); }
 
 CCollisionTree::~CCollisionTree() {
     std::vector<SNode*>& spare = SpareBlocks();
@@ -189,6 +191,7 @@ CCollisionTree::SNode* CCollisionTree::NewNode(int32_t level) {
     }
     node->count = 0;
     node->level = level;
+    node->parent = nullptr;
     ++m_inUse;
     return node;
 }
@@ -202,14 +205,30 @@ void CCollisionTree::FreeNode(SNode* node) {
 
 STreeBox CCollisionTree::Cover(const SNode* node) {
     if (node->count == 0) return STreeBox{0, 0, 0, 0};
+#if defined(__SSE2__)
+    // All four edges in one vector step a branch: the mins keep the smaller
+    // value, the maxes the larger.
+    const __m128i maxLanes = _mm_setr_epi32(0, 0, -1, -1);
+    __m128i cover = LoadBox(node->branches[0].box);
+    for (int32_t i = 1; i < node->count; ++i) {
+        const __m128i box = LoadBox(node->branches[i].box);
+        const __m128i takeBox = _mm_xor_si128(_mm_cmpgt_epi32(cover, box), maxLanes);
+        cover = _mm_or_si128(_mm_and_si128(takeBox, box), _mm_andnot_si128(takeBox, cover));
+    }
+    STreeBox result;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&result), cover);
+    return result;
+#else
     STreeBox cover = node->branches[0].box;
     for (int32_t i = 1; i < node->count; ++i) cover = Union(cover, node->branches[i].box);
     return cover;
+#endif
 }
 
 bool CCollisionTree::AddBranch(SNode* node, const SBranch& branch, SNode** split) {
     if (node->count < kMaxBranches) {
         node->branches[node->count++] = branch;
+        Adopt(node, branch);
         return false;
     }
     SplitNode(node, branch, split);
@@ -242,6 +261,7 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
         for (int i = 0; i < kTotal; ++i) {
             SNode* target = i == 1 || i >= kTotal - kMinFill + 1 ? other : node;
             target->branches[target->count++] = all[i];
+            Adopt(target, all[i]);
         }
         *split = other;
         return;
@@ -309,32 +329,96 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split)
     for (int i = 0; i < kTotal; ++i) {
         SNode* target = group[i] == 0 ? node : other;
         target->branches[target->count++] = all[i];
+        Adopt(target, all[i]);
     }
     *split = other;
 }
 
+namespace {
+
+// The branch to take a box in: the least growth, then the least area, the
+// first of equals. Both sums are made for every branch and the choice is
+// taken by selects: which branch wins is data the processor cannot guess.
+#if defined(__SSE2__)
+inline __m128i Min32(__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+inline __m128i Max32(__m128i a, __m128i b) {
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+inline __m128 AreaOf(__m128i minX, __m128i minY, __m128i maxX, __m128i maxY) {
+    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(maxX, minX)), _mm_cvtepi32_ps(_mm_sub_epi32(maxY, minY)));
+}
+
+// Areas and growths of n (1 to 4) branches at once, with the same
+// single-precision conversions, products and differences as one at a time;
+// the lanes past n repeat the first branch.
+void MeasureFour(const CCollisionTree::SBranch* b, int n, const STreeBox& q, float* growth, float* area) {
+    const __m128i r0 = LoadBox(b[0].box);
+    const __m128i r1 = n > 1 ? LoadBox(b[1].box) : r0;
+    const __m128i r2 = n > 2 ? LoadBox(b[2].box) : r0;
+    const __m128i r3 = n > 3 ? LoadBox(b[3].box) : r0;
+    const __m128i low01 = _mm_unpacklo_epi32(r0, r1), low23 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i high01 = _mm_unpackhi_epi32(r0, r1), high23 = _mm_unpackhi_epi32(r2, r3);
+    const __m128i minX = _mm_unpacklo_epi64(low01, low23), minY = _mm_unpackhi_epi64(low01, low23);
+    const __m128i maxX = _mm_unpacklo_epi64(high01, high23), maxY = _mm_unpackhi_epi64(high01, high23);
+    const __m128i qMinX = _mm_set1_epi32(q.minX), qMinY = _mm_set1_epi32(q.minY);
+    const __m128i qMaxX = _mm_set1_epi32(q.maxX), qMaxY = _mm_set1_epi32(q.maxY);
+    const __m128 own = AreaOf(minX, minY, maxX, maxY);
+    const __m128 grown = _mm_sub_ps(AreaOf(Min32(minX, qMinX), Min32(minY, qMinY), Max32(maxX, qMaxX), Max32(maxY, qMaxY)), own);
+    // A branch that holds the box already grows by exactly nothing.
+    const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(minX, qMinX), _mm_cmpgt_epi32(minY, qMinY)),
+                                         _mm_or_si128(_mm_cmpgt_epi32(qMaxX, maxX), _mm_cmpgt_epi32(qMaxY, maxY)));
+    _mm_storeu_ps(growth, _mm_and_ps(_mm_castsi128_ps(outside), grown));
+    _mm_storeu_ps(area, own);
+}
+
+int ChooseBranch(const CCollisionTree::SNode* node, const STreeBox& box) {
+    static_assert(CCollisionTree::kMaxBranches <= 8);
+    alignas(16) float growth[8], area[8];
+    const int count = node->count;
+    MeasureFour(node->branches, count < 4 ? count : 4, box, growth, area);
+    if (count > 4) MeasureFour(node->branches + 4, count - 4, box, growth + 4, area + 4);
+    int chosen = 0;
+    float bestArea = area[0], bestGrowth = growth[0];
+    for (int i = 1; i < count; ++i) {
+        const bool better = (growth[i] < bestGrowth) | ((growth[i] == bestGrowth) & (area[i] < bestArea));
+        chosen = better ? i : chosen;
+        bestGrowth = better ? growth[i] : bestGrowth;
+        bestArea = better ? area[i] : bestArea;
+    }
+    return chosen;
+}
+#else
+int ChooseBranch(const CCollisionTree::SNode* node, const STreeBox& box) {
+    auto growthOf = [&box](const STreeBox& b, float area) {
+        const float grown = Area(Union(b, box)) - area;
+        // A branch that holds the box already grows by exactly nothing.
+        return Contains(b, box) ? 0.0f : grown;
+    };
+    int chosen = 0;
+    float bestArea = Area(node->branches[0].box);
+    float bestGrowth = growthOf(node->branches[0].box, bestArea);
+    for (int i = 1; i < node->count; ++i) {
+        const STreeBox& b = node->branches[i].box;
+        const float area = Area(b);
+        const float growth = growthOf(b, area);
+        const bool better = (growth < bestGrowth) | ((growth == bestGrowth) & (area < bestArea));
+        chosen = better ? i : chosen;
+        bestGrowth = better ? growth : bestGrowth;
+        bestArea = better ? area : bestArea;
+    }
+    return chosen;
+}
+#endif
+
+}  // namespace
+
 bool CCollisionTree::InsertRec(SNode* node, const SBranch& branch, int32_t level, SNode** split) {
     if (node->level > level) {
-        // The least growth, then the least area, the first of equals. Both
-        // sums are made for every branch and the choice is taken by selects:
-        // which branch wins is data the processor cannot guess.
-        auto growthOf = [&branch](const STreeBox& box, float area) {
-            const float grown = Area(Union(box, branch.box)) - area;
-            // A branch that holds the box already grows by exactly nothing.
-            return Contains(box, branch.box) ? 0.0f : grown;
-        };
-        int chosen = 0;
-        float bestArea = Area(node->branches[0].box);
-        float bestGrowth = growthOf(node->branches[0].box, bestArea);
-        for (int i = 1; i < node->count; ++i) {
-            const STreeBox& box = node->branches[i].box;
-            const float area = Area(box);
-            const float growth = growthOf(box, area);
-            const bool better = (growth < bestGrowth) | ((growth == bestGrowth) & (area < bestArea));
-            chosen = better ? i : chosen;
-            bestGrowth = better ? growth : bestGrowth;
-            bestArea = better ? area : bestArea;
-        }
+        const int chosen = ChooseBranch(node, branch.box);
         SNode* below = nullptr;
         if (!InsertRec(node->branches[chosen].child, branch, level, &below)) {
             node->branches[chosen].box = Union(node->branches[chosen].box, branch.box);
@@ -354,6 +438,8 @@ bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
     root->branches[0] = SBranch{Cover(m_root), m_root, nullptr};
     root->branches[1] = SBranch{Cover(split), split, nullptr};
     root->count = 2;
+    m_root->parent = root;
+    split->parent = root;
     m_root = root;
     return true;
 }
@@ -386,10 +472,7 @@ bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance
     return false;
 }
 
-int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool exact) {
-    SNode* detached[kMaxDetached];
-    int32_t detachedCount = 0;
-    if (!RemoveRec(m_root, box, instance, detached, detachedCount, exact)) return 1;
+void CCollisionTree::Reinsert(SNode** detached, int32_t detachedCount) {
     while (detachedCount > 0) {
         SNode* node = detached[--detachedCount];
         for (int i = 0; i < node->count; ++i) Insert(node->branches[i], node->level);
@@ -398,8 +481,57 @@ int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool 
     if (m_root->count == 1 && m_root->level >= 1) {
         SNode* old = m_root;
         m_root = old->branches[0].child;
+        m_root->parent = nullptr;
         FreeNode(old);
     }
+}
+
+int CCollisionTree::Remove(const STreeBox& box, const CInstance* instance, bool exact) {
+    SNode* detached[kMaxDetached];
+    int32_t detachedCount = 0;
+    if (!RemoveRec(m_root, box, instance, detached, detachedCount, exact)) return 1;
+    Reinsert(detached, detachedCount);
+    return 0;
+}
+
+int CCollisionTree::RemoveFromLeaf(SNode* leaf, const CInstance* instance) {
+    if (!leaf || leaf->level != 0) return 1;
+    int at = 0;
+    while (at < leaf->count && leaf->branches[at].instance != instance) ++at;
+    if (at == leaf->count) return 1;
+    // The way down to the leaf, found upwards: each node's branch towards it.
+    // A leaf that does not hang from this tree's root (of another tree, or
+    // freed) changes nothing.
+    int32_t way[kMaxDetached];
+    int32_t depth = 0;
+    const SNode* top = leaf;
+    for (const SNode *child = leaf, *node = leaf->parent; node; child = node, node = node->parent) {
+        int i = 0;
+        while (i < node->count && node->branches[i].child != child) ++i;
+        if (i == node->count || depth == kMaxDetached) return 1;
+        way[depth++] = i;
+        top = node;
+    }
+    if (top != m_root) return 1;
+    // From the leaf up, the steps RemoveRec takes on its way back from the
+    // entry's leaf, in the same order; a step changes only its own node, so
+    // the branches found above stay where they were.
+    leaf->branches[at] = leaf->branches[--leaf->count];
+    SNode* detached[kMaxDetached];
+    int32_t detachedCount = 0;
+    SNode* child = leaf;
+    for (int32_t d = 0; d < depth; ++d) {
+        SNode* node = child->parent;
+        const int i = way[d];
+        if (child->count >= kMinFill || detachedCount >= kMaxDetached) {
+            node->branches[i].box = Cover(child);
+        } else {
+            node->branches[i] = node->branches[--node->count];
+            detached[detachedCount++] = child;
+        }
+        child = node;
+    }
+    Reinsert(detached, detachedCount);
     return 0;
 }
 

@@ -38,29 +38,36 @@ struct STreeBox {
 // Answers 0 to stop the search.
 using CollisionTreeCallback = int (*)(CInstance* instance, void* context);
 
+struct SCollisionTreeBranch {
+    STreeBox box;
+    SCollisionTreeNode* child;  // internal nodes
+    CInstance* instance;        // leaves
+};
+struct SCollisionTreeNode {
+    int32_t count;
+    int32_t level;  // 0 = leaf
+    SCollisionTreeBranch branches[6];
+    SCollisionTreeNode* parent;  // null for the root
+};
+
 class CCollisionTree {
 public:
     static constexpr int kMaxBranches = 6;
     static constexpr int kMinFill = 2;
     static constexpr int kNodesPerBlock = 1024;
 
-    struct SNode;
-    struct SBranch {
-        STreeBox box;
-        SNode* child;         // internal nodes
-        CInstance* instance;  // leaves
-    };
-    struct SNode {
-        int32_t count;
-        int32_t level;  // 0 = leaf
-        SBranch branches[kMaxBranches];
-    };
+    using SNode = SCollisionTreeNode;
+    using SBranch = SCollisionTreeBranch;
+    static_assert(sizeof(SNode::branches) / sizeof(SBranch) == kMaxBranches);
     // Segment from (x, y) to (x + dx, y + dy) with dx >= 0.
     struct SSegment {
         float x, y, dx, dy;
     };
 
-    CCollisionTree();
+    // A tree that keeps leaf links tells each instance it holds which leaf has
+    // its entry (CInstance::collisionTreeLeaf), for RemoveFromLeaf; other
+    // trees never write to the instances.
+    explicit CCollisionTree(bool leafLinks = false);
     ~CCollisionTree();
     CCollisionTree(const CCollisionTree&) = delete;
     CCollisionTree& operator=(const CCollisionTree&) = delete;
@@ -72,6 +79,10 @@ public:
     // box steers the descent: into the branches it overlaps, or with exact
     // set (the box the entry was entered with) only those that hold it whole.
     int Remove(const STreeBox& box, const CInstance* instance, bool exact = false);
+    // The same removal for an entry whose leaf is known, without a search:
+    // the tree is left exactly as Remove leaves it. 0 removed, 1 when the
+    // node is no leaf of this tree holding the instance (nothing changes).
+    int RemoveFromLeaf(SNode* leaf, const CInstance* instance);
     // Branches overlapping the box, touching included. 0 when a callback
     // stopped the search, else 1; count gains one per match.
     int Search(const SNode* node, const STreeBox& box, int32_t& count, CollisionTreeCallback callback, void* context) const;
@@ -88,6 +99,15 @@ private:
     bool AddBranch(SNode* node, const SBranch& branch, SNode** split);
     void SplitNode(SNode* node, const SBranch& branch, SNode** split);
     bool RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount, bool exact);
+    // The branch's new node learns where it lies: its child node's parent, or
+    // with leaf links its instance's leaf.
+    void Adopt(SNode* node, const SBranch& branch) {
+        if (node->level > 0) branch.child->parent = node;
+        else if (m_leafLinks && branch.instance) branch.instance->collisionTreeLeaf = node;
+    }
+    // What a removal does once the entry is out: the detached nodes' branches
+    // go back in and a root left with one branch gives way to its child.
+    void Reinsert(SNode** detached, int32_t detachedCount);
 
     SNode* m_root;
     SNode** m_blocks = nullptr;
@@ -96,6 +116,7 @@ private:
     int32_t m_usedInLast = kNodesPerBlock;
     int32_t m_inUse = 0;
     SNode* m_free = nullptr;  // returned nodes, threaded through branches[0].child
+    bool m_leafLinks;
 };
 
 // The current tree, null before the first need (and with the switch off).

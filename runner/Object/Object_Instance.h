@@ -17,6 +17,7 @@ class CSkeletonAnimation;
 class CSprite;
 struct SRunRoom;
 struct SInstanceLinkList;
+struct SCollisionTreeNode;
 struct SRoomInstanceList;
 
 // Bits of CInstance::flags.
@@ -137,6 +138,9 @@ public:
     // flag mirrors it for scripts; the tree trusts only this, so a copied or
     // cleared flag can never leave an entry behind for a freed instance.
     uint32_t collisionTreeStamp = 0;
+    // The leaf of that tree that holds the entry, kept by the tree as entries
+    // move between leaves; meaningless while the stamp is not the tree's.
+    SCollisionTreeNode* collisionTreeLeaf = nullptr;
 
     // An instance of the object at (x, y) with the object's defaults; joins the
     // object's instance lists when addToLists is set. Not entered in the room,

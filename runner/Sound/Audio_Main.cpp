@@ -233,6 +233,10 @@ int32_t Audio_VoiceStart(SAudioAsset* sound, SAudioVoice* v) {
                 Detach(v);
                 return 0;
             }
+            // The buffer, the settings and the start in one turn of the mixer's
+            // lock (naming the buffer may take the allocator's lock, which is
+            // never held while waiting for the mixer's).
+            CALContextHold hold;
             alSourcei(source, AL_BUFFER, sound->alBuffer);
             alBufferName(sound->alBuffer, sound->fileName.c_str());
             Check("Error setting sample buffer\n");
@@ -334,12 +338,16 @@ static int32_t Audio_PlaySimpleSoundCore(int32_t soundId, int32_t loop, double p
     CheckWith("Error before playing sample %d\n", soundId);
     CommonSetUp(v, soundId, loop, p);
     v->listenerMask = g_AudioListenerMask;
-    alSourcef(source, AL_MAX_DISTANCE, kPlainMaxDistance);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, 1);
-    alSource3f(source, AL_POSITION, 0, 0, 0);
-    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    {
+        // The source's settings in one turn of the mixer's lock.
+        CALContextHold hold;
+        alSourcef(source, AL_MAX_DISTANCE, kPlainMaxDistance);
+        alSourcef(source, AL_GAIN, sound->gain);
+        alSourcef(source, AL_PITCH, sound->pitch);
+        alSourcei(source, AL_SOURCE_RELATIVE, 1);
+        alSource3f(source, AL_POSITION, 0, 0, 0);
+        alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    }
     const int32_t result = StartOrRelease(sound, v);
     CheckWith("Error playing simple sound %d\n", soundId);
     return result;
@@ -357,18 +365,22 @@ static int32_t Audio_PlaySoundAtCore(int32_t soundId, int32_t loop, float x, flo
     CommonSetUp(v, soundId, loop, p);
     v->listenerMask = g_AudioListenerMask;
     Check("Error prior to playing sample\n");
-    alSourcei(source, AL_SOURCE_RELATIVE, 0);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    Check("Error setting sample buffer\n");
-    alSourcef(source, AL_MAX_DISTANCE, falloffMax);
-    alSourcei(source, AL_SOURCE_DISTANCE_MODEL, Audio_FalloffDistanceModel(g_AudioFalloffModel));
-    Check("Error playing sample\n");
-    alSourcef(source, AL_REFERENCE_DISTANCE, falloffRef);
-    alSourcef(source, AL_ROLLOFF_FACTOR, falloffFactor);
-    alSource3f(source, AL_POSITION, x, y, z);
-    alSource3f(source, AL_VELOCITY, 0, 0, 0);
-    Check("Error updating sample position\n");
+    {
+        // The source's settings in one turn of the mixer's lock.
+        CALContextHold hold;
+        alSourcei(source, AL_SOURCE_RELATIVE, 0);
+        alSourcef(source, AL_GAIN, sound->gain);
+        alSourcef(source, AL_PITCH, sound->pitch);
+        Check("Error setting sample buffer\n");
+        alSourcef(source, AL_MAX_DISTANCE, falloffMax);
+        alSourcei(source, AL_SOURCE_DISTANCE_MODEL, Audio_FalloffDistanceModel(g_AudioFalloffModel));
+        Check("Error playing sample\n");
+        alSourcef(source, AL_REFERENCE_DISTANCE, falloffRef);
+        alSourcef(source, AL_ROLLOFF_FACTOR, falloffFactor);
+        alSource3f(source, AL_POSITION, x, y, z);
+        alSource3f(source, AL_VELOCITY, 0, 0, 0);
+        Check("Error updating sample position\n");
+    }
     return StartOrRelease(sound, v);
 }
 
@@ -390,15 +402,19 @@ static int32_t Audio_PlaySoundCore(int32_t emitterIndex, int32_t soundId, int32_
     CommonSetUp(v, soundId, loop, p);
     emitter->AddVoice(v);
     CheckWith("Error prior to playing sample %d\n", soundId);
-    alSourcei(source, AL_SOURCE_RELATIVE, 0);
-    alSourcef(source, AL_MAX_DISTANCE, emitter->falloffMax);
-    alSourcei(source, AL_SOURCE_DISTANCE_MODEL, Audio_FalloffDistanceModel(g_AudioFalloffModel));
-    alSourcef(source, AL_GAIN, emitter->gain * sound->gain);
-    alSourcef(source, AL_PITCH, emitter->pitch * sound->pitch);
-    alSourcef(source, AL_REFERENCE_DISTANCE, emitter->falloffRef);
-    alSourcef(source, AL_ROLLOFF_FACTOR, emitter->falloffFactor);
-    alSource3f(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
-    alSource3f(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
+    {
+        // The source's settings in one turn of the mixer's lock.
+        CALContextHold hold;
+        alSourcei(source, AL_SOURCE_RELATIVE, 0);
+        alSourcef(source, AL_MAX_DISTANCE, emitter->falloffMax);
+        alSourcei(source, AL_SOURCE_DISTANCE_MODEL, Audio_FalloffDistanceModel(g_AudioFalloffModel));
+        alSourcef(source, AL_GAIN, emitter->gain * sound->gain);
+        alSourcef(source, AL_PITCH, emitter->pitch * sound->pitch);
+        alSourcef(source, AL_REFERENCE_DISTANCE, emitter->falloffRef);
+        alSourcef(source, AL_ROLLOFF_FACTOR, emitter->falloffFactor);
+        alSource3f(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
+        alSource3f(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
+    }
     const int32_t result = StartOrRelease(sound, v);
     CheckWith("Error playing sample %d\n", soundId);
     return result;

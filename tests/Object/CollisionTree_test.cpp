@@ -250,6 +250,112 @@ TEST_F(CollisionIndex, AFlagCopiedOverTheEntryLeavesNothingBehindWhenFreed) {
     EXPECT_EQ(count, 0);
 }
 
+// Every instance the tree holds is linked to the leaf with its entry, and
+// that leaf hangs from the root.
+void ExpectLeafLinks(const std::vector<CInstance*>& live) {
+    const SNode* root = CollisionTree_Get()->Root();
+    for (CInstance* i : live) {
+        ASSERT_TRUE(CollisionTree_Holds(i));
+        const SNode* leaf = i->collisionTreeLeaf;
+        ASSERT_NE(leaf, nullptr);
+        ASSERT_EQ(leaf->level, 0);
+        bool found = false;
+        for (int b = 0; b < leaf->count; ++b) found |= leaf->branches[b].instance == i;
+        ASSERT_TRUE(found) << "instance " << i->id << " is not in its leaf";
+        const SNode* top = leaf;
+        while (top->parent) {
+            bool listed = false;
+            for (int b = 0; b < top->parent->count; ++b) listed |= top->parent->branches[b].child == top;
+            ASSERT_TRUE(listed) << "a node is not among its parent's branches";
+            top = top->parent;
+        }
+        ASSERT_EQ(top, root);
+    }
+}
+
+// Instances come, move (a little, or far) and are freed in a random order;
+// after every change the index's tree must be the very tree that a tree
+// given the same entries and removals by search holds (the queries answer
+// their first hit in tree order), and every leaf link must be right.
+TEST_F(CollisionIndex, LeafLinksFollowEntriesThroughMovesSplitsAndFrees) {
+    const int32_t colliding = Colliding();
+    CCollisionTree shadow;
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> place(0.0f, 400.0f), nudge(-3.0f, 3.0f);
+    std::vector<CInstance*> live;
+    auto order = [](const CCollisionTree& tree) {
+        std::vector<CInstance*> seen;
+        int32_t count = 0;
+        tree.Search(tree.Root(), STreeBox{-10000, -10000, 10000, 10000}, count, Record, &seen);
+        return seen;
+    };
+    auto shadowRemove = [&](CInstance* i, const STreeBox& box) {
+        if (shadow.Remove(box, i, true) != 0) {
+            EXPECT_EQ(shadow.Remove(CCollisionTree::Cover(shadow.Root()), i), 0);
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        // Half the changes add instances until there are 300, then one in ten.
+        const int roll = int(random() % 10);
+        const int what = roll < (live.size() < 300 ? 5 : 1) ? 0 : roll == 5 ? 1 : roll % 2 ? 2 : 3;
+        if (what == 0 || live.empty()) {
+            // Owned by the test, freed by it below.
+            CInstance* i = new CInstance(place(random), place(random), ++Instance_IdCounter, colliding, true);
+            CollisionTree_AddInstance(i);
+            shadow.Insert(CCollisionTree::SBranch{CollisionTree_Normalise(i->bbox), nullptr, i}, 0);
+            live.push_back(i);
+        } else if (what == 1) {
+            const size_t at = random() % live.size();
+            CInstance* i = live[at];
+            const STreeBox box = CollisionTree_Normalise(i->bbox);
+            delete i;
+            live.erase(live.begin() + std::ptrdiff_t(at));
+            shadowRemove(i, box);
+        } else {
+            CInstance* i = live[random() % live.size()];
+            const STreeBox from = CollisionTree_Normalise(i->bbox);
+            if (what == 2) i->SetPosition(place(random), place(random));
+            else i->SetPosition(i->x + nudge(random), i->y + nudge(random));
+            CollisionTree_RefreshMoved();
+            const STreeBox to = CollisionTree_Normalise(i->bbox);
+            if (!(from.minX == to.minX && from.minY == to.minY && from.maxX == to.maxX && from.maxY == to.maxY)) {
+                shadowRemove(i, from);
+                shadow.Insert(CCollisionTree::SBranch{to, nullptr, i}, 0);
+            }
+        }
+        ASSERT_EQ(order(*CollisionTree_Get()), order(shadow)) << "after step " << step;
+        ASSERT_EQ(CollisionTree_Get()->NodesInUse(), shadow.NodesInUse()) << "after step " << step;
+        ExpectLeafLinks(live);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GE(CollisionTree_Get()->Height(), 4);
+    EXPECT_EQ(CheckNode(CollisionTree_Get()->Root(), true), int32_t(live.size()));
+    for (CInstance* i : live) delete i;
+    EXPECT_EQ(CollisionTree_Get()->Root()->count, 0);
+}
+
+// A link into a node that is no leaf of the tree, or a leaf without the
+// instance, removes nothing.
+TEST_F(CollisionTreeTest, RemovalFromALeafRefusesANodeThatDoesNotHoldTheEntry) {
+    const int32_t object = world.AddObject("o");
+    CCollisionTree tree(true), other(true);
+    std::vector<CInstance*> items;
+    for (int i = 0; i < 40; ++i) {
+        items.push_back(world.Loose(object));
+        tree.Insert(CCollisionTree::SBranch{STreeBox{i * 10, 0, i * 10 + 5, 5}, nullptr, items.back()}, 0);
+    }
+    CInstance* stranger = world.Loose(object);
+    other.Insert(CCollisionTree::SBranch{STreeBox{0, 0, 5, 5}, nullptr, stranger}, 0);
+    EXPECT_EQ(tree.RemoveFromLeaf(stranger->collisionTreeLeaf, stranger), 1) << "a leaf of another tree";
+    EXPECT_EQ(tree.RemoveFromLeaf(items[3]->collisionTreeLeaf, stranger), 1) << "a leaf without the instance";
+    EXPECT_EQ(tree.RemoveFromLeaf(tree.Root(), items[3]), 1) << "no leaf";
+    EXPECT_EQ(tree.RemoveFromLeaf(nullptr, items[3]), 1);
+    EXPECT_EQ(CheckNode(tree.Root(), true), 40);
+    EXPECT_EQ(tree.RemoveFromLeaf(items[3]->collisionTreeLeaf, items[3]), 0);
+    EXPECT_EQ(CheckNode(tree.Root(), true), 39);
+    EXPECT_EQ(tree.Remove(CCollisionTree::Cover(tree.Root()), items[3]), 1) << "already gone";
+}
+
 TEST_F(CollisionIndex, RebuildEntersTheRoomsEligibleInstancesAndResetEmptiesTheLists) {
     const int32_t colliding = Colliding();
     const int32_t queried = CollisionObject(kSprBox);

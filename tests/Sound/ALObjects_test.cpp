@@ -1,5 +1,8 @@
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "Platform/MemoryManager.h"
 #include "SoundFixture.h"
@@ -381,6 +384,51 @@ TEST_F(ALObjects, ListenerCallsCheckTheirParameters) {
         alDistanceModel(model);
         EXPECT_EQ(alGetError(), AL_INVALID_VALUE) << model;
     }
+}
+
+// Calls inside a hold take no turn of their own, but the lock stays held to
+// the end of the outermost hold: another thread's call waits for it, also
+// after an inner hold has ended.
+TEST_F(ALObjects, AHoldKeepsOtherThreadsOutUntilTheOutermostHoldEnds) {
+    const int32_t source = NewSource();
+    std::atomic<bool> done{false};
+    std::thread other;
+    {
+        CALContextHold outer;
+        {
+            CALContextHold inner;
+            alSourcef(source, AL_PITCH, 0.25f);
+            EXPECT_EQ(inner.SourceState(source), AL_INITIAL);
+        }
+        other = std::thread([&] {
+            alSourcef(source, AL_PITCH, 0.5f);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(done) << "the other thread got in while the hold was open";
+        float pitch = 0;
+        alGetSourcef(source, AL_PITCH, &pitch);
+        EXPECT_FLOAT_EQ(pitch, 0.25f);
+    }
+    other.join();
+    EXPECT_TRUE(done);
+    float pitch = 0;
+    alGetSourcef(source, AL_PITCH, &pitch);
+    EXPECT_FLOAT_EQ(pitch, 0.5f);
+
+    // Once its holds have ended, this thread's calls wait for another's hold.
+    std::atomic<bool> holding{false}, released{false};
+    other = std::thread([&] {
+        CALContextHold hold;
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = true;
+    });
+    while (!holding) std::this_thread::yield();
+    alSourcef(source, AL_PITCH, 0.75f);
+    EXPECT_TRUE(released) << "a call got in during another thread's hold";
+    other.join();
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
 TEST(ALWithoutContext, CallsDoNothing) {

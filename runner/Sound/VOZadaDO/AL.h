@@ -144,9 +144,10 @@ void alGetSourcei(int32_t id, int32_t param, int32_t* out);
 void alGetSourcef(int32_t id, int32_t param, float* out);
 
 // Holds the current context's lock for its lifetime, so that a run of calls
-// (a scan of many sources' states) takes the lock once: each call inside
-// enters the held, recursive lock without waiting, and the mixer sees the run
-// as one step. Nothing else may wait on a lock while a hold is open.
+// (a scan of many sources' states, the settings and start of a play) takes the
+// lock once: the calls inside on the same thread take no turn of their own,
+// and the mixer sees the run as one step. Holds nest. Nothing else may wait on
+// a lock while a hold is open.
 class CALContextHold {
 public:
     CALContextHold();
@@ -160,6 +161,7 @@ public:
 
 private:
     ALCcontext* m_context;
+    ALCcontext* m_outer;  // the hold this one is inside, if any
 };
 
 // ---- listener ------------------------------------------------------------------------

@@ -15,14 +15,18 @@ std::atomic<int32_t> s_errorLatch{AL_NO_ERROR};
 
 ALCcontext* Current() { return AL_CurrentContext.load(std::memory_order_acquire); }
 
+// The context whose lock this thread holds through an open CALContextHold: a
+// call on it needs no turn of its own.
+thread_local ALCcontext* t_heldContext = nullptr;
+
 // The context of a call with its lock held; empty when no context is current.
 class CContextCall {
 public:
-    CContextCall() : m_context(Current()) {
-        if (m_context) m_context->lock.Lock();
+    CContextCall() : m_context(Current()), m_locks(m_context && m_context != t_heldContext) {
+        if (m_locks) m_context->lock.Lock();
     }
     ~CContextCall() {
-        if (m_context) m_context->lock.Unlock();
+        if (m_locks) m_context->lock.Unlock();
     }
     CContextCall(const CContextCall&) = delete;
     CContextCall& operator=(const CContextCall&) = delete;
@@ -32,6 +36,7 @@ public:
 
 private:
     ALCcontext* m_context;
+    bool m_locks;
 };
 
 ALsource* FindSource(ALCcontext* c, int32_t id) {
@@ -443,12 +448,16 @@ void alSourceListenerMask(int32_t id, uint32_t mask) {
     if (ALsource* s = RequireSource(c.Get(), id)) s->listenerMask = mask;
 }
 
-CALContextHold::CALContextHold() : m_context(Current()) {
-    if (m_context) m_context->lock.Lock();
+CALContextHold::CALContextHold() : m_context(Current()), m_outer(t_heldContext) {
+    if (!m_context || m_context == m_outer) return;
+    m_context->lock.Lock();
+    t_heldContext = m_context;
 }
 
 CALContextHold::~CALContextHold() {
-    if (m_context) m_context->lock.Unlock();
+    if (!m_context || m_context == m_outer) return;
+    t_heldContext = m_outer;
+    m_context->lock.Unlock();
 }
 
 void alSetListenerMask(uint32_t mask) {
