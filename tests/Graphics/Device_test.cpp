@@ -55,8 +55,6 @@ TEST(Device, StartUpClampsTheWindowAndBuildsTheProgramsInOrder) {
     // Programs earlier tests added would sit after the built-in ones: start
     // from none, as a device released at a game's end does.
     GR_ReleaseGL();
-    GR_ResetDefaultShaders();
-    ShaderManager_FreeAll();
     GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
     EXPECT_TRUE(GR_D3D_Init(nullptr, 1024, 768, 0x08));
     int w = 0, h = 0;
