@@ -334,6 +334,70 @@ CInstance* ModuleAhead(const SPlayer& p) {
     return found;
 }
 
+// Under water a thing that moves across the walk to the drop ahead (or
+// across the drop's first pixels) is waited out where the player stands: the
+// slow sink past it is no match for its stroke. Answers 0 to go on, 2 to
+// stand, and -1 or 1 to step left or right away from one about to touch.
+int HoldOff(const SScene& s, const SPlayer& p, double targetX) {
+    const double half = (p.box.r - p.box.l) / 2;
+    const double dir = targetX < p.x ? -1 : 1;
+    // The drop: the first place toward the target where the floor falls away.
+    double drop = targetX;
+    for (double x = p.x; dir * (targetX - x) > 0; x += 2 * dir)
+        if (FreeFall(s, p, x, 400) > 8) {
+            drop = x;
+            break;
+        }
+    const double l = std::min(p.box.l, drop - half) - 6, r = std::max(p.box.r, drop + half) + 6;
+    const double t = p.box.t - 8, b = p.box.b + 28;
+    int hold = 0;
+    for (const SBox& h : s.hazards) {
+        if (h.still || h.b <= t || h.t >= b || h.r <= l || h.l >= r) continue;
+        if (hold == 0) hold = 2;
+        if (h.l < p.box.r + 4 && h.r > p.box.l - 4 && h.t < p.box.b + 4 && h.b > p.box.t - 4)
+            hold = (h.l + h.r) / 2 < p.x ? 1 : -1;
+    }
+    return hold;
+}
+
+// Whether a player whose feet come to rest at `feet` over x can get further
+// down from there under water: walking the floor either way, hopping a step
+// no higher than a jump there rises, and dropping off an edge. A pocket
+// without such a way out holds the player until the air runs out.
+bool WayOnFrom(const SScene& s, const SPlayer& p, double x, double feet) {
+    constexpr double kHop = 14, kDeeper = 24;
+    const double half = (p.box.r - p.box.l) / 2, height = p.box.b - p.box.t;
+    auto clear = [&](double cx, double f) {
+        for (const SBox& w : s.walls)
+            if (w.l < cx + half - 0.5 && w.r > cx - half + 0.5 && w.t < f - 0.5 && w.b > f - height + 0.5) return false;
+        return true;
+    };
+    auto floorUnder = [&](double cx, double f) {
+        double top = 1e9;
+        for (const SBox& w : s.walls)
+            if (w.l < cx + half - 0.5 && w.r > cx - half + 0.5 && w.t >= f - 2) top = std::min(top, w.t);
+        return top;
+    };
+    for (const double dir : {-1.0, 1.0}) {
+        double cx = x, f = feet;
+        for (int step = 0; step < 100; ++step) {
+            const double nx = cx + 2 * dir;
+            if (nx < 160 || nx > 320) break;
+            double nf = f;
+            if (!clear(nx, nf)) {
+                bool over = false;
+                for (double h = 2; h <= kHop && !over; h += 2)
+                    if (clear(cx, f - h) && clear(nx, f - h)) nf = f - h, over = true;
+                if (!over) break;
+            }
+            const double below = floorUnder(nx, nf);
+            if (below - feet > kDeeper) return true;
+            cx = nx, f = below;
+        }
+    }
+    return false;
+}
+
 // A way down through the harm below, planned in rows of 8 pixels of fall: in
 // each row the player can move sideways as far as the fall leaves time for.
 // Answers the x to head for now, or -1 when nothing below needs a plan.
@@ -382,7 +446,9 @@ double PlanFall(const SScene& s, const SPlayer& p, double left, double right, do
             if (blocked(x, p.y + row * kRow, &wall)) {
                 // Landing on a wall ends the fall safely there.
                 if (wall) {
-                    const double score = (row - 1) * 1000.0 - std::fabs(x - (p.x + bias));
+                    double score = (row - 1) * 1000.0 - std::fabs(x - (p.x + bias));
+                    // Under water a landing in a pocket with no way on is a dead end.
+                    if (water && score > bestScore && row > 2 && !WayOnFrom(s, p, x, p.box.b + (row - 1) * kRow)) score -= 8000;
                     if (score > bestScore) bestScore = score, bestRow = row - 1, bestColumn = parent == c ? c : parent;
                 }
                 continue;
@@ -537,6 +603,7 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
             if (goalX >= 0) break;
         }
     }
+    const bool underWater = Global(game::var::gInWater) != 0;
     double best = -1e9, bestX = p.x;
     for (double x = std::ceil(left); x <= right; x += 2) {
         // A fall past a side room's level gains nothing: the room is the goal.
@@ -546,6 +613,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         if (chased) score -= std::max(0.0, 40 - std::fabs(x - chaserX)) * 2;
         if (goalX >= 0) score += goalWeight * std::max(0.0, 600 - 20 * std::fabs(x - goalX));
         if (danger < 200) score -= caution * (200 - danger) * (charge > 0 && !p.grounded ? 0.3 : 1.0);
+        // Under water a fall into a pocket with no way on is a dead end.
+        if (score > best && underWater && fall >= 16 && fall < 400 && !WayOnFrom(scene, p, x, p.box.b + fall)) score -= 400;
         if (score > best) best = score, bestX = x;
     }
     if (!side && (p.x > roomWidth - 160 || p.x < 160)) {
@@ -584,6 +653,24 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         goLeft = sideX < p.x;
         goRight = !goLeft;
     }
+    // The even ways wait out what moves across the way to the drop.
+    const int hold = underWater && p.grounded && way % 2 == 0 && (goLeft || goRight) && !side &&
+                             Global(game::var::oxygen) > 25
+                         ? HoldOff(scene, p, bestX)
+                         : 0;
+    if (hold != 0) {
+        goLeft = hold == -1, goRight = hold == 1;
+        // Both held stop the player dead where it stands.
+        if (hold == 2 && p.xsp != 0) goLeft = goRight = true;
+    } else if (underWater && way % 2 == 0 && !side) {
+        // Under water the even ways steer to the pixel: a narrow drop beside
+        // fixed harm is not overshot. Both held stop the player dead, so a
+        // move that would carry it past the target is cut short.
+        goLeft = dx < -0.6, goRight = dx > 0.6;
+        const double v = p.xsp;
+        if ((goLeft && v < 0 && -v >= -dx - 0.2) || (goRight && v > 0 && v >= dx - 0.2) || (!goLeft && !goRight && v != 0))
+            goLeft = goRight = true;
+    }
     s_bot.want[kLeft] = goLeft;
     s_bot.want[kRight] = goRight;
 
@@ -595,11 +682,12 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         const bool stuck = std::fabs(dx) <= 2 && FreeFall(scene, p, p.x, 400) < 1;
         const bool hazardNear = (way % 2 == 0 && HazardBelow(scene, p, p.x, 20, 40) < 40) || [&] {
             // Under water a still hazard overhead (coral) is left alone: a jump
-            // only rises into it.
+            // only rises into it; the even ways leave one beside alone too, as
+            // the slow rise and sink cannot carry the player over it.
             const bool water = Global(game::var::gInWater) != 0;
             for (const SBox& h : scene.hazards)
                 if (std::fabs((h.l + h.r) / 2 - p.x) < 40 && h.b > p.box.t - 24 && h.t < p.box.b &&
-                    !(water && h.still && h.b <= p.box.t + 1))
+                    !(water && h.still && (h.b <= p.box.t + 1 || way % 2 == 0)))
                     return true;
             return false;
         }();
@@ -611,6 +699,8 @@ void PlayLevel(int64_t frame, const SPlayer& p) {
         // With a bubble at hand: stand while it comes, hop to one above.
         if (bubbleDy < 1e9 && std::fabs(dx) <= 12) jump = bubbleDy < -12 && !hazardNear;
         if (jump && frame - s_bot.jumpPressedAt < 6) jump = false;
+        // Waiting something out: a jump only rises into its way.
+        if (hold != 0) jump = false;
         // The later areas' orbits and sinkers: no jump up into their way.
         if (jump && Global(game::var::area) >= 4 && Areas_JumpUnsafe()) jump = false;
         // Standing at a counter or a sign the button speaks instead: walk off first.
@@ -844,7 +934,12 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
     const double progress = p.present ? p.y - s_bot.stretchY : 0;
     const double lost = s_bot.stretchHp - hp;
     const bool left = s_bot.room != "rmMain";
-    if (!s_bot.forced && !left && (lost > 0 || Global(game::var::death) != 0)) {
+    // Under water a hit point to spare may buy the way past what cannot be
+    // waited out: a stretch hurt but alive plays on to its end and is judged
+    // by the way it made, less what the hit point is worth.
+    const bool spared =
+        Global(game::var::gInWater) != 0 && lost > 0 && lost < s_bot.stretchHp && Global(game::var::death) == 0;
+    if (!s_bot.forced && !left && (lost > 0 || Global(game::var::death) != 0) && !spared) {
         Send('R', -1000 * lost + double(frame - s_bot.stretchStart));
         _exit(0);
     }
@@ -872,6 +967,12 @@ void JudgeStretch(int64_t frame, const SPlayer& p) {
             // after ranks below every unhurt one.
             const double gained = std::max(0.0, Global(game::var::oxygen) - s_bot.stretchOxygen);
             const double worth = progress + gained * Global(game::var::oxygenDepRate) * s_bot.stretchPace / double(kStretch);
+            if (lost > 0) {
+                // The hit point's worth: a drowning hit's 250 frames of air at
+                // the pace, and more, for every later hit is then the last.
+                Send('R', worth - 200 - 250 * s_bot.stretchPace / double(kStretch));
+                _exit(0);
+            }
             const int unhurt = Probe(frame);
             if (unhurt == 2) return;
             if (unhurt == 0) {
@@ -1039,6 +1140,13 @@ void Bot_Frame(int64_t frame) {
                int(getpid()), s_bot.variant, static_cast<long long>(frame), p.x, p.y, p.xsp, p.ysp, int(p.grounded),
                int(s_bot.held[kLeft]), int(s_bot.held[kRight]), int(s_bot.held[kJump]), s_bot.targetX, Global(game::var::stammo),
                Global(game::var::oxygen), Global(game::var::playerHp));
+        // The enemies round the player, with the boxes the game gave them.
+        ForEach(game::object::subparentEnemy, [&](CInstance* i) {
+            if (std::fabs(i->x - p.x) > 64 || std::fabs(i->y - p.y) > 64) return;
+            const SBox b = BoxOf(i);
+            printf("  enemy %s at %.1f,%.1f box %.0f %.0f %.0f %.0f\n", Object_GetName(i->objectIndex), double(i->x), double(i->y),
+                   b.l, b.t, b.r, b.b);
+        });
         fflush(stdout);
     }
     if (frame % 600 == 0)
