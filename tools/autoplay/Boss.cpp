@@ -110,6 +110,7 @@ struct SBoss {
     int tapFinger = -1;
     int64_t tapUntil = 0, nextTap = 0;
     int64_t jumpPressedAt = -100;
+    int64_t jumpLetGoAt = -100;  // the frame the button of a jump was first let go
     double boxAim = -1;  // the x of a box being hopped onto
     double lastHp = 0;
     int64_t calmUntil = 0;  // a calm stretch played without a search ends
@@ -220,6 +221,10 @@ double Score(int64_t frame) {
         const double gap = boss->y - p.box.b;
         const double rimRoom = p.grounded || Global(var::stammo) > 2 ? 12 : s_rimRoom;
         if (gap < rimRoom) score -= (rimRoom - gap) * 6;
+        // The closed boss about to reopen fires a spread aimed at the player,
+        // then calls up minions at its top: the farther above, the wider the
+        // spread and the more time to step between its shots.
+        if (Own(boss, var::state) == 2 && boss->GetAlarm(4) > 0 && boss->GetAlarm(4) < 120 && gap < 110) score -= (110 - gap) * 2;
         // In the air with no floor left in reach above the boss, for the charge
         // it has: the fall ends on its rim.
         if (!p.grounded && !LandingLeft(p, boss)) score -= 500;
@@ -292,9 +297,15 @@ std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead, CInstanc
 struct SWay {
     double offset, perch, keep, reserve, dodge;
     double margin;  // how far over a perch aside the player turns back to it
+    // A jump held to its top before the button is let go (which unlocks the
+    // gun and would halve the rise): the most height to hover down from.
+    bool fullJump;
+    // Over the eye, a gun whose delay ends when the button is let go is
+    // tapped: a shot every other frame, the charge spent sooner.
+    bool rapid;
 };
-const SWay kWayTable[] = {{0, 44, 18, 1, 1, 10}, {-6, 40, 16, 0, 1, 4}, {6, 40, 16, 0, 1, 4}, {0, 56, 22, 2, 1.5, 16}, {0, 32, 14, 0, 0.7, 0},
-                          {0, 88, 40, 3, 2, 20}};
+const SWay kWayTable[] = {{0, 44, 18, 1, 1, 10, true, true},     {-6, 40, 16, 0, 1, 4, false, false}, {6, 40, 16, 0, 1, 4, true, false},
+                          {0, 56, 22, 2, 1.5, 16, false, true}, {0, 32, 14, 0, 0.7, 0, true, true},   {0, 88, 40, 3, 2, 20, false, false}};
 constexpr int kTableWays = int(sizeof kWayTable / sizeof kWayTable[0]);
 
 SWay WayOf(int way) {
@@ -313,6 +324,8 @@ SWay WayOf(int way) {
     w.margin = draw(0, 20);
     w.reserve = std::floor(draw(0, 4));
     w.dodge = draw(0.5, 2);
+    w.fullJump = draw(0, 1) < 0.5;
+    w.rapid = draw(0, 1) < 0.5;
     return w;
 }
 
@@ -632,7 +645,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         if (close && s_boss.way % 2 == 0) jump = true;
         if (quarry && std::fabs(quarry->x - p.x) < 6 && charge > 0) jump = true;  // up, then shots down at it
         want[kBossJump] = jump && frame - s_boss.jumpPressedAt > 4;
-        if (want[kBossJump]) s_boss.jumpPressedAt = frame;
+        if (want[kBossJump]) s_boss.jumpPressedAt = frame, s_boss.jumpLetGoAt = -100;
         return;
     }
     // In the air: the button held fires; a fresh jump's button is let go once
@@ -650,8 +663,18 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     // A gun that fires once a press (a negative rate of fire) is pressed again
     // and again: two frames down, two up.
     if (fire && Global(var::pBulRof) < 0 && (frame - s_boss.jumpPressedAt) % 4 >= 2) fire = false;
-    if (frame - s_boss.jumpPressedAt < 3) fire = true;
-    else if (frame - s_boss.jumpPressedAt < 5) fire = false;
+    if (fire && target && !stranded && way.rapid && falling && Global(var::pBulDelayKill) == 1 && Global(var::pBulRof) > 0 && frame % 2 == 1)
+        fire = false;
+    const int64_t sincePress = frame - s_boss.jumpPressedAt;
+    if (s_boss.jumpLetGoAt < s_boss.jumpPressedAt && sincePress < 40) {
+        // The fresh jump's button: held through the rise (a full jump) or
+        // for its first frames only, then let go for two frames.
+        const bool hold = sincePress < 3 || (way.fullJump && p.ysp < -0.6);
+        if (!hold) s_boss.jumpLetGoAt = frame;
+        fire = hold;
+    } else if (frame - s_boss.jumpLetGoAt < 2) {
+        fire = false;
+    }
     want[kBossJump] = fire;
 }
 
