@@ -110,6 +110,7 @@ struct SBoss {
     int tapFinger = -1;
     int64_t tapUntil = 0, nextTap = 0;
     int64_t jumpPressedAt = -100;
+    int64_t jumpLetGoAt = -100;  // the frame the button of a jump was first let go
     double boxAim = -1;  // the x of a box being hopped onto
     double lastHp = 0;
     int64_t calmUntil = 0;  // a calm stretch played without a search ends
@@ -194,16 +195,9 @@ void Search(int64_t frame) {
 }
 
 bool Stompable(int32_t object);
-// A floor under the player's feet whose top is above `limit`.
-bool FloorAbove(const SPlayer& p, double limit) {
-    bool found = false;
-    const double half = (p.box.r - p.box.l) / 2;
-    ForEach(obj::sParentSolid, [&](CInstance* i) {
-        const SBox b = BoxOf(i);
-        if (b.l < p.x + half && b.r > p.x - half && b.t >= p.box.b - 2 && b.t < limit) found = true;
-    });
-    return found;
-}
+// Whether the player in the air still comes down on a floor above the boss's
+// rim with the charge it has (defined with the fight's play below).
+bool LandingLeft(const SPlayer& p, CInstance* boss);
 
 // What a way came to: the boss's damage, less a heavy price for each hit
 // point lost (the sooner, the dearer) and for being left where the next
@@ -227,9 +221,13 @@ double Score(int64_t frame) {
         const double gap = boss->y - p.box.b;
         const double rimRoom = p.grounded || Global(var::stammo) > 2 ? 12 : s_rimRoom;
         if (gap < rimRoom) score -= (rimRoom - gap) * 6;
-        // In the air out of charge with no floor left above the boss: the fall
-        // ends on its rim.
-        if (!p.grounded && Global(var::stammo) <= 1 && !FloorAbove(p, boss->y - 8)) score -= 300;
+        // The closed boss about to reopen fires a spread aimed at the player,
+        // then calls up minions at its top: the farther above, the wider the
+        // spread and the more time to step between its shots.
+        if (Own(boss, var::state) == 2 && boss->GetAlarm(4) > 0 && boss->GetAlarm(4) < 120 && gap < 110) score -= (110 - gap) * 2;
+        // In the air with no floor left in reach above the boss, for the charge
+        // it has: the fall ends on its rim.
+        if (!p.grounded && !LandingLeft(p, boss)) score -= 500;
         // A minion close by that would hurt at a touch.
         ForEach(obj::subparentEnemy, [&](CInstance* i) {
             if (i == boss || (Stompable(i->objectIndex) && i->y > p.y + 6)) return;
@@ -299,9 +297,15 @@ std::vector<SBox> Harm(const SPlayer& p, CInstance* boss, double ahead, CInstanc
 struct SWay {
     double offset, perch, keep, reserve, dodge;
     double margin;  // how far over a perch aside the player turns back to it
+    // A jump held to its top before the button is let go (which unlocks the
+    // gun and would halve the rise): the most height to hover down from.
+    bool fullJump;
+    // Over the eye, a gun whose delay ends when the button is let go is
+    // tapped: a shot every other frame, the charge spent sooner.
+    bool rapid;
 };
-const SWay kWayTable[] = {{0, 44, 18, 1, 1, 10}, {-6, 40, 16, 0, 1, 4}, {6, 40, 16, 0, 1, 4}, {0, 56, 22, 2, 1.5, 16}, {0, 32, 14, 0, 0.7, 0},
-                          {0, 88, 40, 3, 2, 20}};
+const SWay kWayTable[] = {{0, 44, 18, 1, 1, 10, true, true},     {-6, 40, 16, 0, 1, 4, false, false}, {6, 40, 16, 0, 1, 4, true, false},
+                          {0, 56, 22, 2, 1.5, 16, false, true}, {0, 32, 14, 0, 0.7, 0, true, true},   {0, 88, 40, 3, 2, 20, false, false}};
 constexpr int kTableWays = int(sizeof kWayTable / sizeof kWayTable[0]);
 
 SWay WayOf(int way) {
@@ -320,6 +324,8 @@ SWay WayOf(int way) {
     w.margin = draw(0, 20);
     w.reserve = std::floor(draw(0, 4));
     w.dodge = draw(0.5, 2);
+    w.fullJump = draw(0, 1) < 0.5;
+    w.rapid = draw(0, 1) < 0.5;
     return w;
 }
 
@@ -374,6 +380,72 @@ double LandAt(const std::vector<SBox>& solids, const std::vector<SBox>& boxes, c
     return land;
 }
 
+// The solids and boxes the fight's play looks at: between the tentacle (or a
+// little above the player) and the boss's top.
+void FightSolids(const SPlayer& p, double bossY, double tentacleB, std::vector<SBox>* solids, std::vector<SBox>* boxes) {
+    ForEach(obj::sParentSolid, [&](CInstance* i) {
+        const SBox b = BoxOf(i);
+        if (b.b > std::max(tentacleB, p.box.t - 120) && b.t < bossY + 16) (i->objectIndex == obj::objBox_n ? boxes : solids)->push_back(b);
+    });
+}
+
+double TentacleBottom() {
+    double bottom = -1e9;
+    ForEach(obj::bossTentacle, [&](CInstance* i) { bottom = std::max(bottom, BoxOf(i).b); });
+    return bottom;
+}
+
+// Shots of hover the charge left holds (none under water, where the gun
+// does not fire).
+double ShotsLeft(double charge) {
+    if (Global(var::gInWater) != 0) return 0;
+    const double rate = std::max(1.0, Global(var::pBulConRate));
+    return std::floor(charge / rate + 1e-6);
+}
+
+// Frames the player in the air takes to come down `drop` pixels (below its
+// feet) from its vertical speed `ysp`, each of `shots` shots spread over the
+// fall starting it anew from rest; -1 when it never gets there.
+double FallFrames(double drop, double ysp, double shots) {
+    const double grav = Global(var::gInWater) != 0 ? 0.2 / 1.4 : 0.2;
+    const double fromRest = drop + ysp * ysp / (2 * grav);
+    if (fromRest < 0 || (ysp >= 0 && drop < -1)) return -1;
+    return std::sqrt(2 * std::max(fromRest, 0.0) * (shots + 1) / grav) - ysp / grav;
+}
+
+// Where the player in the air comes down safely: the nearest floor above the
+// boss's rim (clear of the tentacle) that it reaches across in the time its
+// fall with `shots` shots of hover gives it; x -1 when none is left.
+constexpr double kRunSpeed = 2.2;  // a little under the player's top speed across
+struct SLanding {
+    double x = -1, t = 0;
+};
+SLanding SafeLanding(const SPlayer& p, const std::vector<SPerch>& perches, double bossY, double tentacleB, double shots) {
+    SLanding best;
+    double nearest = 1e9;
+    const double half = (p.box.r - p.box.l) / 2;
+    for (const SPerch& c : perches) {
+        if (c.t - 16 - tentacleB < 8) continue;
+        const double frames = FallFrames(c.t - p.box.b, p.ysp, shots);
+        if (frames < 0) continue;
+        // The boss rises meanwhile: the floor must still be clear of its rim.
+        if (c.t > bossY - 6 - 0.2 * frames) continue;
+        const double x = std::clamp(p.x, c.l - half + 2, c.r + half - 2);
+        const double dx = std::fabs(x - p.x);
+        if (dx > kRunSpeed * 0.9 * frames + 1) continue;
+        if (dx < nearest) nearest = dx, best = {x, c.t};
+    }
+    return best;
+}
+
+bool LandingLeft(const SPlayer& p, CInstance* boss) {
+    if (p.grounded || !boss) return true;
+    const double tentacleB = TentacleBottom();
+    std::vector<SBox> solids, boxes;
+    FightSolids(p, boss->y, tentacleB, &solids, &boxes);
+    return SafeLanding(p, Perches(solids, boxes), boss->y, tentacleB, ShotsLeft(Global(var::stammo))).x >= 0;
+}
+
 void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBossFingers]) {
     const SWay way = WayOf(s_boss.way);
     const double charge = Global(var::stammo);
@@ -384,8 +456,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     const double bossY = boss ? boss->y : p.y + 400;
     const double gap = bossY - p.box.b;  // the player's feet above the boss's top
     const double half = (p.box.r - p.box.l) / 2;
-    double tentacleB = -1e9;
-    ForEach(obj::bossTentacle, [&](CInstance* i) { tentacleB = std::max(tentacleB, BoxOf(i).b); });
+    const double tentacleB = TentacleBottom();
 
     // Short of charge in the air: a stompable minion below gives it back.
     CInstance* prey = nullptr;
@@ -400,10 +471,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     }
     const std::vector<SBox> harm = Harm(p, boss, 12, prey);
     std::vector<SBox> solids, boxes;
-    ForEach(obj::sParentSolid, [&](CInstance* i) {
-        const SBox b = BoxOf(i);
-        if (b.b > std::max(tentacleB, p.box.t - 120) && b.t < bossY + 16) (i->objectIndex == obj::objBox_n ? boxes : solids).push_back(b);
-    });
+    FightSolids(p, bossY, tentacleB, &solids, &boxes);
 
     // The perch: a floor over the boss within reach of its eye, clear of the
     // tentacle, that the player gets to (falling to it, or a short hop up).
@@ -523,21 +591,23 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
             break;
         }
     }
-    // In the air short of charge with no floor under it above the boss: across
-    // to the nearest floor that is, while there is charge to hover there.
-    bool stranded = false;
+    // In the air with no floor under it above the boss, and no shot to spare
+    // beyond what the way to a floor it still reaches needs: across to that
+    // floor, hovering only as the fall needs. With no floor in reach at all,
+    // shots at the boss (which push it down) are all that is left.
+    bool stranded = false, hoverNeeded = false;
     if (!p.grounded && started && !prey) {
         bool boxUnder = false;
         const bool floorUnder = LandAt(solids, boxes, p, p.x, &boxUnder) < bossY - 10;
-        if (!floorUnder && charge <= way.reserve + 2) {
-            double safeX = -1, nearest = 1e9;
-            for (double x = kShaftLeft + half; x <= kShaftRight - half; x += 2) {
-                bool b = false;
-                const double land = LandAt(solids, boxes, p, x, &b);
-                if (land >= bossY - 10 || !clearTo(x)) continue;
-                if (std::fabs(x - p.x) < nearest) nearest = std::fabs(x - p.x), safeX = x;
-            }
-            if (safeX >= 0) aim = safeX, stranded = true;
+        const double shots = ShotsLeft(charge);
+        const double spare = shots - 1 - std::floor(way.reserve / std::max(1.0, Global(var::pBulConRate)));
+        const SLanding landing = floorUnder ? SLanding{} : SafeLanding(p, perches, bossY, tentacleB, shots);
+        if (landing.x >= 0 && (spare < 0 || SafeLanding(p, perches, bossY, tentacleB, spare).x < 0)) {
+            aim = landing.x, stranded = true;
+            // Falling straight on, the floor's height is passed before the
+            // player is over it: a shot holds it up.
+            const double frames = FallFrames(landing.t - p.box.b, p.ysp, 0);
+            hoverNeeded = frames >= 0 && frames * kRunSpeed < std::fabs(landing.x - p.x);
         }
     }
     double best = -1e18, bestX = p.x;
@@ -575,7 +645,7 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
         if (close && s_boss.way % 2 == 0) jump = true;
         if (quarry && std::fabs(quarry->x - p.x) < 6 && charge > 0) jump = true;  // up, then shots down at it
         want[kBossJump] = jump && frame - s_boss.jumpPressedAt > 4;
-        if (want[kBossJump]) s_boss.jumpPressedAt = frame;
+        if (want[kBossJump]) s_boss.jumpPressedAt = frame, s_boss.jumpLetGoAt = -100;
         return;
     }
     // In the air: the button held fires; a fresh jump's button is let go once
@@ -585,15 +655,26 @@ void PlayFight(int64_t frame, const SPlayer& p, CInstance* boss, bool want[kBoss
     bool fire = charge > 0 && ((target && charge > 0) || shootable || (gap < keep + 8 && falling) || (tooHigh && boxBelow) ||
                                (boxBelow && !perch && falling && !opening));
     if (prey && charge <= way.reserve) fire = false;
-    // Stranded: the charge is for hovering across, only when the rim is near.
-    if (stranded && !(falling && gap < keep + 8)) fire = false;
+    // Stranded: the charge is for hovering across to the floor, as the fall
+    // needs or when the rim is near.
+    if (stranded) fire = charge > 0 && falling && (hoverNeeded || gap < keep + 8);
     // A closed boss takes nothing: no shots at it but to keep off its top.
     if (started && !open && !shootable && !(falling && gap < keep + 8) && !(tooHigh && boxBelow)) fire = false;
     // A gun that fires once a press (a negative rate of fire) is pressed again
     // and again: two frames down, two up.
     if (fire && Global(var::pBulRof) < 0 && (frame - s_boss.jumpPressedAt) % 4 >= 2) fire = false;
-    if (frame - s_boss.jumpPressedAt < 3) fire = true;
-    else if (frame - s_boss.jumpPressedAt < 5) fire = false;
+    if (fire && target && !stranded && way.rapid && falling && Global(var::pBulDelayKill) == 1 && Global(var::pBulRof) > 0 && frame % 2 == 1)
+        fire = false;
+    const int64_t sincePress = frame - s_boss.jumpPressedAt;
+    if (s_boss.jumpLetGoAt < s_boss.jumpPressedAt && sincePress < 40) {
+        // The fresh jump's button: held through the rise (a full jump) or
+        // for its first frames only, then let go for two frames.
+        const bool hold = sincePress < 3 || (way.fullJump && p.ysp < -0.6);
+        if (!hold) s_boss.jumpLetGoAt = frame;
+        fire = hold;
+    } else if (frame - s_boss.jumpLetGoAt < 2) {
+        fire = false;
+    }
     want[kBossJump] = fire;
 }
 
