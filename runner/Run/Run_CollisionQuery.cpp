@@ -132,7 +132,7 @@ struct SHitVisitor {
     SCollisionHits* hits;
     Test test;
     CInstance* first = nullptr;
-    SMatchMemo matches;
+    SMatchMemo matches{};
 
     int operator()(CInstance* i) {
         if (!i->IsActive() || !matches(i, target) || (notMe && i == self) || !test(i)) return 1;
