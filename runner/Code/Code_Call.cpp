@@ -106,21 +106,38 @@ __attribute__((noinline)) SValue& CallNonBuiltin(CInstance* self, CInstance* oth
     return result;
 }
 
+// A built-in reads bitwise copies of its arguments side by side.
+inline SValue& RunBuiltin(CInstance* self, CInstance* other, SValue& result, int argc, int index, SValue** args, SValue* copies) {
+    for (int i = 0; i < argc; ++i) memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(SValue));
+    COldResult old(result);
+    SFunctionEntry* entry = &g_pFunctions[index];
+    CCurrentBuiltin current(entry);
+    entry->routine(result, self, other, argc, copies);
+    return result;
+}
+
+// A built-in call with more arguments than the fixed room holds: the copies
+// go to the scratch room, on the stack or the heap by size.
+__attribute__((noinline)) SValue& CallBuiltinLong(CInstance* self, CInstance* other, SValue& result, int argc, int index,
+                                                  SValue** args) {
+    CArgumentHeap heap;
+    auto* copies = static_cast<SValue*>(VN_ARGUMENT_SCRATCH(heap, sizeof(SValue) * static_cast<size_t>(argc)));
+    if (!copies) return NoRoomForArguments(result, argc);
+    return RunBuiltin(self, other, result, argc, index, args, copies);
+}
+
+// Built-in calls of up to this many arguments copy them into a room of fixed
+// size in the caller's frame: no scratch sizing and no heap guard on the way.
+constexpr int kFixedArguments = 16;
+
 }  // namespace
 
 SValue& VM_CallBuiltin(CInstance* self, CInstance* other, SValue& result, int argc, int index, SValue** args) {
     if (argc < 0) argc = 0;
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(g_FunctionCount) || !g_pFunctions[index].routine)
         return CallNonBuiltin(self, other, result, argc, index, args);
-
-    CArgumentHeap heap;
-    auto* copies = static_cast<SValue*>(VN_ARGUMENT_SCRATCH(heap, sizeof(SValue) * static_cast<size_t>(argc)));
-    if (!copies) return NoRoomForArguments(result, argc);
-    for (int i = 0; i < argc; ++i) memcpy(static_cast<void*>(&copies[i]), args[i], sizeof(SValue));
-
-    COldResult old(result);
-    SFunctionEntry* entry = &g_pFunctions[index];
-    CCurrentBuiltin current(entry);
-    entry->routine(result, self, other, argc, copies);
-    return result;
+    if (argc > kFixedArguments) return CallBuiltinLong(self, other, result, argc, index, args);
+    // Raw storage: the copies are bitwise, no constructor or destructor runs on them.
+    alignas(SValue) unsigned char room[sizeof(SValue) * kFixedArguments];
+    return RunBuiltin(self, other, result, argc, index, args, reinterpret_cast<SValue*>(room));
 }

@@ -247,16 +247,23 @@ CEvent* CObject::FindOwnEvent(int32_t type, int32_t subtype) const {
 }
 
 bool CObject::IsDescendantOf(int32_t target) const {
-    // A parent cycle made at run time ends after as many steps as there are objects.
-    int32_t steps = Object_Count() + 1;
+    // The collision queries ask this of every instance they meet: an object
+    // without a parent, or whose parent is the target, answers at once.
     int32_t parent = parentIndex;
-    while (parent >= 0 && steps-- > 0) {
+    if (parent < 0) return false;
+    if (parent == target) return true;
+    // A parent cycle made at run time ends after as many steps as there are
+    // objects (the first is taken above).
+    int32_t steps = Object_Count();
+    for (;;) {
+        // The object map's lookup, without the call.
+        const CObjectMap::SNode* node = Object_Map.buckets[parent & (CObjectMap::kBuckets - 1)];
+        while (node && node->index != parent) node = node->next;
+        if (!node || !node->object) return false;
+        parent = node->object->parentIndex;
+        if (parent < 0 || steps-- <= 0) return false;
         if (parent == target) return true;
-        const CObject* object = Object_Map.Find(parent);
-        if (!object) return false;
-        parent = object->parentIndex;
     }
-    return false;
 }
 
 void CObject::InheritEvents() {

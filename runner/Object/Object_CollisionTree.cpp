@@ -524,7 +524,14 @@ int CCollisionTree::RemoveFromLeaf(SNode* leaf, const CInstance* instance) {
         SNode* node = child->parent;
         const int i = way[d];
         if (child->count >= kMinFill || detachedCount >= kMaxDetached) {
-            node->branches[i].box = Cover(child);
+            // Every branch box is the exact cover of its child (inserts widen
+            // by the new box alone, everything else recomputes), and no node
+            // but the root holds fewer than kMinFill branches. A cover that
+            // stays as it was leaves every node above unchanged: each would
+            // only be given its own box again.
+            const STreeBox cover = Cover(child);
+            if (SameBox(cover, node->branches[i].box)) break;
+            node->branches[i].box = cover;
         } else {
             node->branches[i] = node->branches[--node->count];
             detached[detachedCount++] = child;

@@ -16,11 +16,26 @@
 
 namespace {
 
-bool Matches(const CInstance* instance, int32_t target) {
-    if (target == TARGET_ALL) return true;
-    if (target >= TARGET_FIRST_ID) return instance->id == target;
-    return instance->objectIndex == target || (instance->pObject && instance->pObject->IsDescendantOf(target));
-}
+// Whether an instance is one the target names, for the instances one tree
+// search meets: they are mostly of a few objects met again and again, so the
+// last object's descent is kept (no parent changes while a query runs).
+struct SMatchMemo {
+    const CObject* object = nullptr;
+    bool descends = false;
+
+    bool operator()(const CInstance* instance, int32_t target) {
+        if (target == TARGET_ALL) return true;
+        if (target >= TARGET_FIRST_ID) return instance->id == target;
+        if (instance->objectIndex == target) return true;
+        const CObject* o = instance->pObject;
+        if (!o) return false;
+        if (o != object) {
+            object = o;
+            descends = o->IsDescendantOf(target);
+        }
+        return descends;
+    }
+};
 
 // Room coordinates to the integer grid of boxes: a box covers [left, right + 1),
 // so a real coordinate lies in the pixel column of its floor (negative ones too).
@@ -117,9 +132,10 @@ struct SHitVisitor {
     SCollisionHits* hits;
     Test test;
     CInstance* first = nullptr;
+    SMatchMemo matches{};
 
     int operator()(CInstance* i) {
-        if (!i->IsActive() || !Matches(i, target) || (notMe && i == self) || !test(i)) return 1;
+        if (!i->IsActive() || !matches(i, target) || (notMe && i == self) || !test(i)) return 1;
         if (!hits) {
             first = i;
             return 0;
@@ -146,8 +162,9 @@ bool Finite(float a, float b, float c, float d) { return std::isfinite(a) && std
 template <class Test>
 CInstance* OrderedTreeQuery(CInstance* self, int32_t target, bool notMe, SCollisionHits* hits, const STreeBox& box, Test&& test) {
     s_candidates.clear();
+    SMatchMemo matches;
     auto collect = [&](CInstance* i) {
-        if (i->IsActive() && Matches(i, target) && !(notMe && i == self) && test(i)) s_candidates.push_back(i);
+        if (i->IsActive() && matches(i, target) && !(notMe && i == self) && test(i)) s_candidates.push_back(i);
         return 1;
     };
     SearchBox(box, collect);

@@ -255,9 +255,11 @@ TEST(CollisionQueryTreeAgainstScan, EveryLayoutAnswersAsTheListScan) {
     const int32_t wall = world.AddObject("wall");
     const int32_t crate = world.AddObject("crate", wall);
     const int32_t other = world.AddObject("other");
+    const int32_t pallet = world.AddObject("pallet", crate);
     Object_Get(wall)->spriteIndex = kSprBox;
     Object_Get(crate)->spriteIndex = kSprHalf;
     Object_Get(other)->spriteIndex = kSprRotated;
+    Object_Get(pallet)->spriteIndex = kSprBox;
 
     struct SPlaced {
         int32_t object;
@@ -276,6 +278,8 @@ TEST(CollisionQueryTreeAgainstScan, EveryLayoutAnswersAsTheListScan) {
         {"reentered first of the list", {{wall, 0, 0, 0, false, true}, {wall, 2, 0}, {crate, 4, 0}, {wall, 6, 2}}},
         {"edges and negatives", {{wall, -8, -8}, {wall, 8, -8}, {crate, -8, 8}, {other, 8, 8, 45}}},
         {"with sleepers", {{wall, 0, 0, 0, true}, {wall, 1, 1}, {crate, 2, 2, 0, true}, {other, 0, 0, 30}}},
+        // Children and grandchildren met among strangers, one after another.
+        {"families mixed", {{pallet, 0, 0}, {other, 1, 0}, {crate, 2, 1}, {pallet, 3, 1}, {other, 0, 2}, {wall, 2, 2}, {pallet, 1, 1}}},
     };
     struct SShape {
         float x1, y1, x2, y2;  // a point when both corners agree
@@ -293,7 +297,7 @@ TEST(CollisionQueryTreeAgainstScan, EveryLayoutAnswersAsTheListScan) {
             made.push_back(i);
         }
         // Every object indexed, as an earlier rectangle query of each would leave it.
-        for (int32_t target : {wall, crate, other, -3}) Command_PrepareTreeQuery(target, nullptr);
+        for (int32_t target : {wall, crate, other, pallet, -3}) Command_PrepareTreeQuery(target, nullptr);
         for (size_t k = 0; k < made.size(); ++k) {
             if (layout.placed[k].movedLast) made[k]->MarkMoved();
             if (layout.placed[k].deactivated) CInstanceWorld::Deactivate(made[k]);
@@ -301,7 +305,7 @@ TEST(CollisionQueryTreeAgainstScan, EveryLayoutAnswersAsTheListScan) {
         CollisionTree_RefreshMoved();
         CInstance* self = made.front();
 
-        for (int32_t target : {-3, wall, crate, other})
+        for (int32_t target : {-3, wall, crate, other, pallet})
             for (const SShape& shape : shapes)
                 for (int kind = 0; kind < 3; ++kind)
                     for (bool precise : {false, true})

@@ -334,6 +334,75 @@ TEST_F(CollisionIndex, LeafLinksFollowEntriesThroughMovesSplitsAndFrees) {
     EXPECT_EQ(CollisionTree_Get()->Root()->count, 0);
 }
 
+// The two trees alike node for node: levels, counts, boxes, children and
+// entries in the same places; each branch box is its child's exact cover.
+void ExpectSameNodes(const SNode* a, const SNode* b, int32_t& seen) {
+    ASSERT_EQ(a->level, b->level);
+    ASSERT_EQ(a->count, b->count);
+    for (int i = 0; i < a->count; ++i) {
+        const STreeBox &boxA = a->branches[i].box, &boxB = b->branches[i].box;
+        ASSERT_TRUE(boxA.minX == boxB.minX && boxA.minY == boxB.minY && boxA.maxX == boxB.maxX && boxA.maxY == boxB.maxY)
+            << "branch " << i << " at level " << a->level;
+        if (a->level == 0) {
+            ASSERT_EQ(a->branches[i].instance, b->branches[i].instance);
+            ++seen;
+            continue;
+        }
+        const STreeBox cover = CCollisionTree::Cover(a->branches[i].child);
+        ASSERT_TRUE(cover.minX == boxA.minX && cover.minY == boxA.minY && cover.maxX == boxA.maxX && cover.maxY == boxA.maxY)
+            << "a branch box wider than its child at level " << a->level;
+        ExpectSameNodes(a->branches[i].child, b->branches[i].child, seen);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Removal from the entry's leaf stops climbing where a cover stays as it was;
+// the tree must be the one a searching removal leaves, box for box. Entries
+// pile up at a few spots (equal boxes, as instances made at one place) and
+// move by a pixel or far, so covers both keep and change.
+TEST_F(CollisionTreeTest, RemovalFromALeafLeavesTheTreeTheSearchingRemovalLeaves) {
+    const int32_t object = world.AddObject("o");
+    CCollisionTree linked(true), searched;
+    std::mt19937 random(31);
+    std::vector<std::pair<CInstance*, STreeBox>> live;
+    auto spot = [&random]() {
+        const int32_t x = int32_t(random() % 4) * 40, y = int32_t(random() % 3) * 40;
+        const int32_t grow = int32_t(random() % 3);
+        return STreeBox{x, y, x + 8 + grow, y + 8};
+    };
+    for (int step = 0; step < 2500; ++step) {
+        const uint32_t roll = random() % 10;
+        if (live.size() < 40 || roll < 3) {
+            const STreeBox box = spot();
+            live.push_back({world.Loose(object), box});
+            linked.Insert(CCollisionTree::SBranch{box, nullptr, live.back().first}, 0);
+            searched.Insert(CCollisionTree::SBranch{box, nullptr, live.back().first}, 0);
+        } else {
+            const size_t at = random() % live.size();
+            auto& [instance, box] = live[at];
+            ASSERT_EQ(linked.RemoveFromLeaf(instance->collisionTreeLeaf, instance), 0) << "step " << step;
+            ASSERT_EQ(searched.Remove(box, instance, true), 0) << "step " << step;
+            if (roll < 6) {
+                live.erase(live.begin() + std::ptrdiff_t(at));
+            } else {
+                // Moved: by a pixel, or to another spot.
+                box = roll < 8 ? STreeBox{box.minX + 1, box.minY, box.maxX + 1, box.maxY} : spot();
+                linked.Insert(CCollisionTree::SBranch{box, nullptr, instance}, 0);
+                searched.Insert(CCollisionTree::SBranch{box, nullptr, instance}, 0);
+            }
+        }
+        int32_t seen = 0;
+        ExpectSameNodes(linked.Root(), searched.Root(), seen);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "after step " << step;
+            return;
+        }
+        ASSERT_EQ(seen, int32_t(live.size()));
+        ASSERT_EQ(linked.NodesInUse(), searched.NodesInUse());
+    }
+    EXPECT_GE(linked.Height(), 3);
+}
+
 // A link into a node that is no leaf of the tree, or a leaf without the
 // instance, removes nothing.
 TEST_F(CollisionTreeTest, RemovalFromALeafRefusesANodeThatDoesNotHoldTheEntry) {
