@@ -181,8 +181,14 @@ TEST_F(MatrixBuiltins, TheStackHoldsFiftyAboveItsBottom) {
 }
 
 TEST_F(MatrixBuiltins, SpheresAreTestedAgainstTheLastFrustum) {
-    for (double r : {0.0, 1.0, 100.0}) EXPECT_EQ(CallBuiltinNamed("frustum_test_sphere", {R(1e6), R(0), R(0), R(r)}).real, 1.0) << r;
     GraphicsLog_Start();
+    // A projection of zeros gives planes of zeros (as before any frustum is
+    // built, whatever an earlier test built): every sphere is inside them.
+    const std::vector<float> zeros(16, 0.0f);
+    GR_SetMatrix(MATRIX_VIEW, Identity().data());
+    GR_SetMatrix(MATRIX_PROJECTION, zeros.data());
+    CallBuiltinNamed("frustum_build", {});
+    for (double r : {0.0, 1.0, 100.0}) EXPECT_EQ(CallBuiltinNamed("frustum_test_sphere", {R(1e6), R(0), R(0), R(r)}).real, 1.0) << r;
     // An orthographic box of 2 x 2 around the origin, z from 0 to 1.
     GR_SetMatrix(MATRIX_VIEW, Identity().data());
     GR_SetMatrix(MATRIX_PROJECTION, Identity().data());

@@ -256,8 +256,8 @@ TEST_F(SurfacePixelBuiltins, ClearedReadBackAndOutsideReadsZero) {
 // The buffer built-ins reach a surface's pixels once the surface group is
 // registered: read into a buffer at an offset, written back from another.
 TEST_F(SurfacePixelBuiltins, BuffersReadAndWriteTheSurfacesPixels) {
-    static const bool buffers = (InitBufferFunctions(), true);
-    (void)buffers;
+    // Registered again whenever another test (or an earlier repeat) emptied the table.
+    if (int index = -1; !Function_Find("buffer_get_surface", &index)) InitBufferFunctions();
     const int32_t s = int32_t(CallReal("surface_create", {R(4), R(2)}));
     ASSERT_EQ(CallReal("surface_set_target", {R(s)}), 1);
     GR_Draw_Clear(0xFF0000FFu);
