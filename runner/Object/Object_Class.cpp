@@ -256,11 +256,9 @@ bool CObject::IsDescendantOf(int32_t target) const {
     // objects (the first is taken above).
     int32_t steps = Object_Count();
     for (;;) {
-        // The object map's lookup, without the call.
-        const CObjectMap::SNode* node = Object_Map.buckets[parent & (CObjectMap::kBuckets - 1)];
-        while (node && node->index != parent) node = node->next;
-        if (!node || !node->object) return false;
-        parent = node->object->parentIndex;
+        const CObject* object = Object_Map.Find(parent);
+        if (!object) return false;
+        parent = object->parentIndex;
         if (parent < 0 || steps-- <= 0) return false;
         if (parent == target) return true;
     }
