@@ -106,6 +106,7 @@ SSlotBucket* NewBuckets(int32_t capacity) {
     if (SKeptBuckets* kept = KeptFor(capacity); kept && kept->first) {
         SSlotBucket* buckets = kept->first;
         kept->first = reinterpret_cast<SSlotBucket*>(buckets->cell);
+        if (kept->first) __builtin_prefetch(kept->first);  // read by the next instance's map
         --kept->count;
         s_keptBytes -= bytes;
         memset(static_cast<void*>(buckets), 0, bytes);
@@ -228,7 +229,12 @@ SValue* CarveCell() {
 inline SValue* TakeCell() {
     SValue* cell = s_recycledCells;
     if (cell) {
-        s_recycledCells = static_cast<SValue*>(cell->ptr);
+        // The next cell's link is read by the next take, usually a few
+        // variables later in the same Create: ask for it now, as released
+        // cells are cold by the time instances are made again.
+        SValue* next = static_cast<SValue*>(cell->ptr);
+        s_recycledCells = next;
+        if (next) __builtin_prefetch(next);
         --s_recycledCellCount;
         return cell;
     }

@@ -17,8 +17,11 @@
 #endif
 
 // Fresh nodes are carved in order from page-backed slabs instead of one
-// allocator call (and lock turn) each, and released ones wait on a list of
-// their own (linked through `next`) for the next taker. Carved nodes are never
+// allocator call (and lock turn) each, and released ones wait in a stack of
+// their own for the next taker. The stack is an array of pointers, not a list
+// through the nodes: taking a node then reads nothing of it, where popping a
+// list would wait on the released node's cold memory once per node, and an
+// instance takes several nodes one after another. Carved nodes are never
 // handed back: a room that freed many instances at once keeps them for the
 // next one that fills up. For the main thread only. Sanitizer builds take and
 // free every node through the allocator, so a read of a released node is still
@@ -28,10 +31,7 @@ class CCarvedNodes {
 public:
     Node* Take() {
         if (VN_CARVED_NODES) {
-            if (Node* node = m_kept) {
-                m_kept = node->next;
-                return node;
-            }
+            if (m_keptCount > 0) return m_kept[--m_keptCount];
             if (m_left == 0) {
                 if (void* slab = MemoryPages::AllocBacked(kSlabBytes)) {
                     m_carved = static_cast<Node*>(slab);
@@ -50,16 +50,30 @@ public:
         if (VN_CARVED_NODES) {
             node->instance = nullptr;
             node->previous = nullptr;
-            node->next = m_kept;
-            m_kept = node;
+            node->next = nullptr;
+            // Without room to keep it (no memory left) the node is given up:
+            // a carved node cannot go back to the allocator.
+            if (m_keptCount < m_keptCapacity || GrowKept()) m_kept[m_keptCount++] = node;
             return;
         }
         VN_Free(node);
     }
 
 private:
+    // The stack lives as long as the program, like the slabs.
+    bool GrowKept() {
+        const size_t capacity = m_keptCapacity ? m_keptCapacity * 2 : 1024;
+        auto** grown = static_cast<Node**>(VN_ReAlloc(m_kept, capacity * sizeof(Node*)));
+        if (!grown) return false;
+        m_kept = grown;
+        m_keptCapacity = capacity;
+        return true;
+    }
+
     static constexpr size_t kSlabBytes = size_t(1) << 20;
-    Node* m_kept = nullptr;
+    Node** m_kept = nullptr;
+    size_t m_keptCount = 0;
+    size_t m_keptCapacity = 0;
     Node* m_carved = nullptr;
     size_t m_left = 0;
 };

@@ -178,6 +178,9 @@ struct MemoryPool {
         if (!freeList && !NewChunk()) return nullptr;
         void* block = freeList;
         freeList = LoadLink(block);
+        // The next taker reads the new head's link: freed blocks are cold by
+        // then, so ask for it now.
+        if (freeList) __builtin_prefetch(freeList);
         --freeCount;
         ++usedCount;
         if (clear) {
