@@ -365,7 +365,8 @@ namespace {
 
 // The branch to take a box in: the least growth, then the least area, the
 // first of equals. Both sums are made for every branch and the choice is
-// taken by selects: which branch wins is data the processor cannot guess.
+// taken by vector minimums: which branch wins is data the processor cannot
+// guess.
 #if defined(__SSE2__)
 inline __m128i Min32(__m128i a, __m128i b) {
     const __m128i greater = _mm_cmpgt_epi32(a, b);
@@ -376,13 +377,13 @@ inline __m128i Max32(__m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
 }
 
-// The new box's edges as a pair of branches lays its own out.
+// The new box, and its edges as a pair of branches lays its own out.
 struct SChoiceBox {
+    __m128i box;
     __m128i low, high;  // (minX, minX, minY, minY) and (maxX, maxX, maxY, maxY)
-    explicit SChoiceBox(const STreeBox& box) {
-        const __m128i b = LoadBox(box);
-        low = _mm_unpacklo_epi32(b, b);
-        high = _mm_unpackhi_epi32(b, b);
+    explicit SChoiceBox(const STreeBox& b) : box(LoadBox(b)) {
+        low = _mm_unpacklo_epi32(box, box);
+        high = _mm_unpackhi_epi32(box, box);
     }
 };
 
@@ -407,15 +408,16 @@ inline __m128 LeastOf(__m128 a, __m128 b) {
     return _mm_min_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
 }
 
-// Per branch count, the lanes of branches 0-3 and 4-7 that are no branch.
-struct SUnusedLanes {
-    alignas(16) uint32_t lanes[CCollisionTree::kMaxBranches + 1][8];
-    constexpr SUnusedLanes() : lanes() {
+// Per branch count, a floor for the lanes of branches 0-3 and 4-7: minus
+// infinity for a branch, infinity for a lane that is none.
+struct SLaneFloors {
+    alignas(16) float lanes[CCollisionTree::kMaxBranches + 1][8];
+    constexpr SLaneFloors() : lanes() {
         for (int count = 0; count <= CCollisionTree::kMaxBranches; ++count)
-            for (int lane = 0; lane < 8; ++lane) lanes[count][lane] = lane >= count ? 0xFFFFFFFFu : 0u;
+            for (int lane = 0; lane < 8; ++lane) lanes[count][lane] = lane >= count ? __builtin_inff() : -__builtin_inff();
     }
 };
-constexpr SUnusedLanes kUnusedLanes;
+constexpr SLaneFloors kLaneFloors;
 
 int ChooseBranch(const CCollisionTree::SNode* node, const SChoiceBox& q) {
     static_assert(CCollisionTree::kMaxBranches <= 8);
@@ -432,12 +434,11 @@ int ChooseBranch(const CCollisionTree::SNode* node, const SChoiceBox& q) {
         areaHigh = area2;
     }
     __m128 growthLow = _mm_movelh_ps(growth0, growth1), areaLow = _mm_movelh_ps(area0, area1);
-    // No branch grows by infinity: unused lanes take that and never win.
+    // No branch grows by infinity (every sum is finite): unused lanes take
+    // that and never win.
     const __m128 infinity = _mm_set1_ps(__builtin_inff());
-    const __m128 unusedLow = _mm_load_ps(reinterpret_cast<const float*>(kUnusedLanes.lanes[count]));
-    const __m128 unusedHigh = _mm_load_ps(reinterpret_cast<const float*>(kUnusedLanes.lanes[count] + 4));
-    growthLow = _mm_or_ps(_mm_andnot_ps(unusedLow, growthLow), _mm_and_ps(unusedLow, infinity));
-    growthHigh = _mm_or_ps(_mm_andnot_ps(unusedHigh, growthHigh), _mm_and_ps(unusedHigh, infinity));
+    growthLow = _mm_max_ps(growthLow, _mm_load_ps(kLaneFloors.lanes[count]));
+    growthHigh = _mm_max_ps(growthHigh, _mm_load_ps(kLaneFloors.lanes[count] + 4));
     // The least growth; among the branches with it, the least area; the
     // first of those.
     const __m128 leastGrowth = LeastOf(growthLow, growthHigh);
@@ -449,11 +450,21 @@ int ChooseBranch(const CCollisionTree::SNode* node, const SChoiceBox& q) {
     const int best = _mm_movemask_ps(_mm_cmpeq_ps(areaLow, leastArea)) | (_mm_movemask_ps(_mm_cmpeq_ps(areaHigh, leastArea)) << 4);
     return __builtin_ctz(static_cast<unsigned>(best));
 }
+
+// A branch box widened to hold the new one: per edge, the new box's where
+// it lies further out.
+inline void Widen(STreeBox& box, const SChoiceBox& q) {
+    const __m128i b = LoadBox(box);
+    const __m128i takeNew = _mm_xor_si128(_mm_cmpgt_epi32(b, q.box), _mm_setr_epi32(0, 0, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&box), _mm_or_si128(_mm_and_si128(takeNew, q.box), _mm_andnot_si128(takeNew, b)));
+}
 #else
 struct SChoiceBox {
     STreeBox box;
     explicit SChoiceBox(const STreeBox& b) : box(b) {}
 };
+
+inline void Widen(STreeBox& box, const SChoiceBox& q) { box = Union(box, q.box); }
 
 int ChooseBranch(const CCollisionTree::SNode* node, const SChoiceBox& q) {
     const STreeBox& box = q.box;
@@ -495,7 +506,7 @@ bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
     while (node->level > level && depth < kMaxHeight) {
         const int c = ChooseBranch(node, query);
         SBranch& b = node->branches[c];
-        b.box = Union(b.box, branch.box);
+        Widen(b.box, query);
         path[depth] = node;
         chosen[depth++] = c;
         node = b.child;
