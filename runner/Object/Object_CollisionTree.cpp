@@ -225,120 +225,148 @@ STreeBox CCollisionTree::Cover(const SNode* node) {
 #endif
 }
 
-bool CCollisionTree::AddBranch(SNode* node, const SBranch& branch, SNode** split) {
-    if (node->count < kMaxBranches) {
-        node->branches[node->count++] = branch;
-        Adopt(node, branch);
-        return false;
-    }
-    SplitNode(node, branch, split);
-    return true;
+namespace {
+
+// Whether every branch of the node has the box.
+inline bool AllBoxesAre(const CCollisionTree::SNode* node, const STreeBox& box) {
+#if defined(__SSE2__)
+    const __m128i want = LoadBox(box);
+    __m128i same = _mm_cmpeq_epi32(LoadBox(node->branches[0].box), want);
+    for (int i = 1; i < node->count; ++i) same = _mm_and_si128(same, _mm_cmpeq_epi32(LoadBox(node->branches[i].box), want));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    bool all = true;
+    for (int i = 0; i < node->count; ++i) all &= SameBox(node->branches[i].box, box);
+    return all;
+#endif
 }
 
-// Quadratic split of a full node and one more branch into two groups of at
-// least kMinFill.
-void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split) {
-    constexpr int kTotal = kMaxBranches + 1;
-    SBranch all[kTotal];
-    for (int i = 0; i < kMaxBranches; ++i) all[i] = node->branches[i];
-    all[kMaxBranches] = extra;
-    STreeBox cover = all[0].box;
-    for (int i = 1; i < kTotal; ++i) cover = Union(cover, all[i].box);
-    float areas[kTotal];
-    for (int i = 0; i < kTotal; ++i) areas[i] = Area(all[i].box);
+}  // namespace
 
-    int group[kTotal];
-    for (int& g : group) g = -1;
+// Quadratic split of a full node and one more branch into two groups of at
+// least kMinFill. The two groups' boxes, each the exact cover of its node,
+// come back in covers.
+void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split, STreeBox* covers) {
+    constexpr int kTotal = kMaxBranches + 1;
+    SNode* other = NewNode(node->level);
+    *split = other;
+    // Each branch learns its node, in branch order as they are placed.
+    const bool internal = node->level > 0;
+    auto adopt = [this, internal](SNode* target, const SBranch& b) {
+        if (internal) b.child->parent = target;
+        else if (m_leafLinks && b.instance) b.instance->collisionTreeLeaf = target;
+    };
     // Seven equal boxes (instances made at one spot) always split the same
     // way: every pair wastes alike, so the first two seed the groups, and
     // every growth is zero, so the first group takes the next ones in order
-    // until only the minimum is left for the second.
-    bool allEqual = true;
-    for (int i = 1; i < kTotal && allEqual; ++i) allEqual = SameBox(all[i].box, all[0].box);
-    if (allEqual) {
-        SNode* other = NewNode(node->level);
-        node->count = 0;
-        for (int i = 0; i < kTotal; ++i) {
-            SNode* target = i == 1 || i >= kTotal - kMinFill + 1 ? other : node;
-            target->branches[target->count++] = all[i];
-            Adopt(target, all[i]);
-        }
-        *split = other;
+    // until only the minimum is left for the second: the second group is
+    // branch 1 and the last kMinFill - 1.
+    if (AllBoxesAre(node, extra.box)) {
+        constexpr int kKept = kTotal - kMinFill;
+        other->branches[0] = node->branches[1];
+        for (int i = kKept + 1; i < kMaxBranches; ++i) other->branches[i - kKept] = node->branches[i];
+        other->branches[kMinFill - 1] = extra;
+        std::memmove(&node->branches[1], &node->branches[2], sizeof(SBranch) * (kKept - 1));
+        node->count = kKept;
+        other->count = kMinFill;
+        adopt(node, node->branches[0]);
+        adopt(other, other->branches[0]);
+        for (int i = 1; i < kKept; ++i) adopt(node, node->branches[i]);
+        for (int i = 1; i < kMinFill; ++i) adopt(other, other->branches[i]);
+        covers[0] = extra.box;
+        covers[1] = extra.box;
         return;
     }
-    int seedA = 0, seedB = 1;
-    float worst = -1.0f - Area(cover);
-    for (int i = 0; i < kTotal - 1; ++i)
-        for (int j = i + 1; j < kTotal; ++j) {
-            const float waste = Area(Union(all[i].box, all[j].box)) - areas[i] - areas[j];
-            if (waste > worst) {
-                worst = waste;
-                seedA = i;
-                seedB = j;
+    STreeBox boxes[kTotal];
+    for (int i = 0; i < kMaxBranches; ++i) boxes[i] = node->branches[i].box;
+    boxes[kMaxBranches] = extra.box;
+    int group[kTotal];
+    {
+        STreeBox cover = boxes[0];
+        for (int i = 1; i < kTotal; ++i) cover = Union(cover, boxes[i]);
+        float areas[kTotal];
+        for (int i = 0; i < kTotal; ++i) areas[i] = Area(boxes[i]);
+        for (int& g : group) g = -1;
+        int seedA = 0, seedB = 1;
+        float worst = -1.0f - Area(cover);
+        for (int i = 0; i < kTotal - 1; ++i)
+            for (int j = i + 1; j < kTotal; ++j) {
+                const float waste = Area(Union(boxes[i], boxes[j])) - areas[i] - areas[j];
+                if (waste > worst) {
+                    worst = waste;
+                    seedA = i;
+                    seedB = j;
+                }
             }
-        }
-    STreeBox groupBox[2] = {all[seedA].box, all[seedB].box};
-    float groupArea[2] = {areas[seedA], areas[seedB]};
-    int groupCount[2] = {1, 1};
-    group[seedA] = 0;
-    group[seedB] = 1;
-    int assigned = 2;
-    auto assign = [&](int i, int g) {
-        group[i] = g;
-        ++groupCount[g];
-        ++assigned;
-        groupBox[g] = Union(groupBox[g], all[i].box);
-        groupArea[g] = Area(groupBox[g]);
-    };
-    // Each entry's growth of each group, kept between rounds: a round changes
-    // only the group that took an entry.
-    float growth[2][kTotal];
-    auto measure = [&](int g) {
-        for (int i = 0; i < kTotal; ++i)
-            if (group[i] < 0) growth[g][i] = Area(Union(groupBox[g], all[i].box)) - groupArea[g];
-    };
-    measure(0);
-    measure(1);
-    while (assigned < kTotal && groupCount[0] < kTotal - kMinFill && groupCount[1] < kTotal - kMinFill) {
-        int best = -1, bestGroup = 0;
-        float bestDiff = -1.0f;
-        for (int i = 0; i < kTotal; ++i) {
-            if (group[i] >= 0) continue;
-            const float g0 = growth[0][i];
-            const float g1 = growth[1][i];
-            const float d = g1 - g0;
-            const int preferred = d >= 0 ? 0 : 1;
-            const float diff = d >= 0 ? d : -d;
-            if (best < 0 || diff > bestDiff ||
-                (diff == bestDiff && groupCount[preferred] < groupCount[bestGroup])) {
-                best = i;
-                bestDiff = diff;
-                bestGroup = preferred;
+        STreeBox* groupBox = covers;
+        groupBox[0] = boxes[seedA];
+        groupBox[1] = boxes[seedB];
+        float groupArea[2] = {areas[seedA], areas[seedB]};
+        int groupCount[2] = {1, 1};
+        group[seedA] = 0;
+        group[seedB] = 1;
+        int assigned = 2;
+        auto assign = [&](int i, int g) {
+            group[i] = g;
+            ++groupCount[g];
+            ++assigned;
+            groupBox[g] = Union(groupBox[g], boxes[i]);
+            groupArea[g] = Area(groupBox[g]);
+        };
+        // Each entry's growth of each group, kept between rounds: a round
+        // changes only the group that took an entry.
+        float growth[2][kTotal];
+        auto measure = [&](int g) {
+            for (int i = 0; i < kTotal; ++i)
+                if (group[i] < 0) growth[g][i] = Area(Union(groupBox[g], boxes[i])) - groupArea[g];
+        };
+        measure(0);
+        measure(1);
+        while (assigned < kTotal && groupCount[0] < kTotal - kMinFill && groupCount[1] < kTotal - kMinFill) {
+            int best = -1, bestGroup = 0;
+            float bestDiff = -1.0f;
+            for (int i = 0; i < kTotal; ++i) {
+                if (group[i] >= 0) continue;
+                const float g0 = growth[0][i];
+                const float g1 = growth[1][i];
+                const float d = g1 - g0;
+                const int preferred = d >= 0 ? 0 : 1;
+                const float diff = d >= 0 ? d : -d;
+                if (best < 0 || diff > bestDiff || (diff == bestDiff && groupCount[preferred] < groupCount[bestGroup])) {
+                    best = i;
+                    bestDiff = diff;
+                    bestGroup = preferred;
+                }
             }
+            assign(best, bestGroup);
+            measure(bestGroup);
         }
-        assign(best, bestGroup);
-        measure(bestGroup);
+        if (assigned < kTotal) {
+            const int rest = groupCount[0] >= kTotal - kMinFill ? 1 : 0;
+            for (int i = 0; i < kTotal; ++i)
+                if (group[i] < 0) assign(i, rest);
+        }
     }
-    if (assigned < kTotal) {
-        const int rest = groupCount[0] >= kTotal - kMinFill ? 1 : 0;
-        for (int i = 0; i < kTotal; ++i)
-            if (group[i] < 0) assign(i, rest);
-    }
-    SNode* other = NewNode(node->level);
-    node->count = 0;
+    // The groups in branch order: the first stays (its branches only move
+    // forward, each after it was read), the second goes to the new node.
+    SNode* const targets[2] = {node, other};
+    SBranch* out[2] = {node->branches, other->branches};
     for (int i = 0; i < kTotal; ++i) {
-        SNode* target = group[i] == 0 ? node : other;
-        target->branches[target->count++] = all[i];
-        Adopt(target, all[i]);
+        const SBranch b = i < kMaxBranches ? node->branches[i] : extra;
+        const int g = group[i];
+        *out[g]++ = b;
+        adopt(targets[g], b);
     }
-    *split = other;
+    node->count = static_cast<int32_t>(out[0] - node->branches);
+    other->count = static_cast<int32_t>(out[1] - other->branches);
 }
 
 namespace {
 
 // The branch to take a box in: the least growth, then the least area, the
 // first of equals. Both sums are made for every branch and the choice is
-// taken by selects: which branch wins is data the processor cannot guess.
+// taken by vector minimums: which branch wins is data the processor cannot
+// guess.
 #if defined(__SSE2__)
 inline __m128i Min32(__m128i a, __m128i b) {
     const __m128i greater = _mm_cmpgt_epi32(a, b);
@@ -348,51 +376,98 @@ inline __m128i Max32(__m128i a, __m128i b) {
     const __m128i greater = _mm_cmpgt_epi32(a, b);
     return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
 }
-inline __m128 AreaOf(__m128i minX, __m128i minY, __m128i maxX, __m128i maxY) {
-    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(maxX, minX)), _mm_cvtepi32_ps(_mm_sub_epi32(maxY, minY)));
-}
 
-// Areas and growths of n (1 to 4) branches at once, with the same
-// single-precision conversions, products and differences as one at a time;
-// the lanes past n repeat the first branch.
-void MeasureFour(const CCollisionTree::SBranch* b, int n, const STreeBox& q, float* growth, float* area) {
-    const __m128i r0 = LoadBox(b[0].box);
-    const __m128i r1 = n > 1 ? LoadBox(b[1].box) : r0;
-    const __m128i r2 = n > 2 ? LoadBox(b[2].box) : r0;
-    const __m128i r3 = n > 3 ? LoadBox(b[3].box) : r0;
-    const __m128i low01 = _mm_unpacklo_epi32(r0, r1), low23 = _mm_unpacklo_epi32(r2, r3);
-    const __m128i high01 = _mm_unpackhi_epi32(r0, r1), high23 = _mm_unpackhi_epi32(r2, r3);
-    const __m128i minX = _mm_unpacklo_epi64(low01, low23), minY = _mm_unpackhi_epi64(low01, low23);
-    const __m128i maxX = _mm_unpacklo_epi64(high01, high23), maxY = _mm_unpackhi_epi64(high01, high23);
-    const __m128i qMinX = _mm_set1_epi32(q.minX), qMinY = _mm_set1_epi32(q.minY);
-    const __m128i qMaxX = _mm_set1_epi32(q.maxX), qMaxY = _mm_set1_epi32(q.maxY);
-    const __m128 own = AreaOf(minX, minY, maxX, maxY);
-    const __m128 grown = _mm_sub_ps(AreaOf(Min32(minX, qMinX), Min32(minY, qMinY), Max32(maxX, qMaxX), Max32(maxY, qMaxY)), own);
-    // A branch that holds the box already grows by exactly nothing.
-    const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(minX, qMinX), _mm_cmpgt_epi32(minY, qMinY)),
-                                         _mm_or_si128(_mm_cmpgt_epi32(qMaxX, maxX), _mm_cmpgt_epi32(qMaxY, maxY)));
-    _mm_storeu_ps(growth, _mm_and_ps(_mm_castsi128_ps(outside), grown));
-    _mm_storeu_ps(area, own);
-}
-
-int ChooseBranch(const CCollisionTree::SNode* node, const STreeBox& box) {
-    static_assert(CCollisionTree::kMaxBranches <= 8);
-    alignas(16) float growth[8], area[8];
-    const int count = node->count;
-    MeasureFour(node->branches, count < 4 ? count : 4, box, growth, area);
-    if (count > 4) MeasureFour(node->branches + 4, count - 4, box, growth + 4, area + 4);
-    int chosen = 0;
-    float bestArea = area[0], bestGrowth = growth[0];
-    for (int i = 1; i < count; ++i) {
-        const bool better = (growth[i] < bestGrowth) | ((growth[i] == bestGrowth) & (area[i] < bestArea));
-        chosen = better ? i : chosen;
-        bestGrowth = better ? growth[i] : bestGrowth;
-        bestArea = better ? area[i] : bestArea;
+// The new box, and its edges as a pair of branches lays its own out.
+struct SChoiceBox {
+    __m128i box;
+    __m128i low, high;  // (minX, minX, minY, minY) and (maxX, maxX, maxY, maxY)
+    explicit SChoiceBox(const STreeBox& b) : box(LoadBox(b)) {
+        low = _mm_unpacklo_epi32(box, box);
+        high = _mm_unpackhi_epi32(box, box);
     }
-    return chosen;
+};
+
+// Growths and areas of two branches at once, with the same single-precision
+// conversions, products and differences as one at a time: the first two
+// lanes of growth and of area. A branch that holds the box grows by exactly
+// nothing, its union being its own box.
+inline void MeasurePair(const STreeBox& first, const STreeBox& second, const SChoiceBox& q, __m128& growth, __m128& area) {
+    const __m128i r0 = LoadBox(first), r1 = LoadBox(second);
+    const __m128i low = _mm_unpacklo_epi32(r0, r1);   // (minX0, minX1, minY0, minY1)
+    const __m128i high = _mm_unpackhi_epi32(r0, r1);  // (maxX0, maxX1, maxY0, maxY1)
+    const __m128 sides = _mm_cvtepi32_ps(_mm_sub_epi32(high, low));
+    area = _mm_mul_ps(sides, _mm_movehl_ps(sides, sides));
+    const __m128 grownSides = _mm_cvtepi32_ps(_mm_sub_epi32(Max32(high, q.high), Min32(low, q.low)));
+    growth = _mm_sub_ps(_mm_mul_ps(grownSides, _mm_movehl_ps(grownSides, grownSides)), area);
+}
+
+// The least of all lanes of a and b, in every lane.
+inline __m128 LeastOf(__m128 a, __m128 b) {
+    const __m128 m = _mm_min_ps(a, b);
+    const __m128 half = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_min_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// Per branch count, a floor for the lanes of branches 0-3 and 4-7: minus
+// infinity for a branch, infinity for a lane that is none.
+struct SLaneFloors {
+    alignas(16) float lanes[CCollisionTree::kMaxBranches + 1][8];
+    constexpr SLaneFloors() : lanes() {
+        for (int count = 0; count <= CCollisionTree::kMaxBranches; ++count)
+            for (int lane = 0; lane < 8; ++lane) lanes[count][lane] = lane >= count ? __builtin_inff() : -__builtin_inff();
+    }
+};
+constexpr SLaneFloors kLaneFloors;
+
+int ChooseBranch(const CCollisionTree::SNode* node, const SChoiceBox& q) {
+    static_assert(CCollisionTree::kMaxBranches <= 8);
+    const int count = node->count;
+    // Branches 0-3 and 4-7 in the lanes of growth and area. A slot past the
+    // last branch is measured too (pairs read both) and then shut out.
+    __m128 growth0, area0, growth1, area1, growth2, area2;
+    MeasurePair(node->branches[0].box, node->branches[1].box, q, growth0, area0);
+    MeasurePair(node->branches[2].box, node->branches[3].box, q, growth1, area1);
+    __m128 growthHigh = _mm_setzero_ps(), areaHigh = _mm_setzero_ps();
+    if (count > 4) {
+        MeasurePair(node->branches[4].box, node->branches[5].box, q, growth2, area2);
+        growthHigh = growth2;
+        areaHigh = area2;
+    }
+    __m128 growthLow = _mm_movelh_ps(growth0, growth1), areaLow = _mm_movelh_ps(area0, area1);
+    // No branch grows by infinity (every sum is finite): unused lanes take
+    // that and never win.
+    const __m128 infinity = _mm_set1_ps(__builtin_inff());
+    growthLow = _mm_max_ps(growthLow, _mm_load_ps(kLaneFloors.lanes[count]));
+    growthHigh = _mm_max_ps(growthHigh, _mm_load_ps(kLaneFloors.lanes[count] + 4));
+    // The least growth; among the branches with it, the least area; the
+    // first of those.
+    const __m128 leastGrowth = LeastOf(growthLow, growthHigh);
+    const __m128 otherLow = _mm_andnot_ps(_mm_cmpeq_ps(growthLow, leastGrowth), infinity);
+    const __m128 otherHigh = _mm_andnot_ps(_mm_cmpeq_ps(growthHigh, leastGrowth), infinity);
+    areaLow = _mm_add_ps(areaLow, otherLow);
+    areaHigh = _mm_add_ps(areaHigh, otherHigh);
+    const __m128 leastArea = LeastOf(areaLow, areaHigh);
+    const int best = _mm_movemask_ps(_mm_cmpeq_ps(areaLow, leastArea)) | (_mm_movemask_ps(_mm_cmpeq_ps(areaHigh, leastArea)) << 4);
+    return __builtin_ctz(static_cast<unsigned>(best));
+}
+
+// A branch box widened to hold the new one: per edge, the new box's where
+// it lies further out.
+inline void Widen(STreeBox& box, const SChoiceBox& q) {
+    const __m128i b = LoadBox(box);
+    const __m128i takeNew = _mm_xor_si128(_mm_cmpgt_epi32(b, q.box), _mm_setr_epi32(0, 0, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&box), _mm_or_si128(_mm_and_si128(takeNew, q.box), _mm_andnot_si128(takeNew, b)));
 }
 #else
-int ChooseBranch(const CCollisionTree::SNode* node, const STreeBox& box) {
+struct SChoiceBox {
+    STreeBox box;
+    explicit SChoiceBox(const STreeBox& b) : box(b) {}
+};
+
+inline void Widen(STreeBox& box, const SChoiceBox& q) { box = Union(box, q.box); }
+
+int ChooseBranch(const CCollisionTree::SNode* node, const SChoiceBox& q) {
+    const STreeBox& box = q.box;
     auto growthOf = [&box](const STreeBox& b, float area) {
         const float grown = Area(Union(b, box)) - area;
         // A branch that holds the box already grows by exactly nothing.
@@ -414,29 +489,53 @@ int ChooseBranch(const CCollisionTree::SNode* node, const STreeBox& box) {
 }
 #endif
 
+// The height of a tree is far below 64 (at least two branches a node).
+constexpr int32_t kMaxHeight = 64;
+
 }  // namespace
 
-bool CCollisionTree::InsertRec(SNode* node, const SBranch& branch, int32_t level, SNode** split) {
-    if (node->level > level) {
-        const int chosen = ChooseBranch(node, branch.box);
-        SNode* below = nullptr;
-        if (!InsertRec(node->branches[chosen].child, branch, level, &below)) {
-            node->branches[chosen].box = Union(node->branches[chosen].box, branch.box);
+bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
+    // Down to the node at the level, each node's choice recorded. The chosen
+    // branch takes in the new box on the way; should its child split, it is
+    // given the child's cover on the way back up instead.
+    SNode* path[kMaxHeight];
+    int32_t chosen[kMaxHeight];
+    int32_t depth = 0;
+    const SChoiceBox query(branch.box);
+    SNode* node = m_root;
+    while (node->level > level && depth < kMaxHeight) {
+        const int c = ChooseBranch(node, query);
+        SBranch& b = node->branches[c];
+        Widen(b.box, query);
+        path[depth] = node;
+        chosen[depth++] = c;
+        node = b.child;
+    }
+    if (node->level != level) return false;
+    // Up again while nodes split: each parent's branch to the split node gets
+    // that node's cover, and the new node joins the parent.
+    if (node->count < kMaxBranches) {
+        node->branches[node->count++] = branch;
+        Adopt(node, branch);
+        return false;
+    }
+    SNode* split;
+    STreeBox covers[2];
+    SplitNode(node, branch, &split, covers);
+    while (depth > 0) {
+        SNode* parent = path[--depth];
+        parent->branches[chosen[depth]].box = covers[0];
+        const SBranch added{covers[1], split, nullptr};
+        if (parent->count < kMaxBranches) {
+            parent->branches[parent->count++] = added;
+            Adopt(parent, added);
             return false;
         }
-        node->branches[chosen].box = Cover(node->branches[chosen].child);
-        return AddBranch(node, SBranch{Cover(below), below, nullptr}, split);
+        SplitNode(parent, added, &split, covers);
     }
-    if (node->level == level) return AddBranch(node, branch, split);
-    return false;
-}
-
-bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
-    SNode* split = nullptr;
-    if (!InsertRec(m_root, branch, level, &split)) return false;
     SNode* root = NewNode(m_root->level + 1);
-    root->branches[0] = SBranch{Cover(m_root), m_root, nullptr};
-    root->branches[1] = SBranch{Cover(split), split, nullptr};
+    root->branches[0] = SBranch{covers[0], m_root, nullptr};
+    root->branches[1] = SBranch{covers[1], split, nullptr};
     root->count = 2;
     m_root->parent = root;
     split->parent = root;
@@ -444,8 +543,8 @@ bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
     return true;
 }
 
-// The height of a tree is far below 64 (at least two branches a node).
-constexpr int32_t kMaxDetached = 64;
+// A removal detaches at most one node a level.
+constexpr int32_t kMaxDetached = kMaxHeight;
 
 bool CCollisionTree::RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount,
                                bool exact) {

@@ -95,9 +95,9 @@ public:
 private:
     SNode* NewNode(int32_t level);
     void FreeNode(SNode* node);
-    bool InsertRec(SNode* node, const SBranch& branch, int32_t level, SNode** split);
-    bool AddBranch(SNode* node, const SBranch& branch, SNode** split);
-    void SplitNode(SNode* node, const SBranch& branch, SNode** split);
+    // Splits a full node to take one more branch: the new node comes back in
+    // split, the covers of the node and of the new one in covers.
+    void SplitNode(SNode* node, const SBranch& branch, SNode** split, STreeBox* covers);
     bool RemoveRec(SNode* node, const STreeBox& box, const CInstance* instance, SNode** detached, int32_t& detachedCount, bool exact);
     // The branch's new node learns where it lies: its child node's parent, or
     // with leaf links its instance's leaf.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -423,6 +424,320 @@ TEST_F(CollisionTreeTest, RemovalFromALeafRefusesANodeThatDoesNotHoldTheEntry) {
     EXPECT_EQ(tree.RemoveFromLeaf(items[3]->collisionTreeLeaf, items[3]), 0);
     EXPECT_EQ(CheckNode(tree.Root(), true), 39);
     EXPECT_EQ(tree.Remove(CCollisionTree::Cover(tree.Root()), items[3]), 1) << "already gone";
+}
+
+// The insert written plainly from its rule: recursive, one branch and one
+// sum at a time, nodes from a pool that reuses the last node returned. The
+// tree under test must build the very same tree from the same steps.
+class CPlainTree {
+public:
+    struct SBranch {
+        STreeBox box;
+        int32_t child;  // node index, internal nodes
+        CInstance* instance;
+    };
+    struct SNode {
+        int32_t level = 0;
+        std::vector<SBranch> branches;
+    };
+
+    CPlainTree() { m_root = NewNode(0); }
+    int32_t Root() const { return m_root; }
+    const SNode& Node(int32_t n) const { return m_nodes[size_t(n)]; }
+    int32_t NodesInUse() const { return int32_t(m_nodes.size() - m_free.size()); }
+
+    void Insert(const SBranch& branch, int32_t level) {
+        int32_t split = -1;
+        if (!InsertRec(m_root, branch, level, &split)) return;
+        const int32_t root = NewNode(Node(m_root).level + 1);
+        m_nodes[size_t(root)].branches = {SBranch{Cover(m_root), m_root, nullptr}, SBranch{Cover(split), split, nullptr}};
+        m_root = root;
+    }
+
+    // Into every branch overlapping the box; the entry is found by its
+    // instance alone. False when it is not there.
+    bool Remove(const STreeBox& box, const CInstance* instance) {
+        std::vector<int32_t> detached;
+        if (!RemoveRec(m_root, box, instance, detached)) return false;
+        while (!detached.empty()) {
+            const int32_t n = detached.back();
+            detached.pop_back();
+            for (const SBranch& b : Node(n).branches) Insert(b, Node(n).level);
+            m_nodes[size_t(n)].branches.clear();
+            m_free.push_back(n);
+        }
+        if (Node(m_root).branches.size() == 1 && Node(m_root).level >= 1) {
+            const int32_t old = m_root;
+            m_root = Node(old).branches[0].child;
+            m_nodes[size_t(old)].branches.clear();
+            m_free.push_back(old);
+        }
+        return true;
+    }
+
+    STreeBox Cover(int32_t n) const {
+        const std::vector<SBranch>& branches = Node(n).branches;
+        STreeBox c = branches[0].box;
+        for (const SBranch& b : branches) c = Union(c, b.box);
+        return c;
+    }
+
+private:
+    static float Area(const STreeBox& b) { return float(b.maxX - b.minX) * float(b.maxY - b.minY); }
+    static STreeBox Union(const STreeBox& a, const STreeBox& b) {
+        return STreeBox{std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+    }
+
+    int32_t NewNode(int32_t level) {
+        int32_t n;
+        if (!m_free.empty()) {
+            n = m_free.back();
+            m_free.pop_back();
+        } else {
+            n = int32_t(m_nodes.size());
+            m_nodes.emplace_back();
+        }
+        m_nodes[size_t(n)] = SNode{level, {}};
+        return n;
+    }
+
+    bool InsertRec(int32_t n, const SBranch& branch, int32_t level, int32_t* split) {
+        if (Node(n).level > level) {
+            // Least growth, then least area, then the first.
+            size_t chosen = 0;
+            float bestGrowth = 0, bestArea = 0;
+            for (size_t i = 0; i < Node(n).branches.size(); ++i) {
+                const STreeBox& b = Node(n).branches[i].box;
+                const float area = Area(b), growth = Area(Union(b, branch.box)) - area;
+                if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
+                    chosen = i;
+                    bestGrowth = growth;
+                    bestArea = area;
+                }
+            }
+            const int32_t child = Node(n).branches[chosen].child;
+            int32_t below = -1;
+            if (!InsertRec(child, branch, level, &below)) {
+                STreeBox& box = m_nodes[size_t(n)].branches[chosen].box;
+                box = Union(box, branch.box);
+                return false;
+            }
+            m_nodes[size_t(n)].branches[chosen].box = Cover(child);
+            return AddBranch(n, SBranch{Cover(below), below, nullptr}, split);
+        }
+        if (Node(n).level == level) return AddBranch(n, branch, split);
+        return false;
+    }
+
+    bool AddBranch(int32_t n, const SBranch& branch, int32_t* split) {
+        if (Node(n).branches.size() < size_t(CCollisionTree::kMaxBranches)) {
+            m_nodes[size_t(n)].branches.push_back(branch);
+            return false;
+        }
+        // Quadratic split: the pair wasting most seeds the groups, then the
+        // branch with the strongest preference goes first, until one group
+        // holds all but the minimum.
+        std::vector<SBranch> all = Node(n).branches;
+        all.push_back(branch);
+        const int total = int(all.size()), most = total - CCollisionTree::kMinFill;
+        STreeBox cover = all[0].box;
+        for (const SBranch& b : all) cover = Union(cover, b.box);
+        int seedA = 0, seedB = 1;
+        float worst = -1.0f - Area(cover);
+        for (int i = 0; i < total - 1; ++i)
+            for (int j = i + 1; j < total; ++j) {
+                const float waste = Area(Union(all[size_t(i)].box, all[size_t(j)].box)) - Area(all[size_t(i)].box) - Area(all[size_t(j)].box);
+                if (waste > worst) {
+                    worst = waste;
+                    seedA = i;
+                    seedB = j;
+                }
+            }
+        std::vector<int> group(size_t(total), -1);
+        STreeBox groupBox[2] = {all[size_t(seedA)].box, all[size_t(seedB)].box};
+        int groupCount[2] = {1, 1};
+        group[size_t(seedA)] = 0;
+        group[size_t(seedB)] = 1;
+        int assigned = 2;
+        auto assign = [&](int i, int g) {
+            group[size_t(i)] = g;
+            ++groupCount[g];
+            ++assigned;
+            groupBox[g] = Union(groupBox[g], all[size_t(i)].box);
+        };
+        while (assigned < total && groupCount[0] < most && groupCount[1] < most) {
+            int best = -1, bestGroup = 0;
+            float bestDiff = 0;
+            for (int i = 0; i < total; ++i) {
+                if (group[size_t(i)] >= 0) continue;
+                const STreeBox& b = all[size_t(i)].box;
+                const float g0 = Area(Union(groupBox[0], b)) - Area(groupBox[0]);
+                const float g1 = Area(Union(groupBox[1], b)) - Area(groupBox[1]);
+                const float d = g1 - g0;
+                const int preferred = d >= 0 ? 0 : 1;
+                const float diff = d >= 0 ? d : -d;
+                if (best < 0 || diff > bestDiff || (diff == bestDiff && groupCount[preferred] < groupCount[bestGroup])) {
+                    best = i;
+                    bestDiff = diff;
+                    bestGroup = preferred;
+                }
+            }
+            assign(best, bestGroup);
+        }
+        for (int i = 0; i < total; ++i)
+            if (group[size_t(i)] < 0) assign(i, groupCount[0] >= most ? 1 : 0);
+        const int32_t other = NewNode(Node(n).level);
+        m_nodes[size_t(n)].branches.clear();
+        for (int i = 0; i < total; ++i) m_nodes[size_t(group[size_t(i)] == 0 ? n : other)].branches.push_back(all[size_t(i)]);
+        *split = other;
+        return true;
+    }
+
+    bool RemoveRec(int32_t n, const STreeBox& box, const CInstance* instance, std::vector<int32_t>& detached) {
+        std::vector<SBranch>& branches = m_nodes[size_t(n)].branches;
+        if (Node(n).level == 0) {
+            for (SBranch& b : branches)
+                if (b.instance == instance) {
+                    b = branches.back();
+                    branches.pop_back();
+                    return true;
+                }
+            return false;
+        }
+        for (size_t i = 0; i < branches.size(); ++i) {
+            const STreeBox& b = branches[i].box;
+            if (!(box.minX <= b.maxX && b.minX <= box.maxX && box.minY <= b.maxY && b.minY <= box.maxY)) continue;
+            const int32_t child = branches[i].child;
+            if (!RemoveRec(child, box, instance, detached)) continue;
+            if (Node(child).branches.size() >= size_t(CCollisionTree::kMinFill)) {
+                branches[i].box = Cover(child);
+            } else {
+                branches[i] = branches.back();
+                branches.pop_back();
+                detached.push_back(child);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<SNode> m_nodes;
+    std::vector<int32_t> m_free;
+    int32_t m_root;
+};
+
+// Node for node against the plain tree: levels, counts, boxes, instances and
+// children alike, every node where the plain pool's node of that place has
+// always been (the same node taken, kept, returned and taken again), and
+// every child and entry told of the node that holds it.
+struct SPlainMatch {
+    std::map<int32_t, const SNode*> nodeOf;
+    std::map<const SNode*, int32_t> plainOf;
+
+    void Expect(const CPlainTree& plain, int32_t n, const SNode* node, const SNode* parent, int32_t& entries) {
+        const CPlainTree::SNode& p = plain.Node(n);
+        const auto [at, fresh] = nodeOf.emplace(n, node);
+        ASSERT_EQ(at->second, node) << "the plain tree's node " << n << " is another node here";
+        const auto [back, freshBack] = plainOf.emplace(node, n);
+        ASSERT_EQ(back->second, n) << "this node was the plain tree's node " << back->second;
+        ASSERT_EQ(node->level, p.level);
+        ASSERT_EQ(node->count, int32_t(p.branches.size())) << "at level " << p.level;
+        ASSERT_EQ(node->parent, parent);
+        for (int i = 0; i < node->count; ++i) {
+            const STreeBox &box = node->branches[i].box, &want = p.branches[size_t(i)].box;
+            ASSERT_TRUE(box.minX == want.minX && box.minY == want.minY && box.maxX == want.maxX && box.maxY == want.maxY)
+                << "branch " << i << " at level " << p.level;
+            if (node->level == 0) {
+                ASSERT_EQ(node->branches[i].instance, p.branches[size_t(i)].instance) << "branch " << i;
+                ASSERT_EQ(node->branches[i].instance->collisionTreeLeaf, node) << "branch " << i;
+                ++entries;
+                continue;
+            }
+            Expect(plain, p.branches[size_t(i)].child, node->branches[i].child, node, entries);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    }
+};
+
+// Insert sequences of boxes at one spot, in clusters, anywhere (large,
+// small, flat and huge), with entries leaving now and then (from their
+// leaf, or by a search under their box) and some coming back elsewhere.
+TEST_F(CollisionTreeTest, InsertsBuildTheTreeThePlainRuleBuilds) {
+    const int32_t object = world.AddObject("o");
+    enum EBoxes { kOneSpot, kClusters, kAnywhere, kMixed };
+    struct SCase {
+        const char* name;
+        EBoxes boxes;
+        uint32_t removePercent;
+        int32_t steps;
+    };
+    const SCase cases[] = {
+        {"one spot", kOneSpot, 0, 1500},         {"one spot, removals", kOneSpot, 30, 2500},
+        {"clusters", kClusters, 0, 1500},        {"clusters, removals", kClusters, 40, 3000},
+        {"anywhere", kAnywhere, 0, 1500},        {"anywhere, removals", kAnywhere, 45, 3000},
+        {"mixed, removals", kMixed, 35, 3000},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(uint32_t(c.steps) * 7u + c.removePercent);
+        auto boxOf = [&random](EBoxes kind) {
+            if (kind == kMixed) kind = EBoxes(random() % 3);
+            switch (kind) {
+                case kOneSpot:
+                    return STreeBox{10, 20, 26, 36};
+                case kClusters: {
+                    const int32_t x = int32_t(random() % 5) * 300 - 400, y = int32_t(random() % 4) * 200;
+                    const int32_t jx = int32_t(random() % 9), jy = int32_t(random() % 5);
+                    return STreeBox{x + jx, y + jy, x + jx + 16 + int32_t(random() % 3), y + jy + 16};
+                }
+                default: {
+                    const uint32_t roll = random() % 20;
+                    const int32_t x = int32_t(random() % 4000) - 2000, y = int32_t(random() % 3000) - 1000;
+                    if (roll == 0) return STreeBox{x, y, x, y};                           // a point
+                    if (roll == 1) return STreeBox{x, y, x + int32_t(random() % 500), y};  // flat
+                    if (roll == 2) return STreeBox{-1000000, -800000, 900000, 1200000};   // huge
+                    return STreeBox{x, y, x + int32_t(random() % 120), y + int32_t(random() % 90)};
+                }
+            }
+        };
+        CCollisionTree tree(true);
+        CPlainTree plain;
+        SPlainMatch match;
+        std::vector<std::pair<CInstance*, STreeBox>> live;
+        for (int32_t step = 0; step < c.steps; ++step) {
+            const bool remove = !live.empty() && random() % 100 < c.removePercent;
+            if (!remove) {
+                live.push_back({world.Loose(object), boxOf(c.boxes)});
+                tree.Insert(CCollisionTree::SBranch{live.back().second, nullptr, live.back().first}, 0);
+                plain.Insert(CPlainTree::SBranch{live.back().second, -1, live.back().first}, 0);
+            } else {
+                const size_t at = random() % live.size();
+                auto& [instance, box] = live[at];
+                if (step % 2) {
+                    ASSERT_EQ(tree.RemoveFromLeaf(instance->collisionTreeLeaf, instance), 0) << "step " << step;
+                } else {
+                    ASSERT_EQ(tree.Remove(box, instance), 0) << "step " << step;
+                }
+                ASSERT_TRUE(plain.Remove(box, instance)) << "step " << step;
+                if (random() % 3 == 0) {
+                    box = boxOf(c.boxes);
+                    tree.Insert(CCollisionTree::SBranch{box, nullptr, instance}, 0);
+                    plain.Insert(CPlainTree::SBranch{box, -1, instance}, 0);
+                } else {
+                    live.erase(live.begin() + std::ptrdiff_t(at));
+                }
+            }
+            int32_t entries = 0;
+            match.Expect(plain, plain.Root(), tree.Root(), nullptr, entries);
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "after step " << step;
+                return;
+            }
+            ASSERT_EQ(entries, int32_t(live.size()));
+            ASSERT_EQ(tree.NodesInUse(), plain.NodesInUse()) << "step " << step;
+        }
+        EXPECT_GE(tree.Height(), c.boxes == kOneSpot ? 6 : 4);
+    }
 }
 
 TEST_F(CollisionIndex, RebuildEntersTheRoomsEligibleInstancesAndResetEmptiesTheLists) {
