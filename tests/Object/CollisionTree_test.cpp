@@ -660,7 +660,7 @@ struct SPlainMatch {
 };
 
 // Insert sequences of boxes at one spot, in clusters, anywhere (large,
-// small, flat and huge), with entries leaving now and then (from their
+// small, flat, huge and far out), with entries leaving now and then (from their
 // leaf, or by a search under their box) and some coming back elsewhere.
 TEST_F(CollisionTreeTest, InsertsBuildTheTreeThePlainRuleBuilds) {
     const int32_t object = world.AddObject("o");
@@ -696,6 +696,7 @@ TEST_F(CollisionTreeTest, InsertsBuildTheTreeThePlainRuleBuilds) {
                     if (roll == 0) return STreeBox{x, y, x, y};                           // a point
                     if (roll == 1) return STreeBox{x, y, x + int32_t(random() % 500), y};  // flat
                     if (roll == 2) return STreeBox{-1000000, -800000, 900000, 1200000};   // huge
+                    if (roll == 3) return STreeBox{x * 9000, y, x * 9000 + 30000000, y + 5};  // far out
                     return STreeBox{x, y, x + int32_t(random() % 120), y + int32_t(random() % 90)};
                 }
             }
