@@ -241,6 +241,180 @@ inline bool AllBoxesAre(const CCollisionTree::SNode* node, const STreeBox& box) 
 #endif
 }
 
+#if defined(__SSE2__)
+// The seven boxes of a split edge by edge, as floats in the lanes of two
+// vectors (the eighth lane repeats the first box), with their areas. While
+// every edge lies within 2^23 of zero, every side of a box or of a union of
+// boxes is an integer of at most 2^24, which a float holds exactly: the float
+// sides, products and differences are then the very ones that sides taken
+// in integers and converted give, one box at a time.
+struct SSplitLanes {
+    static constexpr int32_t kExact = 1 << 23;
+    __m128 minX[2], minY[2], maxX[2], maxY[2], area[2];
+
+    // False when some edge lies further out.
+    bool Load(const STreeBox* boxes) {
+        const __m128i high = _mm_set1_epi32(kExact), low = _mm_set1_epi32(-kExact);
+        __m128i outside = _mm_setzero_si128();
+        for (int h = 0; h < 2; ++h) {
+            const STreeBox* b = boxes + 4 * h;
+            const __m128i r0 = LoadBox(b[0]), r1 = LoadBox(b[1]), r2 = LoadBox(b[2]), r3 = LoadBox(h ? boxes[0] : b[3]);
+            const __m128i low01 = _mm_unpacklo_epi32(r0, r1), low23 = _mm_unpacklo_epi32(r2, r3);
+            const __m128i high01 = _mm_unpackhi_epi32(r0, r1), high23 = _mm_unpackhi_epi32(r2, r3);
+            const __m128i edges[4] = {_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23), _mm_unpacklo_epi64(high01, high23),
+                                      _mm_unpackhi_epi64(high01, high23)};
+            for (const __m128i& e : edges) outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(e, high), _mm_cmpgt_epi32(low, e)));
+            minX[h] = _mm_cvtepi32_ps(edges[0]);
+            minY[h] = _mm_cvtepi32_ps(edges[1]);
+            maxX[h] = _mm_cvtepi32_ps(edges[2]);
+            maxY[h] = _mm_cvtepi32_ps(edges[3]);
+            area[h] = _mm_mul_ps(_mm_sub_ps(maxX[h], minX[h]), _mm_sub_ps(maxY[h], minY[h]));
+        }
+        return _mm_movemask_epi8(outside) == 0;
+    }
+
+    // The area of the union of the box (within the same bounds) with each
+    // lane's box.
+    void UnionAreas(const STreeBox& box, __m128* out) const {
+        const __m128 bMinX = _mm_set1_ps(static_cast<float>(box.minX)), bMinY = _mm_set1_ps(static_cast<float>(box.minY));
+        const __m128 bMaxX = _mm_set1_ps(static_cast<float>(box.maxX)), bMaxY = _mm_set1_ps(static_cast<float>(box.maxY));
+        for (int h = 0; h < 2; ++h)
+            out[h] = _mm_mul_ps(_mm_sub_ps(_mm_max_ps(maxX[h], bMaxX), _mm_min_ps(minX[h], bMinX)),
+                                _mm_sub_ps(_mm_max_ps(maxY[h], bMaxY), _mm_min_ps(minY[h], bMinY)));
+    }
+};
+
+// Per first seed i, a ceiling for the lanes of the second: infinity for the
+// boxes after i, minus infinity for the others (no pair).
+struct SSeedCeilings {
+    alignas(16) float lanes[CCollisionTree::kMaxBranches][8];
+    constexpr SSeedCeilings() : lanes() {
+        for (int i = 0; i < CCollisionTree::kMaxBranches; ++i)
+            for (int j = 0; j < 8; ++j) lanes[i][j] = j > i && j <= CCollisionTree::kMaxBranches ? __builtin_inff() : -__builtin_inff();
+    }
+};
+constexpr SSeedCeilings kSeedCeilings;
+
+// The greatest of all lanes of a and b, in every lane.
+inline __m128 MostOf(__m128 a, __m128 b) {
+    const __m128 m = _mm_max_ps(a, b);
+    const __m128 half = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+#endif
+
+constexpr int kSplitTotal = CCollisionTree::kMaxBranches + 1;
+
+// The two groups of a split of boxes not all equal: group 0 or 1 for each,
+// and each group's box. Out of line: equal boxes split without it.
+__attribute__((noinline)) void ChooseGroups(const STreeBox* boxes, int* group, STreeBox* covers) {
+    STreeBox cover = boxes[0];
+    for (int i = 1; i < kSplitTotal; ++i) cover = Union(cover, boxes[i]);
+    float areas[kSplitTotal];
+    for (int i = 0; i < kSplitTotal; ++i) areas[i] = Area(boxes[i]);
+    for (int i = 0; i < kSplitTotal; ++i) group[i] = -1;
+    int seedA = 0, seedB = 1;
+    float worst = -1.0f - Area(cover);
+#if defined(__SSE2__)
+    // Boxes near enough to zero are measured eight at a time.
+    SSplitLanes lanes;
+    const bool inLanes = lanes.Load(boxes);
+#else
+    constexpr bool inLanes = false;
+#endif
+    if (inLanes) {
+#if defined(__SSE2__)
+        // Row by row, the first pair of the row with the row's greatest
+        // waste, taken when it beats the best so far: the first pair with
+        // the greatest waste, as pair by pair.
+        for (int i = 0; i < kSplitTotal - 1; ++i) {
+            __m128 grown[2];
+            lanes.UnionAreas(boxes[i], grown);
+            const __m128 own = _mm_set1_ps(areas[i]);
+            const __m128 waste0 = _mm_min_ps(_mm_sub_ps(_mm_sub_ps(grown[0], own), lanes.area[0]), _mm_load_ps(kSeedCeilings.lanes[i]));
+            const __m128 waste1 = _mm_min_ps(_mm_sub_ps(_mm_sub_ps(grown[1], own), lanes.area[1]), _mm_load_ps(kSeedCeilings.lanes[i] + 4));
+            const __m128 most = MostOf(waste0, waste1);
+            const float rowWorst = _mm_cvtss_f32(most);
+            if (rowWorst > worst) {
+                worst = rowWorst;
+                seedA = i;
+                seedB = __builtin_ctz(static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(waste0, most)) |
+                                                            (_mm_movemask_ps(_mm_cmpeq_ps(waste1, most)) << 4)));
+            }
+        }
+#endif
+    } else {
+        for (int i = 0; i < kSplitTotal - 1; ++i)
+            for (int j = i + 1; j < kSplitTotal; ++j) {
+                const float waste = Area(Union(boxes[i], boxes[j])) - areas[i] - areas[j];
+                if (waste > worst) {
+                    worst = waste;
+                    seedA = i;
+                    seedB = j;
+                }
+            }
+    }
+    STreeBox* groupBox = covers;
+    groupBox[0] = boxes[seedA];
+    groupBox[1] = boxes[seedB];
+    float groupArea[2] = {areas[seedA], areas[seedB]};
+    int groupCount[2] = {1, 1};
+    group[seedA] = 0;
+    group[seedB] = 1;
+    int assigned = 2;
+    auto assign = [&](int i, int g) {
+        group[i] = g;
+        ++groupCount[g];
+        ++assigned;
+        groupBox[g] = Union(groupBox[g], boxes[i]);
+        groupArea[g] = Area(groupBox[g]);
+    };
+    // Each entry's growth of each group, kept between rounds: a round
+    // changes only the group that took an entry. Only the entries not yet
+    // placed are read.
+    alignas(16) float growth[2][8];
+    auto measure = [&](int g) {
+#if defined(__SSE2__)
+        if (inLanes) {
+            __m128 grown[2];
+            lanes.UnionAreas(groupBox[g], grown);
+            const __m128 own = _mm_set1_ps(groupArea[g]);
+            _mm_store_ps(growth[g], _mm_sub_ps(grown[0], own));
+            _mm_store_ps(growth[g] + 4, _mm_sub_ps(grown[1], own));
+            return;
+        }
+#endif
+        for (int i = 0; i < kSplitTotal; ++i)
+            if (group[i] < 0) growth[g][i] = Area(Union(groupBox[g], boxes[i])) - groupArea[g];
+    };
+    measure(0);
+    measure(1);
+    while (assigned < kSplitTotal && groupCount[0] < kSplitTotal - CCollisionTree::kMinFill && groupCount[1] < kSplitTotal - CCollisionTree::kMinFill) {
+        int best = -1, bestGroup = 0;
+        float bestDiff = -1.0f;
+        for (int i = 0; i < kSplitTotal; ++i) {
+            if (group[i] >= 0) continue;
+            const float g0 = growth[0][i];
+            const float g1 = growth[1][i];
+            const float d = g1 - g0;
+            const int preferred = d >= 0 ? 0 : 1;
+            const float diff = d >= 0 ? d : -d;
+            if (best < 0 || diff > bestDiff || (diff == bestDiff && groupCount[preferred] < groupCount[bestGroup])) {
+                best = i;
+                bestDiff = diff;
+                bestGroup = preferred;
+            }
+        }
+        assign(best, bestGroup);
+        measure(bestGroup);
+    }
+    if (assigned < kSplitTotal) {
+        const int rest = groupCount[0] >= kSplitTotal - CCollisionTree::kMinFill ? 1 : 0;
+        for (int i = 0; i < kSplitTotal; ++i)
+            if (group[i] < 0) assign(i, rest);
+    }
+}
+
 }  // namespace
 
 // Quadratic split of a full node and one more branch into two groups of at
@@ -277,76 +451,11 @@ void CCollisionTree::SplitNode(SNode* node, const SBranch& extra, SNode** split,
         covers[1] = extra.box;
         return;
     }
-    STreeBox boxes[kTotal];
+    STreeBox boxes[8];
     for (int i = 0; i < kMaxBranches; ++i) boxes[i] = node->branches[i].box;
     boxes[kMaxBranches] = extra.box;
     int group[kTotal];
-    {
-        STreeBox cover = boxes[0];
-        for (int i = 1; i < kTotal; ++i) cover = Union(cover, boxes[i]);
-        float areas[kTotal];
-        for (int i = 0; i < kTotal; ++i) areas[i] = Area(boxes[i]);
-        for (int& g : group) g = -1;
-        int seedA = 0, seedB = 1;
-        float worst = -1.0f - Area(cover);
-        for (int i = 0; i < kTotal - 1; ++i)
-            for (int j = i + 1; j < kTotal; ++j) {
-                const float waste = Area(Union(boxes[i], boxes[j])) - areas[i] - areas[j];
-                if (waste > worst) {
-                    worst = waste;
-                    seedA = i;
-                    seedB = j;
-                }
-            }
-        STreeBox* groupBox = covers;
-        groupBox[0] = boxes[seedA];
-        groupBox[1] = boxes[seedB];
-        float groupArea[2] = {areas[seedA], areas[seedB]};
-        int groupCount[2] = {1, 1};
-        group[seedA] = 0;
-        group[seedB] = 1;
-        int assigned = 2;
-        auto assign = [&](int i, int g) {
-            group[i] = g;
-            ++groupCount[g];
-            ++assigned;
-            groupBox[g] = Union(groupBox[g], boxes[i]);
-            groupArea[g] = Area(groupBox[g]);
-        };
-        // Each entry's growth of each group, kept between rounds: a round
-        // changes only the group that took an entry.
-        float growth[2][kTotal];
-        auto measure = [&](int g) {
-            for (int i = 0; i < kTotal; ++i)
-                if (group[i] < 0) growth[g][i] = Area(Union(groupBox[g], boxes[i])) - groupArea[g];
-        };
-        measure(0);
-        measure(1);
-        while (assigned < kTotal && groupCount[0] < kTotal - kMinFill && groupCount[1] < kTotal - kMinFill) {
-            int best = -1, bestGroup = 0;
-            float bestDiff = -1.0f;
-            for (int i = 0; i < kTotal; ++i) {
-                if (group[i] >= 0) continue;
-                const float g0 = growth[0][i];
-                const float g1 = growth[1][i];
-                const float d = g1 - g0;
-                const int preferred = d >= 0 ? 0 : 1;
-                const float diff = d >= 0 ? d : -d;
-                if (best < 0 || diff > bestDiff || (diff == bestDiff && groupCount[preferred] < groupCount[bestGroup])) {
-                    best = i;
-                    bestDiff = diff;
-                    bestGroup = preferred;
-                }
-            }
-            assign(best, bestGroup);
-            measure(bestGroup);
-        }
-        if (assigned < kTotal) {
-            const int rest = groupCount[0] >= kTotal - kMinFill ? 1 : 0;
-            for (int i = 0; i < kTotal; ++i)
-                if (group[i] < 0) assign(i, rest);
-        }
-    }
+    ChooseGroups(boxes, group, covers);
     // The groups in branch order: the first stays (its branches only move
     // forward, each after it was read), the second goes to the new node.
     SNode* const targets[2] = {node, other};

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CollisionSprites.h"
@@ -629,38 +630,45 @@ private:
 // Node for node against the plain tree: levels, counts, boxes, instances and
 // children alike, every node where the plain pool's node of that place has
 // always been (the same node taken, kept, returned and taken again), and
-// every child and entry told of the node that holds it.
+// every child and entry told of the node that holds it. Answers the first
+// difference, or nothing; plain comparisons, as it runs after every step.
 struct SPlainMatch {
-    std::map<int32_t, const SNode*> nodeOf;
-    std::map<const SNode*, int32_t> plainOf;
+    std::vector<const SNode*> nodeOf;  // by plain node
+    std::unordered_map<const SNode*, int32_t> plainOf;
 
-    void Expect(const CPlainTree& plain, int32_t n, const SNode* node, const SNode* parent, int32_t& entries) {
+    std::string Differs(const CPlainTree& plain, int32_t n, const SNode* node, const SNode* parent, int32_t& entries) {
         const CPlainTree::SNode& p = plain.Node(n);
-        const auto [at, fresh] = nodeOf.emplace(n, node);
-        ASSERT_EQ(at->second, node) << "the plain tree's node " << n << " is another node here";
-        const auto [back, freshBack] = plainOf.emplace(node, n);
-        ASSERT_EQ(back->second, n) << "this node was the plain tree's node " << back->second;
-        ASSERT_EQ(node->level, p.level);
-        ASSERT_EQ(node->count, int32_t(p.branches.size())) << "at level " << p.level;
-        ASSERT_EQ(node->parent, parent);
+        auto at = [&]() { return " (plain node " + std::to_string(n) + ", level " + std::to_string(p.level) + ")"; };
+        if (nodeOf.size() <= size_t(n)) nodeOf.resize(size_t(n) + 1, nullptr);
+        if (!nodeOf[size_t(n)]) {
+            const auto known = plainOf.emplace(node, n).first;
+            if (known->second != n) return "this node was plain node " + std::to_string(known->second) + at();
+            nodeOf[size_t(n)] = node;
+        }
+        if (nodeOf[size_t(n)] != node) return "the plain node is another node here" + at();
+        if (node->level != p.level) return "level " + std::to_string(node->level) + at();
+        if (node->count != int32_t(p.branches.size())) return "count " + std::to_string(node->count) + at();
+        if (node->parent != parent) return "parent" + at();
         for (int i = 0; i < node->count; ++i) {
             const STreeBox &box = node->branches[i].box, &want = p.branches[size_t(i)].box;
-            ASSERT_TRUE(box.minX == want.minX && box.minY == want.minY && box.maxX == want.maxX && box.maxY == want.maxY)
-                << "branch " << i << " at level " << p.level;
+            auto branch = [i]() { return "branch " + std::to_string(i); };
+            if (box.minX != want.minX || box.minY != want.minY || box.maxX != want.maxX || box.maxY != want.maxY) return branch() + " box" + at();
             if (node->level == 0) {
-                ASSERT_EQ(node->branches[i].instance, p.branches[size_t(i)].instance) << "branch " << i;
-                ASSERT_EQ(node->branches[i].instance->collisionTreeLeaf, node) << "branch " << i;
+                CInstance* instance = node->branches[i].instance;
+                if (instance != p.branches[size_t(i)].instance) return branch() + " instance" + at();
+                if (instance->collisionTreeLeaf != node) return branch() + " leaf link" + at();
                 ++entries;
                 continue;
             }
-            Expect(plain, p.branches[size_t(i)].child, node->branches[i].child, node, entries);
-            if (testing::Test::HasFatalFailure()) return;
+            std::string below = Differs(plain, p.branches[size_t(i)].child, node->branches[i].child, node, entries);
+            if (!below.empty()) return below;
         }
+        return {};
     }
 };
 
 // Insert sequences of boxes at one spot, in clusters, anywhere (large,
-// small, flat and huge), with entries leaving now and then (from their
+// small, flat, huge and far out), with entries leaving now and then (from their
 // leaf, or by a search under their box) and some coming back elsewhere.
 TEST_F(CollisionTreeTest, InsertsBuildTheTreeThePlainRuleBuilds) {
     const int32_t object = world.AddObject("o");
@@ -696,6 +704,7 @@ TEST_F(CollisionTreeTest, InsertsBuildTheTreeThePlainRuleBuilds) {
                     if (roll == 0) return STreeBox{x, y, x, y};                           // a point
                     if (roll == 1) return STreeBox{x, y, x + int32_t(random() % 500), y};  // flat
                     if (roll == 2) return STreeBox{-1000000, -800000, 900000, 1200000};   // huge
+                    if (roll == 3) return STreeBox{x * 9000, y, x * 9000 + 30000000, y + 5};  // far out
                     return STreeBox{x, y, x + int32_t(random() % 120), y + int32_t(random() % 90)};
                 }
             }
@@ -728,11 +737,7 @@ TEST_F(CollisionTreeTest, InsertsBuildTheTreeThePlainRuleBuilds) {
                 }
             }
             int32_t entries = 0;
-            match.Expect(plain, plain.Root(), tree.Root(), nullptr, entries);
-            if (HasFatalFailure()) {
-                ADD_FAILURE() << "after step " << step;
-                return;
-            }
+            ASSERT_EQ(match.Differs(plain, plain.Root(), tree.Root(), nullptr, entries), "") << "after step " << step;
             ASSERT_EQ(entries, int32_t(live.size()));
             ASSERT_EQ(tree.NodesInUse(), plain.NodesInUse()) << "step " << step;
         }
