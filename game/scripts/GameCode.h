@@ -74,10 +74,7 @@ struct Trace {
 
 // The cell of a game variable (through the slot array when the object has one);
 // a cell keeps its address while the object lives.
-inline SValue* I(CInstance* self, int32_t slot) {
-    SValue* cell = self->SlotCell(slot);
-    return cell ? cell : self->GetOrAddSlot(slot);
-}
+inline SValue* I(CInstance* self, int32_t slot) { return self->VariableCell(slot); }
 inline SValue* G(int32_t slot) { return I(g_pGlobal, slot); }
 
 // Calls the built-in at a function-list position; the arguments stay ours.

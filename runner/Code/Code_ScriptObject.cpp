@@ -272,9 +272,14 @@ SValue CScriptObject::GetDisposeMethod(CScriptObject* object) {
 
 // ---- slots ----------------------------------------------------------------------------
 
-SValue* CScriptObject::AddSlot(int32_t n) {
-    if (!slotMap) slotMap = CSlotMap::New(Instance_FirstSlotMapCapacity(this));
-    return Slot_AddCell(slotMap, n, fillKind);
+SValue* CScriptObject::AddFirstSlot(int32_t n) {
+    slotMap = CSlotMap::New(Instance_FirstSlotMapCapacity(this));
+    return slotMap->FindOrAdd(n, fillKind);
+}
+
+SValue* CScriptObject::ArrayVariableCell(int32_t n) {
+    SValue* cell = SlotCell(n);
+    return cell ? cell : GetOrAddSlot(n);
 }
 
 void CScriptObject::CopySlotsFrom(const CScriptObject* source) {

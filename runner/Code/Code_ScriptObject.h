@@ -104,16 +104,20 @@ public:
     // cell keeps its address until the object is cleared or destroyed. The slot
     // array is not consulted: callers test it first.
     SValue* GetOrAddSlot(int32_t n) {
-        if (CSlotMap* map = slotMap) {
-            if (SValue* cell = map->Find(n)) return cell;
-        }
-        return AddSlot(n);
+        if (CSlotMap* map = slotMap) return map->FindOrAdd(n, fillKind);
+        return AddFirstSlot(n);
     }
     // The cell of slot n, or null when the object has none.
     SValue* FindSlot(int32_t n) const { return slotMap ? slotMap->Find(n) : nullptr; }
     // The cell of slot n through the slot array when there is one.
     SValue* SlotCell(int32_t n) {
         if (slots) return (n >= 0 && n < slotCapacity) ? &slots[n] : nullptr;
+        return GetOrAddSlot(n);
+    }
+    // The cell of variable n: through the slot array when the object has one
+    // and n is in it, else through the slot map (created when missing).
+    SValue* VariableCell(int32_t n) {
+        if (slots) [[unlikely]] return ArrayVariableCell(n);
         return GetOrAddSlot(n);
     }
     // Gives this object a copy of every slot of source (new cells).
@@ -133,7 +137,10 @@ public:
     void AddValueProperty(const char* name, const SValue& value, uint32_t attributes);
 
 private:
-    SValue* AddSlot(int32_t n);
+    // Gives the object its slot map and the map its first cell, slot n.
+    SValue* AddFirstSlot(int32_t n);
+    // VariableCell for an object with a slot array.
+    SValue* ArrayVariableCell(int32_t n);
     SValue* PropertyCellForDefine(const char* name);
 };
 

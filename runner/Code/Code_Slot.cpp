@@ -249,20 +249,71 @@ inline SValue* TakeCell() {
 
 SValue* Slot_NewCell() { return TakeCell(); }
 
+namespace {
+
+// The entry takes the occupied bucket at (its own distance from home there
+// greater than the occupant's), and the displaced entries move on robin-hood
+// fashion; the answer is the entry's cell. No key may equal another.
+[[gnu::noinline]] SValue* DisplaceFrom(SSlotBucket* buckets, uint32_t m, uint32_t at, SSlotBucket entry) {
+    SValue* const cell = entry.cell;
+    for (uint32_t i = at;;) {
+        SSlotBucket* b = &buckets[i];
+        std::swap(*b, entry);
+        uint32_t distance = (i - entry.hash) & m;
+        for (;;) {
+            i = (i + 1) & m;
+            ++distance;
+            b = &buckets[i];
+            if (b->hash == 0) {
+                *b = entry;
+                return cell;
+            }
+            if (((i - b->hash) & m) < distance) break;
+        }
+    }
+}
+
+}  // namespace
+
 // The cell's taking, the entry and its placing without a call between them
 // on the usual way (a recycled or carved cell, no growth), as every Create
-// runs this once per variable it sets.
-SValue* Slot_AddCell(CSlotMap* map, int32_t key, uint32_t kind) {
+// runs this once per variable it sets. A robin-hood insert from the key's
+// home walks the buckets the lookup's probe just passed and acts first at the
+// bucket that ended it, so it starts there: an empty bucket takes the entry
+// outright, else the entry displaces the one there and the displaced entries
+// move on (none of them can equal another key). The usual way makes no call,
+// so it needs no frame; the others go on in AddGrowing.
+SValue* CSlotMap::AddAt(int32_t key, uint32_t hash, uint32_t at, uint32_t kind) {
+    SValue* cell = s_recycledCells;
+    if (count > threshold || (!cell && s_carvedLeft == 0)) [[unlikely]]
+        return AddGrowing(key, kind);
+    if (cell) {
+        s_recycledCells = static_cast<SValue*>(cell->ptr);
+        --s_recycledCellCount;
+    } else {
+        --s_carvedLeft;
+        cell = s_carvedNext++;
+    }
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = kind;
+    ++count;
+    SSlotBucket* b = &buckets[at];
+    if (b->hash == 0) [[likely]] {
+        *b = SSlotBucket{cell, key, hash};
+        return cell;
+    }
+    return DisplaceFrom(buckets, static_cast<uint32_t>(mask), at, SSlotBucket{cell, key, hash});
+}
+
+// Growing moves every entry, so the probe's bucket means nothing after it: the
+// entry is placed from its home.
+SValue* CSlotMap::AddGrowing(int32_t key, uint32_t kind) {
     SValue* cell = TakeCell();
     cell->v64 = 0;
     cell->flags = 0;
     cell->kind = kind;
-    if (map->count > map->threshold) {
-        map->Insert(key, cell);
-        return cell;
-    }
-    ++map->count;
-    if (!PlaceEntry(map->buckets, static_cast<uint32_t>(map->mask), SSlotBucket{cell, key, SlotMap_Hash(key)})) --map->count;
+    Insert(key, cell);
     return cell;
 }
 

@@ -44,6 +44,24 @@ public:
     static void Delete(CSlotMap* map);
 
     SValue* Find(int32_t key) const {
+        return Probe(key, [](uint32_t, uint32_t) -> SValue* { return nullptr; });
+    }
+
+    // The cell of the key; a missing key gets a new cell (value word and flags
+    // cleared, the kind given), placed from where the lookup's probe stopped.
+    SValue* FindOrAdd(int32_t key, uint32_t kind) {
+        return Probe(key, [this, key, kind](uint32_t hash, uint32_t at) { return AddAt(key, hash, at, kind); });
+    }
+
+    // Enters the cell under the key (replacing the cell of an equal key).
+    void Insert(int32_t key, SValue* cell);
+
+private:
+    // Looks the key up; on a miss, answers miss(hash, bucket) with the key's
+    // hash and the bucket that ended the probe: the bucket a robin-hood insert
+    // of the key takes.
+    template <class Miss>
+    SValue* Probe(int32_t key, Miss miss) const {
         const uint32_t h = SlotMap_Hash(key);
         const uint32_t m = static_cast<uint32_t>(mask);
         uint32_t i = h & m;
@@ -52,15 +70,14 @@ public:
             if (b.hash == h) return b.cell;
             // An empty bucket, or one nearer its home than we are to ours,
             // ends the probe: the key would have displaced it.
-            if (b.hash == 0 || ((i - b.hash) & m) < distance) return nullptr;
+            if (b.hash == 0 || ((i - b.hash) & m) < distance) return miss(h, i);
             i = (i + 1) & m;
         }
     }
-
-    // Enters the cell under the key (replacing the cell of an equal key).
-    void Insert(int32_t key, SValue* cell);
-
-private:
+    // A new cell for a key (of the hash) the probe missed at the bucket.
+    SValue* AddAt(int32_t key, uint32_t hash, uint32_t at, uint32_t kind);
+    // The same when the map must grow first or the cell comes from a new block.
+    SValue* AddGrowing(int32_t key, uint32_t kind);
     void Grow();
     void Place(SSlotBucket entry);
 };

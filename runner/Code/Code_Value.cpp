@@ -163,42 +163,6 @@ SValue SValue::String(const char* text) {
     return v;
 }
 
-void SValue::SetReal(double d) {
-    if (NeedsFree()) Free();
-    real = d;
-    flags = 0;
-    kind = VALUE_REAL;
-}
-
-void SValue::SetInt32(int32_t i) {
-    if (NeedsFree()) Free();
-    v64 = 0;
-    v32 = i;
-    flags = 0;
-    kind = VALUE_INT32;
-}
-
-void SValue::SetInt64(int64_t i) {
-    if (NeedsFree()) Free();
-    v64 = i;
-    flags = 0;
-    kind = VALUE_INT64;
-}
-
-void SValue::SetBool(bool b) {
-    if (NeedsFree()) Free();
-    real = b ? 1.0 : 0.0;
-    flags = 0;
-    kind = VALUE_BOOL;
-}
-
-void SValue::SetUndefined() {
-    if (NeedsFree()) Free();
-    v64 = 0;
-    flags = 0;
-    kind = VALUE_UNDEFINED;
-}
-
 void SValue::SetPointer(void* p, bool owned) {
     if (NeedsFree()) Free();
     ptr = p;

@@ -98,12 +98,40 @@ struct SValue {
     static SValue Unset() { SValue v; v.kind = VALUE_UNSET; return v; }
     static SValue String(const char* text);
 
-    // Setters release what the value held first; flags become 0.
-    void SetReal(double d);
-    void SetInt32(int32_t i);
-    void SetInt64(int64_t i);
-    void SetBool(bool b);
-    void SetUndefined();
+    // Setters release what the value held first; flags become 0. Inline, as
+    // compiled code writes its variables through them: only the release is a
+    // call, and only when there is something to release.
+    void SetReal(double d) {
+        if (NeedsFree()) Free();
+        real = d;
+        flags = 0;
+        kind = VALUE_REAL;
+    }
+    void SetInt32(int32_t i) {
+        if (NeedsFree()) Free();
+        v64 = 0;
+        v32 = i;
+        flags = 0;
+        kind = VALUE_INT32;
+    }
+    void SetInt64(int64_t i) {
+        if (NeedsFree()) Free();
+        v64 = i;
+        flags = 0;
+        kind = VALUE_INT64;
+    }
+    void SetBool(bool b) {
+        if (NeedsFree()) Free();
+        real = b ? 1.0 : 0.0;
+        flags = 0;
+        kind = VALUE_BOOL;
+    }
+    void SetUndefined() {
+        if (NeedsFree()) Free();
+        v64 = 0;
+        flags = 0;
+        kind = VALUE_UNDEFINED;
+    }
     void SetPointer(void* p, bool owned);
 
     // ---- string and object construction ----------------------------------

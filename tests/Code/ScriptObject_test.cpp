@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Code/Code_Array.h"
@@ -117,6 +118,122 @@ TEST(SlotMap, LookupsAgreeWithAReferenceSet) {
     EXPECT_EQ(map->Find(keys[0]), &replacement);
     EXPECT_EQ(map->count, static_cast<int32_t>(present.size()));
     CSlotMap::Delete(map);
+}
+
+// The map's own adding (a miss placed from where the lookup stopped, an empty
+// bucket filled directly) against a plain robin-hood table that places every
+// entry from its home bucket and grows by the same rule. Keys are drawn so
+// that many share a home near the end of the bucket array and their runs wrap
+// around to the front; after every step both tables must hold the same entry
+// in every bucket, and lookups must agree.
+TEST(SlotMap, AddingAgreesBucketForBucketWithAPlainRobinHoodTable) {
+    struct Reference {
+        std::vector<SSlotBucket> buckets = std::vector<SSlotBucket>(8, SSlotBucket{nullptr, 0, 0});
+        int32_t count = 0;
+        int32_t threshold = 4;
+
+        uint32_t Mask() const { return static_cast<uint32_t>(buckets.size() - 1); }
+        void Place(SSlotBucket entry) {
+            const uint32_t m = Mask();
+            uint32_t i = entry.hash & m;
+            for (uint32_t distance = 0;; ++distance, i = (i + 1) & m) {
+                SSlotBucket& b = buckets[i];
+                if (b.hash == 0) {
+                    b = entry;
+                    return;
+                }
+                if (b.hash == entry.hash) {
+                    b.cell = entry.cell;
+                    --count;
+                    return;
+                }
+                if (((i - b.hash) & m) < distance) {
+                    std::swap(b, entry);
+                    distance = (i - entry.hash) & m;
+                }
+            }
+        }
+        void Insert(int32_t key, SValue* cell) {
+            if (count > threshold) {
+                std::vector<SSlotBucket> old(buckets.size() * 2, SSlotBucket{nullptr, 0, 0});
+                old.swap(buckets);
+                threshold = static_cast<int32_t>(static_cast<float>(buckets.size()) * 0.6f);
+                for (const SSlotBucket& b : old)
+                    if (b.hash) Place(b);
+            }
+            ++count;
+            Place(SSlotBucket{cell, key, SlotMap_Hash(key)});
+        }
+        SValue* Find(int32_t key) const {
+            for (const SSlotBucket& b : buckets)
+                if (b.hash && b.key == key) return b.cell;
+            return nullptr;
+        }
+    };
+
+    std::mt19937 random(11);
+    // Keys whose hash ends in 62, 63 or 0 modulo 64: homes in the last two and
+    // the first bucket of every array up to 64 buckets, runs that wrap.
+    std::vector<int32_t> clustered;
+    for (int32_t k = 0; clustered.size() < 400; ++k) {
+        const uint32_t low = SlotMap_Hash(k) & 63u;
+        if (low >= 62 || low == 0) clustered.push_back(k);
+    }
+    clustered.push_back(KeyWithZeroHash());
+
+    for (int round = 0; round < 12; ++round) {
+        CSlotMap* map = CSlotMap::New(8);
+        Reference reference;
+        std::vector<SValue*> taken;
+        std::vector<SValue> replacements(64);
+        const int steps = 40 + round * 30;
+        for (int step = 0; step < steps; ++step) {
+            const int32_t key = random() % 3 ? clustered[random() % clustered.size()] : static_cast<int32_t>(random() % 5000);
+            const uint32_t kind = random() % 2 ? VALUE_UNSET : VALUE_UNDEFINED;
+            switch (random() % 4) {
+                case 0:
+                    ASSERT_EQ(map->Find(key), reference.Find(key)) << "step " << step;
+                    break;
+                case 1: {
+                    // Replacing the cell of a key, or entering a cell the test owns.
+                    SValue* cell = &replacements[random() % replacements.size()];
+                    map->Insert(key, cell);
+                    reference.Insert(key, cell);
+                    break;
+                }
+                default: {
+                    SValue* known = reference.Find(key);
+                    SValue* cell = map->FindOrAdd(key, kind);
+                    ASSERT_NE(cell, nullptr);
+                    if (known) {
+                        ASSERT_EQ(cell, known) << "step " << step;
+                    } else {
+                        EXPECT_EQ(cell->v64, 0);
+                        EXPECT_EQ(cell->flags, 0u);
+                        EXPECT_EQ(cell->kind, kind);
+                        taken.push_back(cell);
+                        reference.Insert(key, cell);
+                    }
+                    break;
+                }
+            }
+            ASSERT_EQ(map->capacity, static_cast<int32_t>(reference.buckets.size())) << "step " << step;
+            ASSERT_EQ(map->count, reference.count) << "step " << step;
+            ASSERT_EQ(map->threshold, reference.threshold);
+            for (int32_t i = 0; i < map->capacity; ++i) {
+                const SSlotBucket& got = map->buckets[i];
+                const SSlotBucket& want = reference.buckets[size_t(i)];
+                ASSERT_EQ(got.hash, want.hash) << "step " << step << " bucket " << i;
+                if (want.hash) {
+                    ASSERT_EQ(got.key, want.key) << "step " << step << " bucket " << i;
+                    ASSERT_EQ(got.cell, want.cell) << "step " << step << " bucket " << i;
+                }
+            }
+        }
+        for (int32_t k = 5000; k < 5200; ++k) EXPECT_EQ(map->Find(k), reference.Find(k));
+        for (SValue* cell : taken) Slot_RecycleCell(cell);
+        CSlotMap::Delete(map);
+    }
 }
 
 TEST(PointerSet, InsertRemoveAndPointersSharingAHash) {
