@@ -227,6 +227,16 @@ STreeBox CCollisionTree::Cover(const SNode* node) {
 
 namespace {
 
+// Edges within this distance of zero make sides (and sides of unions) of at
+// most 2^24, integers a float holds exactly: sums over such boxes may take
+// their edges as floats and give the very floats that integer sides give.
+constexpr int32_t kExactInFloats = 1 << 23;
+
+inline bool ExactInFloats(const STreeBox& b) {
+    return b.minX >= -kExactInFloats && b.minY >= -kExactInFloats && b.maxX >= -kExactInFloats && b.maxY >= -kExactInFloats &&
+           b.minX <= kExactInFloats && b.minY <= kExactInFloats && b.maxX <= kExactInFloats && b.maxY <= kExactInFloats;
+}
+
 // Whether every branch of the node has the box.
 inline bool AllBoxesAre(const CCollisionTree::SNode* node, const STreeBox& box) {
 #if defined(__SSE2__)
@@ -243,13 +253,12 @@ inline bool AllBoxesAre(const CCollisionTree::SNode* node, const STreeBox& box) 
 
 #if defined(__SSE2__)
 // The seven boxes of a split edge by edge, as floats in the lanes of two
-// vectors (the eighth lane repeats the first box), with their areas. While
-// every edge lies within 2^23 of zero, every side of a box or of a union of
-// boxes is an integer of at most 2^24, which a float holds exactly: the float
-// sides, products and differences are then the very ones that sides taken
-// in integers and converted give, one box at a time.
+// vectors (the eighth lane repeats the first box), with their areas: while
+// every edge is exact in floats, the float sides, products and differences
+// are the very ones that sides taken in integers and converted give, one box
+// at a time.
 struct SSplitLanes {
-    static constexpr int32_t kExact = 1 << 23;
+    static constexpr int32_t kExact = kExactInFloats;
     __m128 minX[2], minY[2], maxX[2], maxY[2], area[2];
 
     // False when some edge lies further out.
@@ -490,9 +499,12 @@ inline __m128i Max32(__m128i a, __m128i b) {
 struct SChoiceBox {
     __m128i box;
     __m128i low, high;  // (minX, minX, minY, minY) and (maxX, maxX, maxY, maxY)
+    __m128 lowF, highF;  // the same as floats
     explicit SChoiceBox(const STreeBox& b) : box(LoadBox(b)) {
         low = _mm_unpacklo_epi32(box, box);
         high = _mm_unpackhi_epi32(box, box);
+        lowF = _mm_cvtepi32_ps(low);
+        highF = _mm_cvtepi32_ps(high);
     }
 };
 
@@ -500,13 +512,22 @@ struct SChoiceBox {
 // conversions, products and differences as one at a time: the first two
 // lanes of growth and of area. A branch that holds the box grows by exactly
 // nothing, its union being its own box.
+// With every edge exact in floats, the edges are taken as floats first.
+template <bool kInFloats>
 inline void MeasurePair(const STreeBox& first, const STreeBox& second, const SChoiceBox& q, __m128& growth, __m128& area) {
     const __m128i r0 = LoadBox(first), r1 = LoadBox(second);
     const __m128i low = _mm_unpacklo_epi32(r0, r1);   // (minX0, minX1, minY0, minY1)
     const __m128i high = _mm_unpackhi_epi32(r0, r1);  // (maxX0, maxX1, maxY0, maxY1)
-    const __m128 sides = _mm_cvtepi32_ps(_mm_sub_epi32(high, low));
+    __m128 sides, grownSides;
+    if constexpr (kInFloats) {
+        const __m128 lowF = _mm_cvtepi32_ps(low), highF = _mm_cvtepi32_ps(high);
+        sides = _mm_sub_ps(highF, lowF);
+        grownSides = _mm_sub_ps(_mm_max_ps(highF, q.highF), _mm_min_ps(lowF, q.lowF));
+    } else {
+        sides = _mm_cvtepi32_ps(_mm_sub_epi32(high, low));
+        grownSides = _mm_cvtepi32_ps(_mm_sub_epi32(Max32(high, q.high), Min32(low, q.low)));
+    }
     area = _mm_mul_ps(sides, _mm_movehl_ps(sides, sides));
-    const __m128 grownSides = _mm_cvtepi32_ps(_mm_sub_epi32(Max32(high, q.high), Min32(low, q.low)));
     growth = _mm_sub_ps(_mm_mul_ps(grownSides, _mm_movehl_ps(grownSides, grownSides)), area);
 }
 
@@ -528,17 +549,18 @@ struct SLaneFloors {
 };
 constexpr SLaneFloors kLaneFloors;
 
+template <bool kInFloats>
 int ChooseBranch(const CCollisionTree::SNode* node, const SChoiceBox& q) {
     static_assert(CCollisionTree::kMaxBranches <= 8);
     const int count = node->count;
     // Branches 0-3 and 4-7 in the lanes of growth and area. A slot past the
     // last branch is measured too (pairs read both) and then shut out.
     __m128 growth0, area0, growth1, area1, growth2, area2;
-    MeasurePair(node->branches[0].box, node->branches[1].box, q, growth0, area0);
-    MeasurePair(node->branches[2].box, node->branches[3].box, q, growth1, area1);
+    MeasurePair<kInFloats>(node->branches[0].box, node->branches[1].box, q, growth0, area0);
+    MeasurePair<kInFloats>(node->branches[2].box, node->branches[3].box, q, growth1, area1);
     __m128 growthHigh = _mm_setzero_ps(), areaHigh = _mm_setzero_ps();
     if (count > 4) {
-        MeasurePair(node->branches[4].box, node->branches[5].box, q, growth2, area2);
+        MeasurePair<kInFloats>(node->branches[4].box, node->branches[5].box, q, growth2, area2);
         growthHigh = growth2;
         areaHigh = area2;
     }
@@ -575,6 +597,7 @@ struct SChoiceBox {
 
 inline void Widen(STreeBox& box, const SChoiceBox& q) { box = Union(box, q.box); }
 
+template <bool kInFloats>
 int ChooseBranch(const CCollisionTree::SNode* node, const SChoiceBox& q) {
     const STreeBox& box = q.box;
     auto growthOf = [&box](const STreeBox& b, float area) {
@@ -611,9 +634,12 @@ bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
     int32_t chosen[kMaxHeight];
     int32_t depth = 0;
     const SChoiceBox query(branch.box);
+    // Every box in the tree is within the cover of the entries, so the tree
+    // stays exact in floats as long as every box entered was.
+    m_exactInFloats = m_exactInFloats && ExactInFloats(branch.box);
     SNode* node = m_root;
     while (node->level > level && depth < kMaxHeight) {
-        const int c = ChooseBranch(node, query);
+        const int c = m_exactInFloats ? ChooseBranch<true>(node, query) : ChooseBranch<false>(node, query);
         SBranch& b = node->branches[c];
         Widen(b.box, query);
         path[depth] = node;

@@ -117,6 +117,9 @@ private:
     int32_t m_inUse = 0;
     SNode* m_free = nullptr;  // returned nodes, threaded through branches[0].child
     bool m_leafLinks;
+    // Every box entered so far lies near enough to zero for the branch choice
+    // to measure in floats.
+    bool m_exactInFloats = true;
 };
 
 // The current tree, null before the first need (and with the switch off).
