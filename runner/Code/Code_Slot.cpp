@@ -26,8 +26,8 @@ int32_t s_recycledCellCount = 0;
 // backing its pages in one request costs a fraction of faulting them in one
 // by one as new instances reach them.
 constexpr int32_t kCellsPerBlock = 65536;
-SValue* s_carvedNext = nullptr;
-int32_t s_carvedLeft = 0;
+SValue* s_carvedNext = nullptr;  // the next cell of the current block
+SValue* s_carvedEnd = nullptr;   // the end of the current block
 
 // Bucket arrays of the capacities the allocator does not pool (64 to 8192
 // buckets), kept when a map grows past them or is deleted. The instances of
@@ -222,12 +222,12 @@ void CSlotMap::Insert(int32_t key, SValue* cell) {
 namespace {
 
 SValue* CarveCell() {
-    if (s_carvedLeft == 0) {
-        s_carvedNext = static_cast<SValue*>(MemoryPages::AllocBacked(sizeof(SValue) * kCellsPerBlock));
-        if (!s_carvedNext) return nullptr;
-        s_carvedLeft = kCellsPerBlock;
+    if (s_carvedNext == s_carvedEnd) {
+        auto* block = static_cast<SValue*>(MemoryPages::AllocBacked(sizeof(SValue) * kCellsPerBlock));
+        if (!block) return nullptr;
+        s_carvedNext = block;
+        s_carvedEnd = block + kCellsPerBlock;
     }
-    --s_carvedLeft;
     return s_carvedNext++;
 }
 
@@ -238,10 +238,7 @@ inline SValue* TakeCell() {
         --s_recycledCellCount;
         return cell;
     }
-    if (s_carvedLeft > 0) {
-        --s_carvedLeft;
-        return s_carvedNext++;
-    }
+    if (s_carvedNext != s_carvedEnd) return s_carvedNext++;
     return CarveCell();
 }
 
@@ -282,10 +279,11 @@ namespace {
 // bucket that ended it, so it starts there: an empty bucket takes the entry
 // outright, else the entry displaces the one there and the displaced entries
 // move on (none of them can equal another key). The usual way makes no call,
-// so it needs no frame; the others go on in AddGrowing.
+// so it needs no frame: growth and a new block of cells go on in AddGrowing,
+// displacing in DisplaceFrom.
 SValue* CSlotMap::AddAt(int32_t key, uint32_t hash, uint32_t at, uint32_t kind) {
     SValue* cell = s_recycledCells;
-    if (count > threshold || (!cell && s_carvedLeft == 0)) [[unlikely]]
+    if (count > threshold) [[unlikely]]
         return AddGrowing(key, kind);
     if (cell) {
         // The next cell's link is read by the next take, usually a few
@@ -296,8 +294,10 @@ SValue* CSlotMap::AddAt(int32_t key, uint32_t hash, uint32_t at, uint32_t kind) 
         if (next) __builtin_prefetch(next);
         --s_recycledCellCount;
     } else {
-        --s_carvedLeft;
-        cell = s_carvedNext++;
+        cell = s_carvedNext;
+        if (cell == s_carvedEnd) [[unlikely]]
+            return AddGrowing(key, kind);
+        s_carvedNext = cell + 1;
     }
     cell->v64 = 0;
     cell->flags = 0;

@@ -308,6 +308,32 @@ TEST_F(ScriptObjectTest, KeptBucketArraysComeBackEmpty) {
     }
 }
 
+// More new variables than the recycled cells and two blocks of fresh cells
+// hold: every one gets its own cleared cell holding the kind, also where a
+// block runs out, and is found under its key.
+TEST(SlotMap, NewCellsOutlastingTheRecycledOnesAndABlock) {
+    const int32_t n = Slot_RecycledCellCount() + 140000;
+    CSlotMap* map = CSlotMap::New(8);
+    std::vector<SValue*> cells;
+    cells.reserve(size_t(n));
+    for (int32_t k = 0; k < n; ++k) {
+        SValue* cell = map->FindOrAdd(k, VALUE_UNDEFINED);
+        ASSERT_TRUE(cell->v64 == 0 && cell->flags == 0 && cell->kind == VALUE_UNDEFINED) << k;
+        cell->v64 = k;
+        cells.push_back(cell);
+    }
+    EXPECT_EQ(map->count, n);
+    std::vector<SValue*> sorted = cells;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a cell handed out twice";
+    for (int32_t k = 0; k < n; ++k) {
+        ASSERT_EQ(map->Find(k), cells[size_t(k)]) << k;
+        ASSERT_EQ(cells[size_t(k)]->v64, k);
+    }
+    for (SValue* cell : cells) Slot_RecycleCell(cell);
+    CSlotMap::Delete(map);
+}
+
 TEST(PointerSet, InsertRemoveAndPointersSharingAHash) {
     CPointerSet set;
     std::vector<char> storage(1 << 16);
