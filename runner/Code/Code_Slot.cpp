@@ -26,17 +26,20 @@ int32_t s_recycledCellCount = 0;
 // backing its pages in one request costs a fraction of faulting them in one
 // by one as new instances reach them.
 constexpr int32_t kCellsPerBlock = 65536;
-SValue* s_carvedNext = nullptr;
-int32_t s_carvedLeft = 0;
+SValue* s_carvedNext = nullptr;  // the next cell of the current block
+SValue* s_carvedEnd = nullptr;   // the end of the current block
 
 // Bucket arrays of the capacities the allocator does not pool (64 to 8192
 // buckets), kept when a map grows past them or is deleted. The instances of
 // one object grow their maps through the same capacities one after another:
 // handing each outgrown array back to the general heap and asking for it again
 // for the next instance churns the heap, and the churn grows with the number
-// of instances alive. A kept array costs only its clearing. The kept arrays of
-// one capacity form a list linked through their first bucket, so as many as
-// a room freed at once wait for the next ones (up to a total budget).
+// of instances alive. A kept array is empty but for the link in its first
+// bucket: one let go with entries is cleared then, while the usual one, the
+// map of a cleared object, was emptied bucket by bucket as its cells went, so
+// taking one costs nothing. The kept arrays of one capacity form a list linked
+// through their first bucket, so as many as a room freed at once wait for the
+// next ones (up to a total budget).
 constexpr int32_t kKeptSmallest = 64;
 constexpr int32_t kKeptLargest = 8192;
 constexpr size_t kKeptBudgetBytes = size_t(32) << 20;
@@ -109,7 +112,7 @@ SSlotBucket* NewBuckets(int32_t capacity) {
         if (kept->first) __builtin_prefetch(kept->first);  // read by the next instance's map
         --kept->count;
         s_keptBytes -= bytes;
-        memset(static_cast<void*>(buckets), 0, bytes);
+        buckets[0] = SSlotBucket{nullptr, 0, 0};
         return buckets;
     }
     // A fresh slab is zeroed, and a carved array is never carved twice.
@@ -117,10 +120,12 @@ SSlotBucket* NewBuckets(int32_t capacity) {
     return static_cast<SSlotBucket*>(VN_AllocClear(bytes));
 }
 
-void FreeBuckets(SSlotBucket* buckets, int32_t capacity) {
+// empty: no bucket holds an entry (every empty bucket is all zeros).
+void FreeBuckets(SSlotBucket* buckets, int32_t capacity, bool empty) {
     if (!buckets) return;
     const size_t bytes = sizeof(SSlotBucket) * static_cast<size_t>(capacity);
     if (SKeptBuckets* kept = KeptFor(capacity); kept && (Carved(capacity) || s_keptBytes + bytes <= kKeptBudgetBytes)) {
+        if (!empty) memset(static_cast<void*>(buckets), 0, bytes);
         PushKept(kept, buckets, bytes);
         return;
     }
@@ -143,13 +148,14 @@ CSlotMap* CSlotMap::New(int32_t capacity) {
 
 void CSlotMap::Delete(CSlotMap* map) {
     if (!map) return;
-    FreeBuckets(map->buckets, map->capacity);
+    FreeBuckets(map->buckets, map->capacity, map->count == 0);
     VN_Free(map);
 }
 
 void Slot_DeleteMapOffThread(CSlotMap* map) {
     if (!map) return;
     if (SSlotBucket* buckets = map->buckets; buckets && Carved(map->capacity)) {
+        if (map->count != 0) memset(static_cast<void*>(buckets), 0, sizeof(SSlotBucket) * static_cast<size_t>(map->capacity));
         buckets->key = map->capacity;
         SSlotBucket* top = s_handedBack.load(std::memory_order_relaxed);
         do {
@@ -203,7 +209,7 @@ void CSlotMap::Grow() {
     buckets = NewBuckets(capacity);
     for (int32_t i = 0; i < oldCapacity; ++i)
         if (old[i].hash) Place(old[i]);
-    FreeBuckets(old, oldCapacity);
+    FreeBuckets(old, oldCapacity, false);
 }
 
 void CSlotMap::Insert(int32_t key, SValue* cell) {
@@ -217,12 +223,12 @@ void CSlotMap::Insert(int32_t key, SValue* cell) {
 namespace {
 
 SValue* CarveCell() {
-    if (s_carvedLeft == 0) {
-        s_carvedNext = static_cast<SValue*>(MemoryPages::AllocBacked(sizeof(SValue) * kCellsPerBlock));
-        if (!s_carvedNext) return nullptr;
-        s_carvedLeft = kCellsPerBlock;
+    if (s_carvedNext == s_carvedEnd) {
+        auto* block = static_cast<SValue*>(MemoryPages::AllocBacked(sizeof(SValue) * kCellsPerBlock));
+        if (!block) return nullptr;
+        s_carvedNext = block;
+        s_carvedEnd = block + kCellsPerBlock;
     }
-    --s_carvedLeft;
     return s_carvedNext++;
 }
 
@@ -238,10 +244,7 @@ inline SValue* TakeCell() {
         --s_recycledCellCount;
         return cell;
     }
-    if (s_carvedLeft > 0) {
-        --s_carvedLeft;
-        return s_carvedNext++;
-    }
+    if (s_carvedNext != s_carvedEnd) return s_carvedNext++;
     return CarveCell();
 }
 
@@ -282,17 +285,25 @@ namespace {
 // bucket that ended it, so it starts there: an empty bucket takes the entry
 // outright, else the entry displaces the one there and the displaced entries
 // move on (none of them can equal another key). The usual way makes no call,
-// so it needs no frame; the others go on in AddGrowing.
+// so it needs no frame: growth and a new block of cells go on in AddGrowing,
+// displacing in DisplaceFrom.
 SValue* CSlotMap::AddAt(int32_t key, uint32_t hash, uint32_t at, uint32_t kind) {
     SValue* cell = s_recycledCells;
-    if (count > threshold || (!cell && s_carvedLeft == 0)) [[unlikely]]
+    if (count > threshold) [[unlikely]]
         return AddGrowing(key, kind);
     if (cell) {
-        s_recycledCells = static_cast<SValue*>(cell->ptr);
+        // The next cell's link is read by the next take, usually a few
+        // variables later in the same Create: ask for it now, as released
+        // cells are cold by the time instances are made again.
+        SValue* next = static_cast<SValue*>(cell->ptr);
+        s_recycledCells = next;
+        if (next) __builtin_prefetch(next);
         --s_recycledCellCount;
     } else {
-        --s_carvedLeft;
-        cell = s_carvedNext++;
+        cell = s_carvedNext;
+        if (cell == s_carvedEnd) [[unlikely]]
+            return AddGrowing(key, kind);
+        s_carvedNext = cell + 1;
     }
     cell->v64 = 0;
     cell->flags = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -234,6 +235,103 @@ TEST(SlotMap, AddingAgreesBucketForBucketWithAPlainRobinHoodTable) {
         for (SValue* cell : taken) Slot_RecycleCell(cell);
         CSlotMap::Delete(map);
     }
+}
+
+// A bucket array let go at a kept capacity comes back to the next map of that
+// capacity with every bucket empty, however it was let go: a map deleted with
+// its entries, the array a map outgrew, and the maps of objects cleared on the
+// main thread and on the collector's (whose cells wait on a list).
+TEST_F(ScriptObjectTest, KeptBucketArraysComeBackEmpty) {
+    std::vector<SValue> cells(64);
+    auto filledMap = [&cells] {
+        CSlotMap* map = CSlotMap::New(64);
+        for (int32_t k = 0; k < 30; ++k) map->Insert(k * 3, &cells[size_t(k)]);
+        return map;
+    };
+    auto filledObject = [] {
+        CScriptObject* object = CScriptObject::Allocate(4, VALUE_UNSET, false);
+        for (int32_t n = 0; n < 30; ++n) object->GetOrAddSlot(n)->SetReal(n);
+        EXPECT_EQ(object->slotMap->capacity, 64);
+        return object;
+    };
+    struct Case {
+        const char* name;
+        std::function<SSlotBucket*()> letGo;  // answers the array let go
+    };
+    const Case cases[] = {
+        {"deleted with entries",
+         [&] {
+             CSlotMap* map = filledMap();
+             SSlotBucket* buckets = map->buckets;
+             CSlotMap::Delete(map);
+             return buckets;
+         }},
+        {"outgrown",
+         [&] {
+             CSlotMap* map = filledMap();
+             SSlotBucket* buckets = map->buckets;
+             for (int32_t k = 30; k < 40; ++k) map->Insert(k * 3, &cells[size_t(k)]);
+             EXPECT_EQ(map->capacity, 128);
+             CSlotMap::Delete(map);
+             return buckets;
+         }},
+        {"object cleared",
+         [&] {
+             CScriptObject* object = filledObject();
+             SSlotBucket* buckets = object->slotMap->buckets;
+             CScriptObject::Clear(object, false, nullptr, nullptr);
+             delete object;
+             return buckets;
+         }},
+        {"object cleared off the main thread",
+         [&] {
+             CScriptObject* object = filledObject();
+             SSlotBucket* buckets = object->slotMap->buckets;
+             SValue* head = nullptr;
+             SValue* tail = nullptr;
+             CScriptObject::Clear(object, false, &head, &tail);
+             Slot_RecycleCellList(head, tail);
+             delete object;
+             return buckets;
+         }},
+    };
+    for (const Case& c : cases) {
+        SSlotBucket* letGo = c.letGo();
+        CSlotMap* map = CSlotMap::New(64);
+        ASSERT_EQ(map->buckets, letGo) << c.name << ": the next map takes the array just let go";
+        for (int32_t i = 0; i < 64; ++i) {
+            const SSlotBucket& b = map->buckets[i];
+            ASSERT_TRUE(b.cell == nullptr && b.key == 0 && b.hash == 0) << c.name << ", bucket " << i;
+        }
+        for (int32_t k = 0; k < 40; ++k) EXPECT_EQ(map->Find(k * 3), nullptr) << c.name;
+        CSlotMap::Delete(map);
+    }
+}
+
+// More new variables than the recycled cells and two blocks of fresh cells
+// hold: every one gets its own cleared cell holding the kind, also where a
+// block runs out, and is found under its key.
+TEST(SlotMap, NewCellsOutlastingTheRecycledOnesAndABlock) {
+    const int32_t n = Slot_RecycledCellCount() + 140000;
+    CSlotMap* map = CSlotMap::New(8);
+    std::vector<SValue*> cells;
+    cells.reserve(size_t(n));
+    for (int32_t k = 0; k < n; ++k) {
+        SValue* cell = map->FindOrAdd(k, VALUE_UNDEFINED);
+        ASSERT_TRUE(cell->v64 == 0 && cell->flags == 0 && cell->kind == VALUE_UNDEFINED) << k;
+        cell->v64 = k;
+        cells.push_back(cell);
+    }
+    EXPECT_EQ(map->count, n);
+    std::vector<SValue*> sorted = cells;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a cell handed out twice";
+    for (int32_t k = 0; k < n; ++k) {
+        ASSERT_EQ(map->Find(k), cells[size_t(k)]) << k;
+        ASSERT_EQ(cells[size_t(k)]->v64, k);
+    }
+    for (SValue* cell : cells) Slot_RecycleCell(cell);
+    CSlotMap::Delete(map);
 }
 
 TEST(PointerSet, InsertRemoveAndPointersSharingAHash) {
