@@ -86,6 +86,16 @@ void TakeHandedBack() {
     }
 }
 
+// Asks for the lines of the bucket array the next map of this size will take
+// (up to 4 KiB). A new object's first variables land on buckets all over its
+// array, each a miss on memory nobody touched since the array was let go or
+// carved; asked for one object ahead, the lines are there when it comes.
+void PrefetchBuckets(const void* next, size_t bytes) {
+    const char* p = static_cast<const char*>(next);
+    const size_t end = bytes < 4096 ? bytes : 4096;
+    for (size_t at = 0; at < end; at += 64) __builtin_prefetch(p + at, 1);
+}
+
 SSlotBucket* CarveBuckets(size_t bytes) {
     if (s_slabLeft < bytes) {
         s_slabNext = static_cast<char*>(MemoryPages::AllocBacked(kSlabBytes));
@@ -99,6 +109,7 @@ SSlotBucket* CarveBuckets(size_t bytes) {
     auto* buckets = reinterpret_cast<SSlotBucket*>(s_slabNext);
     s_slabNext += bytes;
     s_slabLeft -= bytes;
+    if (s_slabLeft >= bytes) PrefetchBuckets(s_slabNext, bytes);
     return buckets;
 }
 
@@ -109,7 +120,7 @@ SSlotBucket* NewBuckets(int32_t capacity) {
     if (SKeptBuckets* kept = KeptFor(capacity); kept && kept->first) {
         SSlotBucket* buckets = kept->first;
         kept->first = reinterpret_cast<SSlotBucket*>(buckets->cell);
-        if (kept->first) __builtin_prefetch(kept->first);  // read by the next instance's map
+        if (kept->first) PrefetchBuckets(kept->first, bytes);
         --kept->count;
         s_keptBytes -= bytes;
         buckets[0] = SSlotBucket{nullptr, 0, 0};
