@@ -40,6 +40,10 @@ public:
             i = (i + 1) & m;
         }
     }
+    // Asks for the line of the key's home entry ahead of a lookup or insert.
+    void PrefetchHome(int32_t key) const {
+        if (m_entries) __builtin_prefetch(&m_entries[SlotMap_Hash(key) & static_cast<uint32_t>(m_mask)], 1);
+    }
     // Enters the value under the key, replacing the value of an equal key.
     void InsertValue(int32_t key, void* value);
     // Removes the key; an absent key changes nothing.

@@ -489,8 +489,14 @@ void CLayerManager::InsertElement(CRoom* room, CLayer* layer, SLayerElement* ele
     element->layer = layer;
     ++list.count;
     room->m_elementLookup.Insert(element->id, element);
-    if (element->kind == eLayerElement_Instance)
-        room->m_instanceElementLookup.Insert(static_cast<SLayerInstanceElement*>(element)->instanceID, element);
+    // Element and instance ids are handed out in turn, and the keys' homes lie
+    // all over a large map: the next element's entries are asked for now.
+    room->m_elementLookup.PrefetchHome(s_nextElementID);
+    if (element->kind == eLayerElement_Instance) {
+        const int32_t instanceID = static_cast<SLayerInstanceElement*>(element)->instanceID;
+        room->m_instanceElementLookup.Insert(instanceID, element);
+        room->m_instanceElementLookup.PrefetchHome(int32_t(uint32_t(instanceID) + 1u));
+    }
 }
 
 int32_t CLayerManager::AddElement(CRoom* room, CLayer* layer, SLayerElement* element, bool initialise) {
