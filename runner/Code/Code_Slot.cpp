@@ -243,16 +243,20 @@ SValue* CarveCell() {
     return s_carvedNext++;
 }
 
+// Unlinks the head of the recycled-cell list, which must not be empty.
+inline void PopRecycledCell(SValue* cell) {
+    // The next cell's link is read by the next take, usually a few variables
+    // later in the same Create: ask for it now, as released cells are cold by
+    // the time instances are made again.
+    SValue* next = static_cast<SValue*>(cell->ptr);
+    s_recycledCells = next;
+    if (next) __builtin_prefetch(next);
+    --s_recycledCellCount;
+}
+
 inline SValue* TakeCell() {
-    SValue* cell = s_recycledCells;
-    if (cell) {
-        // The next cell's link is read by the next take, usually a few
-        // variables later in the same Create: ask for it now, as released
-        // cells are cold by the time instances are made again.
-        SValue* next = static_cast<SValue*>(cell->ptr);
-        s_recycledCells = next;
-        if (next) __builtin_prefetch(next);
-        --s_recycledCellCount;
+    if (SValue* cell = s_recycledCells) {
+        PopRecycledCell(cell);
         return cell;
     }
     if (s_carvedNext != s_carvedEnd) return s_carvedNext++;
@@ -303,13 +307,7 @@ SValue* CSlotMap::AddAt(int32_t key, uint32_t hash, uint32_t at, uint32_t kind) 
     if (count > threshold) [[unlikely]]
         return AddGrowing(key, kind);
     if (cell) {
-        // The next cell's link is read by the next take, usually a few
-        // variables later in the same Create: ask for it now, as released
-        // cells are cold by the time instances are made again.
-        SValue* next = static_cast<SValue*>(cell->ptr);
-        s_recycledCells = next;
-        if (next) __builtin_prefetch(next);
-        --s_recycledCellCount;
+        PopRecycledCell(cell);
     } else {
         cell = s_carvedNext;
         if (cell == s_carvedEnd) [[unlikely]]
