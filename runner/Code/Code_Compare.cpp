@@ -91,7 +91,7 @@ int32_t CompareRealInt32(double real, int32_t i, bool realOnLeft, double epsilon
 
 }  // namespace
 
-int32_t Value_Compare(const SValue& left, const SValue& right, int report, double epsilon) {
+int32_t Value_CompareAny(const SValue& left, const SValue& right, int report, double epsilon) {
     const uint32_t lk = left.Kind();
     const uint32_t rk = right.Kind();
 

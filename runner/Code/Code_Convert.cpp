@@ -221,13 +221,13 @@ bool Value_ConvertToBool(const SValue& value, bool* out) {
     }
 }
 
-int32_t SValue::ToInt32() const {
+int32_t SValue::ConvertToInt32() const {
     int32_t v;
     Value_ConvertToInt32(*this, &v);
     return v;
 }
 
-double SValue::ToReal() const {
+double SValue::ConvertToReal() const {
     double d;
     Value_ConvertToReal(*this, &d);
     return d;

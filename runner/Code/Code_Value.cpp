@@ -43,7 +43,7 @@ void SValue::Free() {
     }
 }
 
-SValue::SValue(const SValue& other) {
+void SValue::CopyShared(const SValue& other) {
     flags = other.flags;
     kind = other.kind;
     switch (other.Kind()) {
@@ -84,7 +84,7 @@ SValue::SValue(const SValue& other) {
     }
 }
 
-SValue& SValue::operator=(const SValue& other) {
+SValue& SValue::AssignShared(const SValue& other) {
     if (this == &other) return *this;
     // The source may be kept alive only by this value (an element of the array
     // this value holds, or its string). Its words are taken now and its record

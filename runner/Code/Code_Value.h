@@ -72,11 +72,29 @@ struct SValue {
     // ---- lifetime --------------------------------------------------------
     // A fresh value is undefined {payload 0, flags 0, kind 5}.
     SValue() : v64(0), flags(0), kind(VALUE_UNDEFINED) {}
-    SValue(const SValue& other);
+    // Copies of plain values are the value's two words, inline: compiled
+    // code copies values all the time. Other kinds take the call.
+    SValue(const SValue& other) {
+        if (other.IsPlain()) [[likely]] {
+            v64 = other.v64;
+            flags = other.flags;
+            kind = other.kind;
+        } else {
+            CopyShared(other);
+        }
+    }
     ~SValue() {
         if (NeedsFree()) Free();
     }
-    SValue& operator=(const SValue& other);
+    SValue& operator=(const SValue& other) {
+        if (other.IsPlain() && !NeedsFree()) [[likely]] {
+            v64 = other.v64;
+            flags = other.flags;
+            kind = other.kind;
+            return *this;
+        }
+        return AssignShared(other);
+    }
     SValue& operator=(const char* text);
 
     // The release test: kinds 1 to 4 hold something to release.
@@ -85,6 +103,14 @@ struct SValue {
     void Free();
 
     uint32_t Kind() const { return kind & VALUE_KIND_MASK; }
+    // A plain value is a number, boolean, integer or iterator: it shares
+    // nothing, and copying its words copies it.
+    bool IsPlain() const {
+        constexpr uint32_t kPlainKinds = (1u << VALUE_REAL) | (1u << VALUE_INT32) | (1u << VALUE_INT64) |
+                                         (1u << VALUE_BOOL) | (1u << VALUE_ITERATOR);
+        const uint32_t k = Kind();
+        return k < 32 && ((kPlainKinds >> k) & 1u) != 0;
+    }
     // "number", "string", ... as typeof and argument errors print them.
     const char* KindName() const;
 
@@ -147,8 +173,22 @@ struct SValue {
     void InitNewFunctionObject();
 
     // ---- conversions (errors through VM_Error, then the default) ---------
-    int32_t ToInt32() const;
-    double ToReal() const;
+    // Numbers and booleans convert inline; other kinds take the call.
+    int32_t ToInt32() const {
+        const uint32_t k = Kind();
+        if (k == VALUE_REAL || k == VALUE_BOOL) [[likely]] {
+            const double d = real;
+            if (d > -2147483649.0 && d < 2147483648.0) [[likely]]
+                return static_cast<int32_t>(d);
+        }
+        return ConvertToInt32();
+    }
+    double ToReal() const {
+        const uint32_t k = Kind();
+        if (k == VALUE_REAL || k == VALUE_BOOL) [[likely]]
+            return real;
+        return ConvertToReal();
+    }
     int64_t ToInt64() const;
     bool ToBool() const;
     void* ToPointer() const;
@@ -180,6 +220,12 @@ struct SValue {
     SValue& operator|=(const SValue& rhs);
     SValue& operator++();
     SValue& operator--();
+
+private:
+    void CopyShared(const SValue& other);
+    SValue& AssignShared(const SValue& other);
+    int32_t ConvertToInt32() const;
+    double ConvertToReal() const;
 };
 
 static_assert(sizeof(SValue) == 16, "SValue is the 16-byte value of compiled code");
@@ -250,7 +296,18 @@ struct STextBuffer {
 };
 
 // Compares two values: -1 before, 0 equal, 1 after (see Code_Compare.h).
-int32_t Value_Compare(const SValue& left, const SValue& right, int report, double epsilon);
+// Two numbers compare inline; NaN differences (infinities of one sign, NaN)
+// and other kinds take the call.
+int32_t Value_CompareAny(const SValue& left, const SValue& right, int report, double epsilon);
+inline int32_t Value_Compare(const SValue& left, const SValue& right, int report, double epsilon) {
+    if (left.Kind() == VALUE_REAL && right.Kind() == VALUE_REAL && epsilon >= 0) [[likely]] {
+        const double d = left.real - right.real;
+        if (d < -epsilon) return -1;
+        if (d > epsilon) return 1;
+        if (d == d) return 0;
+    }
+    return Value_CompareAny(left, right, report, epsilon);
+}
 
 // The runtime's comparison epsilon used by the compiled operators (1e-05 at start).
 extern double g_CompareEpsilon;

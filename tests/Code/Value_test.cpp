@@ -176,6 +176,9 @@ TEST_F(Value, CopyOfPayloadlessKindsCopiesOnlyFlagsAndKind) {
         source.kind = kind;
         alignas(SValue) unsigned char storage[sizeof(SValue)];
         memset(storage, 0xAB, sizeof storage);
+        // The filled bytes must reach memory: the copy is inline, and a store
+        // just before an object's construction may otherwise be dropped.
+        asm volatile("" : : "r"(storage) : "memory");
         SValue* copy = new (storage) SValue(source);
         EXPECT_EQ(copy->flags, 0x20u);
         EXPECT_EQ(copy->kind, kind);
