@@ -16,8 +16,15 @@ namespace {
 // capacity x 0.6, computed in single precision and truncated.
 int32_t GrowthThreshold(int32_t capacity) { return static_cast<int32_t>(static_cast<float>(capacity) * 0.6f); }
 
-SValue* s_recycledCells = nullptr;
+// Released cells wait on a stack of their addresses, the last released on
+// top, and are taken again before any fresh one. Kept in an array rather than
+// linked through the cells: by the time instances are made again the cells
+// are cold, and a list would make every take wait on the previous cell's
+// memory to learn where the next one is. From the array the cells a few
+// takes ahead are asked for while the current one is used.
+SValue** s_recycledCells = nullptr;
 int32_t s_recycledCellCount = 0;
+int32_t s_recycledCellCapacity = 0;
 
 // Fresh cells are carved from blocks of many: one allocation (and one turn of
 // the allocator's lock) for a whole object's variables instead of one each.
@@ -243,24 +250,36 @@ SValue* CarveCell() {
     return s_carvedNext++;
 }
 
-// Unlinks the head of the recycled-cell list, which must not be empty.
-inline void PopRecycledCell(SValue* cell) {
-    // The next cell's link is read by the next take, usually a few variables
-    // later in the same Create: ask for it now, as released cells are cold by
-    // the time instances are made again.
-    SValue* next = static_cast<SValue*>(cell->ptr);
-    s_recycledCells = next;
-    if (next) __builtin_prefetch(next);
-    --s_recycledCellCount;
+// How many takes ahead a recycled cell is asked for.
+constexpr int32_t kCellLookAhead = 6;
+
+// Takes the top recycled cell; the stack must not be empty.
+inline SValue* PopRecycledCell() {
+    const int32_t top = --s_recycledCellCount;
+    if (top >= kCellLookAhead) __builtin_prefetch(s_recycledCells[top - kCellLookAhead], 1);
+    return s_recycledCells[top];
 }
 
 inline SValue* TakeCell() {
-    if (SValue* cell = s_recycledCells) {
-        PopRecycledCell(cell);
-        return cell;
-    }
+    if (s_recycledCellCount > 0) return PopRecycledCell();
     if (s_carvedNext != s_carvedEnd) return s_carvedNext++;
     return CarveCell();
+}
+
+// Room on the stack for n more cells. False when memory ran out: the cells
+// are then not recycled, only lost to reuse (they stay in their block).
+bool ReserveRecycledCells(int32_t n) {
+    if (s_recycledCellCapacity - s_recycledCellCount >= n) return true;
+    int64_t capacity = s_recycledCellCapacity ? s_recycledCellCapacity : 4096;
+    while (capacity - s_recycledCellCount < n) capacity *= 2;
+    if (capacity > INT32_MAX) return false;
+    auto* grown = static_cast<SValue**>(VN_Alloc(sizeof(SValue*) * size_t(capacity)));
+    if (!grown) return false;
+    if (s_recycledCellCount) memcpy(grown, s_recycledCells, sizeof(SValue*) * size_t(s_recycledCellCount));
+    VN_Free(s_recycledCells);
+    s_recycledCells = grown;
+    s_recycledCellCapacity = int32_t(capacity);
+    return true;
 }
 
 }  // namespace
@@ -303,11 +322,11 @@ namespace {
 // so it needs no frame: growth and a new block of cells go on in AddGrowing,
 // displacing in DisplaceFrom.
 SValue* CSlotMap::AddAt(int32_t key, uint32_t hash, uint32_t at, uint32_t kind) {
-    SValue* cell = s_recycledCells;
     if (count > threshold) [[unlikely]]
         return AddGrowing(key, kind);
-    if (cell) {
-        PopRecycledCell(cell);
+    SValue* cell;
+    if (s_recycledCellCount > 0) {
+        cell = PopRecycledCell();
     } else {
         cell = s_carvedNext;
         if (cell == s_carvedEnd) [[unlikely]]
@@ -338,17 +357,19 @@ SValue* CSlotMap::AddGrowing(int32_t key, uint32_t kind) {
 }
 
 void Slot_RecycleCell(SValue* cell) {
-    cell->ptr = s_recycledCells;
-    s_recycledCells = cell;
-    ++s_recycledCellCount;
+    if (s_recycledCellCount == s_recycledCellCapacity && !ReserveRecycledCells(1)) [[unlikely]]
+        return;
+    s_recycledCells[s_recycledCellCount++] = cell;
 }
 
 void Slot_RecycleCellList(SValue* head, SValue* tail) {
     if (!head || !tail) return;
     int32_t n = 0;
     for (SValue* c = head; c; c = (c == tail) ? nullptr : static_cast<SValue*>(c->ptr)) ++n;
-    tail->ptr = s_recycledCells;
-    s_recycledCells = head;
+    if (!ReserveRecycledCells(n)) return;
+    // The head ends on top: it is taken first, as from the front of a list.
+    SValue** at = s_recycledCells + s_recycledCellCount + n;
+    for (SValue* c = head; c; c = (c == tail) ? nullptr : static_cast<SValue*>(c->ptr)) *--at = c;
     s_recycledCellCount += n;
 }
 

@@ -82,15 +82,15 @@ private:
     void Place(SSlotBucket entry);
 };
 
-// Cells: 16-byte value blocks, reused through the recycled-cell list (linked
-// through their payload word) before the allocator is asked.
+// Cells: 16-byte value blocks. Released cells are reused, the last released
+// first, before a fresh one is taken.
 SValue* Slot_NewCell();
-// Pushes a released cell on the recycled-cell list.
+// Puts a released cell with the recycled cells, to be taken next.
 void Slot_RecycleCell(SValue* cell);
-// Links a list of released cells (head ... tail, linked through their payload
-// word) in front of the recycled-cell list.
+// Puts a list of released cells (head ... tail, linked through their payload
+// word) with the recycled cells, to be taken next from the head on.
 void Slot_RecycleCellList(SValue* head, SValue* tail);
-// Number of cells waiting on the recycled-cell list.
+// Number of recycled cells waiting.
 int32_t Slot_RecycledCellCount();
 
 struct SPointerBucket {

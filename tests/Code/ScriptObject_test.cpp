@@ -334,6 +334,35 @@ TEST(SlotMap, NewCellsOutlastingTheRecycledOnesAndABlock) {
     CSlotMap::Delete(map);
 }
 
+// Released cells come back last released first: single cells, a list handed
+// over from the collector (its head first) and more cells than the waiting
+// room held before, each exactly once, then fresh ones.
+TEST(SlotMap, RecycledCellsComeBackLastReleasedFirst) {
+    const int32_t before = Slot_RecycledCellCount();
+    CSlotMap* map = CSlotMap::New(8);
+    constexpr int32_t kSingles = 9000, kListed = 5;
+    std::vector<SValue*> cells;
+    for (int32_t k = 0; k < kSingles + kListed; ++k) cells.push_back(map->FindOrAdd(k, VALUE_UNDEFINED));
+    // Released: the singles one by one, then the last five as a list.
+    for (int32_t k = 0; k < kSingles; ++k) Slot_RecycleCell(cells[size_t(k)]);
+    for (int32_t k = kSingles; k < kSingles + kListed - 1; ++k) cells[size_t(k)]->ptr = cells[size_t(k) + 1];
+    Slot_RecycleCellList(cells[kSingles], cells[size_t(kSingles + kListed - 1)]);
+    EXPECT_EQ(Slot_RecycledCellCount(), before + kSingles + kListed);
+
+    std::vector<SValue*> expected(cells.begin() + kSingles, cells.end());
+    for (int32_t k = kSingles - 1; k >= 0; --k) expected.push_back(cells[size_t(k)]);
+    std::set<SValue*> taken;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SValue* cell = map->FindOrAdd(100000 + int32_t(i), VALUE_REAL);
+        ASSERT_EQ(cell, expected[i]) << "take " << i;
+        ASSERT_TRUE(cell->v64 == 0 && cell->flags == 0 && cell->kind == VALUE_REAL) << "take " << i;
+        taken.insert(cell);
+    }
+    EXPECT_EQ(Slot_RecycledCellCount(), before);
+    for (int32_t i = 0; i < before + 3; ++i) EXPECT_EQ(taken.count(Slot_NewCell()), 0u) << "a cell handed out twice";
+    CSlotMap::Delete(map);
+}
+
 TEST(PointerSet, InsertRemoveAndPointersSharingAHash) {
     CPointerSet set;
     std::vector<char> storage(1 << 16);
