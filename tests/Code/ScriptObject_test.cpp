@@ -338,11 +338,12 @@ TEST(SlotMap, NewCellsOutlastingTheRecycledOnesAndABlock) {
 // over from the collector (its head first) and more cells than the waiting
 // room held before, each exactly once, then fresh ones.
 TEST(SlotMap, RecycledCellsComeBackLastReleasedFirst) {
-    const int32_t before = Slot_RecycledCellCount();
     CSlotMap* map = CSlotMap::New(8);
     constexpr int32_t kSingles = 9000, kListed = 5;
     std::vector<SValue*> cells;
     for (int32_t k = 0; k < kSingles + kListed; ++k) cells.push_back(map->FindOrAdd(k, VALUE_UNDEFINED));
+    // Cells other tests released and these did not take.
+    const int32_t before = Slot_RecycledCellCount();
     // Released: the singles one by one, then the last five as a list.
     for (int32_t k = 0; k < kSingles; ++k) Slot_RecycleCell(cells[size_t(k)]);
     for (int32_t k = kSingles; k < kSingles + kListed - 1; ++k) cells[size_t(k)]->ptr = cells[size_t(k) + 1];
