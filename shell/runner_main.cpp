@@ -31,7 +31,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: runner [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
+    "usage: runner [--help] [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
     "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE]\n"
     "              [--gif FILE] [--recording [--continue K] [--slow F]] [--arcade] [--open-url URL]\n"
@@ -129,7 +129,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--window") {
+        if (a == "--help" || a == "-h") {
+            fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--window") {
             window = true;
         } else if (a == "--recording") {
             recording = window = true;

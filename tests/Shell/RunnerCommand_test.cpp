@@ -157,6 +157,15 @@ TEST_F(RunnerCommand, BadShellOptionsPrintTheUsage) {
     }
 }
 
+TEST_F(RunnerCommand, HelpPrintsTheUsageAndStartsNothing) {
+    for (const char* option : {"--help", "-h"}) {
+        const SRun run = Run({"--demo", option, "--frames", "5"});
+        EXPECT_EQ(run.exitCode, 0) << option;
+        EXPECT_EQ(run.log.rfind("usage: runner", 0), 0u) << run.log;
+        EXPECT_EQ(run.log.find("InitRunner"), std::string::npos) << run.log;
+    }
+}
+
 // The device and the input script are checked before anything starts.
 TEST_F(RunnerCommand, AnUnknownDeviceOrABadInputScriptStopsBeforeTheGameStarts) {
     std::ofstream(m_folder / "bad.txt") << "10 key space down\n12 key spaceship up\n";
