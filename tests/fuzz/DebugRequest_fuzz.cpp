@@ -1,6 +1,7 @@
 // Fuzz target: debugger requests as they arrive on the link, random and
 // truncated, with header lengths that lie. Every field is read within the
 // request; answers go to a socket pair that is drained after each one.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,6 +64,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         exit(0);
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) abort();
+    // Non-blocking like the runner's accepted link: an answer larger than the
+    // pair's queue waits the write time-out, instead of for ever for a drain
+    // that comes only after the request.
+    if (fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK) != 0) abort();
     g_link = std::make_unique<klSocket>(fds[0], SOCKET_TCP, true);
     g_peer = fds[1];
     Debug_AddCodeRange(g_code, sizeof g_code);
