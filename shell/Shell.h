@@ -58,7 +58,8 @@ struct SShellInputEvent {
         FocusLost, FocusGained,         // the application resigns or becomes active
         Hidden, Shown,                  // the window left or returned to the screen
         Tilt,                           // x, y, z in g
-        Resized,                        // x, y: the new drawable size in pixels
+        Resized,                        // x, y: the new drawable size in pixels; id 1: the game asked for
+                                        //   it (its window built-ins), and the room is laid out for it at once
         AudioInterruption,              // id: 1 begins, 0 ends
         AudioRouteChange,               // id: the reason; text: the previous route
         ArcadeButton,                   // id: the arcade controller's button code; x: 1 down, 0 up

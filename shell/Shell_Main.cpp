@@ -453,7 +453,11 @@ void HandleEvent(const SShellInputEvent& e) {
         case SShellInputEvent::Resized:
             // A frame drawn before the new layout is not presented.
             GR_PresentRequested = false;
-            if (s_driver.frame.startupState == STARTUP_RUNNING) ResizeFromLayer();
+            if (s_driver.frame.startupState != STARTUP_RUNNING) break;
+            ResizeFromLayer();
+            // A size the game itself asked for (its display options) is laid
+            // out at once, as a room start would, not at the next room.
+            if (e.id == 1) Room_UpdateWindowSize();
             break;
         case SShellInputEvent::AudioInterruption:
         case SShellInputEvent::AudioRouteChange:

@@ -361,6 +361,7 @@ bool PollInput(SShellInputEvent* out) {
         s.backChanged = false;
         *out = SShellInputEvent{};
         out->kind = SShellInputEvent::Resized;
+        out->id = 1;
         out->x = float(s.backW);
         out->y = float(s.backH);
         return true;

@@ -20,6 +20,7 @@
 #include "Devize/Vornic.h"
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_TexturesM.h"
+#include "Graphics/Graphics_View.h"
 #include "Run/Run_Frame.h"
 #include "Platform/Platform_IOS.h"
 #include "Shell.h"
@@ -336,6 +337,50 @@ TEST_F(ShellFrames, TheDisplayLinkPacesByRefreshesAndTheTimingMethodSwitchesItOf
     EXPECT_FALSE(Shell_FrameState().displayLinkInUse);
     EXPECT_EQ(Shell_FrameState().animationFrameInterval, 1);
     Run_TimingMethod = 1;
+}
+
+// The display grows or shrinks under a running room: the game's own request
+// (a window size from its display options) lays the room out at once; a resize
+// it did not ask for leaves the room's window until the next room starts.
+TEST_F(ShellFrames, ADisplaySizeTheGameAskedForIsLaidOutAtOnce) {
+    static bool resized;
+    static int windowW, windowH;
+    static int64_t askedBy;
+    SShell shell = Shell_Headless();
+    shell.DisplaySize = [](int* w, int* h) {
+        *w = resized ? 200 : 320;
+        *h = resized ? 300 : 568;
+    };
+    const std::string game = WriteGame(true);  // one 640 x 480 room without views
+    for (const int64_t id : {int64_t(1), int64_t(0)}) {
+        resized = false;
+        askedBy = id;
+        windowW = windowH = 0;
+        Shell_SetFrameHook([](int64_t frame) {
+            if (frame == 2) {
+                resized = true;
+                SShellInputEvent e;
+                e.kind = SShellInputEvent::Resized;
+                e.id = askedBy;
+                e.x = 200;
+                e.y = 300;
+                Shell_Headless_Push(e);
+            }
+            if (frame == 4) GR_GetWindowSize(&windowW, &windowH);
+        });
+        SShellConfig config;
+        config.frames = 5;
+        EXPECT_EQ(Run(game, config, shell), 0);
+        Shell_SetFrameHook(nullptr);
+        EXPECT_EQ(Shell_FrameState().backbufferWidth, 200) << id;
+        if (id == 1) {
+            EXPECT_EQ(windowW, 200);  // the room's 640 x 480 within the new display
+            EXPECT_EQ(windowH, 300);
+        } else {
+            EXPECT_EQ(windowW, 320);  // as the room started: 640 x 480 within 320 x 568
+            EXPECT_EQ(windowH, 480);
+        }
+    }
 }
 
 TEST_F(ShellFrames, LosingFocusGivesOneFrameOfPause) {
