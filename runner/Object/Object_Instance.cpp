@@ -99,7 +99,9 @@ int32_t RememberedCapacity(int32_t objectIndex) {
 
 void RememberCapacity(const CInstance* instance) {
     const CSlotMap* map = instance->slotMap;
-    if (!map || instance->objectIndex < 0 || map->capacity <= kSmallestMap) return;
+    // Only the game's objects: a saved game or a script may give an instance
+    // any index, and the record is one entry per index up to it.
+    if (!map || instance->objectIndex < 0 || instance->objectIndex >= Object_Count() || map->capacity <= kSmallestMap) return;
     const size_t index = size_t(instance->objectIndex);
     if (index >= s_firstMapCapacity.size()) s_firstMapCapacity.resize(index + 1, kSmallestMap);
     s_firstMapCapacity[index] = std::max(s_firstMapCapacity[index], std::min(map->capacity, kLargestFirstMap));

@@ -2,6 +2,8 @@
 // destruction, changing object, copying, deactivation and freeing.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <random>
 
@@ -20,6 +22,8 @@
 #include "Run/Run_Command.h"
 #include "Run/Run_Lists.h"
 #include "Run/Run_Room.h"
+#include "Variable/Variable_Main.h"
+#include "Variable/Variable_Names.h"
 
 namespace {
 
@@ -320,6 +324,24 @@ TEST_F(InstanceLife, PlacingByDepthFollowsTheWalkFromTheBackWhateverCameBefore) 
     }
     list.Clear();
     for (CInstance* i : made) delete i;
+}
+
+// A saved game may hold an instance of any object index; freeing one with
+// many variables keeps nothing sized by that index (a wild index once cost
+// gigabytes at the free).
+TEST_F(InstanceLife, FreeingAnInstanceOfAnUnknownObjectKeepsNothingForItsIndex) {
+    const auto held = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    for (const int32_t index : {50000000, world.AddObject("known") + 1000}) {
+        auto* i = new CInstance(0, 0, ++Instance_IdCounter, index, true);
+        const SValue value = SValue::Real(1);
+        for (int32_t k = 0; k < 40; ++k) Variable_SetValue(i, VARIABLE_SLOT_BASE + k, ARRAY_INDEX_NONE, &value);
+        const size_t before = held();
+        delete i;
+        EXPECT_LT(held(), before + (1u << 20)) << index;
+    }
 }
 
 TEST_F(InstanceLife, AnInstanceOutlivingItsObjectForgetsIt) {
