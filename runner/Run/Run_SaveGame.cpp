@@ -907,7 +907,12 @@ CRoom* MakeRoom(SSavedRoom& s, bool current) {
         room->m_tileCount = room->m_tileCapacity = int32_t(s.tiles.size());
     }
     for (const SSavedLayer& l : s.layers) CLayerManager::RestoreLayer(room, l);
+    // The list an instance was saved in decides whether it is deactivated, and
+    // one destroyed in the frame of the save (its free still pending) stays
+    // gone: a flag that disagreed with its list would let it outlive a room.
     for (SSavedInstance& si : s.active) {
+        if (si.flags & INSTANCE_DELETED) continue;
+        si.flags &= ~INSTANCE_DEACTIVATED;
         CInstance* i = MakeInstance(si, current);
         if (current) {
             room->PlaceInstance(i);
@@ -916,6 +921,8 @@ CRoom* MakeRoom(SSavedRoom& s, bool current) {
         }
     }
     for (SSavedInstance& si : s.deactivated) {
+        if (si.flags & INSTANCE_DELETED) continue;
+        si.flags |= INSTANCE_DEACTIVATED;
         CInstance* i = MakeInstance(si, current);
         room->deactivated.Append(i);
         if (current) {

@@ -31,6 +31,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Command.h"
 #include "Run/Run_Frame.h"
 #include "Function/Function_Game.h"
 #include "Run/Run_SaveGame.h"
@@ -185,6 +186,31 @@ TEST_F(SaveGame, AFileSaveIsLoadedThroughTheFrameAndASecondLoadIsIgnored) {
     EXPECT_EQ(Snapshot(), expected);
     EXPECT_EQ(Run_PendingRoom, ROOM_NONE);
     std::system((std::string("rm -rf ") + folder).c_str());
+}
+
+// An instance destroyed earlier in the frame of the save is still in its
+// room's list, its free pending. It does not come back with the load, and a
+// persistent room holding the loaded world parks and is freed cleanly.
+TEST_F(SaveGame, AnInstanceDestroyedInTheFrameOfTheSaveStaysGone) {
+    Room_Get(roomA)->persistent = true;
+    Room_Current->persistent = true;
+    Command_DestroyInstance(Find(b));
+    const int32_t buffer = SaveToBuffer();
+    for (int pass = 0; pass < 2; ++pass) {
+        Buffer_Get(buffer)->Seek(eBuffer_SeekStart, 0);
+        Call("game_load_buffer", SValue::Real(buffer));
+        Run_Frame();
+        ASSERT_EQ(Room_CurrentIndex, roomA) << pass;
+        EXPECT_EQ(Find(b), nullptr) << pass;
+        ASSERT_NE(Find(a), nullptr) << pass;
+        EXPECT_EQ(Room_Current->active.count, 1) << pass;
+        // Leaving parks the room with only what lives in it; the next load frees it.
+        Command_RoomGoto(roomB, 0);
+        Run_Frame();
+        ASSERT_EQ(Room_CurrentIndex, roomB) << pass;
+        EXPECT_EQ(Find(a), nullptr) << pass;
+    }
+    Buffer_Free(buffer);
 }
 
 // A save area whose path alone is longer than 1 KiB still saves and loads.
