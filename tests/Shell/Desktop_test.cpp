@@ -4,82 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Devize/Vornic.h"
 #include "IO/IO_Main.h"
 #include "Shell.h"
 #include "Shell_Touch.h"
+#include "VirtualDisplay.h"
 #include "desktop/Shell_Desktop.h"
 
-namespace {
-
-// An Xvfb on a display number it picks itself; stopped when the object goes.
-// Two servers started at once on one machine can race for the same number and
-// the loser exits after announcing it, so a server that is gone shortly after
-// announcing its number is started again.
-class VirtualXServer {
-public:
-    VirtualXServer() {
-        for (int attempt = 0; attempt < 5 && m_display.empty(); ++attempt) Start();
-    }
-    ~VirtualXServer() { Stop(); }
-    const std::string& Display() const { return m_display; }
-
-private:
-    void Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1400x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[32] = {};
-        const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
-        close(fds[0]);
-        if (n <= 0) {
-            Stop();
-            return;
-        }
-        usleep(200 * 1000);
-        if (waitpid(m_pid, nullptr, WNOHANG) != 0) {  // gone: it lost the number
-            m_pid = -1;
-            return;
-        }
-        m_display = ":" + std::string(buffer, size_t(n - (buffer[n - 1] == '\n' ? 1 : 0)));
-    }
-    void Stop() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-    }
-
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
-bool HaveXvfb() { return system("command -v Xvfb > /dev/null 2>&1") == 0; }
-
-}  // namespace
-
 TEST(DesktopShell, RunsTheDemoInAWindowWithMouseAndFingers) {
-    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
-    VirtualXServer server;
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server.Display().c_str(), 1);
+    if (!VirtualDisplay_Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
+    VirtualDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.Open(&error)) << error;
+    setenv("DISPLAY", server.Name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
@@ -132,4 +78,25 @@ TEST(DesktopShell, RunsTheDemoInAWindowWithMouseAndFingers) {
             EXPECT_EQ(list[i].y, 284);
         }
     EXPECT_TRUE(fingerListed);
+}
+
+// Tests running at once each start a server: every one must get a display of
+// its own that takes connections, or a window opens on another test's server
+// (or on none, once that server is gone).
+TEST(DesktopShell, VirtualDisplaysStartedAtOnceEachGetTheirOwn) {
+    if (!VirtualDisplay_Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
+    constexpr int kServers = 4;
+    std::vector<std::unique_ptr<VirtualDisplay>> servers;
+    for (int i = 0; i < kServers; ++i) servers.push_back(std::make_unique<VirtualDisplay>("64x64x24"));
+    std::vector<std::string> errors(kServers);
+    std::vector<std::thread> starting;
+    for (int i = 0; i < kServers; ++i) starting.emplace_back([&, i] { servers[i]->Open(&errors[i]); });
+    for (std::thread& t : starting) t.join();
+    std::set<std::string> names;
+    for (int i = 0; i < kServers; ++i) {
+        EXPECT_EQ(errors[i], "");
+        names.insert(servers[i]->Name());
+    }
+    EXPECT_EQ(names.size(), size_t(kServers));
+    EXPECT_EQ(names.count(""), 0u);
 }

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +40,7 @@
 #include "ReplayRun.h"
 #include "Shell_InputScript.h"
 #include "Shell_Recording.h"
+#include "VirtualDisplay.h"
 
 namespace {
 
@@ -368,57 +368,6 @@ std::string OnPath(const std::string& program) {
     return "";
 }
 
-// An X server on a virtual display of its own, on a number the server chooses
-// (so tests running at once never take the same one), ended with the object.
-class VirtualDisplay {
-public:
-    VirtualDisplay() = default;
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    ~VirtualDisplay() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // Starts the server; false with *error when it names no display within 30 s.
-    bool Open(std::string* error) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *error = "no pipe for the display's number";
-            return false;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1200x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        while (m_pid > 0 && poll(&ready, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) {
-            *error = "Xvfb named no display";
-            return false;
-        }
-        m_name = ":" + number;
-        return true;
-    }
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
 // Runs xdotool on the display (cut off after 20 s); answers the first line it prints.
 std::string XDoTool(const std::string& display, const std::string& arguments) {
     const std::string command = "DISPLAY=" + display + " timeout 20 xdotool " + arguments + " 2>/dev/null";
@@ -454,7 +403,7 @@ TEST_F(Replay, AHandRecordingInTheDesktopShellReplaysHeadlessTheSame) {
     for (const char* program : {"Xvfb", "xdotool"})
         if (OnPath(program).empty())
             GTEST_SKIP() << "no " << program << " on this machine: the recording mode needs a virtual display and keys pressed on it";
-    VirtualDisplay display;
+    VirtualDisplay display("640x1200x24");
     std::string error;
     ASSERT_TRUE(display.Open(&error)) << error;
 
