@@ -65,6 +65,11 @@ void Matrix_Identity(float* out) {
     out[0] = out[5] = out[10] = out[15] = 1.0f;
 }
 
+bool Matrix_IsIdentity(const float* m) {
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return memcmp(m, kIdentity, sizeof kIdentity) == 0;
+}
+
 void Matrix_Multiply(float* out, const float* a, const float* b) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];

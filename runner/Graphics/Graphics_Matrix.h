@@ -8,6 +8,8 @@
 enum : int { MATRIX_VIEW = 0, MATRIX_PROJECTION = 1, MATRIX_WORLD = 2, MATRIX_WORLD_VIEW = 3, MATRIX_WORLD_VIEW_PROJECTION = 4 };
 
 void Matrix_Identity(float* out);
+// Bit for bit the identity (a -0 entry is not).
+bool Matrix_IsIdentity(const float* m);
 void Matrix_Multiply(float* out, const float* a, const float* b);
 int Matrix_Inverse(float* m);
 void Matrix_BuildLookAt(float* out, const float* eye, const float* target, const float* up);

@@ -302,8 +302,7 @@ bool GR_Surface_CopyToDisplay(int32_t id, float x, float y, float width, float h
     if (t->width != s->width || t->height != s->height || TexturesM_RenderTargetSign() <= 0 || D3D_Mode) return false;
     const SViewPort& port = GR_ViewPort;
     if (port.x != 0 || port.y != 0 || ix < 0 || iy < 0 || ix + s->width > port.w || iy + s->height > port.h) return false;
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (memcmp(GR_MatrixStore[MATRIX_WORLD], kIdentity, sizeof kIdentity) != 0 || !GR_ViewTransformIs(0, 0, float(port.w), float(port.h), 0))
+    if (!Matrix_IsIdentity(GR_MatrixStore[MATRIX_WORLD]) || !GR_ViewTransformIs(0, 0, float(port.w), float(port.h), 0))
         return false;
     // The draw's own state: the built-in program, every colour channel
     // written, and nothing waiting that would change GL state before it.

@@ -111,10 +111,9 @@ void GR_MarkViewBoundsDirty() { GR_ViewBoundsStale = true; }
 void GR_UpdateViewBounds() {
     if (!GR_ViewBoundsStale) return;
     // The world matrix is nearly always the identity, its own exact inverse.
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m[16];
     GR_GetMatrix(MATRIX_WORLD, m);
-    if (memcmp(m, kIdentity, sizeof m) != 0) Matrix_Inverse(m);
+    if (!Matrix_IsIdentity(m)) Matrix_Inverse(m);
     const float corners[4][2] = {{float(GR_CullRect.left), float(GR_CullRect.top)},
                                  {float(GR_CullRect.right), float(GR_CullRect.top)},
                                  {float(GR_CullRect.right), float(GR_CullRect.bottom)},
