@@ -3,6 +3,7 @@
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 #include <gif_lib.h>
 #include <png.h>
@@ -86,6 +87,17 @@ struct SJpegSource {
 void JpegErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<SJpegError*>(cinfo->err)->recovery, 1); }
 void JpegMessage(j_common_ptr) {}
 
+// A scan whose data stops at a marker (an end of image before the last row)
+// has run out of data as surely as a cut buffer: libjpeg only warns and makes
+// up the remaining rows, so a few hundred bytes claiming a large image would
+// cost seconds and hundreds of megabytes of them. It counts as cut.
+void JpegWarning(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;  // trace messages
+    ++cinfo->err->num_warnings;
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER && cinfo->is_decompressor)
+        reinterpret_cast<SJpegSource*>(reinterpret_cast<j_decompress_ptr>(cinfo)->src)->truncated = true;
+}
+
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
 // Holds no object with a destructor: libjpeg leaves it by longjmp. Everything
@@ -106,8 +118,9 @@ bool JpegDecodeInto(jpeg_decompress_struct* cinfo, SJpegSource* source, uint8_t*
     const int w = int(cinfo->output_width), h = int(cinfo->output_height), components = cinfo->output_components;
     if (w < 1 || h < 1) return false;
     *row = static_cast<uint8_t*>(VN_Alloc(size_t(w) * size_t(components)));
+    // Not cleared: every row is written below or the decode fails, so a large
+    // image whose data soon runs out touches only the rows it really had.
     *out = static_cast<uint32_t*>(VN_Alloc(size_t(w) * size_t(h) * 4));
-    memset(*out, 0, size_t(w) * size_t(h) * 4);
     for (int y = 0; cinfo->output_scanline < cinfo->output_height; ++y) {
         JSAMPROW rows[1] = {*row};
         // Data that ran out fails at once: the rows left would only be made up,
@@ -120,7 +133,7 @@ bool JpegDecodeInto(jpeg_decompress_struct* cinfo, SJpegSource* source, uint8_t*
             case 1: dst[0] = dst[1] = dst[2] = s[x]; dst[3] = 255; break;
             case 3: dst[0] = s[x * 3]; dst[1] = s[x * 3 + 1]; dst[2] = s[x * 3 + 2]; dst[3] = 255; break;
             case 4: memcpy(dst, s + x * 4, 4); break;
-            default: break;
+            default: memset(dst, 0, 4); break;
             }
         }
     }
@@ -162,6 +175,7 @@ uint32_t* JPEG_Decode(const uint8_t* data, size_t length, int* width, int* heigh
     cinfo.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegErrorExit;
     error.manager.output_message = JpegMessage;
+    error.manager.emit_message = JpegWarning;
     SJpegSource source{};
     source.manager.next_input_byte = data;
     source.manager.bytes_in_buffer = length;

@@ -190,6 +190,11 @@ TEST(ImageJPEG, CutOrDamagedDataFailsWithoutEndingTheProcess) {
             break;
         }
     bad.push_back(claim);
+    // The same with an end of image after the cut: the scan ends at a marker,
+    // which libjpeg only warns about before making up the rows.
+    Bytes ended = claim;
+    ended.push_back(0xFF), ended.push_back(0xD9);
+    bad.push_back(ended);
     for (size_t i = 0; i < bad.size(); ++i) {
         SCOPED_TRACE(i);
         int w = 0, h = 0;
