@@ -209,6 +209,9 @@ TEST(VectorSprites, DamagedPayloadsAreRejectedOrSkippedWithoutReadingPastThem) {
          },
          false},
         {"mask larger than it can be", [](VectorDef& d) { d.maskWidth = d.maskHeight = 1 << 16; }, false},
+        {"masks of 16 MB each, 64 MB in all", [](VectorDef& d) { d.maskWidth = d.maskHeight = 1 << 12, d.masks.assign(4, {}); }, true},
+        {"masks of 16 MB each, more than 64 MB in all",
+         [](VectorDef& d) { d.maskWidth = d.maskHeight = 1 << 12, d.masks.assign(5, {}); }, false},
         {"item of no shape", [](VectorDef& d) { d.frames[0].items[0].shape = 40; }, true},
         {"fill style of no style", [](VectorDef& d) { d.shapes[0].subshapes[0].meshes[0].fillStyle = 12; }, true},
     };
