@@ -208,9 +208,8 @@ bool ReadTimeline(VectorReader& r, SVectorTimeline& t) {
     // Each mask is expanded to width x height bytes, however few bytes its runs
     // take (an empty one stays all 0): keep the masks together within reason,
     // so a short file cannot claim gigabytes of them.
-    constexpr int64_t kMaskBytes = int64_t(1) << 26;
-    if (masks > 0 && int64_t(t.maskWidth) * t.maskHeight > kMaskBytes) return r.failed = true, false;  // keeps the product below in range
-    if (masks > 0 && int64_t(t.maskWidth) * t.maskHeight * masks > kMaskBytes) return r.failed = true, false;
+    // (width x height x masks above the limit, put so that nothing overflows.)
+    if (masks > 0 && int64_t(t.maskWidth) * t.maskHeight > (int64_t(1) << 26) / masks) return r.failed = true, false;
     if (!r.Fits(uint32_t(frames), 20)) return false;
     t.frames.resize(size_t(frames));
     for (SVectorFrame& f : t.frames) {
