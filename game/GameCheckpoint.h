@@ -7,8 +7,9 @@
 #include <string>
 
 // Starts writing checkpoints to the file (replacing it); false when it cannot
-// be opened. The run's last frame (0: not known) also gets one, so the file
-// ends with the state the run ended in.
+// be opened. The run's last frame (0: not known) also gets one, as does the
+// frame in which the game ends itself, so the file ends with the state the run
+// ended in.
 bool Game_CheckpointsOpen(const std::string& path, int64_t lastFrame = 0);
 // The frame hook: writes a checkpoint when one is due, and a line "error frame
 // F room NAME: MESSAGE" before it for each runtime error shown since the last

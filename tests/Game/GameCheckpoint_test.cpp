@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Devize/Vornic.h"
 #include "GameCheckpoint.h"
 #include "GameAccess.h"
 #include "GameFixture.h"
@@ -45,6 +46,26 @@ TEST_F(GameCheckpoint, DueAtARoomsFirstFrameEvery600FramesAndTheLastWithErrorsBe
     ASSERT_EQ(errors.size(), 1u) << "one line, once";
     EXPECT_EQ(errors[0].rfind("error frame 600 room " + room + ": ", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find("the sky fell in two lines"), std::string::npos) << errors[0];
+}
+
+TEST_F(GameCheckpoint, ARunTheGameEndsItselfEndsWithACheckpointOfTheFrameItEndedIn) {
+    Start();
+    ASSERT_EQ(Frames(3), 3);
+    const std::string file = (m_folder / "checkpoints.txt").string();
+    ASSERT_TRUE(Game_CheckpointsOpen(file, 5000));  // the frame limit the run never reaches
+    for (int64_t frame : {int64_t(1), int64_t(2)}) Game_CheckpointFrame(frame);
+    CallBuiltinNamed("game_end", {});
+    ASSERT_EQ(Frames(1), 1);
+    ASSERT_FALSE(Runner_GameRunning());
+    Game_CheckpointFrame(3);
+
+    std::vector<std::string> heads;
+    const std::vector<std::string> lines = Lines(file);
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "checkpoint") heads.push_back(lines[i + 1].substr(0, lines[i + 1].find(" room")));
+    EXPECT_EQ(heads, (std::vector<std::string>{"frame 1", "frame 3"}));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "end") << "the file ends with a whole checkpoint";
 }
 
 TEST_F(GameCheckpoint, TheDumpReadsTheGemsHeldAndEveryUpgradeFlagFromItsOwnGlobal) {
