@@ -49,23 +49,40 @@ TEST_F(GameCheckpoint, DueAtARoomsFirstFrameEvery600FramesAndTheLastWithErrorsBe
 }
 
 TEST_F(GameCheckpoint, ARunTheGameEndsItselfEndsWithACheckpointOfTheFrameItEndedIn) {
-    Start();
-    ASSERT_EQ(Frames(3), 3);
-    const std::string file = (m_folder / "checkpoints.txt").string();
-    ASSERT_TRUE(Game_CheckpointsOpen(file, 5000));  // the frame limit the run never reaches
-    for (int64_t frame : {int64_t(1), int64_t(2)}) Game_CheckpointFrame(frame);
-    CallBuiltinNamed("game_end", {});
-    ASSERT_EQ(Frames(1), 1);
-    ASSERT_FALSE(Runner_GameRunning());
-    Game_CheckpointFrame(3);
+    struct Case {
+        const char* how;
+        void (*end)();
+        size_t errorLines;
+    };
+    const Case cases[] = {
+        {"game_end", [] { CallBuiltinNamed("game_end", {}); }, 0},
+        {"a fatal error", [] { Code_Error_Report("the floor gave way", true); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Start();
+        ASSERT_EQ(Frames(3), 3);
+        const std::string file = (m_folder / "checkpoints.txt").string();
+        ASSERT_TRUE(Game_CheckpointsOpen(file, 5000));  // the frame limit the run never reaches
+        for (int64_t frame : {int64_t(1), int64_t(2)}) Game_CheckpointFrame(frame);
+        c.end();
+        ASSERT_EQ(Frames(1), 1);
+        ASSERT_FALSE(Runner_GameRunning());
+        Game_CheckpointFrame(3);
 
-    std::vector<std::string> heads;
-    const std::vector<std::string> lines = Lines(file);
-    for (size_t i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i] == "checkpoint") heads.push_back(lines[i + 1].substr(0, lines[i + 1].find(" room")));
-    EXPECT_EQ(heads, (std::vector<std::string>{"frame 1", "frame 3"}));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "end") << "the file ends with a whole checkpoint";
+        std::vector<std::string> heads;
+        size_t errors = 0;
+        const std::vector<std::string> lines = Lines(file);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == "checkpoint" && i + 1 < lines.size()) heads.push_back(lines[i + 1].substr(0, lines[i + 1].find(" room")));
+            if (lines[i].rfind("error frame 3 ", 0) == 0) ++errors;
+        }
+        EXPECT_EQ(heads, (std::vector<std::string>{"frame 1", "frame 3"}));
+        EXPECT_EQ(errors, c.errorLines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "end") << "the file ends with a whole checkpoint";
+        End();
+    }
 }
 
 TEST_F(GameCheckpoint, TheDumpReadsTheGemsHeldAndEveryUpgradeFlagFromItsOwnGlobal) {
