@@ -180,7 +180,8 @@ GLuint CompileProgram(const char* vertex, const char* fragment) {
 // 200 light stamps as GL alone draws them: 16 x 16 textured quads, alpha
 // blended into a 160 x 284 RGBA target at the drawShade benchmark's places,
 // then one pixel read back. range(0) is the number of draws they take (1 or
-// 200); the runner's own shader pair does the shading.
+// 200). The shaders are the least that draws a textured, tinted quad; the
+// runner's own pair takes the same time for these pixels.
 void BM_GLStamps200Llvmpipe(benchmark::State& state) {
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
     CHeadlessContext context;

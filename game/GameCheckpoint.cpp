@@ -7,9 +7,9 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Load.h"
+#include "Devize/Vornic.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
-#include "Devize/Vornic.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Iterator.h"
 #include "Variable/Variable_Main.h"
@@ -142,8 +142,8 @@ void Game_CheckpointFrame(int64_t frame) {
     }
     const bool newRoom = Room_CurrentIndex != s_lastRoom;
     s_lastRoom = Room_CurrentIndex;
-    // A run the game ended itself (game_end) ends here, before its last frame
-    // was known: its state is written as the last.
+    // A run the game ended itself (game_end, a fatal error) ends here, before
+    // its last frame was known: its state is written as the last.
     const bool ended = !Runner_GameRunning();
     if (!newRoom && frame % 600 != 0 && frame != s_lastFrame && !ended) return;
     const std::string dump = Game_CheckpointDump(frame);
