@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Code/Code_Error.h"
@@ -392,11 +393,13 @@ TEST_F(GameGasClouds, HitsKnockBackAndRestartTheStunWhileDyingCloudsIgnoreThem) 
         {kChaser, 5, g::sound::sfxDarksoulHit},
         {kLimboChaser, 5, -1},
         {kDodge, 4, -1},
+        {GAS_EVENTS(limboWander), 4, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events.object);
         CInstance* cloud = MakeAt(c.events.object, 240, 480);
         PlayerAtBearing(cloud, 0);
+        Set(cloud, g::var::rotAmt, 0);  // the wanderer's own turn held, so it flies the shot's line
         g_calls.clear();
         Set(cloud, g::var::hit, 1);
         Set(cloud, g::var::hitDir, 0);
@@ -899,30 +902,48 @@ TEST_F(GameGasClouds, FifteenMixedCloudsLiveThroughHitsKillsAndATimeStop) {
     for (int k = 0; k < 15; ++k) Make(kinds[k % kinds.size()], 176 + 16 * (k % 9), 400 + 16 * (k % 12));
     const int made = CountOf(g::object::subparentEnemy);
     ASSERT_GT(made, 8);
-    int hits = 0;
+    // Every shot on a living cloud while time runs is answered in that frame;
+    // every cloud shot down dies once and dissolves away.
+    int answered = 0;
+    std::vector<std::pair<int32_t, int>> shotDown;  // id, frame
+    auto exists = [](int32_t id) { return CallBuiltinNamed("instance_exists", {Rv(id)}).ToBool(); };
     for (int frame = 0; frame < 2000; ++frame) {
-        SetG(g::var::pTimeStop, frame >= 600 && frame < 700 ? 1 : 0);
+        const bool stopped = frame >= 600 && frame < 700;
+        SetG(g::var::pTimeStop, stopped ? 1 : 0);
         SetG(g::var::eplx, 240 + 60 * std::sin(frame / 50.0));
         SetG(g::var::eply, 500);
         SetG(g::var::plx, G(g::var::eplx));
         SetG(g::var::ply, 500);
+        int32_t shot = -1;
+        bool wasAlive = false;
         if (frame % 37 == 0) {
             std::vector<CInstance*> all = All(g::object::subparentEnemy);
             if (!all.empty()) {
                 CInstance* target = all[frame % all.size()];
+                shot = target->id;
+                wasAlive = V(target, g::var::alive) == 1;
                 Set(target, g::var::hit, 1);
                 Set(target, g::var::hitDir, frame % 360);
                 Set(target, g::var::ehp, V(target, g::var::ehp) - 4);
-                ++hits;
+                if (wasAlive && V(target, g::var::ehp) <= 0) shotDown.push_back({shot, frame});
             }
         }
         if (frame % 250 == 0) Make(kinds[(frame / 250) % kinds.size()], 240, 480);
         Frames(1);
         ASSERT_EQ(LastErrorText(), "") << frame;
         ASSERT_LE(CountOf(g::object::subparentEnemy), made + 8) << frame;
+        if (shot >= 0 && wasAlive && !stopped && exists(shot)) {
+            EXPECT_EQ(V(Instance_IdMap.Find(shot), g::var::hit), 0) << frame;
+            ++answered;
+        }
     }
-    EXPECT_GT(hits, 40);
-    EXPECT_GT(G(g::var::killCount), 0);
+    EXPECT_GT(answered, 30);
+    ASSERT_FALSE(shotDown.empty());
+    EXPECT_GE(G(g::var::killCount), double(shotDown.size()));
+    for (const auto& [id, frame] : shotDown)
+        if (frame < 1900) {
+            EXPECT_FALSE(exists(id)) << "shot down in frame " << frame;
+        }
     for (const SStubCall& s : g_stubCalls) EXPECT_EQ(s.name.find("gas"), std::string::npos) << s.name;
 }
 
@@ -1225,6 +1246,32 @@ TEST_F(GameGasClouds, TheTestCloudHandsOverToAFastDrillAboveTheView) {
     }
     EXPECT_EQ(G(g::var::killCount), 0);
     EXPECT_EQ(CountOf(g::object::objCurrency), 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// The risers gain slowly and brake hard once past their limit, so from the
+// start speed of 1 they pulse in a saw-tooth just under it.
+TEST_F(GameGasClouds, TheRisersPulseInASawToothUnderTheirLimit) {
+    struct Case {
+        SEvents events;
+        double limit;
+        std::vector<double> speeds;  // after each step
+    } const cases[] = {
+        {kTest, 0.61, {0.8, 0.6, 0.45, 0.5, 0.55, 0.6, 0.45}},
+        {kWanderUp, 0.72, {0.75, 0.5, 0.55, 0.6, 0.65, 0.7, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events.object);
+        CInstance* cloud = MakeAt(c.events.object, 240, 480);
+        ASSERT_TRUE(Exists(cloud));
+        ASSERT_EQ(V(cloud, g::var::movesp), 1);
+        Set(cloud, g::var::origMaxsp, c.limit);
+        for (size_t k = 0; k < c.speeds.size(); ++k) {
+            RunEvent(c.events.step, cloud);
+            EXPECT_NEAR(V(cloud, g::var::movesp), c.speeds[k], 1e-9) << "step " << k + 1;
+        }
+        CallBuiltinNamed("instance_destroy", {Rv(cloud->id)});
+    }
     EXPECT_EQ(LastErrorText(), "");
 }
 
