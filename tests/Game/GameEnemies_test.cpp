@@ -4,11 +4,15 @@
 // walkers. Routines are run directly on instances made in the boot room, with
 // the run's globals set as the player's initialisation would leave them;
 // walls are blocks of 16-pixel cells.
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
 #include "EnemyFixture.h"
@@ -54,6 +58,21 @@ constexpr int32_t kSnakeTouchesPlayer = g::code::vnx_Object_enmSnake_Collision_4
 constexpr int32_t kEnemyTouchesField = g::code::vnx_Object_subparentEnemy_Collision_d3d1b763_835d_cd20_473d_ab952b932074;
 constexpr int32_t kCorpseTouchesPlayer = g::code::vnx_Object_objDeadBody_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf;
 constexpr int32_t kBurstTouchesPlayer = g::code::vnx_Object_uniDead_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf;
+
+// Drawing calls, recorded in place of the built-ins.
+struct SDrawCall {
+    std::string name;
+    std::vector<double> args;
+};
+std::vector<SDrawCall> g_drawn;
+template <int N>
+void RecordDrawCall(SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
+    static constexpr const char* kNames[] = {"draw_set_colour", "draw_circle"};
+    SDrawCall c{kNames[N], {}};
+    for (int i = 0; i < argc; ++i) c.args.push_back(args[i].ToReal());
+    g_drawn.push_back(c);
+    result.SetReal(0);
+}
 
 }  // namespace
 
@@ -248,6 +267,55 @@ TEST_F(GameEnemies, ParentsGiveTheirChildrenDefaults) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
+// The ring shows only while the camera is strictly inside the shaft: white
+// at the radius and one less, then red one more, the colour left red; the
+// radius flickers anew each frame unless time is stopped.
+TEST_F(GameEnemies, TheTimeFieldsRingShowsInTheShaftAndHoldsStillInATimeStop) {
+    CInstance* field = Make(g::object::parentTimeField, 240, 300);
+    const std::vector<CInstance*> cameras = All(g::object::parentCamera);
+    CInstance* camera = cameras.empty() ? Make(g::object::parentCamera, 240, 300) : cameras.front();
+    const double width = B(field, "room_width");
+    Function_Replace("draw_set_colour", &RecordDrawCall<0>);
+    Function_Replace("draw_circle", &RecordDrawCall<1>);
+    struct Case {
+        double cameraX;
+        bool stopped;
+        bool drawn;
+    } const cases[] = {
+        {160, false, false}, {161, false, true}, {width - 161, false, true}, {width - 160, false, false},
+        {240, true, true},   {100, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cameraX) + (c.stopped ? " stopped" : ""));
+        SetB(camera, "x", c.cameraX);
+        SetG(g::var::pTimeStop, c.stopped ? 1 : 0);
+        Set(field, g::var::radius, 30);  // outside the flicker's range
+        g_drawn.clear();
+        RunEvent(g::code::vnx_Object_parentTimeField_Draw_0, field);
+        const double r = V(field, g::var::radius);
+        if (c.stopped) {
+            EXPECT_EQ(r, 30);
+        } else {
+            EXPECT_TRUE(r >= 24 && r < 26) << r;
+        }
+        if (!c.drawn) {
+            EXPECT_TRUE(g_drawn.empty());
+            continue;
+        }
+        ASSERT_EQ(g_drawn.size(), 5u);
+        const std::vector<std::pair<std::string, std::vector<double>>> expected = {
+            {"draw_set_colour", {16777215}}, {"draw_circle", {240, 300, r, 1}}, {"draw_circle", {240, 300, r - 1, 1}},
+            {"draw_set_colour", {255}},      {"draw_circle", {240, 300, r + 1, 1}},
+        };
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(g_drawn[k].name, expected[k].first) << k;
+            EXPECT_EQ(g_drawn[k].args, expected[k].second) << k;
+        }
+    }
+    SetG(g::var::pTimeStop, 0);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 // ---- spawn sets and the spawner ---------------------------------------------------------------
 
 TEST_F(GameEnemies, EachAreaAndModeLoadsItsSpawnSet) {
@@ -355,6 +423,54 @@ TEST_F(GameEnemies, TheSpawnerCountsTheFallAndPlacesDeactivatedEnemiesBelowTheVi
     EXPECT_EQ(LastErrorText(), "");
 }
 
+// A channel marked for above places on the grid row nearest the view's top
+// (a tie going to the even row) and one to five rows over it; unmarked, two to
+// six rows past the first grid line under the view's bottom.
+TEST_F(GameEnemies, TheSpawnerPlacesAboveOrBelowTheViewAsItsChannelSays) {
+    struct Case {
+        double viewTop;
+        bool above;
+        double row;  // the reference row the places are counted from
+    } const cases[] = {
+        {200, true, 192},   // 12.5 rows: the even 12
+        {232, true, 224},   // 14.5 rows: the even 14
+        {210, true, 208},   // 13.1 rows: 13
+        {200, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.viewTop) + (c.above ? " above" : " below"));
+        ViewAt(160, c.viewTop);
+        const double row = c.above ? c.row : (std::ceil((ViewTop() + ViewHeight()) / 16) + 1) * 16;
+        // Cavern level 1: one white jelly a firing; the channel's side is the test's.
+        CInstance* spawner = Make(g::object::Spawner, 100, 0);
+        Set(spawner, g::var::spChannel, c.above ? 1 : 0, 5);
+        SetG(g::var::ply, 100);
+        int made = 0;
+        for (int n = 0; n < 12; ++n) {
+            Set(spawner, g::var::spChannel, 0, 0);
+            SetG(g::var::falldepth, 1 + n);
+            RunEvent(g::code::vnx_Object_Spawner_Step_0, spawner);
+            EXPECT_EQ(V(spawner, c.above ? g::var::snappyViewy : g::var::snappyViewh), row);
+            Activate();
+            for (CInstance* jelly : All(g::object::enmWhiteJelly)) {
+                const double x = B(jelly, "x"), y = B(jelly, "y");
+                EXPECT_EQ(std::fmod(x, 16), 0) << x;
+                EXPECT_EQ(std::fmod(y, 16), 0) << y;
+                if (c.above) {
+                    EXPECT_TRUE(y >= row - 80 && y <= row - 16) << y;
+                } else {
+                    EXPECT_TRUE(y >= row + 16 && y <= row + 80) << y;
+                }
+                CallBuiltinNamed("instance_destroy", {Rv(jelly->id)});
+                ++made;
+            }
+        }
+        EXPECT_GT(made, 6);
+        CallBuiltinNamed("instance_destroy", {Rv(spawner->id)});
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 TEST_F(GameEnemies, PlacesSearchAroundWallsAndGiveUpWhenAllAreBlocked) {
     // Fill the rows below the view with wall: no place is ever free.
     const double row = (std::ceil((ViewTop() + ViewHeight()) / 16) + 1) * 16;
@@ -398,17 +514,30 @@ TEST_F(GameEnemies, TheBossAreaSpawnerNeverSwitchesOn) {
 }
 
 TEST_F(GameEnemies, TheDepthSpawnerSendsWavesByArea) {
+    using namespace g::object;
     struct Case {
         double area, level;
         double enmMax, lowSpawn, fromAbove;
         int32_t below;
+        std::vector<int32_t> drawnBelow;  // the list's entries up to enmMax
+        int32_t fromOver;
+        double aboveMax;  // most enemies from above in one wave
+        double spawnMin, spawnMax;
     } const cases[] = {
-        {1, 1, 0, 2, 0, g::object::enmWhiteJelly},
-        {2, 2, 2, 3, 1, -1},
-        {3, 1, 3, 1, 1, -1},
+        {1, 1, 0, 2, 0, enmWhiteJelly, {enmWhiteJelly}, enmRedBall, 0, 200, 300},
+        {2, 1, 1, 2, 0, -1, {enmObake, enmObake}, enmRedBall, 0, 200, 300},
+        {2, 2, 2, 3, 1, -1, {enmObake, enmObake, enmRedBall}, enmRedBall, 3, 200, 300},
+        {3, 1, 3, 1, 1, -1, {enmEyefish, enmCrawler, guntleBubble, enmPoofer}, enmDodger, 0, 50, 100},
+    };
+    // The instances of the objects made since the ids were taken.
+    auto ids = [](const std::vector<int32_t>& objects) {
+        std::vector<int32_t> out;
+        for (int32_t object : std::set<int32_t>(objects.begin(), objects.end()))
+            for (CInstance* i : All(object)) out.push_back(i->id);
+        return out;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.area);
+        SCOPED_TRACE(std::to_string(c.area) + " " + std::to_string(c.level));
         SetG(g::var::area, c.area);
         SetG(g::var::level, c.level);
         SetG(g::var::falldepth, 0);
@@ -429,6 +558,45 @@ TEST_F(GameEnemies, TheDepthSpawnerSendsWavesByArea) {
             EXPECT_GE(V(spawner, g::var::totalDepthCount), 200);
             EXPECT_LE(V(spawner, g::var::totalDepthCount), 300);
         }
+        // Waves: lowSpawn from the list 16 to 80 under the view's bottom, and
+        // 0 to aboveSpawn of the one enemy 16 to 80 over its top.
+        std::vector<int32_t> watched = c.drawnBelow;
+        watched.push_back(c.fromOver);
+        const double top = ViewTop(), bottom = ViewTop() + ViewHeight();
+        int over = 0;
+        for (int wave = 0; wave < 10; ++wave) {
+            const std::vector<int32_t> had = ids(watched);
+            Set(spawner, g::var::totalDepthCount, 1);
+            SetG(g::var::falldepth, G(g::var::falldepth) + 1);
+            RunEvent(g::code::vnx_Object_objSpawner_Step_0, spawner);
+            int under = 0, overNow = 0;
+            for (int32_t id : ids(watched)) {
+                if (std::find(had.begin(), had.end(), id) != had.end()) continue;
+                CInstance* made = Instance_IdMap.Find(id);
+                // The enemy snaps itself to the nearest grid line: up to 8 pixels off its place.
+                const double x = B(made, "x"), y = B(made, "y");
+                EXPECT_TRUE(x >= 176 && x <= 304 && std::fmod(x, 16) == 0) << x;
+                EXPECT_EQ(std::fmod(y, 16), 0) << y;
+                if (y > bottom) {
+                    EXPECT_TRUE(y >= bottom + 16 - 8 && y <= bottom + 80 + 8) << y;
+                    const int32_t object = int32_t(B(made, "object_index"));
+                    EXPECT_NE(std::find(c.drawnBelow.begin(), c.drawnBelow.end(), object), c.drawnBelow.end()) << object;
+                    ++under;
+                } else {
+                    EXPECT_TRUE(y >= top - 80 - 8 && y <= top - 16 + 8) << y;
+                    EXPECT_EQ(B(made, "object_index"), c.fromOver);
+                    ++overNow;
+                }
+            }
+            EXPECT_EQ(under, c.lowSpawn) << wave;
+            EXPECT_LE(overNow, c.aboveMax) << wave;
+            over += overNow;
+            EXPECT_GE(V(spawner, g::var::totalDepthCount), c.spawnMin);
+            EXPECT_LE(V(spawner, g::var::totalDepthCount), c.spawnMax);
+            for (int32_t id : ids(watched)) CallBuiltinNamed("instance_destroy", {Rv(id)});
+            UpdateActiveLists();
+        }
+        EXPECT_EQ(over > 0, c.aboveMax > 0) << over;
         CallBuiltinNamed("instance_destroy", {Rv(spawner->id)});
     }
 }
