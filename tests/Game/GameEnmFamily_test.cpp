@@ -46,6 +46,23 @@ using enemytest::kNone;
 using enemytest::ViewAt;
 
 void Destroy(CInstance* instance) { CallBuiltinNamed("instance_destroy", {Rv(instance->id)}); }
+void DestroyAll(int32_t object) {
+    for (CInstance* i : All(object)) Destroy(i);
+    UpdateActiveLists();
+}
+// A death's puffs, one smoke and one flash: each moves itself off the place
+// it was given by a whole 0 to 2 pixels on each axis, so the part of a pixel
+// tells the place.
+void ExpectDeathPuffsAt(double x, double y) {
+    ASSERT_EQ(CountOf(g::object::fxSmoke), 1);
+    ASSERT_EQ(CountOf(g::object::fxFlashBall), 1);
+    for (CInstance* puff : {All(g::object::fxSmoke)[0], All(g::object::fxFlashBall)[0]})
+        for (const auto& [axis, at] : {std::pair{"x", x}, std::pair{"y", y}}) {
+            const double off = B(puff, axis) - at;
+            EXPECT_LE(std::fabs(off), 2) << axis;
+            EXPECT_NEAR(off, std::round(off), 1e-4) << axis << " " << B(puff, axis);
+        }
+}
 
 }  // namespace
 
@@ -156,6 +173,10 @@ TEST_F(GameEnmFamily, MembersDieAtNoHitPointsAlsoInATimeStopAndAreNotCulledOutsi
             Frame(e, m.ev);
             ASSERT_TRUE(Alive(e));
             Set(e, g::var::ehp, 0);
+            // Off the whole pixel, so the puffs show which place they were given.
+            Set(e, g::var::xx, 240.25);
+            Set(e, g::var::yy, 96.75);
+            for (int32_t fx : {g::object::fxSmoke, g::object::fxFlashBall}) DestroyAll(fx);
             const double kills = G(g::var::killCount);
             g_routineRuns.clear();
             Frame(e, m.ev);
@@ -163,6 +184,16 @@ TEST_F(GameEnmFamily, MembersDieAtNoHitPointsAlsoInATimeStopAndAreNotCulledOutsi
             EXPECT_EQ(G(g::var::killCount) - kills, 1);
             EXPECT_EQ(RoutineCalls("vnx_Script_scrCurrencySpawn"), 1);
             EXPECT_EQ(RoutineCalls("vnx_Script_scrDeadBody"), 1);
+            // The kill, blood, smoke, flash, gems and corpse, in that order.
+            const std::vector<std::string> death = {"vnx_Script_scrEnemyDeath",    "vnx_Script_scrBloodfx",
+                                                    "vnx_Script_scrSmokefx",       "vnx_Script_scrFlashballfx",
+                                                    "vnx_Script_scrCurrencySpawn", "vnx_Script_scrDeadBody"};
+            std::vector<std::string> ran;
+            for (const std::string& r : g_routineRuns)
+                if (std::find(death.begin(), death.end(), r) != death.end()) ran.push_back(r);
+            EXPECT_EQ(ran, death);
+            // Frozen, the enemy died where it stood, its puffs at its sub-pixel place.
+            if (stopped && m.freezes) ExpectDeathPuffsAt(240.25, 96.75);
             SetG(g::var::pTimeStop, 0);
         }
         // Far below the view, but this is not the level room: nothing culls it.
@@ -783,6 +814,23 @@ std::vector<SDraw> Calls(const std::string& name) {
     return out;
 }
 
+// Sounds are recorded and still played, so the overlap channels see their voices.
+BuiltinRoutine g_playSound = nullptr;
+std::vector<double> g_sounds;
+void RecordSound(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args) {
+    g_sounds.push_back(argc > 0 ? args[0].ToReal() : -1);
+    g_playSound(result, self, other, argc, args);
+}
+void RecordSounds() {
+    int index = -1;
+    ASSERT_TRUE(Function_Find("audio_play_sound", &index));
+    const char* name = nullptr;
+    int argc = 0;
+    Function_GetInfo(index, &name, &g_playSound, &argc);
+    Function_Replace("audio_play_sound", &RecordSound);
+    g_sounds.clear();
+}
+
 }  // namespace
 
 class GameEnmSteering : public GameEnmFamily {
@@ -952,6 +1000,34 @@ TEST_F(GameEnmSteering, TheTadpoleSpinsBelowThePlayerAndHomesInPulsesAbove) {
         EXPECT_NEAR(B(tadpole, "direction"), c.after, 2.0001) << c.plx;
         EXPECT_EQ(V(tadpole, g::var::hitStun), 1);
     }
+}
+
+// Touching the mohawk swimmer turns the tadpole 2 degrees further from the
+// other's heading, by the difference of the stored headings, also in a time
+// stop, and leaves the other alone.
+TEST_F(GameEnmSteering, TheTadpoleTurnsAwayFromTheMohawkSwimmersHeading) {
+    struct Case {
+        double own, others;
+        bool stopped;
+        double after;
+    } const cases[] = {
+        {100, 90, false, 102}, {80, 90, false, 78},  {90, 90, false, 90},
+        {10, 350, false, 8},  // stored as 10 and 350: the difference is -340, not 20
+        {100, 90, true, 102}, {80, 90, true, 78},
+    };
+    CInstance* mohawk = Make(g::object::enmMohawkmon, 240, 96);
+    CInstance* tadpole = Make(g::object::enmTadpole, 240, 96);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.own) + " against " + std::to_string(c.others) + (c.stopped ? " stopped" : ""));
+        SetG(g::var::pTimeStop, c.stopped ? 1 : 0);
+        SetB(tadpole, "direction", c.own);
+        SetB(mohawk, "direction", c.others);
+        RunEvent(g::code::vnx_Object_enmTadpole_Collision_6ebc1d3d_6c93_4d26_89f8_b06decc33fd4, tadpole, mohawk);
+        EXPECT_NEAR(B(tadpole, "direction"), c.after, 1e-9);
+        EXPECT_EQ(B(mohawk, "direction"), c.others);
+    }
+    SetG(g::var::pTimeStop, 0);
+    EXPECT_EQ(LastErrorText(), "");
 }
 
 TEST_F(GameEnmSteering, TheTadpoleIsDrawnByTheSectorOfItsHeading) {
@@ -1277,10 +1353,23 @@ TEST_F(GameEnmSteering, TheFireBatsFlamesAreRenewedAndDrawnRedUnderWhite) {
     SetG(g::var::ply, 80);
     RunEvent(TOUCH(enmFirebat), bat, m_player);
     EXPECT_EQ(G(g::var::playerHp), 3);
+    // Time stopped, so the bat dies where it is: drawn at (240, 101), held at
+    // (240.25, 100.75); the view over it, so its death is heard.
+    ViewAt(160, 0);
+    SetG(g::var::pTimeStop, 1);
+    SetB(bat, "x", 240);
+    SetB(bat, "y", 101);
+    Set(bat, g::var::xx, 240.25);
+    Set(bat, g::var::yy, 100.75);
+    for (int32_t fx : {g::object::fxSmoke, g::object::fxFlashBall}) DestroyAll(fx);
+    RecordSounds();
     RunEvent(g::code::vnx_Object_enmFirebat_Step_0, bat);
+    SetG(g::var::pTimeStop, 0);
     EXPECT_FALSE(Alive(bat));
     ASSERT_EQ(CountOf(g::object::objDeadBody), 1);
     EXPECT_EQ(B(All(g::object::objDeadBody)[0], "sprite_index"), g::sprite::sprBatDead);
+    ExpectDeathPuffsAt(240, 101);
+    EXPECT_EQ(std::count(g_sounds.begin(), g_sounds.end(), double(g::sound::sfxBatDeath)), 1);
 }
 
 // ---- every steering enemy through its life ----------------------------------------------------
