@@ -925,6 +925,100 @@ TEST_F(GameBoss, TheNeonMinionsAgainstTheirTwins) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
+// The neon minions with their own numbers: the hit's sound and knock-back
+// (measured after the hit's own step, with the player straight ahead), the
+// speed each settles at, and the death's sound, gems, splashes and remains.
+TEST_F(GameBoss, TheNeonMinionsHitsSpeedsAndDeaths) {
+    namespace o = g::object;
+    namespace s = g::sound;
+    struct Case {
+        const char* name;
+        int32_t object, step;
+        double ehp, money;
+        double hitDir;    // the shot's heading; the player lies at 0
+        double hitSound;  // -1: none
+        double knocked;   // speed after the hit's step
+        double slowest, fastest;  // the speed it settles at
+        double deathSound;
+        double corpse;   // -1: none
+        bool dissolves;  // the cloud stays, without a mask, until its puffs are spent
+    } const cases[] = {
+        {"red ball", o::neonRedBall, code::vnx_Object_neonRedBall_Step_0, 40, 10, 0, s::sfxRedEyeHit, 3 - 0.2, 1.3, 1.5,
+         s::sfxRedEyeDeath, -1, false},
+        {"ghost", o::neonObake, code::vnx_Object_neonObake_Step_0, 1, 14, 180, s::sfxGhostHit, -0.8 + 0.05, 0.8, 1,
+         s::sfxGhostDeath, g::sprite::sprObakeDead, false},
+        {"gas chaser", o::neonGasChaser, code::vnx_Object_neonGasChaser_Step_0, 20, 10, 0, s::sfxDarksoulHit, 5 - 0.2, 1.05,
+         1.25, s::sfxDarksoulDeath, -1, true},
+        {"skull", o::neonSkull, code::vnx_Object_neonSkull_Step_0, 30, 10, 180, -1, 0 + 0.05, 0.8, 0.85, s::sfxJellyDeath,
+         g::sprite::sprDskullDead, false},
+    };
+    SetG(g::var::plx, 1240);
+    SetG(g::var::eplx, 1240);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstance* e = Create(c.object, 240, 300);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(V(e, g::var::ehp), c.ehp);
+        EXPECT_EQ(V(e, g::var::money), c.money);
+        // Heading at the player on its own row (the grid may have moved it).
+        SetB(e, "direction", 0);
+        const double x0 = V(e, g::var::xx);
+        SetG(g::var::ply, V(e, g::var::yy));
+        SetG(g::var::eply, V(e, g::var::yy));
+        if (c.object == o::neonSkull) {  // its turn and limit are drawn at random
+            Set(e, g::var::rotAmt, 0);
+            Set(e, g::var::maxsp, 0.8);
+        }
+        g_calls.clear();
+        Set(e, g::var::hit, 1);
+        Set(e, g::var::hitDir, c.hitDir);
+        RunEvent(c.step, e);
+        EXPECT_EQ(V(e, g::var::hit), 0);
+        EXPECT_EQ(V(e, g::var::hitStun), 1);
+        EXPECT_EQ(AlarmOf(e, 1), 5);
+        EXPECT_EQ(int(Calls("audio_play_sound").size()), c.hitSound < 0 ? 0 : 1);
+        if (c.hitSound >= 0) {
+            EXPECT_EQ(Plays(c.hitSound), 1);
+        }
+        EXPECT_NEAR(B(e, "direction"), 0, 1e-9);  // along the shot, or its own heading kept
+        EXPECT_NEAR(V(e, g::var::movesp), c.knocked, 1e-9);
+        EXPECT_NEAR(V(e, g::var::xx), x0 + c.knocked, 1e-6);
+        for (int k = 0; k < 80; ++k) RunEvent(c.step, e);
+        const double speed = V(e, g::var::movesp);
+        EXPECT_TRUE(speed >= c.slowest - 1e-9 && speed <= c.fastest + 1e-9) << speed;
+
+        for (int32_t left : {o::objCurrency, o::objDeadBody, o::parentMovingFx, o::fxFlashBall})
+            for (CInstance* i : All(left)) CallBuiltinNamed("instance_destroy", {Rv(i->id)});
+        UpdateActiveLists();
+        const double kills = G(g::var::killCount);
+        const int32_t id = e->id;
+        g_calls.clear();
+        Set(e, g::var::ehp, 0);
+        RunEvent(c.step, e);
+        UpdateActiveLists();
+        EXPECT_EQ(G(g::var::killCount) - kills, 1);
+        EXPECT_EQ(Plays(c.deathSound), 1);
+        double gems = 0;
+        for (CInstance* gem : All(o::objCurrency)) gems += V(gem, g::var::getAmount);
+        EXPECT_EQ(gems, c.money);
+        int splashes = 0;
+        for (CInstance* fx : All(o::parentMovingFx)) splashes += B(fx, "sprite_index") == g::sprite::sprFxRedSplash ? 1 : 0;
+        EXPECT_EQ(splashes, 4);
+        EXPECT_EQ(CountOf(o::fxFlashBall), 1);
+        EXPECT_EQ(CountOf(o::objDeadBody), c.corpse < 0 ? 0 : 1);
+        if (c.corpse >= 0 && CountOf(o::objDeadBody) == 1) {
+            EXPECT_EQ(B(All(o::objDeadBody)[0], "sprite_index"), c.corpse);
+        }
+        const bool stays = CallBuiltinNamed("instance_exists", {Rv(id)}).ToBool();
+        EXPECT_EQ(stays, c.dissolves);
+        if (stays) {
+            EXPECT_EQ(B(e, "mask_index"), g::sprite::noMask);
+            CallBuiltinNamed("instance_destroy", {Rv(id)});
+        }
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 // ---- a whole fight -----------------------------------------------------------------------------
 
 // A debug-mode fight shot whenever the boss is open, from the first shot to
