@@ -112,3 +112,14 @@ struct SProfileSection {
     SProfileSection(const SProfileSection&) = delete;
     SProfileSection& operator=(const SProfileSection&) = delete;
 };
+
+// A runner section around work on a per-instance path: with profiling off the
+// only cost is one test of the switch, predicted not taken.
+template <class Work>
+inline decltype(auto) Profiler_Section(EProfileSection id, Work&& work) {
+    if (g_bProfile) [[unlikely]] {
+        const SProfileSection section(PROFILE_RUNNER, id);
+        return work();
+    }
+    return work();
+}

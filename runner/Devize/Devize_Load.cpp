@@ -143,9 +143,7 @@ bool GameNotFound(const std::string& path) {
     return false;
 }
 
-}  // namespace
-
-int RunnerLoadGame() {
+int LoadGameFile() {
     g_pSilentConsole->Output("RunnerLoadGame: %s\n", g_Startup.gamePath.c_str());
     s_archive = nullptr;
     s_archiveSize = 0;
@@ -213,8 +211,18 @@ int RunnerLoadGame() {
         g_pSilentConsole->Output("IFF wad found\n");
     s_startTime = int64_t(time(nullptr));
     if (g_Startup.currentGame.empty()) g_Startup.currentGame = path;
-    IOS_SetupPushNotifications();
     return 0;
+}
+
+}  // namespace
+
+int RunnerLoadGame() {
+    const int result = LoadGameFile();
+    // Every load ends here, also one that found no game: the name is the
+    // resolved path when there was one, else the path as given.
+    IOS_GameLoadedHook(g_Startup.gamePath.c_str());
+    IOS_SetupPushNotifications();
+    return result;
 }
 
 uint8_t* RunnerLoadGame_Archive(size_t* size) {

@@ -1,8 +1,10 @@
 // Vertex buffers and the vertex_* built-ins.
 #include "Graphics/Graphics_VertexBuffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Buffer/Buffer_Manager.h"
@@ -116,6 +118,34 @@ void VertexBuffer_FreeAll() {
     s_buffers.clear();
 }
 
+namespace {
+
+// A strip or fan too large for one batch goes as the list of its triangles, in
+// their order and winding, a whole number of triangles per batch: a strip's
+// odd triangles swap their first two corners as GL's own strips do, and every
+// fan triangle starts at the first vertex.
+void SubmitAsTriangles(const uint8_t* vertices, int count, int stride, bool fan, CTexture* texture, int format,
+                       int chunk) {
+    const int triangles = count - 2;
+    const size_t size = size_t(stride);
+    for (int first = 0; chunk >= 3 && first < triangles;) {
+        const int n = std::min(triangles - first, chunk / 3);
+        auto* out = static_cast<uint8_t*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, texture, format, n * 3));
+        for (int i = first; i < first + n; ++i) {
+            int corners[3] = {i, i + 1, i + 2};
+            if (fan) corners[0] = 0;
+            else if (i & 1) std::swap(corners[0], corners[1]);
+            for (const int c : corners) {
+                memcpy(out, vertices + size_t(c) * size, size);
+                out += size;
+            }
+        }
+        first += n;
+    }
+}
+
+}  // namespace
+
 void VertexBuffer_Submit(SVertexBuffer* b, int kind, int64_t texture) {
     CTexture* t = TextureOf(texture);
     if (b->frozen) {
@@ -144,9 +174,13 @@ void VertexBuffer_Submit(SVertexBuffer* b, int kind, int64_t texture) {
         memcpy(room, b->data, size_t(held) * size_t(stride));
         return;
     }
-    const int unit = kind == GR_PRIM_POINTLIST ? 1 : kind == GR_PRIM_LINELIST ? 2 : kind == GR_PRIM_TRIANGLELIST ? 3 : 0;
-    if (!unit) return;  // strips and fans cannot be split
     int chunk = maxBytes / stride < maxVerts ? maxBytes / stride : maxVerts;
+    if (kind == GR_PRIM_TRIANGLESTRIP || kind == GR_PRIM_TRIANGLEFAN) {
+        SubmitAsTriangles(b->data, held, stride, kind == GR_PRIM_TRIANGLEFAN, t, f->id, chunk - chunk % 3);
+        return;
+    }
+    const int unit = kind == GR_PRIM_POINTLIST ? 1 : kind == GR_PRIM_LINELIST ? 2 : kind == GR_PRIM_TRIANGLELIST ? 3 : 0;
+    if (!unit) return;  // a line strip has no whole piece to split at
     chunk -= chunk % unit;
     // Whole primitives only: a leftover of a list not a multiple of its unit is dropped.
     const int total = held - held % unit;

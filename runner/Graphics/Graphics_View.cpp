@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Debug/Profiler.h"
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
@@ -207,12 +208,14 @@ int GR_RequestPresent() {
 
 int Start_Frame() {
     if (!GR_GLDeviceUp) return 0;
+    const SProfileSection section(PROFILE_RUNNER, ePS_Start_Frame);
     GR_BeginFrame();
     return 1;
 }
 
 int End_Frame(bool present) {
     if (!GR_GLDeviceUp) return 0;
+    const SProfileSection section(PROFILE_RUNNER, ePS_End_Frame);
     GR_EndFrame();
     if (present) {
         const int64_t start = Timing_Time();

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "Debug/Profiler.h"
 #include "Devize/Devize_Header.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
@@ -116,6 +117,7 @@ void HandleKeyboard() {
 }
 
 void HandleMouse() {
+    const SProfileSection section(PROFILE_RUNNER, ePS_HandleMouse);
     HandleGestures();
     s_pointerX = IO_DeviceMouseX(0);
     s_pointerY = IO_DeviceMouseY(0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Debug/Profiler.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Angle.h"
@@ -35,13 +36,7 @@ inline int32_t Before(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1
 // a script may set anywhere in int32: taken in 64 bits so it cannot overflow.
 inline float Span(int32_t a, int32_t b) { return static_cast<float>(int64_t(a) - int64_t(b)); }
 
-}  // namespace
-
-CSprite* CInstance::CollisionSprite() const { return Sprite_Get(maskIndex >= 0 ? maskIndex : spriteIndex); }
-
-bool CInstance::HasSpriteOrMask() const { return Sprite_Exists(spriteIndex) || Sprite_Exists(maskIndex); }
-
-void Compute_BoundingBox(CInstance* instance, bool updateIndex) {
+void ComputeBox(CInstance* instance, bool updateIndex) {
     const SBoundingBox old = instance->bbox;
     const CSprite* s = instance->CollisionSprite();
     if (!s) {
@@ -86,6 +81,16 @@ void Compute_BoundingBox(CInstance* instance, bool updateIndex) {
     else instance->flags &= ~INSTANCE_PRECISE;
     instance->flags &= ~INSTANCE_BBOX_DIRTY;
     if (updateIndex) CollisionTree_UpdateInstance(instance, old);
+}
+
+}  // namespace
+
+CSprite* CInstance::CollisionSprite() const { return Sprite_Get(maskIndex >= 0 ? maskIndex : spriteIndex); }
+
+bool CInstance::HasSpriteOrMask() const { return Sprite_Exists(spriteIndex) || Sprite_Exists(maskIndex); }
+
+void Compute_BoundingBox(CInstance* instance, bool updateIndex) {
+    Profiler_Section(ePS_Compute_BoundingBox, [&] { ComputeBox(instance, updateIndex); });
 }
 
 void CInstance::ComputeBoundingBox(bool updateIndex) { Compute_BoundingBox(this, updateIndex); }

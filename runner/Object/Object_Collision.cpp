@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Debug/Profiler.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Physics.h"
 #include "Sprite/Sprite_Class.h"
@@ -281,7 +282,9 @@ int CInstance::CollisionSkeleton(CInstance* a, CInstance* b, bool precise) {
     return Skeleton_CollideInstance(a->pSkeletonAnimation, a, b);
 }
 
-int Collision_Instance(CInstance* a, CInstance* b, bool precise) {
+namespace {
+
+int CollideInstances(CInstance* a, CInstance* b, bool precise) {
     if (a == b || !a || !b || a->IsDeleted() || b->IsDeleted()) return 0;
     MakeSkeletonIfDue(a);
     if (a->pSkeletonAnimation && a->maskIndex < 0) return CInstance::CollisionSkeleton(a, b, precise);
@@ -301,7 +304,15 @@ int Collision_Instance(CInstance* a, CInstance* b, bool precise) {
     const int quads = Collision_QuadQuad(ca, cb);
     if (!quads || !precise) return quads;
     if (!anyPrecise) return 1;
-    return CSprite::PreciseCollision(sa, Frame(a), BoxRect(a->bbox), Place(a->x), Place(a->y), sb, Frame(b), BoxRect(b->bbox), Place(b->x),
-                                     Place(b->y), a->imageXScale, a->imageYScale, a->imageAngle, b->imageXScale, b->imageYScale,
-                                     b->imageAngle);
+    return Profiler_Section(ePS_PreciseCollision, [&] {
+        return CSprite::PreciseCollision(sa, Frame(a), BoxRect(a->bbox), Place(a->x), Place(a->y), sb, Frame(b), BoxRect(b->bbox),
+                                         Place(b->x), Place(b->y), a->imageXScale, a->imageYScale, a->imageAngle, b->imageXScale,
+                                         b->imageYScale, b->imageAngle);
+    });
+}
+
+}  // namespace
+
+int Collision_Instance(CInstance* a, CInstance* b, bool precise) {
+    return Profiler_Section(ePS_Collision_Instance, [&] { return CollideInstances(a, b, precise); });
 }

@@ -9,6 +9,7 @@
 
 #include "Extension/Extension_Native.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/Platform_AchievementCache.h"
 #include "Platform/Platform_GameService.h"
 #include "Platform/Platform_IOS.h"
@@ -145,7 +146,11 @@ void LoadPhotoOf(const SGamePlayer& player) {
         const size_t pixels = size_t(photo.width > 0 ? photo.width : 0) * size_t(photo.height > 0 ? photo.height : 0);
         if (pixels > 0 && photo.pixels.size() >= pixels) {
             g_pDebugConsole->Output("Loaded pic ok \n");
-            sprite = Sprite_AddFromPixels(photo.pixels.data(), photo.width, photo.height, 1, false, false, 0, 0);
+            int32_t width = 0, height = 0;
+            uint8_t* rgba = IOS_ImageToRGBA(reinterpret_cast<const uint8_t*>(photo.pixels.data()), photo.width, photo.height,
+                                            &width, &height);
+            if (rgba) sprite = Sprite_AddFromPixels(reinterpret_cast<const uint32_t*>(rgba), width, height, 1, false, false, 0, 0);
+            VN_Free(rgba);
         } else {
             g_pDebugConsole->Output("No pic loaded\n");
         }

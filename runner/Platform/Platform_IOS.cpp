@@ -84,6 +84,8 @@ struct SPlatformState {
     RatingAlertPresenter ratingPresenter = nullptr;
     std::string ratingUrl;  // kept while a rating alert may still answer
     std::string bundleOption;  // the text IOS_GetBundleOption answered last
+    std::string loadedGame;
+    AudioCategoryRequest audioCategory = nullptr;
 };
 SPlatformState s_platform;
 
@@ -325,6 +327,35 @@ bool IOS_HomeIndicatorDefer() { return s_platform.homeIndicatorDefer; }
 int64_t Shell_SplashTime = 500000;
 
 void IOS_SetupPushNotifications() { g_pDebugConsole->Output("Push notifications disabled.\n"); }
+
+const char* IOS_GameLoadedHook(const char* name) {
+    s_platform.loadedGame = name ? name : "";
+    return name;
+}
+const std::string& IOS_LoadedGameName() { return s_platform.loadedGame; }
+
+// ---- audio capture and player photos -------------------------------------------------------
+
+void IOS_SetAudioCategoryRequest(AudioCategoryRequest request) { s_platform.audioCategory = request; }
+int32_t IOS_SetPlayAndRecordCategory() { return s_platform.audioCategory ? s_platform.audioCategory() : 0; }
+
+uint8_t* IOS_ImageToRGBA(const uint8_t* rgba, int32_t width, int32_t height, int32_t* outWidth, int32_t* outHeight) {
+    // The largest side a texture, and so a sprite made of the picture, may have.
+    constexpr int32_t kLargestSide = 8192;
+    *outWidth = *outHeight = 0;
+    if (!rgba || width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) return nullptr;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    auto* out = static_cast<uint8_t*>(VN_Alloc(bytes));
+    if (!out) return nullptr;
+    for (size_t i = 0; i < bytes; i += 4) {
+        const uint32_t alpha = rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c) out[i + c] = uint8_t((rgba[i + c] * alpha + 127) / 255);
+        out[i + 3] = uint8_t(alpha);
+    }
+    *outWidth = width;
+    *outHeight = height;
+    return out;
+}
 
 // ---- language and region -----------------------------------------------------------------
 

@@ -84,6 +84,25 @@ void IOS_SetHomeIndicatorDefer(bool defer);
 bool IOS_HomeIndicatorDefer();
 // Sent at the end of every game load; this platform has no push notifications.
 void IOS_SetupPushNotifications();
+// The game loader's call at the end of every load, found or not, just before
+// the push set-up: answers the name unchanged. Nothing else here waits on a
+// load; the name is kept ("" before the first load) for whoever asks.
+const char* IOS_GameLoadedHook(const char* name);
+const std::string& IOS_LoadedGameName();
+
+// ---- audio capture and player photos ---------------------------------------------------
+// Audio capture asks for playing and recording at once before it opens a
+// device, and a non-zero answer (an error code) stops it. A computer records
+// while it plays with no such request: 0, unless the shell or a test puts its
+// own request in place (null restores it).
+using AudioCategoryRequest = int32_t (*)();
+void IOS_SetAudioCategoryRequest(AudioCategoryRequest request);
+int32_t IOS_SetPlayAndRecordCategory();
+// Draws a picture of width x height pixels (8-bit RGBA, rows top first, alpha
+// not premultiplied) into a new buffer of width x 4 x height bytes with the
+// alpha premultiplied, and gives its size; the caller frees it (VN_Free).
+// Null with sizes 0 for an empty picture or one larger than any texture.
+uint8_t* IOS_ImageToRGBA(const uint8_t* rgba, int32_t width, int32_t height, int32_t* outWidth, int32_t* outHeight);
 // The launch splash's time in microseconds, kept for the shell: 500000 unless
 // "options.ini" gives "SplashTime" of section "tvOS" or, above it,
 // "iosSplashTime" of section "iOS" (whole seconds). The shell's start-up shows

@@ -96,6 +96,12 @@ void Keyboard_SetGeometry(const SKeyboardRect& keyboard, const SKeyboardRect& wi
                             keyboard.width, keyboard.height);
 }
 
+SKeyboardRect Keyboard_HandheldFrame(bool tablet, double windowWidth, double windowHeight) {
+    const bool upright = windowHeight >= windowWidth;
+    const double height = tablet ? (upright ? 264.0 : 352.0) : (upright ? 216.0 : 162.0);
+    return SKeyboardRect{0.0, windowHeight - height, windowWidth, height};
+}
+
 void Keyboard_InsertText(const char* utf8) {
     if (!utf8) return;
     const char* cursor = utf8;

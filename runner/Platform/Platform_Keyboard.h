@@ -26,6 +26,10 @@ double IOS_KeyboardHeight();
 // The keyboard's frame and the window's, in points, and the content scale: the
 // visible height is the part of the keyboard inside the window, in pixels.
 void Keyboard_SetGeometry(const SKeyboardRect& keyboard, const SKeyboardRect& window, double contentScale);
+// The system keyboard of a handheld, docked at the bottom of a window of that
+// size in points: 216 points tall on an upright phone, 162 on a turned one;
+// 264 and 352 on a tablet. A shell that stands in for a handheld shows it.
+SKeyboardRect Keyboard_HandheldFrame(bool tablet, double windowWidth, double windowHeight);
 // The text view's edits: typed text (UTF-8) is appended, a backspace drops one
 // code point; either hands the whole text to keyboard_string.
 void Keyboard_InsertText(const char* utf8);

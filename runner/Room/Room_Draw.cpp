@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Background/Background_Class.h"
+#include "Debug/Profiler.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
@@ -268,6 +269,7 @@ void Room_DrawInstances(SCullRect) {
 // ---- one view ---------------------------------------------------------------------------------
 
 void Room_DrawView(SCullRect view) {
+    const SProfileSection section(PROFILE_RUNNER, ePS_DrawTheRoom);
     CRoom* room = Room_Current;
     GR_CullRect = view;
     const int64_t start = NowMicros();
@@ -469,6 +471,7 @@ void DrawCursor(int w, int h) {
 
 void Room_Draw(CRoom* room) {
     if (!room) return;
+    const SProfileSection section(PROFILE_RUNNER, ePS_DrawRoom);
     PrepareApplicationSurface();
     const bool used = GR_AppSurfaceApplied;
     int w, h;

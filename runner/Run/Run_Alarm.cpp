@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Debug/Profiler.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
@@ -180,6 +181,7 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIn
 // ---- phases ------------------------------------------------------------------------
 
 void HandleAlarm() {
+    const SProfileSection section(PROFILE_RUNNER, ePS_HandleAlarm);
     const int64_t threshold = Run_BeginPass();
     for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n) {
         Run_ForEachEventInstance(EVENT_ALARM, n, threshold, [n](CInstance* instance) {
@@ -229,6 +231,7 @@ bool Run_ViewRegion(int32_t view, SViewRegion* region) {
 }
 
 void HandleOther() {
+    const SProfileSection section(PROFILE_RUNNER, ePS_HandleOther);
     const CRoom* room = Room_Current;
     if (!room) return;
     const int32_t width = room->m_width, height = room->m_height;

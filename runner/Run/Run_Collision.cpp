@@ -6,6 +6,7 @@
 // pairs recorded at game start are walked.
 #include "Run/Run_Collision.h"
 
+#include "Debug/Profiler.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
 #include "Object/Object_CollisionTree.h"
@@ -147,6 +148,7 @@ void HandleCollision_Pair(const SCollisionPair& pair) {
 }
 
 void HandleCollision() {
+    const SProfileSection section(PROFILE_RUNNER, ePS_HandleCollision);
     if (g_UseCollisionTree) HandleCollisionTree();
     else HandleCollisionPairs();
 }

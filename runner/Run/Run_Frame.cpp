@@ -180,6 +180,8 @@ int32_t Run_Frame() {
     if (!Run_GameRunning) return kDefaultSpeed;
     TempString_Reset();
     MemoryManager::FrameTick();
+    // The frame opens before the wait, so the wait shows as a phase of it.
+    g_Profiler.StartFrame();
 
     int64_t now = s_clock->Now();
     if (now < s_lastFrameEnd) s_lastFrameEnd = now;
@@ -204,6 +206,7 @@ int32_t Run_Frame() {
             }
         }
         if (wait > 0) {
+            const SProfileSection section(PROFILE_RUNNER, ePS_RoomSpeedSync);
             // Sleep while the sleep margin stays ahead of the deadline, then
             // spin the rest: sleeping overshoots by up to the margin.
             const int64_t end = s_clock->Now() + wait;
@@ -224,7 +227,6 @@ int32_t Run_Frame() {
         ++s_framesThisSecond;
     }
 
-    g_Profiler.StartFrame();
     Profiler_Begin(PROFILE_RUNNER, ePS_SoundTick);
     SoundTick();
     Profiler_End();
@@ -347,6 +349,7 @@ void DoAStep() {
 }
 
 void UpdateActiveLists() {
+    const SProfileSection section(PROFILE_RUNNER, ePS_UpdateActiveLists);
     CRoom* room = Room_Current;
     if (Run_PendingActivations.count > 0) {
         if (room) room->UpdateActiveLists();
@@ -371,6 +374,7 @@ void UpdateActiveLists() {
 }
 
 void HandleStep(int32_t which) {
+    const SProfileSection section(PROFILE_RUNNER, ePS_HandleStep);
     const int64_t threshold = Run_PassCounter++;
     const SEventList& list = Object_EventList(EVENT_STEP, which);
     for (int32_t k = 0; k < list.count; ++k) {
@@ -408,6 +412,7 @@ void Instance_AnimateImage(CInstance* instance) {
 }
 
 bool HandleInstanceMovement(bool anyPath) {
+    const SProfileSection section(PROFILE_RUNNER, ePS_HandleInstanceMovement);
     CRoom* room = Room_Current;
     if (!room) return false;
     if (room->physicsWorld) {

@@ -39,6 +39,9 @@ void DestroyAll() {
     s_count = 0;
 }
 
+// A script's name as errors print it: a record without one still reads.
+const char* NameOf(const CScript* script) { return script->m_pName ? script->m_pName : "<undefined>"; }
+
 }  // namespace
 
 // ---- CScript ----------------------------------------------------------------------
@@ -113,7 +116,7 @@ bool Script_Prepare() {
         CScript* script = s_scripts[i];
         if (!script || script->Compile()) continue;
         char text[1024];
-        snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", script->m_pName, Code_Error_LastText());
+        snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", NameOf(script), Code_Error_LastText());
         Code_Error_Show(text, true);
         return false;
     }
@@ -179,7 +182,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, 
         VM_ExecuteCode(code, self, other, result, nullptr, argc, args, self != nullptr, nullptr);
         if (g_VMErrorRaised) {
             char text[1024];
-            snprintf(text, sizeof text, "In script %s:\n%s", script->m_pName ? script->m_pName : "<undefined>",
+            snprintf(text, sizeof text, "In script %s:\n%s", NameOf(script),
                      Code_Error_LastText());
             Code_Error_SetText(text);
             return false;
@@ -200,7 +203,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, 
     } else {
         // Not bound (preparation failed or was not run): nothing can run.
         char text[1024];
-        snprintf(text, sizeof text, "In script %s:\n%s", script->m_pName, "the script is not bound to compiled code");
+        snprintf(text, sizeof text, "In script %s:\n%s", NameOf(script), "the script is not bound to compiled code");
         Code_Error_SetText(text);
         g_VMErrorRaised = true;
         return false;

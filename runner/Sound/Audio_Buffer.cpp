@@ -10,6 +10,7 @@
 #include "IO/iPad/LoadSave.h"
 #include "IO/iPad/LoadSave_Async.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/Platform_IOS.h"
 #include "Run/Run_Async.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Main.h"
@@ -320,6 +321,10 @@ int32_t Audio_StartRecording(int32_t index) {
         return -1;
     }
     if (!recorder) {
+        if (const int32_t error = IOS_SetPlayAndRecordCategory()) {
+            g_pDebugConsole->Output("audio_start_recording : Unable to play and record at once (error %d)\n", error);
+            return -1;
+        }
         slot = s_recorders.size();
         for (size_t i = 0; i < s_recorders.size(); ++i)
             if (!s_recorders[i]) {

@@ -63,7 +63,8 @@ bool Fail(const char* step) {
     return false;
 }
 
-// The on-screen keyboard is SDL's text input.
+// The on-screen keyboard is SDL's text input: typing is on the computer's own
+// keyboard, nothing covers the window, and the keyboard's height stays 0.
 const SKeyboardHost kKeyboardHost = {
     [](int32_t, int32_t, int32_t) { SDL_StartTextInput(); },
     [] { SDL_StopTextInput(); },

@@ -13,6 +13,7 @@
 #include "Graphics/Graphics_HeadlessGL.h"
 #include "IO/InputQuery.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/Platform_Keyboard.h"
 
 namespace {
 
@@ -55,6 +56,22 @@ void AnswerScriptedDialog() {
 
 int32_t AnswerQuestion(const char*, const char*) { return s_questionAnswer; }
 
+// The handhelds this shell stands in for show the system keyboard at the
+// bottom of the display and report its height; a desktop shows none.
+void PlaceKeyboard(bool shown) {
+    if (!s_state) return;
+    const double w = s_state->config.displayWidth, h = s_state->config.displayHeight;
+    const EShellDevice device = s_state->config.device;
+    const SKeyboardRect hidden{0.0, h, w, 0.0};
+    const bool handheld = device != EShellDevice::Desktop;
+    Keyboard_SetGeometry(shown && handheld ? Keyboard_HandheldFrame(device == EShellDevice::Tablet, w, h) : hidden,
+                         SKeyboardRect{0.0, 0.0, w, h}, 1.0);
+}
+const SKeyboardHost kKeyboardHost = {
+    [](int32_t, int32_t, int32_t) { PlaceKeyboard(true); },
+    [] { PlaceKeyboard(false); },
+};
+
 bool Open(const SShellConfig& config) {
     auto state = std::make_unique<SHeadlessState>();
     state->config = config;
@@ -70,10 +87,12 @@ bool Open(const SShellConfig& config) {
     s_ratingOpen = false;
     IOS_SetRatingAlertPresenter(PresentRatingAlert);
     s_state = std::move(state);
+    Keyboard_SetHost(&kKeyboardHost);
     return true;
 }
 
 void Close() {
+    Keyboard_SetHost(nullptr);
     s_state.reset();
     s_events.clear();
     s_dialogScript.clear();

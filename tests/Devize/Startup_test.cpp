@@ -70,6 +70,7 @@ TEST_F(RunnerStart, AGameFileLoadsPreparesStartsAndEnds) {
     EXPECT_EQ(Room_First(), 1);
     EXPECT_EQ(Room_Last(), 0);
     EXPECT_STREQ(RunnerLoadGame_Path(), path.c_str());
+    EXPECT_EQ(IOS_LoadedGameName(), path);
     const std::vector<std::string> order = {"Create Error Form", "Get Header Information", "InitVNXFunctions", "Fini",
                                             "Create Window",     "Init Graphics",          "LoadGameData()",   "PrepareGame()",
                                             "Script_Prepare() ", "Run_Start",              "Entering main loop."};
@@ -294,6 +295,9 @@ TEST_F(RunnerStart, AMissingGameIsReportedAndNothingElseStarts) {
     LogLines log;
     Start("-game \"" + missing + "\" -debugoutput log");
     EXPECT_EQ(std::string(Platform_LastMessage()), "Unable to find game!!: " + missing);
+    // The load still ends as every load does: the platform hears the name, then the push set-up runs.
+    EXPECT_EQ(IOS_LoadedGameName(), missing);
+    EXPECT_EQ(log.Count("Push notifications disabled."), 1);
     EXPECT_FALSE(Runner_GameRunning());
     EXPECT_EQ(g_game.globalScriptRuns, 0);
     for (const char* step : {"Get Resolution", "InitVNXFunctions", "Init Graphics", "LoadGameData()", "Entering main loop."})

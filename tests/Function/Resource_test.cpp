@@ -477,6 +477,17 @@ TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArgumentsAndReportsErro
     Script_Set(0, "scrSum", 0);
     Script_Set(1, "scrFails", 1);
     ASSERT_TRUE(Script_Prepare());
+    // An entry of the built-in table taking any number of arguments; the calls
+    // below go through it.
+    int index = -1;
+    ASSERT_TRUE(Function_Find("script_execute", &index));
+    const char* name = nullptr;
+    BuiltinRoutine routine = nullptr;
+    int argumentCount = 0;
+    Function_GetInfo(index, &name, &routine, &argumentCount);
+    EXPECT_STREQ(name, "script_execute");
+    EXPECT_NE(routine, nullptr);
+    EXPECT_EQ(argumentCount, -1);
     g_CurrentArgumentCount = 3;
     struct Case {
         int extra;

@@ -1,6 +1,7 @@
 // Vertex buffers: the table, the checking and unchecked element writers,
 // freezing, submitting in whole primitives and buffers made from data
-// buffers. GL is off and logged.
+// buffers. GL is off and logged, but for the pixels of strips and fans too
+// large for one batch, drawn on the shared headless context.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,9 @@
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_VertexBuffer.h"
 #include "Graphics/Graphics_VertexFormat.h"
+#include "Graphics/Graphics_GPUState.h"
+#include "Graphics/Graphics_Matrix.h"
+#include "Graphics/Graphics_View.h"
 #include "GraphicsFixture.h"
 
 namespace {
@@ -157,8 +161,10 @@ TEST_F(VertexBuffers, BigListsSubmitInWholePrimitives) {
     // Chunks of 16383 triangle-list vertices (16384 lines); the batch may join
     // them again, so what counts is that only whole primitives reach GL.
     const Case cases[] = {
-        {20000, GR_PRIM_TRIANGLELIST, 19998}, {20000, GR_PRIM_TRIANGLESTRIP, 0}, {20001, GR_PRIM_LINELIST, 20000},
-        {16383, GR_PRIM_TRIANGLELIST, 16383}, {600, GR_PRIM_TRIANGLEFAN, 600},   {40000, GR_PRIM_POINTLIST, 40000},
+        {20000, GR_PRIM_TRIANGLELIST, 19998}, {20001, GR_PRIM_LINELIST, 20000},   {16383, GR_PRIM_TRIANGLELIST, 16383},
+        {600, GR_PRIM_TRIANGLEFAN, 600},      {40000, GR_PRIM_POINTLIST, 40000},
+        // Too large for one batch, a strip or fan goes as its 19998 triangles.
+        {20000, GR_PRIM_TRIANGLESTRIP, 3 * 19998}, {20000, GR_PRIM_TRIANGLEFAN, 3 * 19998},
     };
     for (const Case& c : cases) {
         const int id = FromData(c.vertices, f);
@@ -300,4 +306,98 @@ TEST_F(VertexBuffers, ColourAlphaIsClampedToAByte) {
         EXPECT_EQ(word, cases[i].byte << 24 | 0x123456u) << cases[i].alpha;
     }
     EXPECT_EQ(Error(), "");
+}
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FFu, kBlack = 0xFF000000u;
+
+class VertexBufferPixels : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+        ResetErrorRoad();
+        g_ErrorDialogsOn = false;
+        VertexFormat_RegisterFunctions();
+        Vertex_RegisterFunctions();
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+    }
+    void TearDown() override {
+        g_GPUState.SetRenderState(RS_CULLMODE, 0);
+        VertexBuffer_FreeAll();
+        VertexFormat_FreeAll();
+        Function_Free();
+        ResetErrorRoad();
+    }
+    // A buffer of red vertices at the points given, in the game's common
+    // layout (position, colour, texture coordinate).
+    static int RedBuffer(const std::vector<std::pair<float, float>>& points) {
+        CallBuiltinNamed("vertex_format_begin");
+        for (const char* a : {"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"})
+            CallBuiltinNamed(a);
+        const int format = int(CallBuiltinNamed("vertex_format_end").real);
+        const int data = Buffer_Create(int(points.size()) * 24, 0, 1);
+        uint8_t* out = Buffer_Get(data)->Data();
+        for (const auto& [x, y] : points) {
+            const float position[3] = {x, y, 0}, uv[2] = {0, 0};
+            memcpy(out, position, 12);
+            memcpy(out + 12, &kRed, 4);
+            memcpy(out + 16, uv, 8);
+            out += 24;
+        }
+        Buffer_Get(data)->SetUsedSize(int(points.size()) * 24);
+        const int id = int(CallBuiltinNamed("vertex_create_buffer_from_buffer", {R(data), R(format)}).real);
+        Buffer_Free(data);
+        return id;
+    }
+};
+
+}  // namespace
+
+// 70,000 vertices are several batches: the strip (a zig-zag band) and the fan
+// (a disc) are drawn whole, and with culling on exactly one facing keeps every
+// triangle, so each keeps the winding its primitive gives it.
+TEST_F(VertexBufferPixels, StripsAndFansLargerThanABatchDrawWholeInTheirWinding) {
+    constexpr int kVertices = 70000;
+    ASSERT_GT(kVertices, GR_GetMaxBatchVerts());
+    std::vector<std::pair<float, float>> strip, fan;
+    for (int i = 0; i < kVertices; ++i) {
+        const float x = 20.0f + 280.0f * float(i / 2) / float(kVertices / 2 - 1);
+        strip.emplace_back(x, i % 2 == 0 ? 20.0f : 120.0f);
+    }
+    fan.emplace_back(160.0f, 350.0f);
+    for (int i = 1; i < kVertices; ++i) {
+        const double a = 2.0 * M_PI * double(i - 1) / double(kVertices - 2);
+        fan.emplace_back(float(160.0 + 100.0 * std::cos(a)), float(350.0 + 100.0 * std::sin(a)));
+    }
+    struct Shape {
+        const char* name;
+        int kind;
+        const std::vector<std::pair<float, float>>* points;
+        std::vector<std::pair<int, int>> inside;
+    };
+    const Shape shapes[] = {
+        {"strip", GR_PRIM_TRIANGLESTRIP, &strip, {{25, 25}, {100, 70}, {161, 50}, {230, 100}, {295, 115}}},
+        {"fan", GR_PRIM_TRIANGLEFAN, &fan, {{160, 350}, {80, 350}, {240, 350}, {160, 270}, {160, 430}, {215, 405}}},
+    };
+    const std::pair<int, int> outside[] = {{10, 10}, {160, 150}, {40, 260}, {300, 500}};
+    for (const Shape& shape : shapes) {
+        const int id = RedBuffer(*shape.points);
+        int wholeFacings = 0;
+        for (int cull : {0, 1, 2}) {
+            GR_Clear(kBlack, 7, 1.0f);
+            g_GPUState.SetRenderState(RS_CULLMODE, cull);
+            CallBuiltinNamed("vertex_submit", {R(id), R(shape.kind), R(-1)});
+            GR_Batch_Flush();
+            g_GPUState.SetRenderState(RS_CULLMODE, 0);
+            int shown = 0;
+            for (const auto& [x, y] : shape.inside) shown += GraphicsGL_Pixel(x, y) == kRed;
+            for (const auto& [x, y] : outside) EXPECT_EQ(GraphicsGL_Pixel(x, y), kBlack) << shape.name << " at " << x << ", " << y;
+            if (cull == 0) EXPECT_EQ(shown, int(shape.inside.size())) << shape.name << " drawn without culling";
+            else wholeFacings += shown == int(shape.inside.size()) ? 1 : shown == 0 ? 0 : 100;
+        }
+        EXPECT_EQ(wholeFacings, 1) << shape.name << ": one facing keeps it all, the other none of it";
+        CallBuiltinNamed("vertex_delete_buffer", {R(id)});
+    }
+    EXPECT_EQ(LastErrorText(), "");
 }

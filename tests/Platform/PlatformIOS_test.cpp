@@ -1,5 +1,6 @@
 // The platform services: version packing, orientation masks, language and
-// region, trimming, bounded paths, the device identifier and network state.
+// region, trimming, bounded paths, the device identifier, network state and
+// the pictures handed over for player photos.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Code/Code_String.h"
 #include "Devize/Vornic.h"
@@ -284,3 +286,51 @@ TEST_F(PlatformServices, TextFieldsMoveTheViewOutOfTheKeyboardsWay) {
     IOS_SetSystemVersion(nullptr);
     IOS_SetStatusBarOrientation(1);
 }
+
+// A photo becomes premultiplied RGBA of its own size: each colour scaled by
+// its alpha (rounded), the alpha kept; nothing for a picture no texture holds.
+TEST_F(PlatformServices, PicturesBecomePremultipliedRGBA) {
+    struct Case {
+        uint8_t in[4], out[4];
+    };
+    const Case cases[] = {
+        {{200, 100, 50, 255}, {200, 100, 50, 255}},  // opaque: unchanged
+        {{200, 100, 51, 128}, {100, 50, 26, 128}},   // half: halved, rounded
+        {{255, 255, 255, 0}, {0, 0, 0, 0}},          // clear: no colour left
+        {{255, 1, 0, 1}, {1, 0, 0, 1}},
+    };
+    std::vector<uint8_t> picture;
+    for (const Case& c : cases) picture.insert(picture.end(), c.in, c.in + 4);
+    int32_t width = -1, height = -1;
+    uint8_t* out = IOS_ImageToRGBA(picture.data(), 2, 2, &width, &height);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 2);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(out[i * 4 + k], cases[i].out[k]) << "pixel " << i << " byte " << k;
+    EXPECT_NE(out, picture.data());  // a new buffer, the picture left as it was
+    EXPECT_EQ(picture[4], 200);
+    VN_Free(out);
+
+    const struct {
+        const uint8_t* pixels;
+        int32_t width, height;
+    } refused[] = {{nullptr, 2, 2}, {picture.data(), 0, 2}, {picture.data(), 2, -1}, {picture.data(), 8193, 1}, {picture.data(), 1, 1 << 30}};
+    for (const auto& r : refused) {
+        width = height = -1;
+        EXPECT_EQ(IOS_ImageToRGBA(r.pixels, r.width, r.height, &width, &height), nullptr) << r.width << " x " << r.height;
+        EXPECT_EQ(width, 0);
+        EXPECT_EQ(height, 0);
+    }
+}
+
+// A computer plays while it records: the request succeeds unless a shell
+// puts its own in place, whose error code it then answers.
+TEST_F(PlatformServices, PlayingAndRecordingAtOnceAnswersTheRequestsCode) {
+    EXPECT_EQ(IOS_SetPlayAndRecordCategory(), 0);
+    IOS_SetAudioCategoryRequest([] { return int32_t(561017449); });
+    EXPECT_EQ(IOS_SetPlayAndRecordCategory(), 561017449);
+    IOS_SetAudioCategoryRequest(nullptr);
+    EXPECT_EQ(IOS_SetPlayAndRecordCategory(), 0);
+}
+

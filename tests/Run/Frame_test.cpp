@@ -3,6 +3,9 @@
 // rooms, restart and end, and the frame's pacing on a fixed-rate clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Devize/Devize_Header.h"
@@ -17,14 +20,18 @@
 #include "Code/Code_Global.h"
 #include "Code/Code_ScriptObject.h"
 #include "Code/Code_Main.h"
+#include "CollisionSprites.h"
+#include "Debug/Profiler.h"
 #include "EventRecorder.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_View.h"
+#include "GraphicsFixture.h"
 #include "InstanceWorld.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
 #include "Room/Room_Class.h"
@@ -303,6 +310,38 @@ TEST_F(Frame, RestartEndsTheGameInItsRoomAndStartsAgain) {
     EXPECT_TRUE(Run_GameRunning);
     EXPECT_EQ(Run_Score, 0);
     EXPECT_EQ(Room_CurrentIndex, roomA);
+}
+
+// A profiled frame of a small room (two precise sprites that meet, drawn)
+// breaks down into every phase of the frame, each a section of the report.
+TEST_F(Frame, AProfiledFrameReportsEachPhaseOfTheFrame) {
+    GraphicsLog_Start();
+    CCollisionSprites sprites;
+    const int32_t a = CollisionObject(kSprHalf), b = CollisionObject(kSprHalf);
+    AddOwnEvent(a, EVENT_COLLISION, b, kRoutineSeen);
+    AddOwnEvent(b, EVENT_COLLISION, a, kRoutineSeen);
+    Events(a, {{EVENT_ALARM, 0}, {EVENT_STEP, 0}});
+    Place(roomA, a, 100);
+    Place(roomA, b, 102);
+    const std::filesystem::path report =
+        std::filesystem::temp_directory_path() / ("frame_profile_" + std::to_string(getpid()) + ".txt");
+    g_Profiler.Init(report.string().c_str(), 0);
+    Start();
+    for (int i = 0; i < 2; ++i) Run_Frame();
+    g_Profiler.Dump();
+    g_Profiler.Shutdown();
+    EXPECT_FALSE(g_bProfile);
+    ASSERT_FALSE(Seen().empty());  // the two met
+
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(report);
+    for (const char* phase : {"DoAStep", "UpdateActiveLists", "HandleStep", "HandleInstanceMovement", "HandleAlarm",
+                              "HandleOther", "HandleCollision", "Collision_Instance", "Compute_BoundingBox",
+                              "PreciseCollision", "RoomSpeedSync", "DrawRoom", "DrawTheRoom", "Start_Frame", "End_Frame",
+                              "HandleMouse"})
+        EXPECT_NE(text.str().find(std::string("[") + phase + "]"), std::string::npos) << phase << " in\n" << text.str();
 }
 
 TEST_F(Frame, GameEndStopsTheLoopAndShutdownRunsRoomEndCleanUpAndGameEnd) {

@@ -109,6 +109,19 @@ TEST_F(Scripts, AnUnboundScriptStopsPreparationWithACompilationError) {
     EXPECT_TRUE(g_VMErrorRaised);
 }
 
+TEST_F(Scripts, AScriptRecordWithoutANameStillNamesItselfInItsErrors) {
+    Script_Set(2, "scrLost", 9);
+    Script_Data(2)->m_pName = nullptr;
+    static const int32_t globals[] = {2};
+    Script_SetGlobalScripts(globals, 1);
+    EXPECT_FALSE(Script_Prepare());
+    EXPECT_EQ(LastErrorText().rfind("COMPILATION ERROR in Script: <undefined>\n", 0), 0u) << LastErrorText();
+
+    SValue result;
+    EXPECT_FALSE(Script_Perform(2, nullptr, nullptr, 0, &result, nullptr));
+    EXPECT_STREQ(Code_Error_LastText(), "In script <undefined>:\nthe script is not bound to compiled code");
+}
+
 TEST_F(Scripts, WithoutCompiledCodeNothingBinds) {
     Code_SetScriptTable(nullptr, 0);
     EXPECT_FALSE(Script_Prepare());

@@ -9,6 +9,11 @@
 #include "Shell.h"
 #include "Graphics/Graphics_HeadlessGL.h"
 #include "headless/Shell_Headless.h"
+#include "BuiltinCall.h"
+#include "Code/Code_Function.h"
+#include "Devize/Devize_Header.h"
+#include "Function/Function_Interaction.h"
+#include "Platform/Platform_Keyboard.h"
 
 namespace {
 
@@ -98,3 +103,40 @@ TEST(HeadlessShell, ChoosesTheRasteriserThreadsOnlyWhenNobodySetThem) {
     if (before) setenv("LP_NUM_THREADS", saved.c_str(), 1);
     else unsetenv("LP_NUM_THREADS");
 }
+
+// The keyboard a handheld shows covers the bottom of the display, and the
+// game reads its height while it shows; a desktop shows none.
+TEST(HeadlessShell, TheOnScreenKeyboardsHeightIsTheHandheldsWhileItShows) {
+    struct Case {
+        EShellDevice device;
+        int width, height;
+        double shown;
+    };
+    const Case cases[] = {
+        {EShellDevice::Phone, 320, 568, 216},   {EShellDevice::Phone, 568, 320, 162},
+        {EShellDevice::Tablet, 768, 1024, 264}, {EShellDevice::Tablet, 1024, 768, 352},
+        {EShellDevice::Desktop, 1280, 720, 0},
+    };
+    const bool generation2 = g_ArchiveGeneration2;
+    g_ArchiveGeneration2 = true;  // the archives that have the on-screen keyboard's built-ins
+    Interaction_RegisterFunctions();
+    const SShell& shell = Shell_Headless();
+    for (const Case& c : cases) {
+        SShellConfig config;
+        config.device = c.device;
+        config.displayWidth = c.width;
+        config.displayHeight = c.height;
+        ASSERT_TRUE(shell.Open(config));
+        Keyboard_Reset();
+        EXPECT_EQ(CallReal("keyboard_virtual_height"), 0) << c.width << " x " << c.height;
+        IOS_KeyboardToggle(true, 0, 0, 0, false, nullptr, 0);
+        EXPECT_EQ(CallReal("keyboard_virtual_height"), c.shown) << c.width << " x " << c.height;
+        IOS_KeyboardToggle(false, 0, 0, 0, false, nullptr, 0);
+        EXPECT_EQ(CallReal("keyboard_virtual_height"), 0) << c.width << " x " << c.height;
+        shell.Close();
+    }
+    Keyboard_Reset();
+    Function_Free();
+    g_ArchiveGeneration2 = generation2;
+}
+

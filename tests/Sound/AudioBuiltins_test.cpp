@@ -14,6 +14,7 @@
 #include "Code/Code_Function.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Function/Function_Sound.h"
+#include "Platform/Platform_IOS.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_DsMap.h"
 #include "Support/Support_HttpJobs.h"
@@ -452,6 +453,12 @@ TEST_F(AudioBuiltins, RecordingDeliversTheInputInEvents) {
     EXPECT_EQ(map->Find("data_format")->value.ToReal(), 4);
     EXPECT_EQ(CallReal("audio_get_recorder_info", {Real(1)}), -1);
     EXPECT_TRUE(Logged("audio_get_recorder_info: device 1 no longer attached"));
+
+    // Recording needs the audio system to play and record at once: a refusal stops it.
+    IOS_SetAudioCategoryRequest([] { return int32_t(-50); });
+    EXPECT_EQ(CallReal("audio_start_recording", {Real(0)}), -1);
+    EXPECT_TRUE(Logged("audio_start_recording : Unable to play and record at once (error -50)"));
+    IOS_SetAudioCategoryRequest(nullptr);
 
     const int32_t recorder = int32_t(CallReal("audio_start_recording", {Real(0)}));
     ASSERT_EQ(recorder, 0);
