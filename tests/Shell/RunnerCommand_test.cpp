@@ -44,8 +44,9 @@ protected:
         return path.string();
     }
 
-    // Runs the command in the test folder with stdout and stderr in one log.
-    SRun Run(const std::vector<std::string>& arguments) {
+    // Runs the command (the runner unless another program is named) in the
+    // test folder with stdout and stderr in one log.
+    SRun Run(const std::vector<std::string>& arguments, const std::string& program = VN_RUNNER_PATH) {
         const std::filesystem::path logPath = m_folder / "log.txt";
         const pid_t pid = fork();
         if (pid == 0) {
@@ -54,10 +55,10 @@ protected:
             dup2(fd, 2);
             if (chdir(m_folder.c_str()) != 0) _exit(126);
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(VN_RUNNER_PATH));
+            argv.push_back(const_cast<char*>(program.c_str()));
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(VN_RUNNER_PATH, argv.data());
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         SRun run;
@@ -116,17 +117,25 @@ TEST_F(RunnerCommand, TheBundleOptionNamesTheFolderTheGameIsReadFrom) {
     }
 }
 
+// A game file that is not there is named as given (not as a path in the save
+// area, where the runner would look next), and nothing starts.
 TEST_F(RunnerCommand, AMissingGameEndsWithAnErrorCodeAndNothingStarted) {
-    const std::string missing = (m_folder / "missing.ios").string();
-    const SRun run = Run({"-game", missing, "-headless"});
-    EXPECT_NE(run.exitCode, 0);
-    // The message names the path as resolved: a game outside the bundle is
-    // looked for in the save area.
-    const size_t message = run.log.find("Unable to find game!!: ");
-    ASSERT_NE(message, std::string::npos) << run.log;
-    const std::string named = run.log.substr(message, run.log.find('\n', message) - message);
-    EXPECT_NE(named.find("missing.ios"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
+    std::filesystem::create_directories(m_folder / "pack");
+    const std::string absolute = (m_folder / "missing.ios").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;
+    } const cases[] = {
+        {{"-game", absolute, "-headless"}, absolute},
+        {{"-game", "missing.ios"}, "missing.ios"},
+        {{"--bundle", "pack"}, (m_folder / "pack" / "games" / "game.ios").string()},
+    };
+    for (const Case& c : cases) {
+        const SRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        EXPECT_NE(run.log.find("runner: cannot find the game " + c.named + "\n"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("InitRunner"), std::string::npos) << run.log;
+    }
 }
 
 TEST_F(RunnerCommand, ABrokenArchiveEndsWithAnErrorCode) {
@@ -148,6 +157,8 @@ TEST_F(RunnerCommand, AnArgumentWithADoubleQuoteIsRefused) {
 TEST_F(RunnerCommand, BadShellOptionsPrintTheUsage) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames", "0"}, {"--frames", "ten"}, {"--frames"}, {"--display", "12"}, {"--png"},
+        // Options the shell does not know, among them a misspelt one.
+        {"--bogus"}, {"--frame", "30"}, {"--demo", "--windows"},
     };
     for (const std::vector<std::string>& arguments : bad) {
         const SRun run = Run(arguments);
@@ -163,6 +174,19 @@ TEST_F(RunnerCommand, HelpPrintsTheUsageAndStartsNothing) {
         EXPECT_EQ(run.exitCode, 0) << option;
         EXPECT_EQ(run.log.rfind("usage: runner", 0), 0u) << run.log;
         EXPECT_EQ(run.log.find("InitRunner"), std::string::npos) << run.log;
+    }
+}
+
+// The usage and the messages name the program as it was started: the game
+// program is the runner with the game inside, under its own name.
+TEST_F(RunnerCommand, TheUsageNamesTheProgramItIs) {
+    std::filesystem::create_symlink(VN_RUNNER_PATH, m_folder / "game");
+    for (const char* option : {"--help", "--bogus"}) {
+        const SRun run = Run({option}, (m_folder / "game").string());
+        EXPECT_NE(run.log.find("usage: game [--help]"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("runner"), run.log.find("[runner options]") + 1) << run.log;
+        // The option lines stay under the first option.
+        EXPECT_NE(run.log.find("\n            [--display WxH]"), std::string::npos) << run.log;
     }
 }
 
