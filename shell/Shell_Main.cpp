@@ -33,6 +33,7 @@
 #include "Platform/Platform_GameService.h"
 #include "Platform/Platform_Http.h"
 #include "Platform/Platform_IOS.h"
+#include "Platform/Platform_LocalBoards.h"
 #include "Platform/Platform_Message.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
@@ -556,6 +557,8 @@ void Shell_ApplyDevice(EShellDevice device) {
     Gamepad_SetFirstControllerPad(desktop ? 0 : 1);
     // A window the player sizes keeps the picture sharp and whole.
     Room_SetWholeNumberScaling(desktop);
+    // The computer's boards screen downloads its boards: the game service answers from its own.
+    LocalBoards_SetEnabled(desktop);
 }
 
 void Shell_PresentIfRequested(const SShell& shell) {

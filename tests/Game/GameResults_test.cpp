@@ -955,6 +955,35 @@ TEST_F(Results, OnlyTimesAboveOneFrameArePosted) {
     EXPECT_EQ(Text(RunScript(code::vnx_Script_stringGameTimeConvert, m_controller)), "00:00:01");
 }
 
+// On the computer the end of a run posts the records to the desktop's boards
+// by their names, times in thousandths as the boards screen reads them back;
+// the phone's boards keep their hundredths.
+TEST_F(Results, ADesktopRunPostsItsRecordsToTheBoardsTheBoardsScreenReads) {
+    Boot();
+    SetGlobal(var::bossDead, 0);
+    SetGlobal(var::gameGem, 64);
+    SetGlobal(var::recordMaxGemsSingleRun, 0);
+    SetGlobal(var::recordMaxCombo, 12);
+    SetGlobal(var::recordFastestGame, 7261);  // 02:01:01
+    SetGlobal(var::recordFastestGameHard, -1);
+    g_available = 1;
+    const struct {
+        double osType, isPC;
+        std::vector<std::pair<std::string, double>> posts;
+    } cases[] = {
+        {0, 1, {{"Gems in One Run", 64}, {"Longest Combo", 12}, {"Fastest Clear", 121010}}},
+        {3, 0, {{"gemsSingleRun", 64}, {"longestCombo", 12}, {"fastestClearTime", 12101}}},
+    };
+    for (const auto& c : cases) {
+        g_KaltoOsType = int32_t(c.osType);
+        SetGlobal(var::isPC, c.isPC);
+        FakeGameService();
+        RunScript(code::vnx_Script_saveStats, m_controller);
+        EXPECT_EQ(g_posts, c.posts) << "os_type " << c.osType;
+    }
+    g_KaltoOsType = 3;
+}
+
 // A run's gems join the total once, however often the run is saved (a clear
 // saves at the final boss's defeat and again on the ending panel); the next
 // run's start opens the bank again. The ending panel counts up from the total
