@@ -17,6 +17,7 @@
 #include "ArchiveWriter.h"
 #include "Graphics/Graphics_Image.h"
 #include "Platform/MemoryManager.h"
+#include "VirtualDisplay.h"
 
 namespace {
 
@@ -232,6 +233,31 @@ TEST_F(RunnerCommand, TheDeviceNamesTheHeadlessDisplay) {
         EXPECT_EQ(width, c.width) << c.device;
         EXPECT_EQ(height, c.height) << c.device;
     }
+}
+
+// A window without --device is the desktop computer: its window opens at the
+// size the game's computer branch asks for, not at the phone's.
+TEST_F(RunnerCommand, APlainWindowedStartIsTheDesktop) {
+    if (!VirtualDisplay_Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
+    VirtualDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.Open(&error)) << error;
+    const char* before = getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    const std::string png = (m_folder / "window.png").string();
+    const SRun run = Run({"--demo", "--window", "--frames", "5", "--png", png});
+    if (before) setenv("DISPLAY", kept.c_str(), 1);
+    else unsetenv("DISPLAY");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int width = 0, height = 0;
+    uint32_t* pixels = LoadPNGToBitmap32(bytes.data(), bytes.size(), &width, &height, 0);
+    ASSERT_NE(pixels, nullptr) << run.log;
+    VN_Free(pixels);
+    EXPECT_EQ(width, 760) << run.log;
+    EXPECT_EQ(height, 568);
 }
 
 TEST_F(RunnerCommand, TheDemoRunsItsFramesAndPrintsThePathOfItsLastFrame) {
