@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ArchiveWriter.h"
@@ -258,6 +263,62 @@ TEST_F(RunnerCommand, APlainWindowedStartIsTheDesktop) {
     VN_Free(pixels);
     EXPECT_EQ(width, 760) << run.log;
     EXPECT_EQ(height, 568);
+}
+
+// Without --frames the demo runs until it is asked to stop; a signal ends it
+// at the next frame and the program exits 0, headless and in a window alike.
+TEST_F(RunnerCommand, ASignalStopsARunWithoutFramesInEitherShell) {
+    using Clock = std::chrono::steady_clock;
+    VirtualDisplay server;
+    const bool windows = VirtualDisplay_Available();
+    std::string error;
+    if (windows) {
+        ASSERT_TRUE(server.Open(&error)) << error;
+    }
+    const std::filesystem::path logPath = m_folder / "log.txt";
+    const auto log = [&]() {
+        std::stringstream text;
+        text << std::ifstream(logPath).rdbuf();
+        return text.str();
+    };
+    for (const bool window : {false, true}) {
+        if (window && !windows) continue;  // Xvfb is not installed
+        for (const int signal : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::string(window ? "window " : "headless ") + strsignal(signal));
+            std::filesystem::remove(logPath);  // the last run's log says nothing of this one
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(fd, 1);
+                dup2(fd, 2);
+                if (chdir(m_folder.c_str()) != 0) _exit(126);
+                if (window) setenv("DISPLAY", server.Name().c_str(), 1);
+                if (window) execl(VN_RUNNER_PATH, VN_RUNNER_PATH, "--demo", "--window", static_cast<char*>(nullptr));
+                else execl(VN_RUNNER_PATH, VN_RUNNER_PATH, "--demo", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            ASSERT_GT(pid, 0);
+            const Clock::time_point start = Clock::now();
+            while (log().find("Entering main loop.") == std::string::npos && Clock::now() - start < std::chrono::seconds(30))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself:\n" << log();
+            kill(pid, signal);
+            const Clock::time_point sent = Clock::now();
+            pid_t ended = 0;
+            while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - sent < std::chrono::seconds(5))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (ended == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                FAIL() << "still running 5 s after the signal";
+            }
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.0);
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+            EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+        }
+    }
 }
 
 TEST_F(RunnerCommand, TheDemoRunsItsFramesAndPrintsThePathOfItsLastFrame) {

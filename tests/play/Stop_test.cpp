@@ -50,6 +50,7 @@ TEST_F(GameStop, ASignalEndsAHeadlessRunWithoutFramesAtItsNextFrame) {
         SCOPED_TRACE(strsignal(signal));
         std::ofstream(save) << "[stats]\ngems=\"950.000000\"\n";
         const std::filesystem::path logPath = m_folder / "log.txt";
+        std::filesystem::remove(logPath);  // the last run's log says nothing of this one
         const pid_t pid = fork();
         if (pid == 0) {
             const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
