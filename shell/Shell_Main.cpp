@@ -8,6 +8,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -31,6 +33,7 @@
 #include "Platform/Platform_GameService.h"
 #include "Platform/Platform_Http.h"
 #include "Platform/Platform_IOS.h"
+#include "Platform/Platform_LocalBoards.h"
 #include "Platform/Platform_Message.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Frame.h"
@@ -81,10 +84,41 @@ struct SDriver {
     size_t reportNext = 0;    // its next report
 };
 SDriver s_driver;
+// SIGINT or SIGTERM arrived: the handler only sets this; the frame loop ends
+// the game at its next frame, as a quit from the platform would.
+volatile sig_atomic_t s_stopSignal = 0;
 ShellReportHook s_reportHook = nullptr;
 ShellFrameHook s_frameHook = nullptr;
 // A scripted finger's touch id: apart from the platform's fingers and the pointer.
 constexpr int64_t kScriptFingerBase = int64_t(1) << 40;
+
+void StopOnSignal(int) { s_stopSignal = 1; }
+
+// What a run replaces of the process's signal handling, put back when it ends.
+struct SStopSignals {
+    struct sigaction interrupt = {}, terminate = {};
+};
+
+// Installed before the display opens, so a platform library that would take
+// the signals itself (only when nobody holds them) leaves them to the shell.
+SStopSignals InstallStopSignals() {
+    s_stopSignal = 0;
+    struct sigaction action = {};
+    action.sa_handler = StopOnSignal;
+    sigemptyset(&action.sa_mask);
+    SStopSignals previous;
+    sigaction(SIGINT, &action, &previous.interrupt);
+    sigaction(SIGTERM, &action, &previous.terminate);
+    return previous;
+}
+
+void RestoreSignals(const SStopSignals& previous) {
+    sigaction(SIGINT, &previous.interrupt, nullptr);
+    sigaction(SIGTERM, &previous.terminate, nullptr);
+}
+
+// The platform or a signal asks the program to end.
+bool QuitAsked() { return s_stopSignal != 0 || s_driver.shell->QuitRequested(); }
 
 void ShowMessage(const char* text) {
     if (s_driver.shell && s_driver.shell->ShowMessage) s_driver.shell->ShowMessage(text);
@@ -319,7 +353,7 @@ void RenderTheScene() {
             // The frame's audio tick has run: mix what the clock advanced.
             if (s_driver.shell->audioOutput == EALCOutput::Pump) ALC_PumpCurrent(Run_ClockNow());
             const bool framesDone = s_driver.config.frames > 0 && f.gameFrames >= s_driver.config.frames;
-            const bool quit = s_driver.shell->QuitRequested();
+            const bool quit = QuitAsked();
             if (!Runner_GameRunning() || framesDone || quit) {
                 if (!s_driver.config.lastFramePng.empty())
                     Shell_SaveFramePng(s_driver.config.lastFramePng.c_str(), f.backbufferWidth, f.backbufferHeight);
@@ -523,6 +557,8 @@ void Shell_ApplyDevice(EShellDevice device) {
     Gamepad_SetFirstControllerPad(desktop ? 0 : 1);
     // A window the player sizes keeps the picture sharp and whole.
     Room_SetWholeNumberScaling(desktop);
+    // The computer's boards screen downloads its boards: the game service answers from its own.
+    LocalBoards_SetEnabled(desktop);
 }
 
 void Shell_PresentIfRequested(const SShell& shell) {
@@ -580,8 +616,10 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     Shell_ApplyDevice(config.device);
     StartPlatformEvents(config);
     if (shell.virtualClock) Timing_SetVirtual(true);
+    const SStopSignals signals = InstallStopSignals();
     if (!shell.Open(config)) {
         g_pDebugConsole->Output("The %s shell could not open its display\n", shell.name);
+        RestoreSignals(signals);
         Timing_SetVirtual(false);
         return 2;
     }
@@ -613,7 +651,7 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
 
     while (!s_driver.done) {
         ProcessEvents();
-        if (shell.QuitRequested() && (f.startupState != STARTUP_RUNNING || !s_driver.active)) {
+        if (QuitAsked() && (f.startupState != STARTUP_RUNNING || !s_driver.active)) {
             // No running frame will see the request: end the game here.
             if (f.startupState == STARTUP_RUNNING) GameEnded(true);
             break;
@@ -627,12 +665,13 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
         WaitForRefresh();
     }
     // The application terminates: the extensions hear it last.
-    if (shell.QuitRequested()) NativeExtension_Send("onStop");
+    if (QuitAsked()) NativeExtension_Send("onStop");
     FreeSplash(s_driver.splash);
     s_driver.splash = nullptr;
     Platform_SetMessageHandler(nullptr);
     g_pPlatformRegisterConstants = nullptr;
     shell.Close();
+    RestoreSignals(signals);
     Timing_SetVirtual(false);
     const int exitCode = s_driver.exitCode;
     s_driver.shell = nullptr;

@@ -30,8 +30,9 @@
 
 namespace {
 
+// The usage after "usage: " and the program's name.
 const char kUsage[] =
-    "usage: runner [--help] [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
+    " [--help] [--window] [--frames N] [--png FILE] [--restart-on-end] [--demo] [--bundle DIR]\n"
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
     "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE]\n"
     "              [--gif FILE] [--recording [--continue K] [--slow F]] [--arcade] [--open-url URL]\n"
@@ -54,6 +55,21 @@ const char kUsage[] =
     "  --arcade: an arcade controller's key letters are its buttons on pad 0, not keys\n"
     "  --open-url: a URL opened into the game, handed to its extensions once it runs\n"
     "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
+
+// The program's own name (the game, or the runner alone) and its usage.
+const char* s_program = "runner";
+std::string s_usage;
+
+void SetProgramName(const char* argv0) {
+    const std::string name = argv0 ? std::filesystem::path(argv0).filename().string() : "";
+    static std::string kept;
+    kept = name.empty() ? "runner" : name;
+    s_program = kept.c_str();
+    // The option lines below the first start under its first option.
+    s_usage = "usage: " + kept + kUsage;
+    const std::string from = "\n" + std::string(14, ' ') + "[", to = "\n" + std::string(8 + kept.size(), ' ') + "[";
+    for (size_t at = 0; (at = s_usage.find(from, at)) != std::string::npos; at += to.size()) s_usage.replace(at, from.size(), to);
+}
 
 std::string AsDirectory(const std::filesystem::path& path) {
     std::string text = path.string();
@@ -120,8 +136,9 @@ bool WritePostLog(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetProgramName(argc > 0 ? argv[0] : nullptr);
     SShellConfig config;
-    bool window = false, demo = false, displayGiven = false, recording = false, seedGiven = false;
+    bool window = false, demo = false, displayGiven = false, recording = false, seedGiven = false, archiveFile = false;
     int continueFrame = 0;
     double slow = 1.0;
     std::vector<std::string> arguments;
@@ -130,7 +147,7 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--help" || a == "-h") {
-            fputs(kUsage, stdout);
+            fputs(s_usage.c_str(), stdout);
             return 0;
         } else if (a == "--window") {
             window = true;
@@ -138,14 +155,14 @@ int main(int argc, char** argv) {
             recording = window = true;
         } else if (a == "--continue") {
             if (!hasValue || !ParseCount(argv[++i], &continueFrame)) {
-                fprintf(stderr, "runner: --continue needs a frame from 1\n%s", kUsage);
+                fprintf(stderr, "%s: --continue needs a frame from 1\n%s", s_program, s_usage.c_str());
                 return 2;
             }
         } else if (a == "--slow") {
             char* end = nullptr;
             slow = hasValue ? strtod(argv[++i], &end) : 0.0;
             if (!end || *end || !(slow >= 1.0 && slow <= 100.0)) {
-                fprintf(stderr, "runner: --slow needs a number from 1 to 100\n%s", kUsage);
+                fprintf(stderr, "%s: --slow needs a number from 1 to 100\n%s", s_program, s_usage.c_str());
                 return 2;
             }
         } else if (a == "--demo") {
@@ -153,12 +170,13 @@ int main(int argc, char** argv) {
 #ifdef VN_WITH_GAME
         } else if (a == "--archive-file") {
             Game_SetReadsArchiveFile(true);  // games/game.ios instead of the embedded archive
+            archiveFile = true;
 #endif
         } else if (a == "--arcade") {
             config.arcadeController = true;
         } else if (a == "--open-url") {
             if (!hasValue) {
-                fprintf(stderr, "runner: --open-url needs a URL\n%s", kUsage);
+                fprintf(stderr, "%s: --open-url needs a URL\n%s", s_program, s_usage.c_str());
                 return 2;
             }
             config.openURLs.push_back(argv[++i]);
@@ -166,13 +184,13 @@ int main(int argc, char** argv) {
             config.restartOnEnd = true;
         } else if (a == "--frames") {
             if (!hasValue || !ParseCount(argv[++i], &config.frames)) {
-                fprintf(stderr, "runner: --frames needs a whole number of frames from 1\n%s", kUsage);
+                fprintf(stderr, "%s: --frames needs a whole number of frames from 1\n%s", s_program, s_usage.c_str());
                 return 2;
             }
         } else if (a == "--seed") {
             int seed = 0;
             if (!hasValue || !ParseCount(argv[++i], &seed)) {
-                fprintf(stderr, "runner: --seed needs a whole number from 1\n%s", kUsage);
+                fprintf(stderr, "%s: --seed needs a whole number from 1\n%s", s_program, s_usage.c_str());
                 return 2;
             }
             Random_SetRandomizeBase(uint32_t(seed));
@@ -181,7 +199,7 @@ int main(int argc, char** argv) {
         } else if (a == "--display") {
             int w = 0, h = 0;
             if (!hasValue || sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
-                fprintf(stderr, "runner: --display needs WIDTHxHEIGHT\n%s", kUsage);
+                fprintf(stderr, "%s: --display needs WIDTHxHEIGHT\n%s", s_program, s_usage.c_str());
                 return 2;
             }
             config.displayWidth = w;
@@ -189,14 +207,14 @@ int main(int argc, char** argv) {
             displayGiven = true;
         } else if (a == "--device" || a == "--input") {
             if (!hasValue) {
-                fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
+                fprintf(stderr, "%s: %s needs a value\n%s", s_program, a.c_str(), s_usage.c_str());
                 return 2;
             }
             (a == "--device" ? deviceName : inputScript) = argv[++i];
         } else if (a == "--png" || a == "--bundle" || a == "--device-model" || a == "--system-version" || a == "--checkpoints" ||
                    a == "--post-log" || a == "--gif") {
             if (!hasValue) {
-                fprintf(stderr, "runner: %s needs a value\n%s", a.c_str(), kUsage);
+                fprintf(stderr, "%s: %s needs a value\n%s", s_program, a.c_str(), s_usage.c_str());
                 return 2;
             }
             const std::string value = argv[++i];
@@ -218,6 +236,10 @@ int main(int argc, char** argv) {
             } else {
                 systemVersion = value;
             }
+        } else if (a.rfind("--", 0) == 0) {
+            // The shell's own options all start with two dashes; the runner's with one.
+            fprintf(stderr, "%s: unknown option %s\n%s", s_program, a.c_str(), s_usage.c_str());
+            return 2;
         } else {
             arguments.push_back(a);
         }
@@ -226,18 +248,18 @@ int main(int argc, char** argv) {
     // shell is the phone the tests pin.
     config.device = window && !recording ? EShellDevice::Desktop : EShellDevice::Phone;
     if (!deviceName.empty() && !Shell_ParseDevice(deviceName, &config.device)) {
-        fprintf(stderr, "runner: --device needs desktop, phone or tablet, not \"%s\"\n%s", deviceName.c_str(), kUsage);
+        fprintf(stderr, "%s: --device needs desktop, phone or tablet, not \"%s\"\n%s", s_program, deviceName.c_str(), s_usage.c_str());
         return 2;
     }
     if (!inputScript.empty()) {
         std::string error;
         if (!InputScript_Load(inputScript, &config.inputScript, &error)) {
-            fprintf(stderr, "runner: input script %s\n", error.c_str());
+            fprintf(stderr, "%s: input script %s\n", s_program, error.c_str());
             return 2;
         }
     }
     if ((continueFrame > 0 || slow != 1.0) && !recording) {
-        fprintf(stderr, "runner: --continue and --slow belong to --recording\n%s", kUsage);
+        fprintf(stderr, "%s: --continue and --slow belong to --recording\n%s", s_program, s_usage.c_str());
         return 2;
     }
     if (recording) {
@@ -248,7 +270,7 @@ int main(int argc, char** argv) {
             AudioGroup_SetFrameExact(true);
         }
         if (continueFrame > 0 && inputScript.empty()) {
-            fprintf(stderr, "runner: --continue needs the script to continue (--input)\n%s", kUsage);
+            fprintf(stderr, "%s: --continue needs the script to continue (--input)\n%s", s_program, s_usage.c_str());
             return 2;
         }
         config.inputScript = Recording_ScriptPrefix(config.inputScript, continueFrame);
@@ -258,14 +280,14 @@ int main(int argc, char** argv) {
     Shell_SetReportHook(Game_ReportState);
     if (!checkpoints.empty()) {
         if (!Game_CheckpointsOpen(checkpoints, config.frames)) {
-            fprintf(stderr, "runner: cannot write checkpoints to %s\n", checkpoints.c_str());
+            fprintf(stderr, "%s: cannot write checkpoints to %s\n", s_program, checkpoints.c_str());
             return 2;
         }
         s_checkpoints = true;
     }
 #else
     if (!checkpoints.empty()) {
-        fprintf(stderr, "runner: --checkpoints needs the compiled game\n");
+        fprintf(stderr, "%s: --checkpoints needs the compiled game\n", s_program);
         return 2;
     }
 #endif
@@ -290,8 +312,23 @@ int main(int argc, char** argv) {
     if (game.empty() && !arguments.empty()) arguments.insert(arguments.begin(), {"-game", gamePath.string()});
     const std::optional<std::string> commandLine = CommandLine_Build(arguments);
     if (!commandLine) {
-        fprintf(stderr, "runner: an argument holds a double quote, which the runner's command line cannot carry\n");
+        fprintf(stderr, "%s: an argument holds a double quote, which the runner's command line cannot carry\n", s_program);
         return 2;
+    }
+    // A game file that is not there is named as the player gave it: the runner
+    // would go on to look for it in the save area and name that instead.
+#ifdef VN_WITH_GAME
+    const bool readsGameFile = demo || archiveFile;
+#else
+    const bool readsGameFile = true;
+    (void)archiveFile;
+#endif
+    std::error_code missing;
+    if (readsGameFile && !std::filesystem::is_regular_file(gamePath, missing) &&
+        !std::filesystem::is_regular_file(std::filesystem::path(config.saveDirectory) / game, missing)) {
+        const std::string named = game.empty() ? std::filesystem::path(config.bundleDirectory).append("games/game.ios").string() : game;
+        fprintf(stderr, "%s: cannot find the game %s\n", s_program, named.c_str());
+        return 1;
     }
     config.inputRecording = OptionValue(arguments, "-playback");
     // The phone's touch zones read positions: records made or played here carry them.
@@ -303,7 +340,7 @@ int main(int argc, char** argv) {
         const auto records = std::filesystem::file_size(config.inputRecording, sizeError);
         const auto track = std::filesystem::file_size(IO_PositionTrackName(config.inputRecording), trackError);
         if (sizeError || trackError || track < records / IO_RECORD_BYTES * IO_POSITION_BYTES) {
-            fprintf(stderr, "runner: %s needs its position track %s, one position record a frame\n",
+            fprintf(stderr, "%s: %s needs its position track %s, one position record a frame\n", s_program,
                     config.inputRecording.c_str(), IO_PositionTrackName(config.inputRecording).c_str());
             return 2;
         }
@@ -329,10 +366,10 @@ int main(int argc, char** argv) {
     const int code = Shell_Run(shell, config);
     if (!gif.empty()) {
         if (FrameGif_Finish()) printf("%s\n", std::filesystem::absolute(gif).c_str());
-        else fprintf(stderr, "runner: cannot write the GIF %s\n", gif.c_str());
+        else fprintf(stderr, "%s: cannot write the GIF %s\n", s_program, gif.c_str());
     }
     if (!postLog.empty() && !WritePostLog(postLog)) {
-        fprintf(stderr, "runner: cannot write the post log to %s\n", postLog.c_str());
+        fprintf(stderr, "%s: cannot write the post log to %s\n", s_program, postLog.c_str());
         return code ? code : 2;
     }
     if (!config.lastFramePng.empty() && std::filesystem::exists(config.lastFramePng))

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "MenuCode.h"
+#include "../scripts/Leaderboards.h"
 
 GAME_SCRIPT(scrDrawBorderTextRed);
 GAME_SCRIPT(steamConvertDownloadedTime);
@@ -16,8 +17,7 @@ namespace {
 
 constexpr int32_t kRows = 11;  // rows 0 to 10 are kept, 0 to 7 drawn
 constexpr double kLastView = 7;
-// The boards' names on the desktop game service: gems, combo, time, hard-mode time.
-constexpr const char* kBoardNames[4] = {"Gems in One Run", "Longest Combo", "Fastest Clear", "Fastest Hard Clear"};
+constexpr const char* kBoardNames[4] = {kDesktopBoards.gems, kDesktopBoards.combo, kDesktopBoards.time, kDesktopBoards.timeHard};
 
 void ClearRows(CInstance* self) {
     for (int32_t row = 0; row < kRows; ++row) {

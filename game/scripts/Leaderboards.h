@@ -1,6 +1,7 @@
-// The identifiers of the four leaderboards on each phone platform's game
-// service (gems in one run, longest combo, fastest clear, fastest hard-mode
-// clear), shared by the end-of-run save and the records screen.
+// The identifiers of the four leaderboards on each platform's game service
+// (gems in one run, longest combo, fastest clear, fastest hard-mode clear),
+// shared by the end-of-run save, the records screen and the desktop's boards
+// screen.
 #pragma once
 
 namespace gc {
@@ -11,6 +12,8 @@ struct Boards {
 constexpr Boards kIosBoards = {"gemsSingleRun", "longestCombo", "fastestClearTime", "fastestClearTimeHard"};
 // An Android build's own identifiers, issued by its game service.
 constexpr Boards kAndroidBoards = {"boardAndroidGems00", "boardAndroidCombo0", "boardAndroidTime00", "boardAndroidHard00"};
+// The desktop service's boards go by their names; their times are in thousandths.
+constexpr Boards kDesktopBoards = {"Gems in One Run", "Longest Combo", "Fastest Clear", "Fastest Hard Clear"};
 
 // A stored fastest time that is a real record: a time of 1 frame or less
 // (the -1 of "none", a damaged 0) would post a 0 score, which a board that

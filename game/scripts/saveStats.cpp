@@ -18,8 +18,14 @@ namespace {
 
 void PostRecords(CInstance* self, CInstance* other) {
     const SValue osType = BuiltinGet(self, builtin::os_type);
-    const Boards* boards = Equal(osType, R(3)) ? &kIosBoards : Equal(osType, R(4)) ? &kAndroidBoards : nullptr;
+    // The desktop posts to its own boards, whose times count thousandths.
+    const bool desktop = Truth(*G(var::isPC));
+    const Boards* boards = Equal(osType, R(3))   ? &kIosBoards
+                           : Equal(osType, R(4)) ? &kAndroidBoards
+                           : desktop             ? &kDesktopBoards
+                                                 : nullptr;
     if (!boards) return;  // no leaderboards elsewhere
+    const double timeScale = boards == &kDesktopBoards ? 10 : 1;
     I(self, var::lbidGem)->SetString(boards->gems);
     I(self, var::lbidCombo)->SetString(boards->combo);
     I(self, var::lbidTime)->SetString(boards->time);
@@ -28,11 +34,12 @@ void PostRecords(CInstance* self, CInstance* other) {
     Call(self, other, func::achievement_post_score, {*I(self, var::lbidCombo), *G(var::recordMaxCombo)});
     if (TimePostable(Real(*G(var::recordFastestGame)))) {
         Run(vnx_Script_stringGameTimeConvert, self, other);
-        Call(self, other, func::achievement_post_score, {*I(self, var::lbidTime), *I(self, var::timeDecimalSeconds)});
+        Call(self, other, func::achievement_post_score, {*I(self, var::lbidTime), R(Real(*I(self, var::timeDecimalSeconds)) * timeScale)});
     }
     if (TimePostable(Real(*G(var::recordFastestGameHard)))) {
         Run(vnx_Script_stringGameTimeConvertHard, self, other);
-        Call(self, other, func::achievement_post_score, {*I(self, var::lbidTimeHard), *I(self, var::timeDecimalSeconds)});
+        Call(self, other, func::achievement_post_score,
+             {*I(self, var::lbidTimeHard), R(Real(*I(self, var::timeDecimalSeconds)) * timeScale)});
     }
 }
 

@@ -1,9 +1,12 @@
 // The steam_* built-ins: no Steam client exists on this platform, so each
 // gives a fixed answer and posts no event. Only steam_activate_overlay reads
-// its argument; no other argument can cause an error.
+// its argument; no other argument can cause an error. The one exception: a
+// shell that keeps the desktop boards locally (Platform_LocalBoards.h) answers
+// the board downloads and the player's name from them.
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Function/Function_Misc.h"
+#include "Platform/Platform_LocalBoards.h"
 
 namespace {
 
@@ -16,6 +19,20 @@ void SteamNothing(SValue&, CInstance*, CInstance*, int, SValue*) {}
 void SteamActivateOverlay(SValue& result, CInstance*, CInstance*, int, SValue* args) {
     (void)KLGI32(args, 0);
     result.SetReal(-1.0);
+}
+
+void SteamDownloadScores(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    if (!LocalBoards_Enabled()) return result.SetReal(-1.0);
+    result.SetReal(LocalBoards_Download(KLGS(args, 0), KLGI32(args, 1), KLGI32(args, 2)));
+}
+
+void SteamDownloadScoresAroundUser(SValue& result, CInstance*, CInstance*, int, SValue* args) {
+    if (!LocalBoards_Enabled()) return result.SetReal(-1.0);
+    result.SetReal(LocalBoards_DownloadAroundPlayer(KLGS(args, 0), KLGI32(args, 1), KLGI32(args, 2)));
+}
+
+void SteamPersonaName(SValue& result, CInstance*, CInstance*, int, SValue*) {
+    result.SetString(LocalBoards_Enabled() ? LocalBoards_PlayerName().c_str() : "");
 }
 
 struct SSteamEntry {
@@ -84,8 +101,8 @@ constexpr SSteamEntry kSteamEntries[] = {
     {"steam_send_screenshot", SteamMinusOne, 3},
     {"steam_set_stat_avg_rate", SteamMinusOne, 3},
     {"steam_create_leaderboard", SteamMinusOne, 3},
-    {"steam_download_scores_around_user", SteamMinusOne, 3},
-    {"steam_download_scores", SteamMinusOne, 3},
+    {"steam_download_scores_around_user", SteamDownloadScoresAroundUser, 3},
+    {"steam_download_scores", SteamDownloadScores, 3},
     {"steam_upload_score_buffer", SteamMinusOne, 3},
     {"steam_upload_score_ext", SteamMinusOne, 3},
     {"steam_publish_workshop_file", SteamMinusOne, 4},
@@ -95,7 +112,7 @@ constexpr SSteamEntry kSteamEntries[] = {
     {"steam_activate_overlay_store", SteamZero, 1},
     {"steam_get_user_persona_name", SteamZero, 1},
     {"steam_activate_overlay_user", SteamZero, 2},
-    {"steam_get_persona_name", SteamEmptyText, 0},
+    {"steam_get_persona_name", SteamPersonaName, 0},
     {"steam_file_read", SteamEmptyText, 1},
     {"steam_current_game_language", SteamEmptyText, 1},
     {"steam_available_languages", SteamEmptyText, 1},

@@ -4,6 +4,7 @@
 // ending's objects (credits roll, cat, box flash, sparkles, fade-out).
 // Events run either through the frame loop (timings as frame counts) or one
 // by one as the instance (inputs written to the merged flags).
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -16,10 +17,13 @@
 #include "Function/Kalto_Functions.h"
 #include "GameFixture.h"
 #include "Object/Object_Instance.h"
+#include "Platform/Platform_GameService.h"
 #include "Platform/Platform_IOS.h"
+#include "Platform/Platform_LocalBoards.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Frame.h"
+#include "Shell_GameService.h"
 #include "Variable/Variable_Main.h"
 
 namespace {
@@ -953,6 +957,76 @@ TEST_F(Results, OnlyTimesAboveOneFrameArePosted) {
     EXPECT_EQ(Text(RunScript(code::vnx_Script_stringGameTimeConvert, m_controller)), "NO RECORD");
     SetGlobal(var::recordFastestGame, 1);
     EXPECT_EQ(Text(RunScript(code::vnx_Script_stringGameTimeConvert, m_controller)), "00:00:01");
+}
+
+// On the computer the end of a run posts the records to the desktop's boards
+// by their names, times in thousandths as the boards screen reads them back;
+// the phone's boards keep their hundredths.
+TEST_F(Results, ADesktopRunPostsItsRecordsToTheBoardsTheBoardsScreenReads) {
+    Boot();
+    SetGlobal(var::bossDead, 0);
+    SetGlobal(var::gameGem, 64);
+    SetGlobal(var::recordMaxGemsSingleRun, 0);
+    SetGlobal(var::recordMaxCombo, 12);
+    SetGlobal(var::recordFastestGame, 7261);  // 02:01:01
+    SetGlobal(var::recordFastestGameHard, -1);
+    g_available = 1;
+    const struct {
+        double osType, isPC;
+        std::vector<std::pair<std::string, double>> posts;
+    } cases[] = {
+        {0, 1, {{"Gems in One Run", 64}, {"Longest Combo", 12}, {"Fastest Clear", 121010}}},
+        {3, 0, {{"gemsSingleRun", 64}, {"longestCombo", 12}, {"fastestClearTime", 12101}}},
+    };
+    for (const auto& c : cases) {
+        g_KaltoOsType = int32_t(c.osType);
+        SetGlobal(var::isPC, c.isPC);
+        FakeGameService();
+        RunScript(code::vnx_Script_saveStats, m_controller);
+        EXPECT_EQ(g_posts, c.posts) << "os_type " << c.osType;
+    }
+    g_KaltoOsType = 3;
+}
+
+// Headless on the computer with the shell's own game service: the 64 gems a
+// run posts at its end show on the boards screen as the player's row, once the
+// service has answered the screen's download.
+TEST_F(Results, APostedScoreShowsOnTheDesktopBoardsScreen) {
+    g_KaltoOsType = 0;
+    LocalGameService_Reset();
+    GameService_Install(&LocalGameService());
+    LocalBoards_SetEnabled(true);
+    const auto settle = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            LocalGameService_Refresh();
+            Frames(1);
+        }
+    };
+    Boot();
+    settle(3);  // the start's sign-in
+    SetGlobal(var::isPC, 1);
+    SetGlobal(var::bossDead, 0);
+    SetGlobal(var::gameGem, 64);
+    SetGlobal(var::recordMaxGemsSingleRun, 0);
+    RunScript(code::vnx_Script_saveStats, m_controller);
+    settle(3);
+    const std::vector<std::string>& log = LocalGameService_Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "score Gems in One Run 64"), log.end());
+
+    SetGlobal(var::isPaused, 1);
+    CInstance* boards = Make(object::SteamLeaderboardMenu);
+    ASSERT_NE(boards, nullptr);
+    EXPECT_EQ(Text(Get(boards, var::steam_rank, 0)), "-");  // "..." until the reply
+    settle(4);
+    ASSERT_TRUE(Exists(boards));
+    EXPECT_EQ(Var(boards, var::steam_rank, 0), 1);
+    EXPECT_EQ(Text(Get(boards, var::steam_name, 0)), "Player");
+    EXPECT_EQ(Var(boards, var::steam_score, 0), 64);
+    EXPECT_EQ(Text(Get(boards, var::steamName)), "Player");  // drawn as the player's own row
+    EXPECT_EQ(Text(Get(boards, var::steam_rank, 1)), "-");
+    EXPECT_EQ(LastErrorText(), "");
+    LocalBoards_SetEnabled(false);
+    GameService_Install(nullptr);
 }
 
 // A run's gems join the total once, however often the run is saved (a clear

@@ -24,11 +24,13 @@
 #include "ErrorCapture.h"
 #include "Extension/Extension_Native.h"
 #include "Function/Function_Interaction.h"
+#include "Function/Function_Misc.h"
 #include "Function/Kalto_Functions.h"
 #include "Platform/Platform_AchievementCache.h"
 #include "Platform/Platform_GameCenter.h"
 #include "Platform/Platform_GameService.h"
 #include "Platform/Platform_IOS.h"
+#include "Platform/Platform_LocalBoards.h"
 #include "Run/Run_Async.h"
 #include "Shell.h"
 #include "Shell_GameService.h"
@@ -76,6 +78,7 @@ protected:
         GameCenter_Reset();
     }
     void TearDown() override {
+        LocalBoards_SetEnabled(false);
         Http_FreeAll();
         GameService_DropCompletions();
         GameService_Install(nullptr);
@@ -665,6 +668,54 @@ TEST_F(GameService, AReportedScoreEntersItsBoardKeepingThePlayersBetterEntryByTh
     GameService_ReportScore("lb2", 9, [](const std::string&) {});
     Settle();
     EXPECT_TRUE(Board("lb2").empty());
+}
+
+// The desktop's boards screen asks for ranges of a board by its name, and the
+// ranks round the player; the replies carry the request's id and the entries
+// as JSON text, a posted score among them.
+TEST_F(GameService, DesktopBoardDownloadsAreAnsweredFromTheLocalBoards) {
+    LocalBoards_SetEnabled(true);
+    InitSteamFunctions();
+    Register();
+    SignIn();
+    LocalGameService_SetPlayers({{"P:2", "Two", "", ""}});
+    LocalGameService_SetLeaderboard("Gems in One Run", {{"P:2", 100, 1}, {"P:3", 50, 2}});
+    CallBuiltinNamed("achievement_post_score", {SValue::String("Gems in One Run"), SValue::Real(64)});
+    Frames(3);
+    TakeSocialMaps();
+    const std::string two = R"({"name":"Two","score":100,"rank":1})", me = R"({"name":"Player","score":64,"rank":2})",
+                      three = R"({"name":"P:3","score":50,"rank":3})";
+    struct SCase {
+        const char* builtin;
+        const char* board;
+        int32_t a, b;
+        std::string entries;
+    } const cases[] = {
+        {"steam_download_scores", "Gems in One Run", 1, 8, "[" + two + "," + me + "," + three + "]"},
+        {"steam_download_scores", "Gems in One Run", 2, 2, "[" + me + "]"},
+        {"steam_download_scores_around_user", "Gems in One Run", -1, 0, "[" + two + "," + me + "]"},
+        {"steam_download_scores_around_user", "Gems in One Run", -5, 2, "[" + two + "," + me + "," + three + "]"},
+        {"steam_download_scores", "Longest Combo", 1, 8, "[]"},  // nothing posted there yet
+    };
+    for (const SCase& c : cases) {
+        const double id = CallReal(c.builtin, {SValue::String(c.board), SValue::Real(c.a), SValue::Real(c.b)});
+        EXPECT_GE(id, 0) << c.builtin;
+        Frames(3);
+        HttpMutex_Lock();
+        HTTP_REQ_CONTEXT* job = g_pHttpHead;
+        ASSERT_NE(job, nullptr) << c.builtin << " " << c.a;
+        g_pHttpHead = job->pNext;
+        HttpMutex_Unlock();
+        ASSERT_EQ(job->pNext, nullptr) << "one reply";
+        int32_t map = -1;
+        EXPECT_EQ(job->post(job, job->pData, &map), ASYNC_STEAM);
+        job->cleanup(job, job->pData);
+        delete job;
+        EXPECT_EQ(Real(map, "id"), id);
+        EXPECT_EQ(Text(map, "entries"), "{\"entries\":" + c.entries + "}") << c.builtin << " " << c.a << " " << c.b;
+    }
+    EXPECT_EQ(TextOf(CallBuiltinNamed("steam_get_persona_name")), "Player");
+    LocalBoards_SetEnabled(false);
 }
 
 TEST_F(GameService, AchievementsKeepTheirHighestPercentageAndAResetEmptiesThem) {

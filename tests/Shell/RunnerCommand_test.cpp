@@ -3,20 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ArchiveWriter.h"
 #include "Graphics/Graphics_Image.h"
 #include "Platform/MemoryManager.h"
+#include "VirtualDisplay.h"
 
 namespace {
 
@@ -44,8 +50,9 @@ protected:
         return path.string();
     }
 
-    // Runs the command in the test folder with stdout and stderr in one log.
-    SRun Run(const std::vector<std::string>& arguments) {
+    // Runs the command (the runner unless another program is named) in the
+    // test folder with stdout and stderr in one log.
+    SRun Run(const std::vector<std::string>& arguments, const std::string& program = VN_RUNNER_PATH) {
         const std::filesystem::path logPath = m_folder / "log.txt";
         const pid_t pid = fork();
         if (pid == 0) {
@@ -54,10 +61,10 @@ protected:
             dup2(fd, 2);
             if (chdir(m_folder.c_str()) != 0) _exit(126);
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(VN_RUNNER_PATH));
+            argv.push_back(const_cast<char*>(program.c_str()));
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(VN_RUNNER_PATH, argv.data());
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         SRun run;
@@ -116,17 +123,25 @@ TEST_F(RunnerCommand, TheBundleOptionNamesTheFolderTheGameIsReadFrom) {
     }
 }
 
+// A game file that is not there is named as given (not as a path in the save
+// area, where the runner would look next), and nothing starts.
 TEST_F(RunnerCommand, AMissingGameEndsWithAnErrorCodeAndNothingStarted) {
-    const std::string missing = (m_folder / "missing.ios").string();
-    const SRun run = Run({"-game", missing, "-headless"});
-    EXPECT_NE(run.exitCode, 0);
-    // The message names the path as resolved: a game outside the bundle is
-    // looked for in the save area.
-    const size_t message = run.log.find("Unable to find game!!: ");
-    ASSERT_NE(message, std::string::npos) << run.log;
-    const std::string named = run.log.substr(message, run.log.find('\n', message) - message);
-    EXPECT_NE(named.find("missing.ios"), std::string::npos) << run.log;
-    EXPECT_EQ(run.log.find("Entering main loop."), std::string::npos) << run.log;
+    std::filesystem::create_directories(m_folder / "pack");
+    const std::string absolute = (m_folder / "missing.ios").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;
+    } const cases[] = {
+        {{"-game", absolute, "-headless"}, absolute},
+        {{"-game", "missing.ios"}, "missing.ios"},
+        {{"--bundle", "pack"}, (m_folder / "pack" / "games" / "game.ios").string()},
+    };
+    for (const Case& c : cases) {
+        const SRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.log;
+        EXPECT_NE(run.log.find("runner: cannot find the game " + c.named + "\n"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("InitRunner"), std::string::npos) << run.log;
+    }
 }
 
 TEST_F(RunnerCommand, ABrokenArchiveEndsWithAnErrorCode) {
@@ -148,6 +163,8 @@ TEST_F(RunnerCommand, AnArgumentWithADoubleQuoteIsRefused) {
 TEST_F(RunnerCommand, BadShellOptionsPrintTheUsage) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames", "0"}, {"--frames", "ten"}, {"--frames"}, {"--display", "12"}, {"--png"},
+        // Options the shell does not know, among them a misspelt one.
+        {"--bogus"}, {"--frame", "30"}, {"--demo", "--windows"},
     };
     for (const std::vector<std::string>& arguments : bad) {
         const SRun run = Run(arguments);
@@ -163,6 +180,19 @@ TEST_F(RunnerCommand, HelpPrintsTheUsageAndStartsNothing) {
         EXPECT_EQ(run.exitCode, 0) << option;
         EXPECT_EQ(run.log.rfind("usage: runner", 0), 0u) << run.log;
         EXPECT_EQ(run.log.find("InitRunner"), std::string::npos) << run.log;
+    }
+}
+
+// The usage and the messages name the program as it was started: the game
+// program is the runner with the game inside, under its own name.
+TEST_F(RunnerCommand, TheUsageNamesTheProgramItIs) {
+    std::filesystem::create_symlink(VN_RUNNER_PATH, m_folder / "game");
+    for (const char* option : {"--help", "--bogus"}) {
+        const SRun run = Run({option}, (m_folder / "game").string());
+        EXPECT_NE(run.log.find("usage: game [--help]"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("runner"), run.log.find("[runner options]") + 1) << run.log;
+        // The option lines stay under the first option.
+        EXPECT_NE(run.log.find("\n            [--display WxH]"), std::string::npos) << run.log;
     }
 }
 
@@ -207,6 +237,87 @@ TEST_F(RunnerCommand, TheDeviceNamesTheHeadlessDisplay) {
         VN_Free(pixels);
         EXPECT_EQ(width, c.width) << c.device;
         EXPECT_EQ(height, c.height) << c.device;
+    }
+}
+
+// A window without --device is the desktop computer: its window opens at the
+// size the game's computer branch asks for, not at the phone's.
+TEST_F(RunnerCommand, APlainWindowedStartIsTheDesktop) {
+    if (!VirtualDisplay_Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
+    VirtualDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.Open(&error)) << error;
+    const char* before = getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    const std::string png = (m_folder / "window.png").string();
+    const SRun run = Run({"--demo", "--window", "--frames", "5", "--png", png});
+    if (before) setenv("DISPLAY", kept.c_str(), 1);
+    else unsetenv("DISPLAY");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int width = 0, height = 0;
+    uint32_t* pixels = LoadPNGToBitmap32(bytes.data(), bytes.size(), &width, &height, 0);
+    ASSERT_NE(pixels, nullptr) << run.log;
+    VN_Free(pixels);
+    EXPECT_EQ(width, 760) << run.log;
+    EXPECT_EQ(height, 568);
+}
+
+// Without --frames the demo runs until it is asked to stop; a signal ends it
+// at the next frame and the program exits 0, headless and in a window alike.
+TEST_F(RunnerCommand, ASignalStopsARunWithoutFramesInEitherShell) {
+    using Clock = std::chrono::steady_clock;
+    VirtualDisplay server;
+    const bool windows = VirtualDisplay_Available();
+    std::string error;
+    if (windows) {
+        ASSERT_TRUE(server.Open(&error)) << error;
+    }
+    const std::filesystem::path logPath = m_folder / "log.txt";
+    const auto log = [&]() {
+        std::stringstream text;
+        text << std::ifstream(logPath).rdbuf();
+        return text.str();
+    };
+    for (const bool window : {false, true}) {
+        if (window && !windows) continue;  // Xvfb is not installed
+        for (const int signal : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::string(window ? "window " : "headless ") + strsignal(signal));
+            std::filesystem::remove(logPath);  // the last run's log says nothing of this one
+            const pid_t pid = fork();
+            if (pid == 0) {
+                const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(fd, 1);
+                dup2(fd, 2);
+                if (chdir(m_folder.c_str()) != 0) _exit(126);
+                if (window) setenv("DISPLAY", server.Name().c_str(), 1);
+                if (window) execl(VN_RUNNER_PATH, VN_RUNNER_PATH, "--demo", "--window", static_cast<char*>(nullptr));
+                else execl(VN_RUNNER_PATH, VN_RUNNER_PATH, "--demo", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            ASSERT_GT(pid, 0);
+            const Clock::time_point start = Clock::now();
+            while (log().find("Entering main loop.") == std::string::npos && Clock::now() - start < std::chrono::seconds(30))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by itself:\n" << log();
+            kill(pid, signal);
+            const Clock::time_point sent = Clock::now();
+            pid_t ended = 0;
+            while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - sent < std::chrono::seconds(5))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (ended == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                FAIL() << "still running 5 s after the signal";
+            }
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.0);
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+            EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+        }
     }
 }
 
