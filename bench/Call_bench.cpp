@@ -106,7 +106,7 @@ void BM_KLGS_String(benchmark::State& state) {
 }
 BENCHMARK(BM_KLGS_String);
 
-// A number read as text is built in a scratch block: one allocation per read.
+// A number read as text is formatted on the stack into the text arena: no allocation.
 void BM_KLGS_Real(benchmark::State& state) {
     SValue args[1] = {SValue::Real(12.5)};
     const long before = s_heapCalls;

@@ -2,6 +2,7 @@
 // serialisation. Numbers are read and written with the "C" conventions, never
 // with the process locale.
 #include "Code/Code_Convert.h"
+#include "Code/Code_NumberText.h"
 
 #include <charconv>
 #include <clocale>
@@ -301,16 +302,36 @@ void Put(char*& text, int& position, int& capacity, const char* s, size_t n) {
 
 void Put(char*& text, int& position, int& capacity, const char* s) { Put(text, position, capacity, s, strlen(s)); }
 
-void PutReal(char*& text, int& position, int& capacity, double d) {
-    char digits[400];
+int RealText(double d, char (&digits)[kNumberTextSize]) {
     std::to_chars_result r;
+    // A fraction whose hundredfold is exactly a whole number (halves, quarters,
+    // cents that a binary real holds exactly) needs no rounding: written from
+    // that whole number, as the general conversion would write it.
+    const double hundredfold = d * 100.0;
+    if (d != std::trunc(d) && std::fabs(hundredfold) < 9007199254740992.0 && hundredfold == std::trunc(hundredfold) &&
+        std::fma(d, 100.0, -hundredfold) == 0.0) {
+        const long long whole = static_cast<long long>(hundredfold);
+        const unsigned long long magnitude = static_cast<unsigned long long>(whole < 0 ? -whole : whole);
+        char* out = digits;
+        if (whole < 0) *out++ = '-';
+        out = std::to_chars(out, digits + sizeof digits, magnitude / 100).ptr;
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+        return static_cast<int>(out - digits);
+    }
     if (d != std::trunc(d)) {
         // A fraction (or NaN): two decimals.
         r = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed, 2);
     } else {
         r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(Real_TruncToInt64(d)));
     }
-    Put(text, position, capacity, digits, static_cast<size_t>(r.ptr - digits));
+    return static_cast<int>(r.ptr - digits);
+}
+
+void PutReal(char*& text, int& position, int& capacity, double d) {
+    char digits[kNumberTextSize];
+    Put(text, position, capacity, digits, static_cast<size_t>(RealText(d, digits)));
 }
 
 template <class T>
@@ -321,6 +342,19 @@ void PutInteger(char*& text, int& position, int& capacity, T v) {
 }
 
 }  // namespace
+
+int Value_NumberText(const SValue& value, char (&out)[kNumberTextSize]) {
+    int n;
+    switch (value.Kind()) {
+        case VALUE_REAL: n = RealText(value.real, out); break;
+        case VALUE_INT32: n = static_cast<int>(std::to_chars(out, out + kNumberTextSize, value.v32).ptr - out); break;
+        case VALUE_INT64: n = static_cast<int>(std::to_chars(out, out + kNumberTextSize, static_cast<long long>(value.v64)).ptr - out); break;
+        case VALUE_BOOL: n = 1, out[0] = value.real != 0.0 ? '1' : '0'; break;
+        default: return -1;
+    }
+    out[n] = '\0';
+    return n;
+}
 
 void SValue::AppendText(char*& text, int& position, int& capacity) const {
     if (s_textDepth == 0) {

@@ -9,6 +9,7 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_NumberText.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Main.h"
 #include "Extension/Extension_Main.h"
@@ -385,7 +386,15 @@ const char* KLGS(const SValue* args, int index) {
         case VALUE_REAL:
         case VALUE_INT32:
         case VALUE_INT64:
-        case VALUE_BOOL:
+        case VALUE_BOOL: {
+            // Formatted on the stack and kept in the arena: no block of its own.
+            char digits[kNumberTextSize];
+            const int n = Value_NumberText(v, digits);
+            char* text = TempString_Alloc(static_cast<size_t>(n) + 1);
+            if (!text) return "";
+            memcpy(text, digits, static_cast<size_t>(n) + 1);
+            return text;
+        }
         case VALUE_OBJECT: {
             char* scratch = static_cast<char*>(Code_Alloc(16));
             int position = 0;

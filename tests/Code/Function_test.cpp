@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_Convert.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Main.h"
 #include "ErrorCapture.h"
@@ -281,6 +282,24 @@ TEST_F(Getters, KLGSGivesTextsAndNumbersAsTextInTheArena) {
     EXPECT_STREQ(KLGS(args, 5), "");
     EXPECT_EQ(TakeError(), "");
     args[5].kind = VALUE_UNDEFINED;
+}
+
+// A number read as text is the text the value itself writes, at every size.
+TEST_F(Getters, KLGSWritesNumbersAsTheValueTextDoes) {
+    const SValue numbers[] = {SValue::Real(0),       SValue::Real(-0.5),         SValue::Real(1e300),   SValue::Real(-1e300),
+                              SValue::Real(INFINITY), SValue::Real(NAN),      SValue::Real(123456789.125),
+                              SValue::Real(-1e-300), SValue::Real(0.25), SValue::Real(-0.75), SValue::Real(0.125), SValue::Real(-2.005), SValue::Real(1e15 + 0.5),
+                              SValue::Real(0.1), SValue::Real(-45035996273704.5), SValue::Int32(INT32_MIN),   SValue::Int64(INT64_MIN), SValue::Int64(INT64_MAX),
+                              SValue::Bool(false)};
+    for (const SValue& n : numbers) {
+        char* expected = nullptr;
+        int position = 0, capacity = 0;
+        n.AppendText(expected, position, capacity);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_STREQ(KLGS(&n, 0), expected);
+        Code_Free(expected);
+    }
+    EXPECT_EQ(TakeError(), "");
 }
 
 TEST_F(Getters, ErrorsOutsideABuiltinNameNoFunction) {

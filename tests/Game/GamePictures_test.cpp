@@ -14,6 +14,7 @@
 
 #include "Code/Code_Array.h"
 #include "GameAccess.h"
+#include "GraphicsFixture.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -116,4 +117,88 @@ TEST_F(GamePictures, OtherPicturesLeaveMasksBoxesAndPlayUnchanged) {
     }
     EXPECT_EQ(gameState.size(), otherState.size());
     EXPECT_GT(compared, 100);
+}
+
+// The final boss is drawn in layers: the top behind the eye, the eye, the top
+// in front, then the body's sixteen segments below. Its open and hit tops must
+// leave the eye in view (the player aims at it), the closed tops cover where
+// it sits, and the top and the body's segments join into one creature.
+class BossPictures : public GameStart {
+protected:
+    static constexpr double kX = 72, kY = 40;  // the boss's place on the surface
+    void SetUp() override {
+        if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+        GameStart::SetUp();
+        Start();
+        m_surface = CallBuiltinNamed("surface_create", {SValue::Real(144), SValue::Real(kY + 96 + 48 * 2)});
+    }
+    void TearDown() override {
+        if (m_started) CallBuiltinNamed("surface_free", {m_surface});
+        GameStart::TearDown();
+    }
+    struct Part {
+        int32_t sprite;
+        double frame, x, y;
+    };
+    // The surface cleared to nothing, then the parts drawn in order.
+    void Draw(std::initializer_list<Part> parts) {
+        CallBuiltinNamed("surface_set_target", {m_surface});
+        CallBuiltinNamed("draw_clear_alpha", {SValue::Real(0), SValue::Real(0)});
+        for (const Part& p : parts)
+            CallBuiltinNamed("draw_sprite", {SValue::Real(p.sprite), SValue::Real(p.frame), SValue::Real(p.x), SValue::Real(p.y)});
+        CallBuiltinNamed("surface_reset_target");
+    }
+    uint32_t Pixel(double x, double y) {
+        return uint32_t(CallBuiltinNamed("surface_getpixel_ext", {m_surface, SValue::Real(x), SValue::Real(y)}).ToReal());
+    }
+    // The pixels of the eye's ball (centred 7 below the boss's y, 12 across).
+    std::vector<uint32_t> EyeBall() {
+        std::vector<uint32_t> out;
+        for (int dy = -10; dy <= 10; dy += 2)
+            for (int dx = -10; dx <= 10; dx += 2)
+                if (dx * dx + dy * dy <= 100) out.push_back(Pixel(kX + dx, kY + 7 + dy));
+        return out;
+    }
+    SValue m_surface;
+};
+
+TEST_F(BossPictures, TheEyeShowsBetweenTheOpenJawsAndTheClosedHeadCoversIt) {
+    namespace s = game::sprite;
+    const struct {
+        const char* state;
+        int32_t back, front;
+        double frontFrame;
+    } open[] = {{"open", s::sprBossTopOpenBack, s::sprBossTopOpenFront, 0}, {"hit", s::sprBossOpenHit, s::sprBossOpenHit, 0}};
+    for (const auto& c : open) {
+        Draw({{c.back, 0, kX, kY}, {s::sprBossEye, 0, kX, kY}});
+        const std::vector<uint32_t> eye = EyeBall();
+        EXPECT_EQ(std::count_if(eye.begin(), eye.end(), [](uint32_t p) { return p >> 24 == 255; }), ptrdiff_t(eye.size())) << c.state;
+        Draw({{c.back, 0, kX, kY}, {s::sprBossEye, 0, kX, kY}, {c.front, c.frontFrame, kX, kY}});
+        EXPECT_EQ(EyeBall(), eye) << c.state << ": the front top hides the eye";
+    }
+    // Closed, closing shut and about to open, the head covers where the eye sits.
+    const struct {
+        const char* state;
+        int32_t front;
+        double frame;
+    } closed[] = {{"closed", s::sprBossTopClosed, 0}, {"shut", s::sprBossTopCloseAni, 1}, {"shining", s::sprBossTopClosedShine, 0}};
+    for (const auto& c : closed) {
+        Draw({{s::sprBossTopClosed, 0, kX, kY}, {s::sprBossEye, 0, kX, kY}, {c.front, c.frame, kX, kY}});
+        const std::vector<uint32_t> withEye = EyeBall();
+        Draw({{s::sprBossTopClosed, 0, kX, kY}, {c.front, c.frame, kX, kY}});
+        EXPECT_EQ(EyeBall(), withEye) << c.state << ": the eye shows through the closed head";
+    }
+}
+
+TEST_F(BossPictures, TheHeadAndTheBodysSegmentsJoinIntoOneColumn) {
+    namespace s = game::sprite;
+    for (int32_t top : {s::sprBossTopClosed, s::sprBossTopOpenBack, s::sprBossDeath}) {
+        for (double frame : {0, 1}) {
+            Draw({{top, 0, kX, kY}, {s::sprBossBody, frame, kX, kY + 96}, {s::sprBossBody, frame, kX, kY + 144}});
+            // Across the joins (the head onto the first segment, one segment onto
+            // the next) every row is covered from side to side but for the outline's swell.
+            for (double y : {kY + 94, kY + 95, kY + 96, kY + 143, kY + 144})
+                for (double x = 4; x <= 139; x += 9) EXPECT_EQ(Pixel(x, y) >> 24, 255u) << top << " " << frame << " at " << x << "," << y;
+        }
+    }
 }

@@ -329,6 +329,247 @@ void DrawDigits(Canvas& c, const Look& k) {
             if (rim.At(x, y) == kClear && (rim.At(x - 1, y) || rim.At(x + 1, y) || rim.At(x, y - 1) || rim.At(x, y + 1))) c.Set(x, y, kDark);
 }
 
+// The final boss, drawn from one set of shapes so its pictures fit together
+// (all 144 pixels wide with the boss's x at 72; the tops 144 high with its y at
+// row 32): a domed head on shoulders as wide as the body, whose segments stack
+// into one column below it from row 128; two jaws that close over the dome and
+// part at the top to show the eye between them. Each shape gets its own light
+// rim, so a jaw in front of the head still reads as a jaw.
+namespace bossart {
+
+constexpr double kMid = 72;
+
+// Draws one dark shape on a canvas of its own, rims it and lays it over c.
+template <typename Shape>
+void Layer(Canvas& c, Shape&& shape, uint32_t fill = kDark, uint32_t rim = kLight) {
+    Canvas layer(c.p.width, c.p.height);
+    shape(layer);
+    for (uint32_t& px : layer.p.pixels)
+        if (px != kClear) px = fill;
+    layer.Rim(rim);
+    for (size_t i = 0; i < layer.p.pixels.size(); ++i)
+        if (layer.p.pixels[i] != kClear) c.p.pixels[i] = layer.p.pixels[i];
+}
+
+// A filled triangle, for teeth and spikes.
+void Triangle(Canvas& c, double ax, double ay, double bx, double by, double tx, double ty, uint32_t colour) {
+    const int steps = int(std::max(std::fabs(bx - ax), std::fabs(by - ay))) * 2 + 2;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        c.Line(ax + (bx - ax) * t, ay + (by - ay) * t, tx, ty, colour);
+    }
+}
+
+// The part of a ring between two rows, leaving a gap of `gap` pixels either
+// side of the middle (where the jaws meet).
+void Arc(Canvas& c, double cx, double cy, double r, int top, int bottom, double gap, uint32_t colour) {
+    for (int y = top; y <= bottom; ++y)
+        for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            if (d <= r && d > r - 1 && std::fabs(x + 0.5 - kMid) > gap) c.Set(x, y, colour);
+        }
+}
+
+// The shoulders widen into the body's full width where the body begins.
+void Shoulders(Canvas& c, uint32_t fill = kDark, uint32_t rim = kLight) {
+    Layer(c, [](Canvas& l) { l.Ellipse(kMid, 140, 72, 68, kDark); }, fill, rim);
+    // Small eyes along the shoulders and sores between them: a creature, not a wall.
+    for (int side : {-1, 1}) {
+        for (int i = 0; i < 3; ++i) {
+            const double ex = kMid + side * (44 + i * 9), ey = 104 + i * 7;
+            c.Disc(ex, ey, 2.6, fill == kDark ? kLight : kDark);
+            c.Set(int(ex), int(ey), kMain);
+        }
+        c.Disc(kMid + side * 26, 122, 2.2, kMain);
+        c.Disc(kMid + side * 56, 126, 1.8, kMain);
+    }
+}
+
+// The two jaws: 0 folded out to the sides (open), 1 meeting over the dome (closed).
+void Jaws(Canvas& c, double closed, uint32_t fill = kDark, uint32_t rim = kLight, uint32_t teeth = kLight) {
+    const double reach = 22 + 28 * closed;  // each jaw's centre from the side
+    for (int side : {-1, 1}) {
+        const double cx = kMid + side * (kMid - reach);
+        Layer(c, [&](Canvas& l) {
+            l.Ellipse(cx, 66, 26, 46, kDark);
+            // A horn at the jaw's outer top.
+            Triangle(l, cx - side * 14, 34, cx - side * 2, 26, cx - side * 22, 4, kDark);
+        }, fill, rim);
+        // Ridges across the jaw.
+        for (int k = 1; k <= 3; ++k) {
+            const double y = 40 + k * 14;
+            c.Line(cx - 16, y + side * 2, cx + 16, y - side * 2, rim);
+        }
+        // Teeth along the jaw's inner edge, pointing to the middle.
+        for (int ty = 34; ty <= 96; ty += 9) {
+            const double dy = (ty - 66) / 46.0;
+            if (std::fabs(dy) >= 1) continue;
+            const double edge = cx - side * 26 * std::sqrt(1 - dy * dy);
+            Triangle(c, edge, ty - 3, edge, ty + 3, edge - side * 7, ty, teeth);
+        }
+    }
+}
+
+// The lower lip in front of the eye's stalk.
+void Lip(Canvas& c, uint32_t fill = kDark, uint32_t rim = kLight, uint32_t teeth = kLight) {
+    Layer(c, [](Canvas& l) { l.Ellipse(kMid, 108, 54, 14, kDark); }, fill, rim);
+    for (int x = 34; x <= 110; x += 10) Triangle(c, x - 3, 96, x + 3, 96, x, 88, teeth);
+}
+
+// The closed head: the dome under shut jaws, the seam between them toothed.
+void Closed(Canvas& c, uint32_t seam) {
+    Shoulders(c);
+    Layer(c, [](Canvas& l) { l.Disc(kMid, 80, 52, kDark); });
+    Jaws(c, 1.0);
+    Arc(c, kMid, 84, 40, 40, 92, 5, kLight);
+    Arc(c, kMid, 84, 28, 52, 92, 5, kLight);
+    c.Line(kMid, 24, kMid, 112, seam);
+    for (int y = 30; y <= 104; y += 8) {
+        const int side = (y / 8) % 2 ? 1 : -1;
+        Triangle(c, kMid, y, kMid, y + 5, kMid + side * 5, y + 2, kLight);
+    }
+}
+
+void DrawBody(Canvas& c, const Look& k) {
+    const bool flash = k.frame % 2 == 1;
+    const uint32_t fill = flash ? kLight : kDark, line = flash ? kDark : kLight;
+    const int h = c.p.height;
+    // The sides swell once a segment, so sixteen stacked read as a ringed body.
+    auto half = [h](int y) { return 69.5 + 1.5 * std::cos(2 * M_PI * (y + 0.5) / h); };
+    for (int y = 0; y < h; ++y) {
+        const double hw = half(y);
+        for (int x = int(std::ceil(kMid - hw)); x <= int(std::floor(kMid + hw)); ++x) c.Set(x, y, fill);
+        c.Set(int(std::ceil(kMid - hw)), y, line), c.Set(int(std::ceil(kMid - hw)) + 1, y, line);
+        c.Set(int(std::floor(kMid + hw)), y, line), c.Set(int(std::floor(kMid + hw)) - 1, y, line);
+    }
+    // Two ribs a segment, bowed like the rings of a worm seen from the front.
+    for (int base : {h / 4, 3 * h / 4 - 2}) {
+        const double hw = half(base) - 3;
+        for (int x = int(kMid - hw); x <= int(kMid + hw); ++x) {
+            const double u = (x + 0.5 - kMid) / hw;
+            c.Set(x, int(std::lround(base + 5 * (1 - u * u))), line);
+        }
+    }
+    // Sores in the main colour, placed by the name so the two picture sets differ.
+    for (int i = 0; i < 7; ++i) {
+        const uint64_t r = Mix(k.seed + uint64_t(i) * 31);
+        const double x = 14 + double(r % 116), y = 4 + double(r / 116 % uint64_t(h - 8));
+        c.Disc(x, y, 1.2 + double(r / 7919 % 3) * 0.6, kMain);
+    }
+}
+
+void DrawEye(Canvas& c, const Look& k) {
+    // The stalk below the eye, ringed, narrowing upward.
+    Layer(c, [](Canvas& l) {
+        for (int y = 24; y < l.p.height; ++y) {
+            const double hw = 5 + (y - 24) / 11.0;
+            l.Fill(int(16 - hw), y, int(15 + hw), y, kDark);
+        }
+    });
+    for (int y = 40; y < c.p.height; y += 10) c.Line(16 - 4 - (y - 24) / 14.0, y, 15 + 4 + (y - 24) / 14.0, y + 1, kLight);
+    // The eye: a light ball rimmed dark, a red iris that looks about, a dark pupil.
+    static const int kLook[4] = {0, -3, 0, 3};
+    const int dx = kLook[k.frame % 4];
+    c.Disc(16, 17, 15, kDark);
+    c.Disc(16, 17, 13.5, kLight);
+    for (int i = 0; i < 4; ++i) c.Line(16 + (i < 2 ? -13 : 13), 12 + i % 2 * 10, 16 + (i < 2 ? -10 : 10), 14 + i % 2 * 6, kMain);
+    c.Disc(16 + dx, 18, 7, kMain);
+    c.Disc(16 + dx, 18, 3.5, kDark);
+    c.Set(14 + dx, 15, kLight), c.Set(13 + dx, 15, kLight);
+}
+
+void DrawClosed(Canvas& c, const Look&) { Closed(c, kLight); }
+
+// The last moments before the head opens: the seam glows.
+void DrawShine(Canvas& c, const Look& k) {
+    Closed(c, kSpecial);
+    c.Line(kMid + 1, 24, kMid + 1, 112, kSpecial);
+    for (int i = 0; i < 5; ++i) {
+        const double y = 32 + i * 16 + double(Mix(k.seed + uint64_t(i)) % 8);
+        c.Line(kMid - 4, y, kMid + 4, y, kSpecial);
+        c.Line(kMid, y - 4, kMid, y + 4, kSpecial);
+    }
+}
+
+// The jaws swinging shut: half way, then met.
+void DrawClosing(Canvas& c, const Look& k) {
+    if (k.frame % 2 == 0) {
+        Jaws(c, 0.55);
+        Lip(c);
+    } else Closed(c, kLight);
+}
+
+// Behind the eye: the open mouth's red gums and dark throat.
+void DrawOpenBack(Canvas& c, const Look&) {
+    Shoulders(c);
+    Layer(c, [](Canvas& l) { l.Disc(kMid, 80, 52, kDark); });
+    c.Ellipse(kMid, 62, 48, 38, kMain);
+    c.Ellipse(kMid, 66, 38, 30, kDark);
+    for (int r : {14, 22, 30}) Arc(c, kMid, 72, r, 40, 110, 0, kMain);
+}
+
+// In front of the eye: the jaws folded out and the lower lip; the middle stays
+// clear so the eye shows between them.
+void DrawOpenFront(Canvas& c, const Look&) {
+    Jaws(c, 0.0);
+    Lip(c);
+}
+
+// A hit: the open jaws flash light. Both layers show it, so the middle stays clear.
+void DrawOpenHit(Canvas& c, const Look&) {
+    Shoulders(c, kLight, kDark);
+    Jaws(c, 0.0, kLight, kDark, kMain);
+    Lip(c, kLight, kDark, kMain);
+}
+
+// Defeat: the jaws hang open and cracked over a torn, bleeding throat.
+void DrawDeath(Canvas& c, const Look& k) {
+    Shoulders(c);
+    Layer(c, [](Canvas& l) { l.Disc(kMid, 84, 48, kDark); });
+    c.Ellipse(kMid, 70, 40, 30, kMain);
+    c.Ellipse(kMid, 74, 26, 20, kDark);
+    Jaws(c, -0.15);
+    for (int i = 0; i < 9; ++i) {
+        const uint64_t r = Mix(k.seed + uint64_t(i) * 17);
+        const double a = double(r % 628) / 100.0, len = 20 + double(r / 628 % 40);
+        double x = kMid, y = 74;
+        for (int s = 0; s < 4; ++s) {
+            const double nx = x + std::cos(a + (s % 2 ? 0.4 : -0.4)) * len / 4, ny = y + std::sin(a + (s % 2 ? 0.4 : -0.4)) * len / 4;
+            c.Line(x, y, nx, ny, kLight);
+            x = nx, y = ny;
+        }
+    }
+}
+
+// The tentacle: thick at the right where it joins the body, narrowing to a
+// curled tip at the left, suckers along its underside.
+void DrawTentacle(Canvas& c, const Look&) {
+    const int w = c.p.width;
+    auto centre = [w](double x) { return 44 + 12 * std::sin(x / w * M_PI * 1.6 + 0.4); };
+    auto thick = [w](double x) { return 5 + 26 * x / w; };
+    Layer(c, [&](Canvas& l) {
+        for (int x = 10; x < w; ++x) l.Fill(x, int(centre(x) - thick(x)), x, int(centre(x) + thick(x)), kDark);
+        l.Disc(12, centre(12) - 8, 9, kDark);
+    });
+    c.Ring(12, centre(12) - 8, 5, 2, kLight);
+    for (int x = 28; x < w - 6; x += 14) {
+        const double y = centre(x) + thick(x) - 4;
+        const double r = 1.5 + thick(x) / 12;
+        c.Disc(x, y, r + 1, kLight);
+        c.Disc(x, y, r, kMain);
+    }
+    for (int x = 40; x < w - 10; x += 22) c.Line(x, centre(x) - thick(x) + 3, x + 6, centre(x) - 2, kLight);
+}
+
+// A tooth the boss sheds: a fang with a red root, point down.
+void DrawFang(Canvas& c, const Look&) {
+    Layer(c, [](Canvas& l) { Triangle(l, 3, 2, 12, 2, 7.5, 14, kDark); }, kLight, kDark);
+    c.Line(4, 2, 11, 2, kMain);
+    c.Line(5, 3, 10, 3, kMain);
+}
+
+}  // namespace bossart
+
 struct Rule {
     const char* name;
     void (*draw)(Canvas&, const Look&);
@@ -337,6 +578,10 @@ constexpr Rule kRules[] = {
     {"creature", DrawCreature}, {"spark", DrawSpark}, {"ring", DrawRing},   {"puff", DrawPuff},   {"panel", DrawPanel},
     {"bar", DrawBar},           {"item", DrawItem},   {"shot", DrawShot},   {"shard", DrawShard}, {"plant", DrawPlant},
     {"tree", DrawTree},         {"block", DrawBlock}, {"dither", DrawDither}, {"pixel", DrawPixel}, {"digits", DrawDigits},
+    {"bossbody", bossart::DrawBody}, {"bosseye", bossart::DrawEye}, {"bossclosed", bossart::DrawClosed},
+    {"bossshine", bossart::DrawShine}, {"bossclosing", bossart::DrawClosing}, {"bossopenback", bossart::DrawOpenBack},
+    {"bossopenfront", bossart::DrawOpenFront}, {"bosshit", bossart::DrawOpenHit}, {"bossdeath", bossart::DrawDeath},
+    {"tentacle", bossart::DrawTentacle}, {"fang", bossart::DrawFang},
     {"mask", nullptr},
 };
 
