@@ -327,8 +327,9 @@ TEST_F(GameStart, TheGameBootsThroughItsFirstRoomToTheMenu) {
     EXPECT_EQ(log.Count("ERROR!!!"), 0);
 }
 
-// Fonts carry a glyph for every character of their text files: the fixed
-// 8-pixel advance of font0, Latin and Cyrillic from one face, kana from the other.
+// Fonts carry a glyph for every character of their text files: Latin and
+// Cyrillic from one face, kana from the other. font0 steps by each letter's
+// width (a narrow "I" takes a narrow step) and by one width for all figures.
 TEST_F(GameStart, FontsHoldTheGlyphsOfTheirTexts) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());
@@ -336,7 +337,9 @@ TEST_F(GameStart, FontsHoldTheGlyphsOfTheirTexts) {
     CFont* font0 = Font_Get(game::font::font0);
     ASSERT_NE(font0, nullptr);
     for (const uint32_t c : {uint32_t('A'), uint32_t('z'), uint32_t('0'), 0x418u /* И */, 0x422u /* Т */})
-        EXPECT_EQ(font0->GetGlyphShift(c), 8) << std::hex << c;
+        EXPECT_GT(font0->GetGlyphShift(c), 0) << std::hex << c;
+    EXPECT_LT(font0->GetGlyphShift('I'), font0->GetGlyphShift('M'));
+    for (uint32_t figure = '1'; figure <= '9'; ++figure) EXPECT_EQ(font0->GetGlyphShift(figure), font0->GetGlyphShift('0')) << char(figure);
     CFont* japanese = Font_Get(game::font::fntJp);
     ASSERT_NE(japanese, nullptr);
     for (const uint32_t c : {0x3042u /* あ */, 0x30D7u /* プ */, 0x30B3u /* コ */}) EXPECT_GT(japanese->GetGlyphShift(c), 0) << std::hex << c;

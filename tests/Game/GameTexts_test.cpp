@@ -1,5 +1,7 @@
 // The game's bundle files as the build lays them: the language file answers
-// every key the game's code asks for, in every language, the upgrade texts
+// every key the game's code asks for, in every language, every menu line of
+// every language fits the view where its menu draws it, the game's font spaces
+// its letters evenly and draws a "G" apart from an "O", the upgrade texts
 // agree with the upgrade table, the level banner names its area, with the
 // audio-group files beside the game the surface plays its music, and every
 // music track is whole bars that loop without a jump.
@@ -17,10 +19,14 @@
 
 #include <cstdio>
 #include <cmath>
+#include <cstring>
 
+#include "Code/Code_Function.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "GameAccess.h"
+#include "GraphicsFixture.h"
+#include "Graphics/Graphics_Text.h"
 #include "Platform/DebugConsole.h"
 #include "Run/Run_Frame.h"
 #include "Sound/Audio_Group.h"
@@ -204,6 +210,213 @@ TEST_F(GameTexts, EveryCharacterOfEveryLanguageHasAGlyph) {
     }
     EXPECT_GT(characters.size(), 250u);  // Latin with accents, Cyrillic, kana
     for (uint32_t c : characters) EXPECT_NE(font->FindGlyph(c), nullptr) << "U+" << std::hex << c;
+}
+
+namespace {
+
+// A text a menu drew: where its widest line starts and ends in room x.
+struct SDrawnText {
+    std::string text;
+    double left, right;
+};
+std::vector<SDrawnText> g_drawnTexts;
+BuiltinRoutine g_drawText = nullptr;  // the runner's own
+bool g_fullScreen = false;
+
+void RecordDrawnText(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args) {
+    const double x = args[0].ToReal();
+    const double width = CallBuiltinNamed("string_width", {args[2]}).ToReal();
+    const int align = GR_Text_GetHAlign();
+    const double left = align == 1 ? x - std::floor(width / 2) : align == 2 ? x - width : x;
+    g_drawnTexts.push_back({TextOf(args[2]), left, left + width});
+    g_drawText(result, self, other, argc, args);
+}
+void FakeFullScreen(SValue& result, CInstance*, CInstance*, int, SValue*) { result = SValue::Real(g_fullScreen ? 1 : 0); }
+
+// The menu screens whose lines come from the language file, each by its Draw
+// and what picks the shown line (the cursor, or the trophy on show); the quit
+// question is the pause menu's text put on the confirmation dialog.
+struct SMenu {
+    const char* name;
+    int32_t object, draw;
+    const char* question;
+    int32_t picker = var::cursorAt;
+    int picks = 0;  // 0: every item up to maxMenu
+};
+const SMenu kTextMenus[] = {
+    {"pause", object::objPauseMenu, code::vnx_Object_objPauseMenu_Draw_0, nullptr},
+    {"confirm", object::ConfirmMenu, code::vnx_Object_ConfirmMenu_Draw_0, nullptr},
+    {"confirm quit", object::ConfirmMenu, code::vnx_Object_ConfirmMenu_Draw_0, "menuConfirmQuit"},
+    {"palette", object::ShaderMenu, code::vnx_Object_ShaderMenu_Draw_0, nullptr},
+    {"options", object::OptionMenu, code::vnx_Object_OptionMenu_Draw_0, nullptr},
+    {"options tablet", object::OptionMenuIpad, code::vnx_Object_OptionMenuIpad_Draw_0, nullptr},
+    {"options desktop", object::OptionMenuPC, code::vnx_Object_OptionMenuPC_Draw_0, nullptr},
+    {"options android", object::OptionMenuAndroid, code::vnx_Object_OptionMenuAndroid_Draw_0, nullptr},
+    {"display", object::DisplayMenu, code::vnx_Object_DisplayMenu_Draw_0, nullptr},
+    {"buttons", object::ButtonMenu, code::vnx_Object_ButtonMenu_Draw_0, nullptr},
+    {"button adjust", object::ButtonAdjustMenu, code::vnx_Object_ButtonAdjustMenu_Draw_0, nullptr},
+    {"language", object::LanguageMenu, code::vnx_Object_LanguageMenu_Draw_0, nullptr},
+    {"records", object::RecordMenu, code::vnx_Object_RecordMenu_Draw_0, nullptr},
+    {"leaderboards", object::SteamLeaderboardMenu, code::vnx_Object_SteamLeaderboardMenu_Draw_0, nullptr},
+    {"trophies", object::TrophyMenu, code::vnx_Object_TrophyMenu_Draw_0, nullptr, var::displayedTrophy, 23},
+    {"game over", object::DeathMenu, code::vnx_Object_DeathMenu_Draw_0, nullptr},
+    {"ending", object::EndMenu, code::vnx_Object_EndMenu_Draw_0, nullptr},
+};
+
+}  // namespace
+
+// Every line of every menu, in every language, with each item selected and
+// slid as far right as it goes, and the settings at their widest values both
+// on and off, lies inside the view the menu draws in: the staircase and the
+// values after the labels included, the outlines too.
+TEST_F(GameTexts, EveryMenuLineOfEveryLanguageFitsTheView) {
+    StartOnBundle();
+    int index = -1;
+    ASSERT_TRUE(Function_Find("draw_text", &index));
+    const char* name = nullptr;
+    int arguments = 0;
+    Function_GetInfo(index, &name, &g_drawText, &arguments);
+    BuiltinRoutine fullScreen = nullptr;
+    ASSERT_TRUE(Function_Find("window_get_fullscreen", &index));
+    Function_GetInfo(index, &name, &fullScreen, &arguments);
+    Function_Replace("draw_text", &RecordDrawnText);
+    Function_Replace("window_get_fullscreen", &FakeFullScreen);
+    CallBuiltinNamed("draw_set_font", {Rv(game::font::font0)});
+    SetG(var::isPaused, 1);
+    const double viewX = RunScript(code::vnx_Script___view_get, m_controller, {Rv(0), Rv(0)}).ToReal();
+    const double viewWidth = RunScript(code::vnx_Script___view_get, m_controller, {Rv(2), Rv(0)}).ToReal();
+    ASSERT_EQ(viewWidth, 160);
+    std::set<std::string> overflows;
+    int lines = 0;
+    for (const char* section : kSections)
+        for (const bool on : {true, false}) {
+            const SValue language = SValue::String(section);
+            Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &language);
+            for (const int32_t flag : {var::noBgm, var::touchButtonShow, var::showTimer, var::lowSpec, var::pcVsync, var::hardMode})
+                SetG(flag, on ? 1 : -1);
+            SetG(var::masterGain, on ? 1 : 0.6);  // "10" at full volume
+            SetG(var::pcDispScale, on ? 3.5 : 1);
+            SetG(var::tateRotation, on ? 3 : 0);
+            SetG(var::pcbgNum, on ? G(var::pcbgMax) : 0);
+            SetG(var::g_trophyUnlocked, on ? (1 << 23) - 1 : 0);
+            g_fullScreen = on;
+            for (const SMenu& m : kTextMenus) {
+                CInstance* menu = Make(m.object);
+                ASSERT_NE(menu, nullptr) << m.name;
+                if (m.question) {
+                    const SValue question = RunScript(code::vnx_Script_langString, menu, {SValue::String(m.question)});
+                    Variable_SetValue(menu, 100000 + var::pauseText, ARRAY_INDEX_NONE, &question);
+                }
+                const int picks = m.picks > 0 ? m.picks : std::max(0, int(V(menu, var::maxMenu))) + 1;
+                for (int pick = 0; pick < picks; ++pick) {
+                    Set(menu, m.picker, pick);
+                    Set(menu, var::powan, 1.2);  // the selected item's slide at its end
+                    g_drawnTexts.clear();
+                    RunEvent(m.draw, menu);
+                    for (const SDrawnText& d : g_drawnTexts) {
+                        ++lines;
+                        if (d.left < viewX || d.right > viewX + viewWidth) {
+                            std::ostringstream what;
+                            what << section << ' ' << m.name << ": \"" << d.text << "\" spans " << d.left - viewX << " to "
+                                 << d.right - viewX;
+                            overflows.insert(what.str());
+                        }
+                    }
+                }
+                CallBuiltinNamed("instance_destroy", {Rv(menu->id)});
+            }
+        }
+    Function_Replace("draw_text", g_drawText);
+    Function_Replace("window_get_fullscreen", fullScreen);
+    EXPECT_EQ(LastErrorText(), "");
+    EXPECT_GT(lines, 5000);
+    std::string listed;
+    for (const std::string& o : overflows) listed += o + "\n";
+    EXPECT_TRUE(overflows.empty()) << overflows.size() << " lines leave the view 0 to 160:\n" << listed;
+}
+
+namespace {
+
+// A text in the game's font, white on black on a surface read back, as rows of
+// '#' (ink) and '.'.
+std::vector<std::string> DrawnInGameFont(const char* text) {
+    const int width = 96, height = 12;
+    const SValue surface = CallBuiltinNamed("surface_create", {Rv(width), Rv(height)});
+    CallBuiltinNamed("surface_set_target", {surface});
+    CallBuiltinNamed("draw_clear_alpha", {Rv(0), Rv(1)});
+    CallBuiltinNamed("draw_set_font", {Rv(game::font::font0)});
+    CallBuiltinNamed("draw_set_colour", {Rv(0xFFFFFF)});
+    CallBuiltinNamed("draw_set_halign", {Rv(0)});
+    CallBuiltinNamed("draw_set_valign", {Rv(0)});
+    CallBuiltinNamed("draw_text", {Rv(1), Rv(1), SValue::String(text)});
+    CallBuiltinNamed("surface_reset_target");
+    std::vector<std::string> rows(height, std::string(width, '.'));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((uint32_t(CallBuiltinNamed("surface_getpixel", {surface, Rv(x), Rv(y)}).ToReal()) & 0xFF) > 0x80) rows[y][x] = '#';
+    CallBuiltinNamed("surface_free", {surface});
+    return rows;
+}
+bool InkedColumn(const std::vector<std::string>& rows, size_t x) {
+    return std::any_of(rows.begin(), rows.end(), [x](const std::string& row) { return row[x] == '#'; });
+}
+std::string Picture(const std::vector<std::string>& rows) {
+    std::string out;
+    for (const std::string& row : rows) out += row + "\n";
+    return out;
+}
+
+}  // namespace
+
+// Letters stand the same blank apart whatever their width: a word with a
+// narrow "I" among wide letters has equal gaps between all its letters (each
+// of these letters is one run of inked columns).
+TEST_F(GameTexts, TheFontSpacesLettersEvenly) {
+    if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    StartOnBundle();
+    for (const char* word : {"OPTIONS", "DISPLAY", "LIMIT", "MENU"}) {
+        const std::vector<std::string> rows = DrawnInGameFont(word);
+        std::vector<int> gaps;
+        int letters = 0, blank = -1;
+        for (size_t x = 0; x < rows[0].size(); ++x) {
+            if (InkedColumn(rows, x)) {
+                if (blank > 0) gaps.push_back(blank);
+                if (blank != 0) ++letters;
+                blank = 0;
+            } else if (blank >= 0) {
+                ++blank;
+            }
+        }
+        EXPECT_EQ(letters, int(strlen(word))) << word << "\n" << Picture(rows);
+        ASSERT_FALSE(gaps.empty()) << word;
+        for (int gap : gaps) EXPECT_EQ(gap, gaps[0]) << word << "\n" << Picture(rows);
+        EXPECT_LE(gaps[0], 2) << word;
+    }
+}
+
+// "G" reads apart from "O": its right side opens between its top and its bar,
+// where the "O"'s is one closed stroke.
+TEST_F(GameTexts, TheFontsGIsOpenWhereItsOIsClosed) {
+    if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    StartOnBundle();
+    // Whether the right-most inked column has a blank between two inked pixels.
+    auto openOnTheRight = [](const std::vector<std::string>& rows) {
+        size_t right = 0;
+        for (size_t x = 0; x < rows[0].size(); ++x)
+            if (InkedColumn(rows, x)) right = x;
+        int first = -1, last = -1, inked = 0;
+        for (int y = 0; y < int(rows.size()); ++y)
+            if (rows[y][right] == '#') {
+                if (first < 0) first = y;
+                last = y;
+                ++inked;
+            }
+        return first >= 0 && inked < last - first + 1;
+    };
+    const std::vector<std::string> g = DrawnInGameFont("G"), o = DrawnInGameFont("O");
+    EXPECT_NE(g, o);
+    EXPECT_TRUE(openOnTheRight(g)) << Picture(g);
+    EXPECT_FALSE(openOnTheRight(o)) << Picture(o);
 }
 
 // The upgrade names and descriptions are the upgrade table's, in English and

@@ -62,6 +62,72 @@ const char* FacePath(const std::string& face) {
     return face == "misaki" ? "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf" : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
+// One rendered glyph: its ink box, where the box stands from the pen (left) and
+// from the baseline (top, upward), and the pen's advance.
+struct GlyphCell {
+    uint32_t character;
+    int width, top, left, advance;
+    std::vector<uint8_t> coverage;  // width x rows
+    int rows;
+};
+
+// At 8 pixels the face's "G" comes out as an "O" with a speck inside and reads
+// as one; these glyphs are drawn by hand so they read apart. Rows from the top,
+// '#' inked; top is the first row's height above the baseline.
+struct DrawnGlyph {
+    uint32_t character;
+    int top;
+    const char* rows[8];
+};
+constexpr DrawnGlyph kDrawnGlyphs[] = {
+    {U'G', 6, {".####", "#....", "#..##", "#...#", "#...#", ".###."}},
+    {U'\u011E', 8, {"#...#", ".###.", ".####", "#....", "#..##", "#...#", "#...#", ".###."}},  // G with breve
+};
+const DrawnGlyph* DrawnGlyphOf(uint32_t c) {
+    for (const DrawnGlyph& d : kDrawnGlyphs)
+        if (d.character == c) return &d;
+    return nullptr;
+}
+
+bool InkedColumn(const GlyphCell& c, int x) {
+    for (int y = 0; y < c.rows; ++y)
+        if (c.coverage[size_t(y * c.width + x)]) return true;
+    return false;
+}
+
+// Every glyph trimmed to its inked columns, standing at the pen and advancing
+// by its ink plus gap, so the blank between two letters is the same whatever
+// their shapes ("I" no narrower a step than "M"). Figures share the widest
+// figure's step, centred in it, so counts and times keep their place as they
+// change. A glyph without ink (the space) keeps the face's advance.
+void SpaceByInk(std::vector<GlyphCell>& cells, int gap) {
+    for (GlyphCell& c : cells) {
+        int first = 0, last = c.width - 1;
+        while (first <= last && !InkedColumn(c, first)) ++first;
+        while (last >= first && !InkedColumn(c, last)) --last;
+        if (first > last) {
+            c.left = 0;
+            continue;
+        }
+        std::vector<uint8_t> trimmed;
+        const int width = last - first + 1;
+        for (int y = 0; y < c.rows; ++y)
+            for (int x = first; x <= last; ++x) trimmed.push_back(c.coverage[size_t(y * c.width + x)]);
+        c.coverage = std::move(trimmed);
+        c.width = width;
+        c.left = 0;
+        c.advance = width + gap;
+    }
+    int figure = 0;
+    for (const GlyphCell& c : cells)
+        if (c.character >= '0' && c.character <= '9') figure = std::max(figure, c.width);
+    for (GlyphCell& c : cells)
+        if (c.character >= '0' && c.character <= '9') {
+            c.left = (figure - c.width) / 2;
+            c.advance = figure + gap;
+        }
+}
+
 }  // namespace
 
 uint64_t NameSeed(const std::string& name) {
@@ -115,13 +181,7 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
     const int ascender = int((faces[0].face->size->metrics.ascender + 63) >> 6);
     const int lineHeight = std::max(1, int((faces[0].face->size->metrics.height + 63) >> 6));
 
-    struct Cell {
-        uint32_t character;
-        int width, top, left, advance;
-        std::vector<uint8_t> coverage;  // width x rows
-        int rows;
-    };
-    std::vector<Cell> cells;
+    std::vector<GlyphCell> cells;
     for (const auto& [c, file] : wanted) {
         FT_Face face = nullptr;
         FT_UInt index = 0;
@@ -136,7 +196,7 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
         }
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) Fail(font.where, "a glyph cannot be rendered");
         const FT_GlyphSlot g = face->glyph;
-        Cell cell{c, int(g->bitmap.width), int(g->bitmap_top), int(g->bitmap_left), int((g->advance.x + 63) >> 6), {}, int(g->bitmap.rows)};
+        GlyphCell cell{c, int(g->bitmap.width), int(g->bitmap_top), int(g->bitmap_left), int((g->advance.x + 63) >> 6), {}, int(g->bitmap.rows)};
         if (font.advance > 0) cell.advance = font.advance;
         cell.coverage.assign(size_t(cell.width) * size_t(cell.rows), 0);
         for (int y = 0; y < cell.rows; ++y)
@@ -144,8 +204,19 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
                 const uint8_t* row = g->bitmap.buffer + y * g->bitmap.pitch;
                 cell.coverage[size_t(y * cell.width + x)] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
             }
+        if (face == faces[0].face && faceNames[0] == "dejavu" && font.size == 8)
+            if (const DrawnGlyph* drawn = DrawnGlyphOf(c)) {
+                cell.rows = 0;
+                while (cell.rows < 8 && drawn->rows[cell.rows]) ++cell.rows;
+                cell.width = int(strlen(drawn->rows[0]));
+                cell.top = drawn->top;
+                cell.coverage.assign(size_t(cell.width) * size_t(cell.rows), 0);
+                for (int y = 0; y < cell.rows; ++y)
+                    for (int x = 0; x < cell.width; ++x) cell.coverage[size_t(y * cell.width + x)] = drawn->rows[y][x] == '#' ? 255 : 0;
+            }
         cells.push_back(std::move(cell));
     }
+    if (font.gap >= 0) SpaceByInk(cells, font.gap);
 
     // Glyph rectangles laid out in rows with a 1 px transparent gap on every side.
     FontSheet out;
@@ -155,7 +226,7 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
         int x, y, width, height;
     };
     std::vector<Placed> placed;
-    for (const Cell& c : cells) {
+    for (const GlyphCell& c : cells) {
         const int width = std::max(1, c.width), height = std::max(lineHeight, ascender - c.top + c.rows);
         if (x + width + 1 > sheetWidth) {
             x = 1;
@@ -170,7 +241,7 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
     out.sheet.height = y + tallest + 1;
     out.sheet.pixels.assign(size_t(out.sheet.width) * size_t(out.sheet.height), 0);
     for (size_t i = 0; i < cells.size(); ++i) {
-        const Cell& c = cells[i];
+        const GlyphCell& c = cells[i];
         const Placed& p = placed[i];
         const int top = std::max(0, ascender - c.top);
         for (int row = 0; row < c.rows; ++row)
