@@ -7,6 +7,13 @@
 #include "Code/Code_Array.h"
 #include "GameCode.h"
 
+// The English text of a language key, built into the game from the same source
+// as "language.ini" (generated); null for a key the game does not have.
+const char* Game_EnglishText(const char* key);
+// Whether this start of the game has said on the console that the language
+// file failed it (cleared at every start).
+extern bool g_GameLanguageFallbackSaid;
+
 namespace gc {
 
 // The rows of the palette list (scrShaderListInit); a stored palette is one of them.

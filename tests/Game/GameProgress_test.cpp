@@ -550,7 +550,9 @@ TEST_F(Progress, TextsComeFromTheChosenLanguageWithLineBreakMarks) {
         const char* key;
         const char* text;
     } cases[] = {{"english", "menuBack", "BACK"}, {"english", "twoLines", "ONE#TWO"}, {"english", "many", "A#B#C"},
-                 {"french", "menuBack", "RETOUR"}, {"french", "twoLines", " "},      {"none", "menuBack", " "},
+                 {"french", "menuBack", "RETOUR"}, {"french", "twoLines", " "},
+                 // A section the file lacks: the game's own English text stands in.
+                 {"none", "menuOption", "OPTIONS"},
                  {"english", "missing", " "}};
     for (const auto& c : cases) {
         SetGlobal(var::globalLanguage, SValue::String(c.language));
@@ -561,8 +563,39 @@ TEST_F(Progress, TextsComeFromTheChosenLanguageWithLineBreakMarks) {
     }
     std::filesystem::remove(m_folder / "language.ini");
     SetGlobal(var::globalLanguage, SValue::String("english"));
-    EXPECT_EQ(Text(RunScript(code::vnx_Script_langString, m_controller, {SValue::String("menuBack")})), " ");
+    EXPECT_EQ(Text(RunScript(code::vnx_Script_langString, m_controller, {SValue::String("menuOption")})), "OPTIONS");
     EXPECT_EQ(LastErrorText(), "");
+}
+
+// A language file that is missing, or damaged so that it holds no section or
+// key the game asks for, never blanks a text: the key's English text, built
+// into the game, stands in, and the first look-up of the start says so once.
+TEST_F(Progress, AMissingOrDamagedLanguageFileFallsBackToEnglishAndSaysSoOnce) {
+    const struct {
+        const char* name;
+        std::string file;  // empty: no language file at all
+    } cases[] = {
+        {"missing", ""},
+        {"damaged", std::string("\xff\xfe\x00[fren\x01\n=menuBack\n\x80\x81\x82", 23)},
+        {"cut short", "[english]\r\nmenuPaused=\"PAUSED\"\r\n[fre"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_folder / "language.ini");
+        if (!c.file.empty()) std::ofstream(m_folder / "language.ini", std::ios::binary) << c.file;
+        LogLines log;
+        Boot();
+        SetGlobal(var::globalLanguage, SValue::String("french"));
+        const struct {
+            const char* key;
+            const char* text;
+        } lookups[] = {{"menuBack", "BACK"}, {"menuOption", "OPTIONS"}, {"menuPaused", "PAUSED"}, {"notAKey", " "}};
+        for (const auto& l : lookups)
+            EXPECT_EQ(Text(RunScript(code::vnx_Script_langString, m_controller, {SValue::String(l.key)})), l.text) << l.key;
+        EXPECT_EQ(log.Count("language.ini gives no text"), 1) << log.All();
+        EXPECT_EQ(LastErrorText(), "");
+        End();
+    }
 }
 
 TEST_F(Progress, AShopTakesTheTextsOfItsOffers) {
@@ -585,7 +618,7 @@ TEST_F(Progress, AShopTakesTheTextsOfItsOffers) {
     EXPECT_EQ(Text(Var(shop, var::txtSellbtry)), "SELL#BTRY#");
     EXPECT_EQ(Text(Var(shop, var::logThank)), "BYE");
     EXPECT_EQ(Text(Var(shop, var::logPoor)), "POOR");
-    EXPECT_EQ(Text(Var(shop, var::logWhat)), " ");
+    EXPECT_EQ(Text(Var(shop, var::logWhat)), "WHAT?");  // a key the file lacks: the game's English
 }
 
 // ---- play styles ------------------------------------------------------------------------------
@@ -642,7 +675,7 @@ TEST_F(Progress, TheStyleMenuPreviewsDifferFromThePlaySprites) {
     RunScript(code::vnx_Script_styleInit, menu);
     EXPECT_EQ(Text(Var(menu, var::styleName, 2)), "ROLL");
     EXPECT_EQ(Text(Var(menu, var::styleDesc, 0)), "PLAIN");
-    EXPECT_EQ(Text(Var(menu, var::styleName, 4)), " ");
+    EXPECT_EQ(Text(Var(menu, var::styleName, 4)), "HANDSTAND");  // a key the file lacks: the game's English
     EXPECT_EQ(VarReal(menu, var::styleIdle, 2), sprite::sprPlayerSpin);
     EXPECT_EQ(VarReal(menu, var::styleAir, 2), sprite::sprPlayerAir);
     EXPECT_EQ(VarReal(menu, var::styleAir, 4), sprite::sprPlayerAir);
