@@ -142,26 +142,27 @@ TEST_F(IniBuiltins, WritesGoToTheSaveAreaOnClose) {
 }
 
 // A save area the game cannot write: every close that has a change to keep
-// says once that it failed, naming the file, and whatever was saved before
-// stays whole. A folder under a regular file cannot be made even by root; a
-// folder without write permission stops everyone else (root skips that half).
-TEST_F(IniBuiltins, AWriteTheSaveAreaRefusesIsSaidOnceAndLosesNothing) {
+// says once that it failed, naming the file. A folder under a regular file
+// cannot be made, even by root.
+TEST_F(IniBuiltins, AWriteTheSaveAreaRefusesIsSaidOncePerWrite) {
     save.Write("blocker", "a file, not a folder");
     LoadSave_SetDirectories((save.path + "/blocker/saves").c_str(), bundle.path.c_str());
-    {
-        LogLines log;
-        for (int write = 1; write <= 2; ++write) {
-            Call("ini_open", {S("save.ini")});
-            Call("ini_write_real", {S("stats"), S("gems"), R(write)});
-            Call("ini_close", {});
-        }
-        // Reading leaves nothing to write and says nothing.
+    LogLines log;
+    for (int write = 1; write <= 2; ++write) {
         Call("ini_open", {S("save.ini")});
+        Call("ini_write_real", {S("stats"), S("gems"), R(write)});
         Call("ini_close", {});
-        EXPECT_EQ(log.Count("INI: could not write " + save.path + "/blocker/saves/save.ini"), 2) << log.All();
-        EXPECT_EQ(LastErrorText(), "");
     }
+    // Reading leaves nothing to write and says nothing.
+    Call("ini_open", {S("save.ini")});
+    Call("ini_close", {});
+    EXPECT_EQ(log.Count("INI: could not write " + save.path + "/blocker/saves/save.ini"), 2) << log.All();
+    EXPECT_EQ(LastErrorText(), "");
+}
 
+// A save area without write permission keeps what was saved before whole. Root
+// writes into such a folder all the same and skips.
+TEST_F(IniBuiltins, AReadOnlySaveAreaKeepsTheOldSaveWhole) {
     const std::string kept = save.path + "/kept";
     ASSERT_EQ(mkdir(kept.c_str(), 0755), 0);
     LoadSave_SetDirectories(kept.c_str(), bundle.path.c_str());
