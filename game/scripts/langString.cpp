@@ -3,10 +3,19 @@
 // becomes "#", the line break of the game's text drawing. Nothing is kept
 // between calls, so a change of language reaches every later look-up. The key
 // and the text are left in the caller's getString and returnString.
+//
+// A language file that is missing, damaged or without the key's text for the
+// chosen language never blanks a text the game has: the key's English text,
+// built into the game, stands in, and the first such look-up of a start says
+// so on the console.
+#include <string>
+
 #include "SaveFile.h"
 
 using namespace gc;
 using namespace game;
+
+bool g_GameLanguageFallbackSaid = false;
 
 GAME_SCRIPT(langString) {
     Trace trace("vnx_Script_langString");
@@ -15,8 +24,20 @@ GAME_SCRIPT(langString) {
     *key = Arg(argc, argv, 0);
     SValue* text = I(self, var::returnString);
     IniOpen(self, other, "language.ini");
-    *text = Call(self, other, func::ini_read_string, {*G(var::globalLanguage), *key, SValue::String(" ")});
+    const std::string stored = IniReadText(self, other, *G(var::globalLanguage), *key);
     IniClose(self, other);
+    if (stored != kIniAbsent) {
+        *text = SValue::String(stored.c_str());
+    } else {
+        const SValue name = Call(self, other, func::string, {*key});
+        const char* english = Game_EnglishText(name.Kind() == VALUE_STRING && name.pString ? name.pString->text : nullptr);
+        if (english && !g_GameLanguageFallbackSaid) {
+            g_GameLanguageFallbackSaid = true;
+            g_pDebugConsole->Output("language.ini gives no text of %s in the chosen language: the texts fall back to English\n",
+                                    name.pString->text);
+        }
+        *text = SValue::String(english ? english : " ");
+    }
     *text = Call(self, other, func::string_replace_all, {*text, SValue::String("*"), SValue::String("#")});
     result = *text;
     return result;

@@ -1,11 +1,20 @@
 // Reads "save.ini" into the globals: totals and records, the chosen style,
 // palette and music switch, the options with their platform defaults, and on
-// desktop the window layout (size, full screen, position). The file is written
-// back only by the desktop's one-time full-screen reset. Runs on the instance
-// running the initialisation, whose dev* and firstBootAfterUpdate171002
-// variables it uses as scratch.
+// desktop the window layout (size, full screen, position). Runs on the
+// instance running the initialisation, whose dev* and
+// firstBootAfterUpdate171002 variables it uses as scratch.
+//
+// The file is the player's to damage: every value is checked against what the
+// game can hold (a number where one stands, finite, within its menu's values or
+// its table). One that is not takes its default, says so on the console naming
+// the key, and is written back corrected, so the game never keeps it. The file
+// is written back only then and by the desktop's one-time full-screen reset.
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
+#include "PlayStyle.h"
 #include "SaveFile.h"
 
 using namespace gc;
@@ -13,25 +22,85 @@ using namespace game;
 
 namespace {
 
+// What a stored number may be: finite, within low..high, whole when it counts
+// or indexes; also exactly `also` where a value outside the range means
+// something.
+struct Bounds {
+    double low, high;
+    bool whole;
+    double also = std::numeric_limits<double>::quiet_NaN();
+    bool Hold(double v) const {
+        if (v == also) return true;
+        return std::isfinite(v) && v >= low && v <= high && (!whole || v == std::floor(v));
+    }
+};
+
+constexpr double kNoEnd = std::numeric_limits<double>::max();
+// Flags are 1 on and -1 off; a 0 counts as off and is kept.
+constexpr Bounds kFlag{-1, 1, true};
+// Counts and records: never negative.
+constexpr Bounds kCount{0, kNoEnd, false};
+// Times in frames, -1 for none.
+constexpr Bounds kTime{-1, kNoEnd, false};
+
 struct StoredStat {
     const char* key;
     int32_t global;
     double fallback;
+    Bounds bounds;
 };
 
 constexpr StoredStat kStats[] = {
-    {"gems", var::totalGems, 0},
-    {"style", var::playStyle, 0},
-    {"jp", var::languageJp, 100},  // 100: never chosen, the device language decides
-    {"shader", var::shaderType, 0},
-    {"nobgm", var::noBgm, -1},
-    {"hardUnlocked", var::hardUnlocked, -1},
-    {"recordFurthestReached", var::recordFurthestReached, 0},
-    {"recordRunGem", var::recordMaxGemsSingleRun, 0},
-    {"recordMaxCombo", var::recordMaxCombo, 0},
-    {"recordFastestGame", var::recordFastestGame, -1},
-    {"recordFastestGameHard", var::recordFastestGameHard, -1},
+    {"gems", var::totalGems, 0, kCount},
+    {"style", var::playStyle, 0, {0, kStyleCount - 1, true}},
+    {"jp", var::languageJp, 100, {0, 1, true, 100}},  // 100: never chosen, the device language decides
+    {"shader", var::shaderType, 0, {0, kPaletteCount - 1, true}},
+    {"nobgm", var::noBgm, -1, kFlag},
+    {"hardUnlocked", var::hardUnlocked, -1, kFlag},
+    {"recordFurthestReached", var::recordFurthestReached, 0, kCount},
+    {"recordRunGem", var::recordMaxGemsSingleRun, 0, kCount},
+    {"recordMaxCombo", var::recordMaxCombo, 0, kCount},
+    {"recordFastestGame", var::recordFastestGame, -1, kTime},
+    {"recordFastestGameHard", var::recordFastestGameHard, -1, kTime},
 };
+
+// The languages the language screen offers, and "none": never chosen.
+constexpr const char* kLanguages[] = {"none",    "english", "japanese", "french",    "german",
+                                      "italian", "spanish", "turkish",  "portuguese", "russian"};
+
+void SayCorrected(const char* section, const char* key, const std::string& stored) {
+    g_pDebugConsole->Output("save.ini: [%s] %s=\"%.40s\" is not a value the game can hold; its default takes its place\n", section, key,
+                            stored.c_str());
+}
+
+// The stored number of a key: its default when absent; its default too, said
+// on the console and written back, when it is no number or out of bounds.
+SValue ReadChecked(CInstance* self, CInstance* other, const char* section, const char* key, const SValue& fallback, const Bounds& bounds) {
+    const std::string stored = IniReadText(self, other, SValue::String(section), SValue::String(key));
+    if (stored == kIniAbsent) return fallback;
+    // The whole text must be the number (blanks aside), as ini_read_real reads it.
+    char* end = nullptr;
+    const double value = strtod(stored.c_str(), &end);
+    while (end && (*end == ' ' || *end == '\t')) ++end;
+    if (end != stored.c_str() && end && *end == 0 && bounds.Hold(value)) return R(value);
+    SayCorrected(section, key, stored);
+    IniWriteReal(self, other, section, key, fallback);
+    return fallback;
+}
+SValue ReadChecked(CInstance* self, CInstance* other, const char* section, const char* key, double fallback, const Bounds& bounds) {
+    return ReadChecked(self, other, section, key, R(fallback), bounds);
+}
+
+// The chosen language: one of the screen's, else "none" (the device decides).
+SValue ReadLanguage(CInstance* self, CInstance* other) {
+    const std::string text = IniReadText(self, other, SValue::String("option"), SValue::String("globalLanguage"));
+    if (text == kIniAbsent) return SValue::String("none");
+    for (const char* language : kLanguages)
+        if (text == language) return SValue::String(language);
+    SayCorrected("option", "globalLanguage", text);
+    Call(self, other, func::ini_write_string, {SValue::String("option"), SValue::String("globalLanguage"), SValue::String("none")});
+    return SValue::String("none");
+}
 
 // The touch buttons' offset on Android by display shape (height / width in tenths).
 double AndroidButtonOffset(double ratio) {
@@ -42,12 +111,13 @@ double AndroidButtonOffset(double ratio) {
 }
 
 void DesktopWindow(CInstance* self, CInstance* other) {
-    I(self, var::firstBootAfterUpdate171002)->SetReal(Real(IniReadReal(self, other, "option", "fullscreenreset", 1)));
-    *G(var::disp4x3) = IniReadReal(self, other, "option", "disp4x3", 1);
-    *G(var::pcDispScale) = IniReadReal(self, other, "option", "pcDispScale", 2);
-    *G(var::pcbgNum) = IniReadReal(self, other, "option", "pcbgNum", 0);
-    *G(var::tateRotation) = IniReadReal(self, other, "option", "taterotation", 0);
-    *G(var::pcVsync) = IniReadReal(self, other, "option", "vsync", -1);
+    I(self, var::firstBootAfterUpdate171002)->SetReal(Real(ReadChecked(self, other, "option", "fullscreenreset", 1, kFlag)));
+    *G(var::disp4x3) = ReadChecked(self, other, "option", "disp4x3", 1, kFlag);
+    // The display menu's scales and border pictures; the four rotations.
+    *G(var::pcDispScale) = ReadChecked(self, other, "option", "pcDispScale", 2, {1, 3.5, false});
+    *G(var::pcbgNum) = ReadChecked(self, other, "option", "pcbgNum", 0, {0, Real(*G(var::pcbgMax)), true});
+    *G(var::tateRotation) = ReadChecked(self, other, "option", "taterotation", 0, {0, 3, true});
+    *G(var::pcVsync) = ReadChecked(self, other, "option", "vsync", -1, kFlag);
     G(var::touchButtonShow)->SetReal(0);
 
     const double scale = Real(*G(var::pcDispScale));
@@ -69,7 +139,7 @@ void DesktopWindow(CInstance* self, CInstance* other) {
     const SValue two = R(2);
     Variable_SetValueForTarget(object::objControlerN, Game_VariableList()[builtin::alarm]->id, 8, &two);
 
-    *G(var::fullscreenSet) = IniReadReal(self, other, "option", "fullscreenSet", -1);
+    *G(var::fullscreenSet) = ReadChecked(self, other, "option", "fullscreenSet", -1, kFlag);
     if (Truth(*I(self, var::firstBootAfterUpdate171002))) {
         // The first start of this version leaves full screen once, for good.
         G(var::fullscreenSet)->SetReal(-1);
@@ -91,15 +161,14 @@ GAME_SCRIPT(scrLoadSave) {
     Trace trace("vnx_Script_scrLoadSave");
     result.SetReal(0);
     IniOpen(self, other, "save.ini");
-    for (const StoredStat& s : kStats) *G(s.global) = IniReadReal(self, other, "stats", s.key, s.fallback);
+    for (const StoredStat& s : kStats) *G(s.global) = ReadChecked(self, other, "stats", s.key, s.fallback, s.bounds);
 
     trace.Line(3);
-    *G(var::masterGain) = IniReadReal(self, other, "option", "masterGain", 0.6);
+    *G(var::masterGain) = ReadChecked(self, other, "option", "masterGain", 0.6, {0, 1, false});
     Call(self, other, func::audio_master_gain, {*G(var::masterGain)});
-    *G(var::globalLanguage) =
-        Call(self, other, func::ini_read_string, {SValue::String("option"), SValue::String("globalLanguage"), SValue::String("none")});
+    *G(var::globalLanguage) = ReadLanguage(self, other);
     const bool android = Truth(*G(var::isAndroid)), pc = Truth(*G(var::isPC));
-    *G(var::lowSpec) = IniReadReal(self, other, "option", "lowSpec", android ? 1 : -1);
+    *G(var::lowSpec) = ReadChecked(self, other, "option", "lowSpec", android ? 1 : -1, kFlag);
     if (pc) G(var::lowSpec)->SetReal(-1);
 
     trace.Line(6);
@@ -112,11 +181,14 @@ GAME_SCRIPT(scrLoadSave) {
         I(self, var::devRatio)->SetReal(ratio);
         G(var::tabletButtonAdjustx)->SetReal(AndroidButtonOffset(ratio));
     }
-    *G(var::tabletButtonAdjustx) = IniReadReal(self, other, "option", "tabletButtonAdjustx", *G(var::tabletButtonAdjustx));
-    *G(var::hardMode) = IniReadReal(self, other, "option", "hardMode", -1);
-    *G(var::showTimer) = IniReadReal(self, other, "option", "showtimer", -1);
+    // The adjusting screen moves the buttons in steps of 2 up to 50; leftwards
+    // it has no end, but half a screen (160) keeps them on it.
+    *G(var::tabletButtonAdjustx) =
+        ReadChecked(self, other, "option", "tabletButtonAdjustx", *G(var::tabletButtonAdjustx), {-160, 51, false});
+    *G(var::hardMode) = ReadChecked(self, other, "option", "hardMode", -1, kFlag);
+    *G(var::showTimer) = ReadChecked(self, other, "option", "showtimer", -1, kFlag);
     const bool desktopType = Equal(BuiltinGet(self, builtin::os_type), R(0));
-    *G(var::touchButtonShow) = IniReadReal(self, other, "option", "touchShow", desktopType ? -1 : 1);
+    *G(var::touchButtonShow) = ReadChecked(self, other, "option", "touchShow", desktopType ? -1 : 1, kFlag);
 
     trace.Line(10);
     if (pc) DesktopWindow(self, other);

@@ -2,7 +2,10 @@
 // `shaderAr` (column 0 the shader resource, column 1 the name shown), the
 // highest palette index, and no palette beyond the default earned yet (the
 // unlock count raises it right afterwards). Rebuilt at every initialisation.
+#include <iterator>
+
 #include "GameCode.h"
+#include "SaveFile.h"
 
 using namespace gc;
 using namespace game;
@@ -55,6 +58,8 @@ constexpr Palette kPalettes[] = {
     {shader::shaderSkyhawk, "AERIAL"},
     {shader::shaderHell, "HELL"},
 };
+
+static_assert(std::size(kPalettes) == size_t(kPaletteCount));
 
 constexpr int32_t kRowStride = 32000;
 

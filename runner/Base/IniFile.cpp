@@ -6,6 +6,7 @@
 
 #include "Base/LoadSave_File.h"
 #include "IO/iPad/LoadSave.h"
+#include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -251,9 +252,13 @@ std::string IniFile::Flush() {
         }
     }
     if (m_dirty && m_hasName) {
+        // A save area that cannot be written (read-only, full, not a folder)
+        // leaves the old file whole; the game plays on, and each failed write
+        // is said once, naming the file.
         char path[2048];
-        if (LoadSave_MakeSavePath(path, sizeof path, m_name.c_str()) == 0 && path[0])
-            LoadSave_WriteFile(path, text.data(), text.size());
+        const bool named = LoadSave_MakeSavePath(path, sizeof path, m_name.c_str()) == 0 && path[0];
+        if (!named || !LoadSave_WriteFile(path, text.data(), text.size()))
+            g_pDebugConsole->Output("INI: could not write %s\n", named ? path : m_name.c_str());
         m_dirty = false;
     }
     return text;

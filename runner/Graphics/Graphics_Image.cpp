@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Base/LoadSave_File.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_PNG.h"
 #include "IO/iPad/LoadSave.h"
 #include "Platform/DebugConsole.h"
@@ -220,34 +221,78 @@ int GifRead(GifFileType* gif, GifByteType* out, int count) {
 
 }  // namespace
 
+// A canvas is refused before anything is allocated for it when no texture could
+// hold it or its pixels would pass this budget (4096 x 4096): a file of a few
+// dozen bytes may claim a screen of 16,384 x 16,384, and the sprite and
+// background loaders copy the canvas twice more.
+constexpr uint64_t kGifCanvasBudget = uint64_t(64) << 20;
+
+namespace {
+
+// The first image and the graphic control block before it, read record by
+// record: the frames after it are never read, so a file of ten thousand frames
+// costs no more than one of a single frame.
+bool GifReadFirstImage(GifFileType* gif, std::vector<GifPixelType>* raster, int* transparent) {
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return false;
+        if (type == TERMINATE_RECORD_TYPE) return false;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) *transparent = (block[1] & 1) ? block[4] : -1;
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK) return false;
+        const GifImageDesc& d = gif->Image;
+        // The frame's raster is read whole even where it lies beyond the
+        // canvas, so it answers to the same budget.
+        if (d.Width < 1 || d.Height < 1 || uint64_t(d.Width) * uint64_t(d.Height) > kGifCanvasBudget) return false;
+        raster->assign(size_t(d.Width) * size_t(d.Height), 0);
+        static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+        const int passes = d.Interlace ? 4 : 1;
+        for (int pass = 0; pass < passes; ++pass)
+            for (int y = d.Interlace ? kStart[pass] : 0; y < d.Height; y += d.Interlace ? kStep[pass] : 1)
+                if (DGifGetLine(gif, raster->data() + size_t(y) * size_t(d.Width), d.Width) != GIF_OK) return false;
+        return true;
+    }
+}
+
+}  // namespace
+
 uint32_t* GIF_Decode(const uint8_t* data, size_t length, int* width, int* height, int) {
     if (!data || length == 0) return nullptr;
     SGifReader reader{data, length, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, GifRead, &error);
     if (!gif) return nullptr;
+    const int w = gif->SWidth, h = gif->SHeight;
+    const int maxSide = GR_Caps.maxTextureSize < kPNGMaxSide ? GR_Caps.maxTextureSize : kPNGMaxSide;
+    if (w < 1 || h < 1 || w > maxSide || h > maxSide || uint64_t(w) * uint64_t(h) * 4 > kGifCanvasBudget) {
+        g_pDebugConsole->Output("GIF: a canvas of %d x %d is beyond the largest image (%d a side, %d MB)\n", w, h, maxSide,
+                                int(kGifCanvasBudget >> 20));
+        DGifCloseFile(gif, &error);
+        return nullptr;
+    }
+    std::vector<GifPixelType> raster;
+    int transparent = -1;
     uint32_t* out = nullptr;
-    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount >= 1 && gif->SWidth >= 1 && gif->SHeight >= 1 && gif->SWidth <= kPNGMaxSide &&
-        gif->SHeight <= kPNGMaxSide) {
-        const SavedImage& image = gif->SavedImages[0];
-        int transparent = -1;
-        for (int i = 0; i < image.ExtensionBlockCount; ++i) {
-            const ExtensionBlock& b = image.ExtensionBlocks[i];
-            if (b.Function == GRAPHICS_EXT_FUNC_CODE && b.ByteCount == 4 && (b.Bytes[0] & 1)) transparent = b.Bytes[3];
-        }
-        const int w = gif->SWidth, h = gif->SHeight;
+    if (GifReadFirstImage(gif, &raster, &transparent)) {
         out = static_cast<uint32_t*>(VN_Alloc(size_t(w) * size_t(h) * 4));
         memset(out, 0, size_t(w) * size_t(h) * 4);
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        // The first image is placed at its own rectangle within the screen; the
-        // raster holds exactly that rectangle, so nothing outside it is read.
-        const GifImageDesc& d = image.ImageDesc;
-        if (map && image.RasterBits) {
+        const GifImageDesc& d = gif->Image;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        // The image is placed at its own rectangle within the canvas; what
+        // lies outside the canvas is left out.
+        if (map) {
             for (int y = 0; y < d.Height; ++y)
                 for (int x = 0; x < d.Width; ++x) {
                     const int sx = d.Left + x, sy = d.Top + y;
                     if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-                    const int k = image.RasterBits[size_t(y) * d.Width + x];
+                    const int k = raster[size_t(y) * d.Width + x];
                     if (k >= map->ColorCount) continue;
                     const GifColorType& c = map->Colors[k];
                     out[size_t(sy) * w + sx] = uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16 | (k == transparent ? 0u : 0xFF000000u);

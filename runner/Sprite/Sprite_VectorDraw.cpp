@@ -56,20 +56,23 @@ struct SColourRule {
 
 int Channel(uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
 
-uint32_t Pack(const int (&c)[4]) {
-    return uint32_t(std::clamp(c[0], 0, 255)) | uint32_t(std::clamp(c[1], 0, 255)) << 8 | uint32_t(std::clamp(c[2], 0, 255)) << 16 |
-           uint32_t(std::clamp(c[3], 0, 255)) << 24;
+uint32_t Pack(const int64_t (&c)[4]) {
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) out |= uint32_t(std::clamp<int64_t>(c[i], 0, 255)) << (8 * i);
+    return out;
 }
 
 // A style colour through the draw colour and the item's colour transform; a
-// textured fill (style colour none) takes the multiplier alone.
+// textured fill (style colour none) takes the multiplier alone. The item's
+// multiply and add are whatever 32-bit words the data held: the sum is formed
+// in 64 bits, where no such word can overflow it, and only then clamped.
 uint32_t ApplyRule(const SColourRule& rule, bool fringe, const uint32_t* style) {
-    int out[4];
+    int64_t out[4];
     const int* multiplier = fringe ? rule.outer : rule.inner;
     const int* add = fringe ? rule.fringeAdd : rule.add;
     for (int i = 0; i < 4; ++i) {
-        const int base = style ? (Channel(*style, i) * multiplier[i]) >> 8 : multiplier[i];
-        out[i] = add[i] + ((rule.multiply[i] * base) >> 8);
+        const int64_t base = style ? (Channel(*style, i) * multiplier[i]) >> 8 : multiplier[i];
+        out[i] = int64_t(add[i]) + ((int64_t(rule.multiply[i]) * base) >> 8);
     }
     return Pack(out);
 }

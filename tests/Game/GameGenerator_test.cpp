@@ -325,4 +325,7 @@ TEST_F(Generator, EffectsFollowTheirLinesAndTextsTheirSource) {
     }
     EXPECT_NE(ini.find("[english]\nkeyA=\"A\"\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[russian]\nkeyA='say \"A\"'\n"), std::string::npos) << ini;
+    // The English texts are also built into the game, for a language file that fails it.
+    const std::string english = ReadFile(m_folder / "out" / "game_english.cpp");
+    EXPECT_NE(english.find("{\"keyA\", \"A\"},"), std::string::npos) << english;
 }

@@ -308,7 +308,7 @@ TEST_F(Progress, ANewInstallationLoadsTheDefaults) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
-TEST_F(Progress, StoredValuesComeBackAndBadNumbersReadAsZero) {
+TEST_F(Progress, StoredValuesComeBackAndADamagedNumberTakesItsDefault) {
     Boot();
     WriteIni(Save(), {{"stats",
                        {{"gems", "12345.000000"},
@@ -338,13 +338,130 @@ TEST_F(Progress, StoredValuesComeBackAndBadNumbersReadAsZero) {
     } loaded[] = {{var::totalGems, 12345},       {var::playStyle, 3},         {var::languageJp, 0},
                   {var::shaderType, 7},          {var::noBgm, 1},             {var::hardUnlocked, 1},
                   {var::recordFurthestReached, 143}, {var::recordMaxGemsSingleRun, 640}, {var::recordMaxCombo, 88},
-                  {var::recordFastestGame, 0},   {var::recordFastestGameHard, 90000}, {var::masterGain, 0.3},
+                  {var::recordFastestGame, -1},  {var::recordFastestGameHard, 90000}, {var::masterGain, 0.3},
                   {var::lowSpec, 1},             {var::tabletButtonAdjustx, 6}, {var::hardMode, 1},
                   {var::showTimer, 1},           {var::touchButtonShow, -1}};
     for (const auto& l : loaded) EXPECT_DOUBLE_EQ(GlobalReal(l.slot), l.value) << l.slot;
     EXPECT_EQ(Text(Global(var::globalLanguage)), "french");
     // Desktop keys are not read on the phone.
     EXPECT_NE(GlobalReal(var::pcDispScale), 10);
+}
+
+// Every value the start-up reads from the save is checked against what the
+// game can hold. One that is not (no number, not finite, out of its menu's
+// values or its table) takes its default, is named once on the console, and
+// the file holds the default afterwards; values in range load as stored.
+TEST_F(Progress, EveryStoredValueIsCheckedAndABadOneTakesItsDefault) {
+    Boot();
+    struct Key {
+        const char* section;
+        const char* key;
+        int32_t global;
+        double fallback;
+        bool desktop;  // read only on desktop
+    };
+    const Key keys[] = {
+        {"stats", "gems", var::totalGems, 0, false},
+        {"stats", "style", var::playStyle, 0, false},
+        {"stats", "jp", var::languageJp, 100, false},
+        {"stats", "shader", var::shaderType, 0, false},
+        {"stats", "nobgm", var::noBgm, -1, false},
+        {"stats", "hardUnlocked", var::hardUnlocked, -1, false},
+        {"stats", "recordFurthestReached", var::recordFurthestReached, 0, false},
+        {"stats", "recordRunGem", var::recordMaxGemsSingleRun, 0, false},
+        {"stats", "recordMaxCombo", var::recordMaxCombo, 0, false},
+        {"stats", "recordFastestGame", var::recordFastestGame, -1, false},
+        {"stats", "recordFastestGameHard", var::recordFastestGameHard, -1, false},
+        {"option", "masterGain", var::masterGain, 0.6, false},
+        {"option", "lowSpec", var::lowSpec, -1, false},
+        {"option", "tabletButtonAdjustx", var::tabletButtonAdjustx, 20, false},
+        {"option", "hardMode", var::hardMode, -1, false},
+        {"option", "showtimer", var::showTimer, -1, false},
+        {"option", "touchShow", var::touchButtonShow, 1, false},
+        {"option", "disp4x3", var::disp4x3, 1, true},
+        {"option", "pcDispScale", var::pcDispScale, 2, true},
+        {"option", "pcbgNum", var::pcbgNum, 0, true},
+        {"option", "taterotation", var::tateRotation, 0, true},
+        {"option", "vsync", var::pcVsync, -1, true},
+        {"option", "fullscreenSet", var::fullscreenSet, -1, true},
+    };
+    struct Case {
+        const char* key;
+        const char* stored;
+        bool kept;  // in range: loads as stored
+    };
+    std::vector<Case> cases;
+    // What no key holds: no number, or none the game can count with.
+    for (const Key& k : keys)
+        for (const char* bad : {"nan", "inf", "-1e999", "", "twelve", "3 gems"}) cases.push_back({k.key, bad, false});
+    const Case ranges[] = {
+        {"gems", "12345.000000", true},        {"gems", "-1.000000", false},
+        {"style", "4.000000", true},           {"style", "5.000000", false},          {"style", "-1.000000", false},
+        {"jp", "1.000000", true},              {"jp", "100.000000", true},            {"jp", "2.000000", false},
+        {"shader", "37.000000", true},         {"shader", "38.000000", false},        {"shader", "2.500000", false},
+        {"nobgm", "0.000000", true},           {"nobgm", "2.000000", false},          {"nobgm", "0.500000", false},
+        {"recordFurthestReached", "143", true}, {"recordRunGem", "-5", false},        {"recordMaxCombo", "1e300", true},
+        {"recordFastestGame", "-1.000000", true}, {"recordFastestGame", "37748", true}, {"recordFastestGameHard", "-2", false},
+        {"masterGain", "0.000000", true},      {"masterGain", "1.000000", true},      {"masterGain", "1.500000", false},
+        {"tabletButtonAdjustx", "-4.000000", true}, {"tabletButtonAdjustx", "52.000000", false},
+        {"tabletButtonAdjustx", "-200.000000", false},
+        {"pcDispScale", "3.500000", true},     {"pcDispScale", "1.000000", true},     {"pcDispScale", "100.000000", false},
+        {"pcDispScale", "0.500000", false},    {"pcbgNum", "3.000000", true},         {"pcbgNum", "4.000000", false},
+        {"taterotation", "2.000000", true},    {"taterotation", "7.000000", false},   {"taterotation", "1.500000", false},
+        {"vsync", "1.000000", true},           {"fullscreenSet", "-3", false},
+    };
+    cases.insert(cases.end(), std::begin(ranges), std::end(ranges));
+    for (const Case& c : cases) {
+        const Key& k = *std::find_if(std::begin(keys), std::end(keys), [&](const Key& key) { return std::string(key.key) == c.key; });
+        SCOPED_TRACE(std::string(k.section) + " " + k.key + "=\"" + c.stored + "\"");
+        std::filesystem::remove(Save());
+        IniText ini{{k.section, {{k.key, c.stored}}}};
+        if (k.desktop) ini["option"]["fullscreenreset"] = "-1.000000";  // the one-time reset done
+        WriteIni(Save(), ini);
+        SetGlobal(var::isPC, k.desktop ? 1 : 0);
+        SetGlobal(var::isAndroid, 0);
+        SetGlobal(var::initTimes, 2);
+        SetGlobal(var::tabletButtonAdjustx, 20);
+        LogLines log;
+        RunScript(code::vnx_Script_scrLoadSave, m_controller);
+        const double expected = c.kept ? std::stod(c.stored) : k.fallback;
+        EXPECT_EQ(GlobalReal(k.global), expected);
+        EXPECT_EQ(log.Count(std::string("save.ini: [") + k.section + "] " + k.key + "="), c.kept ? 0 : 1) << log.All();
+        char written[64];
+        snprintf(written, sizeof written, "%f", k.fallback);
+        EXPECT_EQ(Stored(k.section, k.key), c.kept ? std::string(c.stored) : std::string(written));
+        if (k.desktop) {
+            // The window is laid out from what was kept.
+            const double scale = GlobalReal(var::pcDispScale);
+            EXPECT_GE(scale, 1);
+            EXPECT_LE(scale, 3.5);
+            EXPECT_LE(GlobalReal(var::windowWidth), 380 * 3.5);
+        }
+        // Corrected once, it is never named again.
+        LogLines again;
+        RunScript(code::vnx_Script_scrLoadSave, m_controller);
+        EXPECT_EQ(again.Count("save.ini:"), 0) << again.All();
+        EXPECT_EQ(LastErrorText(), "");
+    }
+
+    // The language: one of the nine, or "none" (never chosen).
+    const struct {
+        const char* stored;
+        const char* loaded;
+    } languages[] = {{"english", "english"}, {"russian", "russian"}, {"none", "none"},       {"englis", "none"},
+                     {"", "none"},           {"nan", "none"},         {"ENGLISH", "none"},  {"klingon", "none"}};
+    SetGlobal(var::isPC, 0);
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.stored);
+        std::filesystem::remove(Save());
+        WriteIni(Save(), {{"option", {{"globalLanguage", l.stored}}}});
+        LogLines log;
+        RunScript(code::vnx_Script_scrLoadSave, m_controller);
+        EXPECT_EQ(Text(Global(var::globalLanguage)), l.loaded);
+        const bool kept = std::string(l.stored) == l.loaded;
+        EXPECT_EQ(log.Count("save.ini: [option] globalLanguage="), kept ? 0 : 1) << log.All();
+        EXPECT_EQ(Stored("option", "globalLanguage"), l.loaded);
+    }
 }
 
 TEST_F(Progress, AndroidPlacesTheTouchButtonsByTheDisplayShape) {
@@ -373,7 +490,9 @@ TEST_F(Progress, TheDesktopWindowFollowsTheStoredRotationAndScale) {
     const struct {
         const char* rotation;
         double disp4x3, width, height;
-    } cases[] = {{"0", 1, 760, 568}, {"1", -1, 320, 568}, {"2", -1, 568, 320}, {"3", -1, 568, 320}, {"7", 1, 123, 45}};
+    } cases[] = {{"0", 1, 760, 568}, {"1", -1, 320, 568}, {"2", -1, 568, 320}, {"3", -1, 568, 320},
+                 // No rotation of the four: the first stands in.
+                 {"7", 1, 760, 568}};
     for (const auto& c : cases) {
         std::filesystem::remove(Save());
         WriteIni(Save(), {{"option", {{"taterotation", c.rotation}, {"fullscreenreset", "-1"}, {"lowSpec", "1"}}}});
@@ -431,7 +550,9 @@ TEST_F(Progress, TextsComeFromTheChosenLanguageWithLineBreakMarks) {
         const char* key;
         const char* text;
     } cases[] = {{"english", "menuBack", "BACK"}, {"english", "twoLines", "ONE#TWO"}, {"english", "many", "A#B#C"},
-                 {"french", "menuBack", "RETOUR"}, {"french", "twoLines", " "},      {"none", "menuBack", " "},
+                 {"french", "menuBack", "RETOUR"}, {"french", "twoLines", " "},
+                 // A section the file lacks: the game's own English text stands in.
+                 {"none", "menuOption", "OPTIONS"},
                  {"english", "missing", " "}};
     for (const auto& c : cases) {
         SetGlobal(var::globalLanguage, SValue::String(c.language));
@@ -442,8 +563,39 @@ TEST_F(Progress, TextsComeFromTheChosenLanguageWithLineBreakMarks) {
     }
     std::filesystem::remove(m_folder / "language.ini");
     SetGlobal(var::globalLanguage, SValue::String("english"));
-    EXPECT_EQ(Text(RunScript(code::vnx_Script_langString, m_controller, {SValue::String("menuBack")})), " ");
+    EXPECT_EQ(Text(RunScript(code::vnx_Script_langString, m_controller, {SValue::String("menuOption")})), "OPTIONS");
     EXPECT_EQ(LastErrorText(), "");
+}
+
+// A language file that is missing, or damaged so that it holds no section or
+// key the game asks for, never blanks a text: the key's English text, built
+// into the game, stands in, and the first look-up of the start says so once.
+TEST_F(Progress, AMissingOrDamagedLanguageFileFallsBackToEnglishAndSaysSoOnce) {
+    const struct {
+        const char* name;
+        std::string file;  // empty: no language file at all
+    } cases[] = {
+        {"missing", ""},
+        {"damaged", std::string("\xff\xfe\x00[fren\x01\n=menuBack\n\x80\x81\x82", 23)},
+        {"cut short", "[english]\r\nmenuPaused=\"PAUSED\"\r\n[fre"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_folder / "language.ini");
+        if (!c.file.empty()) std::ofstream(m_folder / "language.ini", std::ios::binary) << c.file;
+        LogLines log;
+        Boot();
+        SetGlobal(var::globalLanguage, SValue::String("french"));
+        const struct {
+            const char* key;
+            const char* text;
+        } lookups[] = {{"menuBack", "BACK"}, {"menuOption", "OPTIONS"}, {"menuPaused", "PAUSED"}, {"notAKey", " "}};
+        for (const auto& l : lookups)
+            EXPECT_EQ(Text(RunScript(code::vnx_Script_langString, m_controller, {SValue::String(l.key)})), l.text) << l.key;
+        EXPECT_EQ(log.Count("language.ini gives no text"), 1) << log.All();
+        EXPECT_EQ(LastErrorText(), "");
+        End();
+    }
 }
 
 TEST_F(Progress, AShopTakesTheTextsOfItsOffers) {
@@ -466,7 +618,7 @@ TEST_F(Progress, AShopTakesTheTextsOfItsOffers) {
     EXPECT_EQ(Text(Var(shop, var::txtSellbtry)), "SELL#BTRY#");
     EXPECT_EQ(Text(Var(shop, var::logThank)), "BYE");
     EXPECT_EQ(Text(Var(shop, var::logPoor)), "POOR");
-    EXPECT_EQ(Text(Var(shop, var::logWhat)), " ");
+    EXPECT_EQ(Text(Var(shop, var::logWhat)), "WHAT?");  // a key the file lacks: the game's English
 }
 
 // ---- play styles ------------------------------------------------------------------------------
@@ -523,7 +675,7 @@ TEST_F(Progress, TheStyleMenuPreviewsDifferFromThePlaySprites) {
     RunScript(code::vnx_Script_styleInit, menu);
     EXPECT_EQ(Text(Var(menu, var::styleName, 2)), "ROLL");
     EXPECT_EQ(Text(Var(menu, var::styleDesc, 0)), "PLAIN");
-    EXPECT_EQ(Text(Var(menu, var::styleName, 4)), " ");
+    EXPECT_EQ(Text(Var(menu, var::styleName, 4)), "HANDSTAND");  // a key the file lacks: the game's English
     EXPECT_EQ(VarReal(menu, var::styleIdle, 2), sprite::sprPlayerSpin);
     EXPECT_EQ(VarReal(menu, var::styleAir, 2), sprite::sprPlayerAir);
     EXPECT_EQ(VarReal(menu, var::styleAir, 4), sprite::sprPlayerAir);

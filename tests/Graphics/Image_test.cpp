@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "ArchiveWriter.h"
 #include "ErrorCapture.h"
+#include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Image.h"
 #include "IO/iPad/LoadSave.h"
 #include "ImageFixture.h"
@@ -248,6 +250,75 @@ TEST(ImageGIF, CutDataFails) {
         EXPECT_EQ(p, nullptr);
         VN_Free(p);
     }
+}
+
+// The canvas a GIF claims is bounded by the largest texture and by a memory
+// budget before anything is allocated for it; honest canvases load whatever
+// their frames hold, only the first frame drawn.
+TEST(ImageGIF, CanvasIsBoundedBeforeItIsAllocated) {
+    using vntools::SGifFrame;
+    const SGifFrame dot{0, 0, 1, 1, {2}};
+    std::vector<SGifFrame> manyDots(10000, SGifFrame{0, 0, 1, 1, {1}});
+    manyDots[0] = dot;
+    struct Case {
+        const char* name;
+        int canvasWidth, canvasHeight;
+        std::vector<SGifFrame> frames;
+        int maxTextureSide;
+        bool loads;
+        bool refusedCanvas;  // the one console line
+    } cases[] = {
+        {"empty canvas", 0, 0, {dot}, 16384, false, true},
+        {"huge square canvas, one dot", 16384, 16384, {dot}, 16384, false, true},
+        {"past the budget", 4097, 4096, {dot}, 16384, false, true},
+        {"at the budget", 4096, 4096, {dot}, 16384, true, false},
+        {"wide strip", 16384, 1, {dot}, 16384, true, false},
+        {"tall strip past the texture side", 1, 16384, {dot}, 2048, false, true},
+        {"wide strip past the texture side", 2049, 1, {dot}, 2048, false, true},
+        {"ten thousand frames", 1, 1, manyDots, 2048, true, false},
+        {"frame beyond the canvas", 4, 4, {SGifFrame{2, 3, 4, 4, std::vector<uint8_t>(16, 3)}}, 2048, true, false},
+        {"frame far outside the canvas", 4, 4, {SGifFrame{60000, 60000, 2, 2, {0, 1, 2, 3}}}, 2048, true, false},
+    };
+    const int keptSide = GR_Caps.maxTextureSize;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        GR_Caps.maxTextureSize = k.maxTextureSide;
+        const Bytes gif = vntools::EncodeGIFFrames(k.canvasWidth, k.canvasHeight, k.frames);
+        LogLines log;
+        int w = 0, h = 0;
+        const auto start = std::chrono::steady_clock::now();
+        uint32_t* p = GIF_Decode(gif.data(), gif.size(), &w, &h, 0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(p != nullptr, k.loads);
+        EXPECT_EQ(log.Count("GIF: a canvas"), k.refusedCanvas ? 1 : 0);
+        if (!k.loads) EXPECT_LT(seconds, 0.25);
+        if (p) {
+            EXPECT_EQ(w, k.canvasWidth);
+            EXPECT_EQ(h, k.canvasHeight);
+            const SGifFrame& f = k.frames[0];
+            // Every canvas pixel is the first frame's colour where it lies, clear elsewhere.
+            int drawn = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool inside = x >= f.left && y >= f.top && x < f.left + f.width && y < f.top + f.height;
+                    const uint32_t pixel = p[size_t(y) * size_t(w) + size_t(x)];
+                    drawn += inside ? 1 : 0;
+                    if (!inside) EXPECT_EQ(pixel, 0u) << x << "," << y;
+                    else EXPECT_EQ(pixel >> 24, 0xFFu) << x << "," << y;
+                }
+            EXPECT_EQ(drawn, std::max(0, std::min(w - f.left, f.width)) * std::max(0, std::min(h - f.top, f.height)));
+        }
+        VN_Free(p);
+    }
+    GR_Caps.maxTextureSize = keptSide;
+    // Cut straight after the canvas's description (and its colour table):
+    // an honest canvas without an image fails without a word.
+    const Bytes whole = vntools::EncodeGIFFrames(8, 8, {dot});
+    const Bytes cut(whole.begin(), whole.begin() + 13 + 4 * 3);
+    LogLines log;
+    int w = 0, h = 0;
+    EXPECT_EQ(GIF_Decode(cut.data(), cut.size(), &w, &h, 0), nullptr);
+    EXPECT_EQ(log.Count("GIF: a canvas"), 0);
 }
 
 TEST(ImageWrite, WritesIntoTheSaveAreaAndKeepsTheOldFileOnFailure) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,53 @@ TEST_F(IniBuiltins, WritesGoToTheSaveAreaOnClose) {
     // An empty name leaves the open file open.
     Call("ini_open", {S("")});
     EXPECT_NE(IniFile_Current(), nullptr);
+}
+
+// A save area the game cannot write: every close that has a change to keep
+// says once that it failed, naming the file. A folder under a regular file
+// cannot be made, even by root.
+TEST_F(IniBuiltins, AWriteTheSaveAreaRefusesIsSaidOncePerWrite) {
+    save.Write("blocker", "a file, not a folder");
+    LoadSave_SetDirectories((save.path + "/blocker/saves").c_str(), bundle.path.c_str());
+    LogLines log;
+    for (int write = 1; write <= 2; ++write) {
+        Call("ini_open", {S("save.ini")});
+        Call("ini_write_real", {S("stats"), S("gems"), R(write)});
+        Call("ini_close", {});
+    }
+    // Reading leaves nothing to write and says nothing.
+    Call("ini_open", {S("save.ini")});
+    Call("ini_close", {});
+    EXPECT_EQ(log.Count("INI: could not write " + save.path + "/blocker/saves/save.ini"), 2) << log.All();
+    EXPECT_EQ(LastErrorText(), "");
+}
+
+// A save area without write permission keeps what was saved before whole. Root
+// writes into such a folder all the same and skips.
+TEST_F(IniBuiltins, AReadOnlySaveAreaKeepsTheOldSaveWhole) {
+    const std::string kept = save.path + "/kept";
+    ASSERT_EQ(mkdir(kept.c_str(), 0755), 0);
+    LoadSave_SetDirectories(kept.c_str(), bundle.path.c_str());
+    Call("ini_open", {S("save.ini")});
+    Call("ini_write_real", {S("stats"), S("gems"), R(950)});
+    Call("ini_close", {});
+    const std::string before = SaveFile("kept/save.ini");
+    ASSERT_NE(before, "<missing>");
+    chmod(kept.c_str(), 0555);
+    const std::string probe = kept + "/probe";
+    if (FILE* f = fopen(probe.c_str(), "wb")) {
+        fclose(f);
+        remove(probe.c_str());
+        chmod(kept.c_str(), 0755);
+        GTEST_SKIP() << "this user writes into read-only folders";
+    }
+    LogLines log;
+    Call("ini_open", {S("save.ini")});
+    Call("ini_write_real", {S("stats"), S("gems"), R(1)});
+    Call("ini_close", {});
+    chmod(kept.c_str(), 0755);
+    EXPECT_EQ(log.Count("INI: could not write " + kept + "/save.ini"), 1) << log.All();
+    EXPECT_EQ(SaveFile("kept/save.ini"), before);
 }
 
 TEST_F(IniBuiltins, FromStringIsNeverWritten) {

@@ -10,6 +10,7 @@
 #include "Code/Code_Array.h"
 #include "Support/Support_DsMap.h"
 #include "ImageFixture.h"
+#include "ImageWriter.h"
 #include "Platform/Hash.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -103,6 +104,10 @@ TEST(SpriteStore, FailedAdditionsAddNoSlot) {
     EXPECT_EQ(Sprite_Add("missing.png", 1, false, false, false, true, 0, 0), -1);
     EXPECT_EQ(Sprite_Add("junk.png", 1, false, false, false, true, 0, 0), -1);
     EXPECT_EQ(Sprite_Add("vector.KLS", 1, false, false, false, true, 0, 0), -1);
+    // A few dozen bytes claiming a canvas of 16,384 a side fail like junk.
+    const std::vector<uint8_t> huge = EncodeGIFFrames(16384, 16384, {SGifFrame{0, 0, 1, 1, {2}}});
+    st.files.Write("huge.gif", std::string(huge.begin(), huge.end()));
+    EXPECT_EQ(Sprite_Add("huge.gif", 4, false, false, false, true, 0, 0), -1);
     EXPECT_EQ(Sprite_AddAlpha("junk.png", 1, false, true, 0, 0), -1);
     EXPECT_EQ(Sprite_Number(), 1);
     EXPECT_EQ(Sprite_Find("__newsprite1"), -1);

@@ -546,3 +546,51 @@ TEST_F(VectorDrawLog, WithAShaderSolidColoursReadOneTexelOfTheFirstPage) {
         if (c.pageAlive) GR_Texture_Free(page);
     }
 }
+
+// An item's colour multiply and add are any 32-bit words of the data; the
+// drawn colour is add + multiply x (style colour x draw colour >> 8) >> 8,
+// each channel clamped to 0..255, for the extreme words as for the usual ones.
+TEST_F(VectorDrawLog, ItemColourTransformsOfAnyWordStayInRange) {
+    // Style channels red 254, green 128, blue 0, alpha 255; through a white
+    // draw colour at alpha 1 they weigh 253, 127, 0 and 254.
+    const uint32_t style = 0xFF0080FEu;
+    const int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t multiply, add;
+        uint32_t drawn;  // 0xAABBGGRR
+    } cases[] = {
+        {256, 0, 0xFE007FFDu},
+        {highest, 0, 0xFF00FFFFu},
+        {lowest, 0, 0x00000000u},
+        {0, 0, 0x00000000u},
+        {0, 100, 0x64646464u},
+        {16777216, 0, 0xFF00FFFFu},
+        {256, highest, 0xFFFFFFFFu},
+        {256, lowest, 0x00000000u},
+        {128, -50, 0x4D000D4Cu},
+        {-256, 255, 0x01FF8002u},
+        {lowest, highest, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "multiply " << c.multiply << ", add " << c.add);
+        VectorDef d;
+        d.shapes.push_back(VectorSquare(10, 0, 0, 400, style));
+        d.bounds[1] = d.bounds[3] = 400;
+        VectorFrame f;
+        f.bounds[1] = f.bounds[3] = 400;
+        VectorItem item;
+        for (int i = 0; i < 4; ++i) {
+            item.multiply[i] = c.multiply;
+            item.add[i] = c.add;
+        }
+        f.items = {item};
+        d.frames.push_back(f);
+        std::unique_ptr<CSprite> s = Parsed(d);
+        ASSERT_NE(s, nullptr);
+        GR_DrawLog_Reset();
+        s->DrawVectorFrame(0, 0xFFFFFF, 0, 0, 100, 100, 1, 1, 0, 1);
+        const std::vector<SVertexPosColourTex> v = Drawn();
+        ASSERT_EQ(v.size(), 6u);
+        for (const SVertexPosColourTex& p : v) EXPECT_EQ(p.colour, c.drawn) << std::hex << p.colour;
+    }
+}

@@ -31,8 +31,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::vector<uint8_t> indices(4 * 3);
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i % 4);
     std::vector<uint32_t> pixels(6 * 4, 0xFF336699u);
+    // A few dozen bytes claiming a canvas of 16,384 a side around one dot, and
+    // a dot placed far outside its small canvas.
+    const vntools::SGifFrame dot{0, 0, 1, 1, {2}}, farDot{60000, 60000, 1, 1, {1}};
     if (WriteSeedsIfAsked({vntools::EncodeJPEG(6, 4, 3, rgb), vntools::EncodeJPEG(5, 3, 1, grey), vntools::EncodeGIF(4, 3, indices, 1),
-                           vntools::EncodeGIF(4, 3, indices, 0), vntools::EncodePNG(6, 4, pixels)}))
+                           vntools::EncodeGIF(4, 3, indices, 0), vntools::EncodePNG(6, 4, pixels),
+                           vntools::EncodeGIFFrames(16384, 16384, {dot}), vntools::EncodeGIFFrames(4, 4, {farDot, dot})}))
         exit(0);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target: the vector payload of vector sprites. Any input is refused or
 // parsed into a sprite whose frames and masks hold what the sprite says;
 // nothing is read past the input.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -44,7 +45,15 @@ vntools::VectorDef Seed(uint32_t version) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MemoryManager::Init();
-    if (WriteSeedsIfAsked({vntools::WriteVectorData(Seed(8)), vntools::WriteVectorData(Seed(6)), vntools::WriteVectorData(Seed(4))}))
+    // Colour transforms of the extreme words an item can hold.
+    vntools::VectorDef extremes = Seed(8);
+    const int32_t words[3] = {INT32_MIN, INT32_MAX, 0};
+    for (int i = 0; i < 4; ++i) {
+        extremes.frames[0].items[1].multiply[i] = words[i % 3];
+        extremes.frames[0].items[1].add[i] = words[(i + 1) % 3];
+    }
+    if (WriteSeedsIfAsked({vntools::WriteVectorData(Seed(8)), vntools::WriteVectorData(Seed(6)), vntools::WriteVectorData(Seed(4)),
+                           vntools::WriteVectorData(extremes)}))
         exit(0);
     return 0;
 }

@@ -12,4 +12,9 @@ namespace gamegen {
 // naming the file, the line and the key.
 std::string BuildLanguageIni(const std::string& sourcePath);
 
+// The same source's English texts as a C++ source defining
+// Game_EnglishText(key) (null for a key it does not hold), built into the game
+// so a missing or damaged language file never leaves a text blank.
+std::string BuildEnglishTextSource(const std::string& sourcePath);
+
 }  // namespace gamegen

@@ -9,6 +9,7 @@
 //   game.ios                      the archive
 //   audiogroup1.dat ..6.dat       the music of each audio group
 //   language.ini                  the texts of every language (from text/language.txt)
+//   game_english.cpp              their English texts, built into the game
 //   game_ids.h                    a constant for every index compiled code uses
 //   game_table.cpp                the script table (stubs for routines not yet written),
 //                                 the variable and function lists, CompiledGame_FillDesc
@@ -535,7 +536,9 @@ std::string TableSource(const Manifest& m, const std::vector<Routine>& routines)
     c << "}  // namespace game::chunk\n\n";
     c << "SCompiledVariable* const* Game_VariableList() { return s_variableList; }\n"
          "SCompiledFunctionRef* const* Game_FunctionList() { return s_functionList; }\n\n";
+    c << "extern bool g_GameLanguageFallbackSaid;  // langString: said once per start\n\n";
     c << "void CompiledGame_FillDesc(SCompiledGameDesc& desc) {\n"
+         "    g_GameLanguageFallbackSaid = false;\n"
          "    const bool embedded = !Game_ReadsArchiveFile();\n"
          "    desc.archive = embedded ? vnx_GameArchive : nullptr;\n"
          "    desc.archiveSize = embedded ? vnx_GameArchiveSize : 0;\n"
@@ -609,6 +612,7 @@ int main(int argc, char** argv) {
     for (size_t g = 0; g < built.groupFiles.size(); ++g)
         WriteFile(out + "/audiogroup" + std::to_string(g + 1) + ".dat", Bytes(built.groupFiles[g]));
     WriteFile(out + "/language.ini", BuildLanguageIni(args[0] + "/text/language.txt"));
+    WriteFile(out + "/game_english.cpp", BuildEnglishTextSource(args[0] + "/text/language.txt"));
     WriteFile(out + "/game_ids.h", IdsHeader(manifest, routines));
     WriteFile(out + "/game_table.cpp", TableSource(manifest, routines));
     WriteFile(out + "/game_archive.S", ArchiveAssembly(archivePath));

@@ -42,19 +42,37 @@ int GifWrite(GifFileType* gif, const GifByteType* data, int count) {
 }
 }  // namespace
 
+const GifColorType kGifColours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
 std::vector<uint8_t> EncodeGIF(int w, int h, const std::vector<uint8_t>& indices, int control) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, GifWrite, &error);
     if (!gif) return out;
-    const GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
+    ColorMapObject* map = GifMakeMapObject(4, kGifColours);
     EGifSetGifVersion(gif, true);
     EGifPutScreenDesc(gif, w, h, 2, 0, map);
     const GifByteType gce[4] = {GifByteType(control), 0, 0, 1};
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
     EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
     for (int y = 0; y < h; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(indices.data() + size_t(y) * size_t(w)), w);
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+std::vector<uint8_t> EncodeGIFFrames(int canvasWidth, int canvasHeight, const std::vector<SGifFrame>& frames) {
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, GifWrite, &error);
+    if (!gif) return out;
+    ColorMapObject* map = GifMakeMapObject(4, kGifColours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, canvasWidth, canvasHeight, 2, 0, map);
+    for (const SGifFrame& f : frames) {
+        EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr);
+        for (int y = 0; y < f.height; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(f.indices.data() + size_t(y) * size_t(f.width)), f.width);
+    }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
     return out;

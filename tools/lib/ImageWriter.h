@@ -14,4 +14,12 @@ std::vector<uint8_t> EncodeJPEG(int w, int h, int components, const std::vector<
 // transparency), whose transparent index is 1.
 std::vector<uint8_t> EncodeGIF(int w, int h, const std::vector<uint8_t>& indices, int control);
 
+// A GIF whose canvas (logical screen) and frames are sized and placed apart,
+// over the same four colours, without control blocks.
+struct SGifFrame {
+    int left, top, width, height;
+    std::vector<uint8_t> indices;  // width x height
+};
+std::vector<uint8_t> EncodeGIFFrames(int canvasWidth, int canvasHeight, const std::vector<SGifFrame>& frames);
+
 }  // namespace vntools
