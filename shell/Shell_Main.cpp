@@ -523,6 +523,8 @@ void Shell_ApplyDevice(EShellDevice device) {
     Gamepad_SetFirstControllerPad(desktop ? 0 : 1);
     // A window the player sizes keeps the picture sharp and whole.
     Room_SetWholeNumberScaling(desktop);
+    // A handheld's picture fills its screen, whatever the room's ports ask.
+    Room_SetFillDisplay(!desktop);
 }
 
 void Shell_PresentIfRequested(const SShell& shell) {
