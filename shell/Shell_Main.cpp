@@ -559,6 +559,8 @@ void Shell_ApplyDevice(EShellDevice device) {
     Room_SetWholeNumberScaling(desktop);
     // The computer's boards screen downloads its boards: the game service answers from its own.
     LocalBoards_SetEnabled(desktop);
+    // A handheld's picture fills its screen, whatever the room's ports ask.
+    Room_SetFillDisplay(!desktop);
 }
 
 void Shell_PresentIfRequested(const SShell& shell) {

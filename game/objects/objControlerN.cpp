@@ -44,8 +44,11 @@ SValue SurfaceSize(CInstance* self, CInstance* other) {
 }
 
 // The top band with the side panels where the screen has room for them,
-// else the plain HUD; Draw and Draw GUI ask the same question.
+// else the plain HUD; Draw and Draw GUI ask the same question. A tablet held
+// upright is barely wider than the play view: the panels, a hundred units out
+// on each side, would fall off its screen, so it keeps the HUD in the view.
 bool SidePanelHud() {
+    if (Truth(*G(var::isTablet)) && !Truth(*G(var::isPC)) && Equal(*G(var::tabletOrientation), R(1))) return false;
     return (Truth(*G(var::isPC)) || Truth(*G(var::isTablet))) && Truth(*G(var::disp4x3)) && !Truth(*G(var::lowSpec)) &&
            !Truth(*G(var::isAndroid));
 }

@@ -74,6 +74,9 @@ void Room_PresentRect(int32_t surfaceW, int32_t surfaceH, int32_t windowW, int32
 // drawable, and the surface keeps its aspect whatever the option, scaled by
 // whole numbers where it fits, centred.
 void Room_SetWholeNumberScaling(bool on);
+// A handheld's screen: the window is the whole display, and the surface keeps
+// its aspect whatever the option, at any scale, centred.
+void Room_SetFillDisplay(bool on);
 // The GUI layer's settings (display_set_gui_size, display_set_gui_maximise)
 // and the transform from display pixels to GUI coordinates.
 struct SGUISettings {

@@ -39,6 +39,9 @@ SCameraCacheEntry s_cameraCache[16];
 // The window is one the player sizes (the desktop): the whole drawable, with
 // the picture scaled by whole numbers inside it.
 bool s_wholeNumberScaling = false;
+// The window is a handheld's screen: the whole display, with the picture
+// keeping its aspect at any scale inside it, centred.
+bool s_fillDisplay = false;
 int32_t s_cacheBuilds = 0;
 
 bool NearlyEqual(float a, float b) { return std::fabs(double(a) - double(b)) <= g_CompareEpsilon; }
@@ -57,6 +60,7 @@ void WindowSize(int* w, int* h) {
 SGUISettings g_GUI;
 
 void Room_SetWholeNumberScaling(bool on) { s_wholeNumberScaling = on; }
+void Room_SetFillDisplay(bool on) { s_fillDisplay = on; }
 
 // ---- window size ----------------------------------------------------------------------------
 
@@ -79,8 +83,9 @@ void Room_UpdateWindowSize() {
     }
     if (width > GR_DisplayWidth) width = GR_DisplayWidth;
     if (height > GR_DisplayHeight) height = GR_DisplayHeight;
-    if (s_wholeNumberScaling) {
-        // A window the player sizes is all drawable, whatever the room's ports.
+    if (s_wholeNumberScaling || s_fillDisplay) {
+        // A window the player sizes, or a handheld's screen, is all drawable,
+        // whatever the room's ports.
         width = GR_DisplayWidth;
         height = GR_DisplayHeight;
     }
@@ -109,6 +114,7 @@ void Room_PresentRect(int32_t surfaceW, int32_t surfaceH, int32_t windowW, int32
         rect[3] = rect[1] + h;
         return;
     }
+    if (s_fillDisplay) keepAspect = true;  // a screen of another shape shows the picture undistorted
     if (!keepAspect || surfaceW <= 0 || surfaceH <= 0 || windowW <= 0 || windowH <= 0) return;
     const double aspect = double(surfaceW) / double(surfaceH);
     const double w = windowW, h = windowH;

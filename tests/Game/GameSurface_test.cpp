@@ -2,6 +2,7 @@
 // choice boxes, the talking characters, the title over the well and the
 // scenery. The controller is switched off so the tests own the merged input
 // flags; every timing is a frame count.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -580,6 +581,84 @@ TEST_F(Surface, APlayerWokenOnASpotInTheGroundStandsUpAndWalks) {
         EXPECT_EQ(Number(Builtin(m_player, "y")), 504);
         End();
     }
+}
+
+// Walking into either side of every surface room and of the tutorial never
+// takes the player out of the room: the ground ends at a wall, not at a drop
+// out of the world.
+TEST_F(Surface, EverySurfaceRoomAndTheTutorialKeepThePlayerWithinItsSides) {
+    struct Case {
+        const char* name;
+        int32_t room;
+        double width;
+        double leftX, rightX;        // where the player wakes for each walk; 0: where it is placed
+        double leftSide, rightSide;  // where its walls stand
+    };
+    const Case cases[] = {
+        {"rmMenu", room::rmMenu, 416, 100, 400, 0, 416},
+        {"rmGroundRuin", room::rmGroundRuin, 416, 100, 400, 0, 416},
+        {"rmGroundGrave", room::rmGroundGrave, 416, 100, 400, 0, 416},
+        {"rmGroundMeteor", room::rmGroundMeteor, 416, 100, 400, 0, 416},
+        {"rmGroundDouble", room::rmGroundDouble, 416, 100, 400, 0, 416},
+        {"rmTutorialMain", room::rmTutorialMain, 480, 0, 0, 160, 320},
+    };
+    for (const Case& k : cases) {
+        for (const double side : {-1.0, 1.0}) {
+            SCOPED_TRACE(std::string(k.name) + (side < 0 ? " left" : " right"));
+            Boot(k.room);
+            ASSERT_NE(m_player, nullptr);
+            SetGlobal(var::noControl, 0);
+            const double wakeX = side < 0 ? k.leftX : k.rightX;
+            if (wakeX > 0) {
+                // Asleep on the ground at that spot, then woken by a touch.
+                SetVar(m_player, var::napping, 1);
+                SetVar(m_player, var::napx, wakeX);
+                SetVar(m_player, var::napy, 512);
+                SetGlobal(var::anyInput, 0);
+                Frames(3);
+                SetGlobal(var::anyInput, 1);
+                Frames(1);
+                SetGlobal(var::anyInput, 0);
+                Frames(1);
+                ASSERT_EQ(Number(Builtin(m_player, "x")), wakeX);
+            }
+            double lowest = 1e300, highest = -1e300;
+            SetGlobal(side < 0 ? var::dLeft : var::dRight, 1);
+            for (int f = 0; f < 600; ++f) {
+                Frames(1);
+                const double x = Number(Builtin(m_player, "x"));
+                lowest = std::min(lowest, x);
+                highest = std::max(highest, x);
+            }
+            SetGlobal(side < 0 ? var::dLeft : var::dRight, 0);
+            Frames(30);
+            EXPECT_EQ(Room_CurrentIndex, k.room);
+            EXPECT_GT(lowest, 0);
+            EXPECT_LT(highest, k.width);
+            EXPECT_LT(side < 0 ? lowest - k.leftSide : k.rightSide - highest, 40) << "it did reach the side";
+            // Still on its feet in the room; from the left side (the wake
+            // side of the well) it walks back.
+            EXPECT_LT(Number(Builtin(m_player, "y")), k.room == room::rmTutorialMain ? 300000 : 800);
+            if (side < 0) {
+                const double atWall = Number(Builtin(m_player, "x"));
+                SetGlobal(var::dRight, 1);
+                Frames(20);
+                SetGlobal(var::dRight, 0);
+                EXPECT_GT(Number(Builtin(m_player, "x")) - atWall, 10) << "walks back from the side";
+            }
+            End();
+        }
+    }
+    // The old surface room's ground, walked from the middle, leads to its
+    // teleporter or its well first: its sides are walls from the ground up.
+    Boot(room::rmMenuBackup);
+    for (const double x : {4.0, 1596.0})
+        for (double y = 0; y < 780; y += 16)
+            EXPECT_GE(CallBuiltinNamed("collision_point", {SValue::Real(x), SValue::Real(y), SValue::Real(object::subparentSolidWall),
+                                                           SValue::Real(0), SValue::Real(0)})
+                          .ToReal(),
+                      100000)
+                << x << ", " << y;
 }
 
 TEST_F(Surface, TheWellsRimIsSolidAndItsOpeningIsNot) {

@@ -5,37 +5,16 @@
 // jump, a shot, the landing, pause and resume.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
-#include <vector>
+
+#include "PlayGame.h"
 
 namespace {
 
-struct SReport {
-    int64_t frame = 0;
-    std::map<std::string, std::string> values;
-    std::string Text(const std::string& key) const {
-        const auto it = values.find(key);
-        return it == values.end() ? "?" : it->second;
-    }
-    double Number(const std::string& key) const {
-        const auto it = values.find(key);
-        return it == values.end() || it->second == "none" ? -1e300 : std::stod(it->second);
-    }
-};
-
-struct SPlay {
-    int exitCode = -1;
-    std::string log;
-    std::map<std::string, SReport> reports;
-};
+using play::SPlay;
+using play::SReport;
 
 // Routines the first minute runs through: none of them may be a stub. Level
 // objects and bullets of other kinds are not on this list (they belong to the
@@ -50,53 +29,14 @@ const char* const kPathRoutines[] = {
 
 class FirstMinute : public testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("vn_play_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder / "save");
-    }
+    void SetUp() override { m_folder = play::TestFolder("vn_play_"); }
     void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
 
     SPlay Play(const std::string& script, const std::string& device, int frames) {
-        const std::filesystem::path logPath = m_folder / "log.txt";
-        const std::string scriptPath = std::string(VN_PLAY_SCRIPTS) + "/" + script;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            if (chdir(m_folder.c_str()) != 0) _exit(126);
-            setenv("XDG_DATA_HOME", (m_folder / "save").c_str(), 1);  // an empty save area
-            const std::string count = std::to_string(frames);
-            execl(VN_GAME_PATH, VN_GAME_PATH, "--device", device.c_str(), "--input", scriptPath.c_str(), "--frames", count.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        SPlay play;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) play.exitCode = WEXITSTATUS(status);
-        std::stringstream text;
-        text << std::ifstream(logPath).rdbuf();
-        play.log = text.str();
-        std::istringstream lines(play.log);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("report ", 0) != 0) continue;
-            std::istringstream words(line.substr(7));
-            std::string name, word;
-            words >> name;
-            SReport r;
-            while (words >> word) {
-                const size_t eq = word.find('=');
-                if (eq != std::string::npos) r.values[word.substr(0, eq)] = word.substr(eq + 1);
-            }
-            r.frame = int64_t(r.Number("frame"));
-            play.reports[name] = r;
-        }
-        return play;
+        return play::PlayGame(m_folder, {"--device", device, "--input", play::ScriptPath(script), "--frames", std::to_string(frames)});
     }
 
     // No runtime error, and no stub of the first minute's own routines.
