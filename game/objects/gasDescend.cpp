@@ -26,7 +26,6 @@ void vnx_Object_gasDescend_Create_0(CInstance* self, CInstance* other) {
     Set(self, var::ehp, 100);
     Set(self, var::xsp, 0);
     Set(self, var::ysp, 0);
-    Set(self, var::vel, RandomRange(self, 1, 1.5));
     // Above the view when made above its top edge, else below its bottom.
     BSet(self, builtin::y, Less(Y(self), ViewGet(self, other, kViewY)) ? ViewTopLess(self, other, 4) : ViewBottomPlus(self, other, 4));
     VerticalMotionStart(self, RandomRange(self, 1.7, 2));
