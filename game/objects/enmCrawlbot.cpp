@@ -45,9 +45,11 @@ void vnx_Object_enmCrawlbot_Step_0(CInstance* self, CInstance* other) {
         BSet(self, builtin::image_angle, V(self, var::movedir));
     }
     if (CrawlerHitAndLife(self, sprite::sprCrawlbot, sprite::sprCrawlbotDmg)) {
-        // Its death sound plays wherever it is, not through the enemies' channel.
-        Call(self, other, func::audio_play_sound, {R(sound::sndPlip), R(0), R(0)});
-        EnemyDeath(self, other, R(sprite::sprCrawlerDead), -1);
+        // Its death sound, in the sound's place of the death, plays wherever
+        // it is, not through the enemies' channel.
+        DeathExtras extras;
+        extras.plip = true;
+        EnemyDeath(self, other, R(sprite::sprCrawlerDead), -1, extras);
     }
 }
 

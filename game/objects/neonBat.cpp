@@ -7,7 +7,7 @@ using namespace gc;
 using namespace game;
 
 namespace {
-constexpr BatKind kBat{2, 10, false, sprite::sprNeonBat, -1, false, 10};
+constexpr BatKind kBat{2, 10, false, sprite::sprNeonBat, -1, false, 10, true};
 }
 
 void vnx_Object_neonBat_Create_0(CInstance* self, CInstance* other) {

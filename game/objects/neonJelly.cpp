@@ -19,6 +19,18 @@ void vnx_Object_neonJelly_Step_0(CInstance* self, CInstance* other) {
     JellyStep(self, other, kJelly);
 }
 
+// The stun alarms of its kind: nothing starts them for the neon jelly, which
+// is never stunned, so they only ever end a stun it does not have.
+void vnx_Object_neonJelly_Alarm_0(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_neonJelly_Alarm_0");
+    Set(self, var::hitStun, 0);
+}
+
+void vnx_Object_neonJelly_Alarm_1(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_neonJelly_Alarm_1");
+    Set(self, var::hitStun, 0);
+}
+
 void vnx_Object_neonJelly_Step_2(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_neonJelly_Step_2");
     Run(vnx_Script_scrOutofview, self, other);
