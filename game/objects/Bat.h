@@ -13,6 +13,7 @@ struct BatKind {
     int32_t hitSprite;      // -1: the fly sprite while stunned too
     bool maskFollowsSprite; // else the object's own mask stays
     double deathGems;       // -1: `money`; else this amount whatever `money` says
+    bool deathAtDrawn = false;  // the death's smoke and flash at x, y, not xx, yy
 };
 
 inline void BatCreate(CInstance* self, CInstance* other, const BatKind& kind) {
@@ -128,6 +129,7 @@ inline void BatStep(CInstance* self, CInstance* other, const BatKind& kind) {
     if (EnemyDiesNow(self)) {
         DeathExtras extras;
         extras.fixedMoney = kind.deathGems;
+        extras.atRoundedPosition = kind.deathAtDrawn;
         EnemyDeath(self, other, R(sprite::sprBatDead), sound::sfxBatDeath, extras);
     }
 }

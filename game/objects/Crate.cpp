@@ -63,4 +63,6 @@ void vnx_Object_Crate_Step_2(CInstance* self, CInstance* other) {
     Run(vnx_Script_scrOutofview, self, other);
 }
 
-void vnx_Object_Crate_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {}
+void vnx_Object_Crate_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {
+    Trace trace("vnx_Object_Crate_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+}

@@ -122,7 +122,7 @@ inline void WalkStep(CInstance* self, CInstance* other, const WalkRule& rule = {
         if (Meets(self, xx, yy + 1, object::sParentSolid)) {
             Set(self, var::ysp, 0);
             Set(self, var::grounded, 1);
-        } else {
+        } else if (Greater(ysp, 0)) {
             // The landing search ends at the room's height at the latest.
             SValue* coldis = I(self, var::coldis);
             SValue* i = I(self, var::i);
@@ -134,6 +134,10 @@ inline void WalkStep(CInstance* self, CInstance* other, const WalkRule& rule = {
                 i->SetReal(Real(*i) + 1);
             }
             Set(self, var::ysp, Real(*coldis));
+        } else {
+            // Rising into a ceiling: the rise ends there; only a fall looks
+            // for the floor below.
+            Set(self, var::ysp, 0);
         }
     } else {
         Set(self, var::grounded, Meets(self, xx, yy + 1, object::sParentSolid) ? 1 : 0);

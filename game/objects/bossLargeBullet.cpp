@@ -35,8 +35,9 @@ void UpdateTrail(CInstance* self) {
             SetPart(self, i, kAge, 0);
             Set(self, var::spRand, 1);
             const double spRand = V(self, var::spRand);
-            const double side = Real(Pick(self, {R(-1), R(1), R(0)}));
-            Set(self, var::spRandx, spRand / RandomRange(self, 3, 5) * side);
+            // The divisor is drawn before the side, as the expression reads.
+            const double divisor = RandomRange(self, 3, 5);
+            Set(self, var::spRandx, spRand / divisor * Real(Pick(self, {R(-1), R(1), R(0)})));
             Set(self, var::spRandy, spRand - std::fabs(V(self, var::spRandx)));
             Set(self, var::posRand, RandomRange(self, -2, 2));
             SetPart(self, i, kPx, x + V(self, var::posRand));
@@ -100,7 +101,7 @@ void vnx_Object_bossLargeBullet_Step_0(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_bossLargeBullet_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bossLargeBullet_Collision_objPlayer_n");
+    Trace trace("vnx_Object_bossLargeBullet_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
     EnemyBulletOnPlayer(self, other);
 }
 

@@ -10,8 +10,9 @@ using namespace game;
 void vnx_Object_bulletBounce_Create_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_bulletBounce_Create_0");
     event_inherited_native(self, other);
-    const double side = Real(Pick(self, {R(1), R(-1)}));
-    Set(self, var::bDir, 90 + RandomRange(self, 10, 40) * side);
+    // The angle is drawn before the side, as the expression reads.
+    const double angle = RandomRange(self, 10, 40);
+    Set(self, var::bDir, 90 + angle * Real(Pick(self, {R(1), R(-1)})));
     Set(self, var::allSet, 0);
     Set(self, var::disregardWall, 1);
     SetAlarm(self, 0, 5);

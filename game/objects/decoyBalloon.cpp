@@ -22,11 +22,13 @@ void vnx_Object_decoyBalloon_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_decoyBalloon_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_decoyBalloon_Collision_subparentEnemy");
+    Trace trace("vnx_Object_decoyBalloon_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
     BalloonBurst(self, other);
 }
 
-void vnx_Object_decoyBalloon_Collision_a2e6b35d_c8e0_0fb1_af9e_c8c0959e3d8b(CInstance*, CInstance*) {}
+void vnx_Object_decoyBalloon_Collision_a2e6b35d_c8e0_0fb1_af9e_c8c0959e3d8b(CInstance*, CInstance*) {
+    Trace trace("vnx_Object_decoyBalloon_Collision_a2e6b35d_c8e0_0fb1_af9e_c8c0959e3d8b");
+}
 
 void vnx_Object_decoyBalloon_Draw_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_decoyBalloon_Draw_0");

@@ -45,9 +45,11 @@ void vnx_Object_enmCrawlbot_Step_0(CInstance* self, CInstance* other) {
         BSet(self, builtin::image_angle, V(self, var::movedir));
     }
     if (CrawlerHitAndLife(self, sprite::sprCrawlbot, sprite::sprCrawlbotDmg)) {
-        // Its death sound plays wherever it is, not through the enemies' channel.
-        Call(self, other, func::audio_play_sound, {R(sound::sndPlip), R(0), R(0)});
-        EnemyDeath(self, other, R(sprite::sprCrawlerDead), -1);
+        // Its death sound, in the sound's place of the death, plays wherever
+        // it is, not through the enemies' channel.
+        DeathExtras extras;
+        extras.plip = true;
+        EnemyDeath(self, other, R(sprite::sprCrawlerDead), -1, extras);
     }
 }
 
@@ -59,7 +61,7 @@ void vnx_Object_enmCrawlbot_Step_2(CInstance* self, CInstance* other) {
 // Upright it is stomped like any enemy; clinging to a wall or ceiling a stomp
 // still bounces the player, but the touch hurts all the same.
 void vnx_Object_enmCrawlbot_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmCrawlbot_Collision_objPlayer_n");
+    Trace trace("vnx_Object_enmCrawlbot_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
     if (Same(B(self, builtin::image_angle), 0)) {
         Run(vnx_Script_typStompable, self, other);
         return;

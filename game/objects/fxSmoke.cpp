@@ -56,11 +56,13 @@ void vnx_Object_fxSmoke_Alarm_0(CInstance* self, CInstance*) {
     SetVar(self, var::nocol, 0);
 }
 
-void vnx_Object_fxSmoke_Collision_aad65ff3_590c_86d8_7c0d_8cc2d4881b78(CInstance*, CInstance*) { Trace trace("vnx_Object_fxSmoke_Collision_parentWater"); }
+void vnx_Object_fxSmoke_Collision_aad65ff3_590c_86d8_7c0d_8cc2d4881b78(CInstance*, CInstance*) {
+    Trace trace("vnx_Object_fxSmoke_Collision_aad65ff3_590c_86d8_7c0d_8cc2d4881b78");
+}
 
 // The velocity is fixed on the first Step, so a puff's speed worn down against
 // a wall shows nothing; the puff passes walls.
 void vnx_Object_fxSmoke_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_fxSmoke_Collision_parentWall");
+    Trace trace("vnx_Object_fxSmoke_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
     if (!Truth(*I(self, var::nocol))) SetVar(self, var::smokesp, Var(self, var::smokesp) * 0.2);
 }

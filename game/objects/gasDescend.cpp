@@ -26,7 +26,6 @@ void vnx_Object_gasDescend_Create_0(CInstance* self, CInstance* other) {
     Set(self, var::ehp, 100);
     Set(self, var::xsp, 0);
     Set(self, var::ysp, 0);
-    Set(self, var::vel, RandomRange(self, 1, 1.5));
     // Above the view when made above its top edge, else below its bottom.
     BSet(self, builtin::y, Less(Y(self), ViewGet(self, other, kViewY)) ? ViewTopLess(self, other, 4) : ViewBottomPlus(self, other, 4));
     VerticalMotionStart(self, RandomRange(self, 1.7, 2));
@@ -64,13 +63,13 @@ void vnx_Object_gasDescend_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with gasDescend: two sinkers ignore each other.
 void vnx_Object_gasDescend_Collision_56d75cf2_aa68_a750_0f81_eba5f158e366(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_gasDescend_Collision_gasDescend");
+    Trace trace("vnx_Object_gasDescend_Collision_56d75cf2_aa68_a750_0f81_eba5f158e366");
 }
 
 // Collision with objPlayer_n: no stomp, and no test of alive (a dying cloud
 // touches nothing).
 void vnx_Object_gasDescend_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_gasDescend_Collision_objPlayer_n");
+    Trace trace("vnx_Object_gasDescend_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
     GasContact(self, other);
 }
 

@@ -7,7 +7,7 @@ using namespace gc;
 using namespace game;
 
 namespace {
-constexpr BatKind kBat{2, 10, false, sprite::sprNeonBat, -1, false, 10};
+constexpr BatKind kBat{2, 10, false, sprite::sprNeonBat, -1, false, 10, true};
 }
 
 void vnx_Object_neonBat_Create_0(CInstance* self, CInstance* other) {
@@ -32,11 +32,11 @@ void vnx_Object_neonBat_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with enmBat.
 void vnx_Object_neonBat_Collision_93cf4e4f_7b7f_a048_abf1_7f7615c53fc6(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonBat_Collision_enmBat");
+    Trace trace("vnx_Object_neonBat_Collision_93cf4e4f_7b7f_a048_abf1_7f7615c53fc6");
     PushApart(self, other);
 }
 
 void vnx_Object_neonBat_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonBat_Collision_objPlayer_n");
+    Trace trace("vnx_Object_neonBat_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
     Run(vnx_Script_typStompable, self, other);
 }

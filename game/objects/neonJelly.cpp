@@ -19,6 +19,18 @@ void vnx_Object_neonJelly_Step_0(CInstance* self, CInstance* other) {
     JellyStep(self, other, kJelly);
 }
 
+// The stun alarms of its kind: nothing starts them for the neon jelly, which
+// is never stunned, so they only ever end a stun it does not have.
+void vnx_Object_neonJelly_Alarm_0(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_neonJelly_Alarm_0");
+    Set(self, var::hitStun, 0);
+}
+
+void vnx_Object_neonJelly_Alarm_1(CInstance* self, CInstance*) {
+    Trace trace("vnx_Object_neonJelly_Alarm_1");
+    Set(self, var::hitStun, 0);
+}
+
 void vnx_Object_neonJelly_Step_2(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_neonJelly_Step_2");
     Run(vnx_Script_scrOutofview, self, other);
@@ -26,12 +38,12 @@ void vnx_Object_neonJelly_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with subparentEnemy.
 void vnx_Object_neonJelly_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonJelly_Collision_subparentEnemy");
+    Trace trace("vnx_Object_neonJelly_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
     PushApart(self, other);
 }
 
 void vnx_Object_neonJelly_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonJelly_Collision_objPlayer_n");
+    Trace trace("vnx_Object_neonJelly_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
     Run(vnx_Script_typStompable, self, other);
 }
 

@@ -11,7 +11,9 @@
 #include <set>
 
 #include "BuiltinCall.h"
+#include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
+#include "Code/Code_Load.h"
 #include "Code/Code_Main.h"
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
@@ -243,6 +245,38 @@ TEST_F(GameStart, TheScriptTableNamesFollowTheArchive) {
 }
 
 // Objects get their depth from the game's table, by name; the edge cases of the table.
+// An error inside a collision event names the routine by the name the script
+// table gives it. Each event is stopped as it enters its frame, before its
+// body runs, so nothing acts on the missing instances.
+TEST_F(GameStart, EveryCollisionEventsFrameCarriesItsTableName) {
+    struct Entered {
+        std::string name;
+    };
+    SCompiledGameDesc desc{};
+    CompiledGame_FillDesc(desc);
+    static SCallTraceFrame** s_head;
+    s_head = desc.callTraceHead;
+    ASSERT_NE(s_head, nullptr);
+    Game_SetRoutineHook([](const char*) { throw Entered{*s_head ? (*s_head)->name : ""}; });
+    int collisions = 0;
+    for (int32_t k = 0; k < g_GameScriptCount; ++k) {
+        const SScriptTableEntry& entry = g_GameScripts[k];
+        if (!strstr(entry.name, "_Collision_")) continue;
+        ++collisions;
+        SCallTraceFrame* const head = *s_head;
+        std::string entered = "(no frame)";
+        try {
+            reinterpret_cast<void (*)(CInstance*, CInstance*)>(entry.routine)(nullptr, nullptr);
+        } catch (const Entered& e) {
+            entered = e.name;
+        }
+        *s_head = head;
+        EXPECT_EQ(entered, entry.name);
+    }
+    Game_SetRoutineHook(nullptr);
+    EXPECT_GT(collisions, 200);
+}
+
 TEST_F(GameStart, TheDepthTableGivesEveryObjectItsDepth) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());

@@ -835,8 +835,23 @@ TEST_F(GameBoss, TheNeonMinionsAgainstTheirTwins) {
     EXPECT_EQ(V(bat, g::var::hang), 0);
     EXPECT_EQ(B(bat, "sprite_index"), g::sprite::sprNeonBat);
     EXPECT_EQ(B(bat, "mask_index"), g::sprite::sprBat);
+    // Its death puffs where it is drawn, not at its sub-pixel position (held
+    // apart here by a time stop, which moves and rounds nothing).
+    SetG(g::var::pTimeStop, 1);
+    Set(bat, g::var::xx, B(bat, "x") + 0.3);
+    Set(bat, g::var::yy, B(bat, "y") - 0.3);
+    const double drawnX = B(bat, "x"), drawnY = B(bat, "y");
     Set(bat, g::var::ehp, 0);
     RunEvent(code::vnx_Object_neonBat_Step_0, bat);
+    SetG(g::var::pTimeStop, 0);
+    const std::vector<CInstance*> flashes = All(g::object::fxFlashBall);
+    ASSERT_EQ(flashes.size(), 1u);
+    // The flash lands a whole number of pixels (at most 2) off its point.
+    const double flashX = B(flashes[0], "x"), flashY = B(flashes[0], "y");
+    EXPECT_EQ(flashX, std::round(flashX));
+    EXPECT_EQ(flashY, std::round(flashY));
+    EXPECT_LE(std::fabs(flashX - drawnX), 2);
+    EXPECT_LE(std::fabs(flashY - drawnY), 2);
     double gems = 0;
     for (CInstance* gem : All(g::object::objCurrency)) gems += V(gem, g::var::getAmount);
     EXPECT_EQ(gems, 10);
@@ -851,6 +866,14 @@ TEST_F(GameBoss, TheNeonMinionsAgainstTheirTwins) {
     // Outside its cone (the player straight above): 0.001 and the 0.2 overspeed brake.
     EXPECT_NEAR(V(jelly, g::var::movesp), 2 - 0.001 - 0.2, 1e-9);
     EXPECT_EQ(B(jelly, "sprite_index"), g::sprite::sprNeonJelly);
+    // Its two alarms are events of its own: set by hand, each runs its event.
+    SetB(jelly, "alarm", 1, 0);
+    SetB(jelly, "alarm", 1, 1);
+    g_routineRuns.clear();
+    Frames(1);
+    EXPECT_EQ(RoutineCalls("vnx_Object_neonJelly_Alarm_0"), 1);
+    EXPECT_EQ(RoutineCalls("vnx_Object_neonJelly_Alarm_1"), 1);
+    EXPECT_EQ(V(jelly, g::var::hitStun), 0);
 
     // The neon ball's eye holds past a bearing of 359; the standard ball's resets.
     struct Eye {

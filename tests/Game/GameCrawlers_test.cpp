@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Global.h"
 #include "Code/Code_Main.h"
 #include "EnemyFixture.h"
@@ -331,6 +332,31 @@ TEST_F(GameCrawlers, CrawlersDieWithTheirOwnCorpseGemsAndSound) {
         EXPECT_EQ(B(corpses[0], "sprite_index"), g::sprite::sprCrawlerDead);
         Kill(corpses[0]);
     }
+    // The crawlbot's sound comes where the death's sound does: after the
+    // gems and the corpse, just before it goes.
+    int index = -1;
+    ASSERT_TRUE(Function_Find("audio_play_sound", &index));
+    const char* name = nullptr;
+    BuiltinRoutine original = nullptr;
+    int argc = 0;
+    Function_GetInfo(index, &name, &original, &argc);
+    Function_Replace("audio_play_sound", [](SValue& r, CInstance*, CInstance*, int, SValue*) {
+        g_routineRuns.push_back("audio_play_sound");
+        r.SetReal(0);
+    });
+    CInstance* bot = Make(g::object::enmCrawlbot, CentreX(), CentreY());
+    Set(bot, g::var::ehp, 0);
+    g_routineRuns.clear();
+    RunEvent(g::code::vnx_Object_enmCrawlbot_Step_0, bot);
+    Function_Replace("audio_play_sound", original);
+    std::vector<std::string> order;
+    for (const std::string& r : g_routineRuns)
+        if (r == "vnx_Script_scrEnemyDeath" || r == "vnx_Script_scrCurrencySpawn" || r == "vnx_Script_scrDeadBody" ||
+            r == "audio_play_sound")
+            order.push_back(r);
+    EXPECT_EQ(order, (std::vector<std::string>{"vnx_Script_scrEnemyDeath", "vnx_Script_scrCurrencySpawn", "vnx_Script_scrDeadBody",
+                                               "audio_play_sound"}));
+    EXPECT_FALSE(Alive(bot));
 }
 
 // ---- the view-cone steerers ---------------------------------------------------------------------

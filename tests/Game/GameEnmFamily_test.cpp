@@ -899,6 +899,13 @@ TEST_F(GameEnmSteering, AHitThrowsTheHomersAndTheyWindDownToTheirLimit) {
     RunEvent(g::code::vnx_Object_enmFishred_Step_0, fish);
     EXPECT_NEAR(V(fish, g::var::movesp), 2.799, 1e-9);
     EXPECT_EQ(B(fish, "sprite_index"), g::sprite::sprFishRedHit);
+    // The hit picture is the fish's own size about the same origin: a hit
+    // fish does not shrink while stunned.
+    for (const char* query : {"sprite_get_width", "sprite_get_height", "sprite_get_xoffset", "sprite_get_yoffset"})
+        EXPECT_EQ(CallBuiltinNamed(query, {Rv(g::sprite::sprFishRedHit)}).ToReal(),
+                  CallBuiltinNamed(query, {Rv(g::sprite::sprFishRed)}).ToReal())
+            << query;
+    EXPECT_EQ(CallBuiltinNamed("sprite_get_number", {Rv(g::sprite::sprFishRedHit)}).ToReal(), 1);
     EXPECT_EQ(B(fish, "image_xscale"), 1);  // faces its motion
     for (int f = 0; f < 30; ++f) RunEvent(g::code::vnx_Object_enmFishred_Step_0, fish);
     EXPECT_NEAR(V(fish, g::var::movesp), 0.39, 1e-9);

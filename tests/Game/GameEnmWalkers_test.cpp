@@ -1070,15 +1070,15 @@ TEST_F(GameEnmWalkers, MadeInsideAWallOrOverNothingEverySearchEndsAndFallsStayCa
         EXPECT_EQ(fastest, 7);
         Destroy(e);
     }
-    // A walker thrown up into a ceiling with nothing below: the landing
-    // search runs down to the room's height and stops there.
+    // A walker thrown up into a ceiling with nothing below stops under the
+    // ceiling: the landing search is for falls only.
     Block(g::object::parentWall, 368, 160, 6, 1);
     CInstance* rat = MakeAt(g::object::enmRat, 400, 184);
     Set(rat, g::var::ysp, -9);
     Set(rat, g::var::xsp, 0);
     Frame(rat, kRat);
-    EXPECT_GT(V(rat, g::var::ysp), 0);
-    EXPECT_EQ(V(rat, g::var::ysp), Room_Current->m_height);
+    EXPECT_EQ(V(rat, g::var::ysp), 0);
+    EXPECT_EQ(B(rat, "y"), 184);
     EXPECT_EQ(LastErrorText(), "");
 }
 

@@ -801,6 +801,38 @@ TEST_F(GameProjectiles, TheBossBallDrawsItsTrailRedUnderWhite) {
     EXPECT_NEAR(V(b, var::fPart, 0 * 32000 + 0), m_left + 81, 1e-9);
 }
 
+// A seeded run draws in the order the expressions read, so the same seed
+// gives the same throw and trail whatever else the game draws.
+TEST_F(GameProjectiles, SeededShotsDrawTheirValuesInTheOrderTheExpressionsRead) {
+    auto draw = [](const char* name, std::initializer_list<SValue> args) { return CallBuiltinNamed(name, args).ToReal(); };
+    for (double seed : {1, 2, 3, 7, 1000}) {
+        SCOPED_TRACE(seed);
+        // The bouncing bullet: 90 + random_range(10, 40) x choose(1, -1).
+        Reseed(seed);
+        const double angle = draw("random_range", {Rv(10), Rv(40)});
+        const double side = draw("choose", {Rv(1), Rv(-1)});
+        Reseed(seed);
+        CInstance* bounce = Make(object::bulletBounce, m_left + 80, m_top + 100);
+        EXPECT_DOUBLE_EQ(V(bounce, var::bDir), 90 + angle * side);
+        Destroy(bounce);
+        // The boss ball's first respawn (row 10): random_range(3, 5), then
+        // choose(-1, 1, 0), then the offset, then the ageing.
+        CInstance* ball = Make(object::bossLargeBullet, m_left + 80, m_top + 60);
+        Reseed(seed);
+        const double divisor = draw("random_range", {Rv(3), Rv(5)});
+        const double drift = 1 / divisor * draw("choose", {Rv(-1), Rv(1), Rv(0)});
+        const double offset = draw("random_range", {Rv(-2), Rv(2)});
+        const double ageing = draw("random_range", {Rv(0.5), Rv(0.7)});
+        Reseed(seed);
+        RunEvent(code::vnx_Object_bossLargeBullet_Step_0, ball);
+        EXPECT_DOUBLE_EQ(V(ball, var::fPart, 10 * 32000 + 3), drift);
+        EXPECT_DOUBLE_EQ(V(ball, var::fPart, 10 * 32000 + 4), -(1 - std::fabs(drift)));
+        EXPECT_DOUBLE_EQ(V(ball, var::fPart, 10 * 32000 + 0), m_left + 80 + offset);
+        EXPECT_DOUBLE_EQ(V(ball, var::fPart, 10 * 32000 + 5), ageing);
+        Destroy(ball);
+    }
+}
+
 TEST_F(GameProjectiles, BonesSporesAndTheStaffStrike) {
     const double x = m_left + 80, y = m_top + 80;
     // A bone shot down breaks on its next step with time flowing.

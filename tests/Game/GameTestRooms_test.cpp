@@ -78,15 +78,24 @@ TEST_F(TestRooms, EveryTestRoomRunsWithItsPlacementsAndACameraWithItsPlayer) {
          {{g::object::objPlayer_n, 1}, {g::object::roomEndSetter, 1}, {g::object::camLocker, 1}, {g::object::musicDucker, 1},
           {g::object::objTeleportMain, 1}, {g::object::objWell, 1}, {g::object::objTitle, 2}},
          480},
-        {g::room::rmDebug, {{g::object::objPlayer_n, 1}, {g::object::roomEndSetter, 1}}, 624},
+        {g::room::rmDebug, {{g::object::objPlayer_n, 1}, {g::object::roomEndSetter, 1}, {g::object::objThinPlatform, 61}}, 624},
         {g::room::rmTutorialMain,
-         {{g::object::objPlayer_n, 1}, {g::object::sideCamLocker, 1}, {g::object::roomEndSetter, 1}, {g::object::fadeReset, 1}},
+         {{g::object::objPlayer_n, 1}, {g::object::sideCamLocker, 1}, {g::object::roomEndSetter, 1}, {g::object::fadeReset, 1},
+          {g::object::objThinPlatform, 21}, {g::object::objDitherAbove, 1}},
          2560},
-        {g::room::rmEndOfDemo, {{g::object::objPlayer_n, 1}, {g::object::roomEndSetter, 1}}, 2560},
-        {g::room::rmBossFrog, {{g::object::objPlayer_n, 1}, {g::object::roomEndSetter, 1}}, 1248},
-        {g::room::room11, {{g::object::objPlayer_n, 0}}, -1e300},
-        {g::room::rmWater, {{g::object::objPlayer_n, 0}}, -1e300},
-        {g::room::rmTrailer, {{g::object::objPlayer_n, 1}, {g::object::sideCamLocker, 1}, {g::object::objTitle, 1}}, -2},
+        {g::room::rmEndOfDemo,
+         {{g::object::objPlayer_n, 1}, {g::object::roomEndSetter, 1}, {g::object::objThinPlatform, 4}, {g::object::objDitherAbove, 1}},
+         2560},
+        {g::room::rmBossFrog,
+         {{g::object::objPlayer_n, 1}, {g::object::roomEndSetter, 1}, {g::object::objThinPlatform, 9}, {g::object::objDitherAbove, 1}},
+         1248},
+        {g::room::rmEnemyTest, {{g::object::objPlayer_n, 1}, {g::object::objThinPlatform, 10}, {g::object::objDitherAbove, 1}}, -2},
+        {g::room::room11, {{g::object::objPlayer_n, 0}, {g::object::objDitherAbove, 1}}, -1e300},
+        {g::room::rmWater, {{g::object::objPlayer_n, 0}, {g::object::objDitherAbove, 1}}, -1e300},
+        {g::room::rmTrailer,
+         {{g::object::objPlayer_n, 1}, {g::object::sideCamLocker, 1}, {g::object::objTitle, 1}, {g::object::objThinPlatform, 13},
+          {g::object::objDitherAbove, 1}},
+         -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
@@ -98,7 +107,8 @@ TEST_F(TestRooms, EveryTestRoomRunsWithItsPlacementsAndACameraWithItsPlayer) {
             EXPECT_EQ(RoomEnd(), c.roomEnd);
         }
         // The opening wipe of the test levels, over the view from their start.
-        if (c.room != g::room::rmMenuBackup && c.room != g::room::rmDebug && c.room != g::room::rmTrailer) {
+        if (c.room != g::room::rmMenuBackup && c.room != g::room::rmDebug && c.room != g::room::rmTrailer &&
+            c.room != g::room::rmEnemyTest) {
             EXPECT_GE(CountOf(g::object::objEnterDither), 1);
         }
         Frames(119);
