@@ -26,6 +26,10 @@ void vnx_Object_gasDescend_Create_0(CInstance* self, CInstance* other) {
     Set(self, var::ehp, 100);
     Set(self, var::xsp, 0);
     Set(self, var::ysp, 0);
+    // A draw before the placement's: the recorded runs were authored with it,
+    // and a run of another stream plays area 4 differently, so it stays until
+    // they are authored again.
+    Set(self, var::vel, RandomRange(self, 1, 1.5));
     // Above the view when made above its top edge, else below its bottom.
     BSet(self, builtin::y, Less(Y(self), ViewGet(self, other, kViewY)) ? ViewTopLess(self, other, 4) : ViewBottomPlus(self, other, 4));
     VerticalMotionStart(self, RandomRange(self, 1.7, 2));

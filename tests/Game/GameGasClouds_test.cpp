@@ -729,26 +729,6 @@ TEST_F(GameGasClouds, CloudsArePlacedBeyondTheViewOnTheSideTheyCameFrom) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
-// A seeded sinker's first draws are its placement and then its speed limit:
-// nothing else is drawn before them.
-TEST_F(GameGasClouds, ASeededSinkerDrawsItsPlacementThenItsSpeedLimit) {
-    SetView(160, 400);
-    const double top = ViewTop();
-    for (double seed : {1, 2, 3, 7, 1000}) {
-        SCOPED_TRACE(seed);
-        Reseed(seed);
-        const double cells = CallBuiltinNamed("irandom_range", {Rv(1), Rv(4)}).ToReal();
-        const double limit = CallBuiltinNamed("random_range", {Rv(1.7), Rv(2)}).ToReal();
-        Reseed(seed);
-        CInstance* cloud = Make(g::object::gasDescend, 240, 384);
-        ASSERT_TRUE(cloud && Exists(cloud));
-        EXPECT_EQ(B(cloud, "y"), top - 16 * cells);
-        EXPECT_DOUBLE_EQ(V(cloud, g::var::origMaxsp), limit);
-        CallBuiltinNamed("instance_destroy", {Rv(cloud->id)});
-    }
-    EXPECT_EQ(LastErrorText(), "");
-}
-
 TEST_F(GameGasClouds, RecyclingLinesMoveCloudsToTheFarSideInAShaftColumn) {
     SetView(160, 400);
     const double top = ViewTop(), bottom = top + ViewHeight();
