@@ -684,6 +684,14 @@ TEST_F(Pixels, WorkLeftOutChangesNoPixel) {
         {"a part cleared in another colour", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); sPart(kBlue); GR_Clear(kRed, 7, 1.0f); }, 0},
         {"a part cleared in the same colour", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); sPart(kRed); }, 1},
         {"colour first, then depth and stencil", [](int32_t&) { GR_Clear(kRed, 1, 1.0f); GR_Clear(kRed, 7, 1.0f); GR_Clear(kRed, 7, 1.0f); }, 1},
+        {"the display, which presenting may empty",
+         [](int32_t&) {
+             ASSERT_TRUE(surface_reset_target_native());
+             GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+             GR_Clear(kRed, 7, 1.0f);
+             GR_Clear(kRed, 7, 1.0f);
+         },
+         0},
         {"another stencil value", [](int32_t&) { GR_Clear(kRed, 0, 7, 1.0f); GR_Clear(kRed, 1, 7, 1.0f); }, 0},
         {"uploaded into",
          [](int32_t& s) {
