@@ -329,6 +329,7 @@ void DrawSplashScreen(const uint8_t* bytes, size_t length) {
     GLC_EnableVertexAttribArray(GLuint(s_splash.texcoord));
     GLC_VertexAttribPointer(GLuint(s_splash.position), 2, GL_FLOAT, GL_FALSE, 16, s_splash.strip);
     GLC_VertexAttribPointer(GLuint(s_splash.texcoord), 2, GL_FLOAT, GL_FALSE, 16, s_splash.strip + 2);
+    TexturesM_NoteTargetDrawn();
     GLC_DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     // Later draws enable the arrays they use; these point into this file's memory.
     GLC_DisableVertexAttribArray(GLuint(s_splash.position));

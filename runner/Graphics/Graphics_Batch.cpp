@@ -183,7 +183,7 @@ void GR_DrawVertices(int kind, int count, const void* data, int layout) {
             TexturesM_SetForceRebind(false);
             TexturesM_ClearStageDirty(i);
         }
-    TexturesM_SetTargetBlank(false);
+    TexturesM_NoteTargetDrawn();
     GLC_DrawArrays(mode, 0, count);
     GR_DisableVertexAttribs();
 }

@@ -9,6 +9,7 @@
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
+#include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_GPUState.h"
 #include "Graphics/Graphics_Overlay.h"
 #include "Graphics/Graphics_Shaders.h"
@@ -206,6 +207,13 @@ void GR_Clear(uint32_t colour, int stencil, int flags, float depth) {
     if (flags == 0 || !GR_GLDeviceUp) return;
     GR_Batch_Flush();
     if (!GR_ClearWorkaround) {
+        if (flags & 1) GR_LastClearColour = colour;
+        // A surface holding what the clear would write keeps it: the game
+        // clears its layers every frame whether or not anything was drawn.
+        if (!g_GRDrawLogOn && TexturesM_ClearChangesNothing(flags & 3, colour, stencil)) {
+            ++GR_ClearCount;
+            return;
+        }
         g_GPUState.Push();
         g_GPUState.SetRenderState(RS_COLORWRITEENABLE, 15);
         g_GPUState.SetRenderState(RS_BLENDENABLE, 0);
@@ -214,7 +222,6 @@ void GR_Clear(uint32_t colour, int stencil, int flags, float depth) {
         g_GPUState.SetRenderState(RS_STENCILENABLE, 1);
         GLbitfield mask = 0;
         if (flags & 1) {
-            GR_LastClearColour = colour;
             GLC_ClearColor(float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f,
                            float(colour >> 24) / 255.0f);
             mask |= GL_COLOR_BUFFER_BIT;
@@ -233,16 +240,13 @@ void GR_Clear(uint32_t colour, int stencil, int flags, float depth) {
         if (whole) GLC_Disable(GL_SCISSOR_TEST);
         GLC_Clear(mask);
         if (whole) GLC_Enable(GL_SCISSOR_TEST);
-        // Transparent black over the whole of a surface (its scissor box is
-        // the GL view port): drawing the surface later under a blend that
-        // keeps the destination can be left out.
-        if (flags & 1) {
-            int sw = 0, sh = 0;
-            TexturesM_TargetSize(&sw, &sh);
-            const SViewPort& g = GR_GLViewPort;
-            const bool covered = g.x <= 0 && g.y <= 0 && int64_t(g.x) + g.w >= sw && int64_t(g.y) + g.h >= sh;
-            TexturesM_SetTargetBlank(colour == 0 && (whole || covered));
-        }
+        // Whether it reached all of a surface (its scissor box is the GL view
+        // port), for the clears and draws of it that can be left out.
+        int sw = 0, sh = 0;
+        TexturesM_TargetSize(&sw, &sh);
+        const SViewPort& g = GR_GLViewPort;
+        const bool covered = g.x <= 0 && g.y <= 0 && int64_t(g.x) + g.w >= sw && int64_t(g.y) + g.h >= sh;
+        TexturesM_NoteTargetCleared(flags & 3, colour, stencil, whole || covered);
         DebugBar_End();
         g_GPUState.Pop();
     } else {

@@ -315,6 +315,7 @@ bool GR_Surface_CopyToDisplay(int32_t id, float x, float y, float width, float h
     const int32_t top = GR_DisplayHeight - iy;
     constexpr GLenum kReadFramebuffer = 0x8CA8;
     GLC_BindFramebuffer(kReadFramebuffer, t->framebuffer);
+    TexturesM_NoteTargetDrawn();
     GLC_BlitFramebuffer(0, 0, s->width, s->height, ix, top, ix + s->width, top - s->height);
     GLC_BindFramebuffer(kReadFramebuffer, TexturesM_CurrentFramebuffer());
     ++GR_BatchCount;

@@ -150,18 +150,29 @@ bool NeedsUpload(const CTexture* t, int mipMode) {
     }
 }
 
-// Framebuffer names of the render targets known to be blank (see the
-// header). A handful at most, and usually none; a name leaves the list when
-// its framebuffer is deleted, since GL hands deleted names out again.
-std::vector<uint32_t> s_blankFramebuffers;
+// Render targets whose pixels are known (see the header). A handful at
+// most; a name leaves the list when its framebuffer is deleted, since GL
+// hands deleted names out again.
+struct SKnownTarget {
+    uint32_t framebuffer;
+    bool colourKnown;
+    uint32_t colour;
+    bool depthKnown;  // depth 1.0 and this stencil value
+    int stencil;
+};
+std::vector<SKnownTarget> s_knownTargets;
 
-void ForgetBlank(uint32_t framebuffer) {
-    for (size_t i = 0; i < s_blankFramebuffers.size(); ++i)
-        if (s_blankFramebuffers[i] == framebuffer) {
-            s_blankFramebuffers[i] = s_blankFramebuffers.back();
-            s_blankFramebuffers.pop_back();
-            return;
-        }
+SKnownTarget* FindKnown(uint32_t framebuffer) {
+    for (SKnownTarget& k : s_knownTargets)
+        if (k.framebuffer == framebuffer) return &k;
+    return nullptr;
+}
+
+void ForgetKnown(uint32_t framebuffer) {
+    if (SKnownTarget* k = FindKnown(framebuffer)) {
+        *k = s_knownTargets.back();
+        s_knownTargets.pop_back();
+    }
 }
 
 void DeleteGL(CTexture* t) {
@@ -175,7 +186,7 @@ void DeleteGL(CTexture* t) {
             }
     }
     if (t->framebuffer != kNoName) {
-        ForgetBlank(t->framebuffer);
+        ForgetKnown(t->framebuffer);
         GLC_DeleteFramebuffers(1, &t->framebuffer);
     }
     if (t->depthBuffer != kNoName) GLC_DeleteRenderbuffers(1, &t->depthBuffer);
@@ -700,26 +711,61 @@ void TexturesM_SetBaseFramebuffer(uint32_t name, int width, int height) {
 
 uint32_t TexturesM_CurrentFramebuffer() { return s_framebuffer; }
 
-void TexturesM_SetTargetBlank(bool blank) {
-    if (!blank) {
-        if (!s_blankFramebuffers.empty()) ForgetBlank(s_framebuffer);
-        return;
+namespace {
+
+// Only a surface's own framebuffer is tracked: the platform's is never
+// sampled, may lose its pixels when presented, and only a surface's leaves
+// the list when it is deleted.
+bool TracksCurrentTarget() { return s_fbDepth > 0 && s_framebuffer != s_fbStack[0].framebuffer; }
+
+void NoteCleared(uint32_t framebuffer, int flags, uint32_t colour, int stencil, bool whole) {
+    SKnownTarget* k = FindKnown(framebuffer);
+    if (!k) {
+        if (!whole) return;
+        s_knownTargets.push_back(SKnownTarget{framebuffer, false, 0, false, 0});
+        k = &s_knownTargets.back();
     }
-    // Only a surface's own framebuffer is listed: the platform's is never
-    // sampled, and only a surface's leaves the list when it is deleted.
-    if (s_fbDepth > 0 && s_framebuffer != s_fbStack[0].framebuffer &&
-        std::find(s_blankFramebuffers.begin(), s_blankFramebuffers.end(), s_framebuffer) == s_blankFramebuffers.end())
-        s_blankFramebuffers.push_back(s_framebuffer);
+    // A clear of part of the target keeps what is known only where it writes
+    // what the whole already holds.
+    if (flags & 1) {
+        if (whole) k->colourKnown = true, k->colour = colour;
+        else if (k->colour != colour) k->colourKnown = false;
+    }
+    if (flags & 2) {
+        if (whole) k->depthKnown = true, k->stencil = stencil;
+        else if (k->stencil != stencil) k->depthKnown = false;
+    }
+    if (!k->colourKnown && !k->depthKnown) ForgetKnown(framebuffer);
+}
+
+}  // namespace
+
+bool TexturesM_LeaveOutUnchanging = true;
+
+bool TexturesM_ClearChangesNothing(int flags, uint32_t colour, int stencil) {
+    if (!TexturesM_LeaveOutUnchanging || s_knownTargets.empty() || !TracksCurrentTarget()) return false;
+    const SKnownTarget* k = FindKnown(s_framebuffer);
+    return k && (!(flags & 1) || (k->colourKnown && k->colour == colour)) && (!(flags & 2) || (k->depthKnown && k->stencil == stencil));
+}
+
+void TexturesM_NoteTargetCleared(int flags, uint32_t colour, int stencil, bool whole) {
+    if (TracksCurrentTarget()) NoteCleared(s_framebuffer, flags, colour, stencil, whole);
+}
+
+void TexturesM_NoteTargetDrawn() {
+    if (!s_knownTargets.empty()) ForgetKnown(s_framebuffer);
 }
 
 bool TexturesM_IsBlank(const CTexture* texture) {
     // Mip levels below the first are not cleared with it.
-    if (!texture || texture->framebuffer == kNoName || !texture->HasGL() || (texture->flags & TEXTURE_MIPS_PRESENT)) return false;
-    return std::find(s_blankFramebuffers.begin(), s_blankFramebuffers.end(), texture->framebuffer) != s_blankFramebuffers.end();
+    if (!TexturesM_LeaveOutUnchanging || !texture || texture->framebuffer == kNoName || !texture->HasGL() || (texture->flags & TEXTURE_MIPS_PRESENT))
+        return false;
+    const SKnownTarget* k = s_knownTargets.empty() ? nullptr : FindKnown(texture->framebuffer);
+    return k && k->colourKnown && k->colour == 0;
 }
 
 void TexturesM_NoteWritten(const CTexture* texture) {
-    if (texture && texture->framebuffer != kNoName && !s_blankFramebuffers.empty()) ForgetBlank(texture->framebuffer);
+    if (texture && texture->framebuffer != kNoName && !s_knownTargets.empty()) ForgetKnown(texture->framebuffer);
 }
 void TexturesM_BindCurrentFramebuffer() { GLC_BindFramebuffer(GL_FRAMEBUFFER, s_framebuffer); }
 int TexturesM_GetMaxTextureSize() { return GR_Caps.maxTextureSize; }

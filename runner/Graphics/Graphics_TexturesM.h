@@ -124,10 +124,19 @@ void TexturesM_SetBaseFramebuffer(uint32_t name, int width, int height);
 uint32_t TexturesM_CurrentFramebuffer();
 // Binds the current framebuffer again.
 void TexturesM_BindCurrentFramebuffer();
-// Render targets known to hold nothing but transparent black: wholly cleared
-// to 0 and neither drawn into nor written since. A draw that samples one
-// under a blend that keeps the destination for a zero source changes no pixel.
-void TexturesM_SetTargetBlank(bool blank);  // the current framebuffer
+// Surfaces' render targets whose pixels are known: wholly cleared to one
+// colour (their depth and stencil too, when those were cleared) and neither
+// drawn into nor written since. A clear that writes what such a target holds
+// changes no pixel, and so does a draw that samples one holding only
+// transparent black under a blend that keeps the destination for a zero source.
+// flags: 1 colour, 2 depth (to 1.0) and stencil, as the clears take them.
+// Off (tests comparing pixels with and without it): nothing is left out;
+// what is known is still kept.
+extern bool TexturesM_LeaveOutUnchanging;
+bool TexturesM_ClearChangesNothing(int flags, uint32_t colour, int stencil);  // of the current framebuffer
+// A clear of the current framebuffer, of all of it or of a part.
+void TexturesM_NoteTargetCleared(int flags, uint32_t colour, int stencil, bool whole);
+void TexturesM_NoteTargetDrawn();  // anything drawn into the current framebuffer
 bool TexturesM_IsBlank(const CTexture* texture);
 void TexturesM_NoteWritten(const CTexture* texture);  // pixels uploaded into it
 // The device's largest texture side.

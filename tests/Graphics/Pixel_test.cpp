@@ -643,3 +643,154 @@ TEST_F(Pixels, APartClearOfTheDisplayInAFrameLooksAsAtOnce) {
     GR_Surface_Free(whole, true);
     GR_Surface_Free(part, true);
 }
+
+// Clears of a surface that already holds what they write, and composites of
+// an empty one, are left out; every sequence below gives the same pixels on
+// the surface and on the display as with nothing left out, and the clears
+// that must be left out are. Each case starts with the surface s as the
+// target, and may free or resize it.
+TEST_F(Pixels, WorkLeftOutChangesNoPixel) {
+    constexpr int kW = 40, kH = 30, kX = 60, kY = 80;
+    static const uint32_t kUpload[4] = {kGreen, kGreen, kGreen, kGreen};
+    struct Case {
+        const char* name;
+        void (*run)(int32_t& s);
+        int clearsLeftOut;
+    };
+    const auto part = [](uint32_t colour) {
+        GR_SetViewPort(0, 0, 10, 10);
+        GR_Clear(colour, 7, 1.0f);
+        GR_SetViewPort(0, 0, kW, kH);
+    };
+    static const auto sPart = part;
+    const auto retarget = [](int32_t s) {
+        ASSERT_TRUE(surface_reset_target_native());
+        ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+    };
+    static const auto sRetarget = retarget;
+    const Case cases[] = {
+        {"cleared twice to one colour", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); GR_Clear(kRed, 7, 1.0f); }, 1},
+        {"cleared to another colour", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); GR_Clear(kBlue, 7, 1.0f); }, 0},
+        {"drawn into between", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); Rect(5, 5, 20, 20, kGreen); GR_Clear(kRed, 7, 1.0f); }, 0},
+        {"drawn into, cleared, drawn into again",
+         [](int32_t&) {
+             GR_Clear(0, 7, 1.0f);
+             Rect(5, 5, 20, 20, kGreen);
+             GR_Clear(0, 7, 1.0f);
+             GR_Clear(0, 7, 1.0f);
+             Rect(22, 2, 30, 12, kBlue);
+         },
+         1},
+        {"a part cleared in another colour", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); sPart(kBlue); GR_Clear(kRed, 7, 1.0f); }, 0},
+        {"a part cleared in the same colour", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); sPart(kRed); }, 1},
+        {"colour first, then depth and stencil", [](int32_t&) { GR_Clear(kRed, 1, 1.0f); GR_Clear(kRed, 7, 1.0f); GR_Clear(kRed, 7, 1.0f); }, 1},
+        {"the display, which presenting may empty",
+         [](int32_t&) {
+             ASSERT_TRUE(surface_reset_target_native());
+             GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+             GR_Clear(kRed, 7, 1.0f);
+             GR_Clear(kRed, 7, 1.0f);
+         },
+         0},
+        {"another stencil value", [](int32_t&) { GR_Clear(kRed, 0, 7, 1.0f); GR_Clear(kRed, 1, 7, 1.0f); }, 0},
+        {"uploaded into",
+         [](int32_t& s) {
+             GR_Clear(kRed, 7, 1.0f);
+             GR_Texture_UpdateRegion(kUpload, GR_Texture_GetGLObject(GR_Surface_GetTexture(s)), 12, 12, 2, 2);
+             GR_Clear(kRed, 7, 1.0f);
+         },
+         0},
+        {"switched away while the batch holds its vertices",
+         [](int32_t& s) {
+             GR_Clear(kRed, 7, 1.0f);
+             Rect(5, 5, 20, 20, kGreen);
+             sRetarget(s);
+             GR_Clear(kRed, 7, 1.0f);
+         },
+         0},
+        {"switched to while the batch holds the display's vertices",
+         [](int32_t& s) {
+             GR_Clear(kRed, 7, 1.0f);
+             ASSERT_TRUE(surface_reset_target_native());
+             Rect(kX, kY, kX + 10, kY + 10, kGreen);
+             ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+             GR_Clear(kRed, 7, 1.0f);
+         },
+         1},
+        {"freed and made again",
+         [](int32_t& s) {
+             GR_Clear(kRed, 7, 1.0f);
+             ASSERT_TRUE(surface_reset_target_native());
+             GR_Surface_Free(s, true);
+             s = GR_Surface_Create(kW, kH, -1);
+             ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+             GR_Clear(kRed, 7, 1.0f);
+         },
+         0},
+        {"resized",
+         [](int32_t& s) {
+             GR_Clear(kRed, 7, 1.0f);
+             ASSERT_TRUE(surface_reset_target_native());
+             ASSERT_TRUE(GR_Surface_Resize(s, kW + 8, kH + 6));
+             ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+             GR_SetViewPort(0, 0, kW + 8, kH + 6);
+             GR_Clear(kRed, 7, 1.0f);
+         },
+         0},
+        {"empty, composited under two blends",
+         [](int32_t& s) {
+             GR_Clear(0, 7, 1.0f);
+             ASSERT_TRUE(surface_reset_target_native());
+             GR_SetBlendMode(1);
+             GR_Surface_Draw(s, kX, kY);
+             GR_SetBlendMode(0);
+             g_GPUState.SetRenderState(RS_BLENDENABLE, 0);
+             GR_Surface_Draw(s, kX + 10, kY + 10);
+             GR_Batch_Flush();
+             g_GPUState.SetRenderState(RS_BLENDENABLE, 1);
+         },
+         0},
+    };
+    // What the current target holds, w x h from its corner.
+    const auto read = [](int w, int h) {
+        GR_Batch_Flush();
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        GLC_ApplyPending();
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const bool logging = GLC_Logging(), passing = GLC_PassThrough();
+    GLC_SetMode(true, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> surface[2], display[2];
+        int clears[2] = {};
+        for (int leaveOut = 0; leaveOut < 2; ++leaveOut) {
+            TexturesM_LeaveOutUnchanging = leaveOut != 0;
+            GR_Clear(kBlack, 7, 1.0f);
+            Rect(kX, kY, kX + kW, kY + kH, 0x80C08040u);
+            int32_t s = GR_Surface_Create(kW, kH, -1);
+            ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+            GR_SetViewPort(0, 0, kW, kH);
+            GR_SetViewTransform(0, 0, kW, kH, 0);
+            GLC_ClearLog();
+            c.run(s);
+            GR_Batch_Flush();
+            clears[leaveOut] = GLC_Count("glClear");
+            if (GR_Surface_GetTarget() != s) {
+                while (GR_Surface_StackDepth() > 0) surface_reset_target_native();
+                ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+            }
+            surface[leaveOut] = read(GR_Surface_GetWidth(s), GR_Surface_GetHeight(s));
+            ASSERT_TRUE(surface_reset_target_native());
+            display[leaveOut] = read(kTestDisplayWidth, kTestDisplayHeight);
+            GR_Surface_Free(s, true);
+            GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        }
+        EXPECT_EQ(surface[1], surface[0]);
+        EXPECT_EQ(display[1], display[0]);
+        EXPECT_EQ(clears[0] - clears[1], c.clearsLeftOut);
+    }
+    TexturesM_LeaveOutUnchanging = true;
+    GLC_SetMode(logging, passing);
+}
