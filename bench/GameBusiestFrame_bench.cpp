@@ -20,10 +20,14 @@
 #include "Devize/Vornic.h"
 #include "GameRuntime.h"
 #include "Graphics/GL_Calls.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Random.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Lists.h"
 #include "Shell.h"
 #include "Shell_InputScript.h"
 #include "Sound/Audio_Group.h"
+#include "game_ids.h"
 #include "headless/Shell_Headless.h"
 
 namespace {
@@ -42,6 +46,8 @@ double ThreadCpuMicroseconds() {
 // When each frame ended, wall clock and this thread's processor time.
 struct SFrameClock {
     std::vector<double> wall, cpu;  // index: frame number
+    int32_t room = -1;              // the room and the active instances at the stretch's first frame
+    int instances = 0;
     void Reset(int64_t frames) {
         wall.assign(size_t(frames + 1), 0.0);
         cpu.assign(size_t(frames + 1), 0.0);
@@ -59,6 +65,11 @@ void EveryFrame(int64_t frame) {
     if (frame < kAroundFirst - 1 || size_t(frame) >= s_clock.wall.size()) return;
     s_clock.cpu[size_t(frame)] = ThreadCpuMicroseconds();
     s_clock.wall[size_t(frame)] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (frame == kBusiestFirst) {
+        s_clock.room = Room_CurrentIndex;
+        s_clock.instances = 0;
+        for (CInstance* i = Run_FirstActiveInstance(); i; i = i->pNext) s_clock.instances += i->IsActive() ? 1 : 0;
+    }
 }
 
 // The headless shell, its context opened as usual but GL switched off
@@ -107,8 +118,8 @@ void BM_GameBusiestFrames(benchmark::State& state) {
         state.PauseTiming();
         Shell_SetFrameHook(nullptr);
         Code_SetCompiledGame(nullptr);
-        if (s_clock.wall[size_t(kAroundLast)] == 0) {
-            state.SkipWithError("the run ended before the boss");
+        if (s_clock.wall[size_t(kAroundLast)] == 0 || s_clock.room != game::room::rmMain) {
+            state.SkipWithError("the run was not in play at the boss");
             break;
         }
         busiestWall += s_clock.Wall(kBusiestFirst, kBusiestLast), busiestCpu += s_clock.Cpu(kBusiestFirst, kBusiestLast);
@@ -121,6 +132,7 @@ void BM_GameBusiestFrames(benchmark::State& state) {
     state.counters["busiest100_cpu_us"] = busiestCpu / n;
     state.counters["around600_us"] = aroundWall / n;
     state.counters["around600_cpu_us"] = aroundCpu / n;
+    state.counters["instances"] = s_clock.instances;
 }
 BENCHMARK(BM_GameBusiestFrames)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
