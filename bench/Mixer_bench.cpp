@@ -2,7 +2,9 @@
 // 1024 frames into a 16-bit stereo device should take 2 ms or less, and allocate
 // nothing once its scratch has grown; against OpenAL Soft mixing the same scene
 // (bench/openal, run beside this one by bench/compare), at most 0.8 times its
-// time for mono and for stereo sources. Loading a WAV image walks its chunks and
+// time for mono and for stereo sources, in the plain scene and in the fair one
+// (every voice audible, stereo channels straight to their sides in both
+// programs; see bench/openal). Loading a WAV image walks its chunks and
 // points into it: 20 µs or less for 10 MB.
 #include <benchmark/benchmark.h>
 
@@ -26,8 +28,10 @@ int64_t AllocatorFootprint() {
 }  // namespace
 
 // One second of noise in 16-bit samples of the given channel count, played by
-// 128 looping sources spread over a grid in front of the listener.
-static void MixPass128Sources(benchmark::State& state, int32_t sourceFormat, int32_t sourceChannels) {
+// 128 looping sources spread over a grid in front of the listener. fair: no
+// gain of 0 (a silent voice is skipped here and still resampled by the
+// reference); a stereo source's channels already go straight to their sides.
+static void MixPass128Sources(benchmark::State& state, int32_t sourceFormat, int32_t sourceChannels, bool fair = false) {
     ALC_SetOutput(EALCOutput::Pump, 44100, AL_FORMAT_STEREO16);
     ALUT_Init(nullptr, nullptr);
     ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
@@ -51,7 +55,7 @@ static void MixPass128Sources(benchmark::State& state, int32_t sourceFormat, int
     int i = 0;
     for (auto _ : state) {
         // Gains move every pass, so the ramps run too.
-        alSourcef(sources[i % 128], AL_GAIN, float(i % 7) / 7.0f);
+        alSourcef(sources[i % 128], AL_GAIN, fair ? float(1 + i % 7) / 7.0f : float(i % 7) / 7.0f);
         ++i;
         ALC_PumpRender(device, out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
@@ -70,6 +74,11 @@ BENCHMARK(BM_MixPass128Sources)->Unit(benchmark::kMicrosecond);
 // The same scene with mono sources: one channel to read, panned into both.
 static void BM_MixPass128MonoSources(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_MONO16, 1); }
 BENCHMARK(BM_MixPass128MonoSources)->Unit(benchmark::kMicrosecond);
+
+static void BM_MixPass128SourcesFair(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_STEREO16, 2, true); }
+BENCHMARK(BM_MixPass128SourcesFair)->Unit(benchmark::kMicrosecond);
+static void BM_MixPass128MonoSourcesFair(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_MONO16, 1, true); }
+BENCHMARK(BM_MixPass128MonoSourcesFair)->Unit(benchmark::kMicrosecond);
 
 static void BM_LoadWAVMemory10MB(benchmark::State& state) {
     ALC_SetOutput(EALCOutput::Pump);

@@ -10,6 +10,12 @@
 // not have are turned off: HRTF, the output limiter and dithering. Stereo
 // sources keep the library's default (not spatialised); the Spatialised
 // variant pans them by position as the runner does.
+//
+// The Fair variants mix the same work in both programs: every voice audible
+// (the plain scene sets one source in seven to gain 0, which the runner skips
+// and this library still resamples) and a stereo source's channels sent
+// straight to the outputs of the same side (direct channels), as the runner
+// routes them, instead of each panned into both.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -50,7 +56,7 @@ void ConfigureLibrary() {
     if (!getenv("ALSOFT_LOGLEVEL")) setenv("ALSOFT_LOGLEVEL", "0", 1);
 }
 
-void MixPass128Sources(benchmark::State& state, ALenum sourceFormat, int sourceChannels, bool spatialise) {
+void MixPass128Sources(benchmark::State& state, ALenum sourceFormat, int sourceChannels, bool spatialise, bool fair = false) {
     ConfigureLibrary();
     auto loopbackOpen = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -100,6 +106,7 @@ void MixPass128Sources(benchmark::State& state, ALenum sourceFormat, int sourceC
         alSourcef(sources[i], AL_PITCH, 1.1f);
         alSourcei(sources[i], AL_SOURCE_RESAMPLER_SOFT, resampler);
         if (spatialise) alSourcei(sources[i], AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
+        if (fair && sourceChannels == 2) alSourcei(sources[i], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
         alSource3f(sources[i], AL_POSITION, float(i % 16) - 8.0f, 0.0f, -float(i / 16));
         alSourcePlay(sources[i]);
     }
@@ -112,7 +119,7 @@ void MixPass128Sources(benchmark::State& state, ALenum sourceFormat, int sourceC
     int i = 0;
     for (auto _ : state) {
         // Gains move every pass, so the ramps run too.
-        alSourcef(sources[i % kSources], AL_GAIN, float(i % 7) / 7.0f);
+        alSourcef(sources[i % kSources], AL_GAIN, fair ? float(1 + i % 7) / 7.0f : float(i % 7) / 7.0f);
         ++i;
         render(device, out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
@@ -130,11 +137,15 @@ void MixPass128Sources(benchmark::State& state, ALenum sourceFormat, int sourceC
 void BM_MixPass128Sources(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_STEREO16, 2, false); }
 void BM_MixPass128MonoSources(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_MONO16, 1, false); }
 void BM_MixPass128SourcesSpatialised(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_STEREO16, 2, true); }
+void BM_MixPass128SourcesFair(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_STEREO16, 2, false, true); }
+void BM_MixPass128MonoSourcesFair(benchmark::State& state) { MixPass128Sources(state, AL_FORMAT_MONO16, 1, false, true); }
 
 }  // namespace
 
 BENCHMARK(BM_MixPass128Sources)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixPass128MonoSources)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixPass128SourcesSpatialised)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixPass128SourcesFair)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixPass128MonoSourcesFair)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -121,7 +121,45 @@ private:
 uint32_t Event_KeyHash(uint64_t key);
 uint32_t Object_IndexHash(int32_t index);
 
-using CEventMap = CRobinMap<uint64_t, CEvent, Event_KeyHash>;
+// The event map with a bit for each key of a common type and a subtype below
+// 256, kept as the map changes: a pass over the room asks every instance for
+// events most objects lack, and a clear bit answers that without a probe. Keys
+// outside the bits are always looked up.
+class CEventMap : public CRobinMap<uint64_t, CEvent, Event_KeyHash> {
+    using Base = CRobinMap<uint64_t, CEvent, Event_KeyHash>;
+
+public:
+    using Base::Base;
+
+    CEvent* Find(uint64_t key) const { return MayHold(key) ? Base::Find(key) : nullptr; }
+    bool Contains(uint64_t key) const { return MayHold(key) && Base::Contains(key); }
+    void Insert(uint64_t key, CEvent* value) {
+        Base::Insert(key, value);
+        if (const uint32_t bit = Bit(key); bit != kNoBit) m_bits[bit >> 6] |= uint64_t(1) << (bit & 63);
+    }
+    bool Remove(uint64_t key) {
+        if (!Base::Remove(key)) return false;
+        if (const uint32_t bit = Bit(key); bit != kNoBit) m_bits[bit >> 6] &= ~(uint64_t(1) << (bit & 63));
+        return true;
+    }
+    void Clear() {
+        Base::Clear();
+        for (uint64_t& word : m_bits) word = 0;
+    }
+
+private:
+    static constexpr uint32_t kSubtypes = 256, kNoBit = ~0u;
+    static uint32_t Bit(uint64_t key) {
+        const uint64_t type = key >> 32, subtype = key & 0xffffffffu;
+        return type < uint64_t(EVENT_TYPE_COUNT) && subtype < kSubtypes ? uint32_t(type * kSubtypes + subtype) : kNoBit;
+    }
+    bool MayHold(uint64_t key) const {
+        const uint32_t bit = Bit(key);
+        return bit == kNoBit || ((m_bits[bit >> 6] >> (bit & 63)) & 1u);
+    }
+
+    uint64_t m_bits[EVENT_TYPE_COUNT * kSubtypes / 64] = {};
+};
 using CObjectChildMap = CRobinMap<int32_t, CObject, Object_IndexHash>;
 
 // Node of an object's instance lists.

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 #include "ArchiveFixture.h"
@@ -396,6 +397,43 @@ TEST(EventMap, MatchesAModelThroughInsertsRemovesAndGrowth) {
         capacities.push_back(grown.Capacity());
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 32, 32}));
+}
+
+// Keys at and past the edges of the common types and small subtypes (negative
+// and timeline types, collision subtypes of large object indices) answer as a
+// model does through inserts, removals and a clear.
+TEST(EventMap, KeysAtEveryEdgeAnswerAsAModelDoes) {
+    const int32_t types[] = {-2, -1, 0, 4, 14, 15, 100000};
+    const int32_t subtypes[] = {-1, 0, 63, 64, 255, 256, 1000};
+    std::vector<uint64_t> keys;
+    for (int32_t type : types)
+        for (int32_t subtype : subtypes) keys.push_back(Event_Key(type, subtype));
+    CEventMap map;
+    CEvent event;
+    std::set<uint64_t> model;
+    const auto agree = [&](int step) {
+        for (uint64_t key : keys) {
+            const bool held = model.count(key) == 1;
+            ASSERT_EQ(map.Find(key), held ? &event : nullptr) << "step " << step << " key " << std::hex << key;
+            ASSERT_EQ(map.Contains(key), held) << "step " << step << " key " << std::hex << key;
+        }
+    };
+    std::mt19937 random(11);
+    for (int step = 0; step < 3000; ++step) {
+        const uint64_t key = keys[random() % keys.size()];
+        if (random() % 3 == 0) {
+            ASSERT_EQ(map.Remove(key), model.erase(key) == 1);
+        } else {
+            map.Insert(key, &event);
+            model.insert(key);
+        }
+        agree(step);
+        if (step == 1500) {
+            map.Clear();
+            model.clear();
+            agree(step);
+        }
+    }
 }
 
 }  // namespace
