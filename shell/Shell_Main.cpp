@@ -559,8 +559,9 @@ void Shell_ApplyDevice(EShellDevice device) {
     Room_SetWholeNumberScaling(desktop);
     // The computer's boards screen downloads its boards: the game service answers from its own.
     LocalBoards_SetEnabled(desktop);
-    // A handheld's picture fills its screen, whatever the room's ports ask.
-    Room_SetFillDisplay(!desktop);
+    // The tablet's screen is not the game's shape: its picture fills the
+    // screen, whatever the room's ports ask. The phone's screen is the game's.
+    Room_SetFillDisplay(device == EShellDevice::Tablet);
 }
 
 void Shell_PresentIfRequested(const SShell& shell) {

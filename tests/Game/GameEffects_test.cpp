@@ -295,7 +295,8 @@ TEST_F(GameEffects, AFrameWithoutTheSurfaceLeavesTheTitleAsItWas) {
     g_surface = true;
     RunEvent(g::code::vnx_Object_levelNumber_Draw_0, title);
     EXPECT_EQ(V(title, g::var::txtAt, 1 * 32000 + 1), -1);
-    EXPECT_EQ(V(title, g::var::txtx), 80 - std::round(V(title, g::var::txtWidth) / 2));
+    // The game's round takes a half to the even neighbour, as nearbyint does.
+    EXPECT_EQ(V(title, g::var::txtx), 80 - std::nearbyint(V(title, g::var::txtWidth) / 2));
     EXPECT_EQ(V(title, g::var::txty), 84);
 }
 

@@ -1028,8 +1028,14 @@ TEST_F(GameWaterEnemies, EachObjectLivesThroughAHitATimeStopAndItsDeathWithNoEve
     EXPECT_EQ(OwnStubs(names), std::vector<std::string>{});
     // Every event of each object ran as written: its Create, stun or ink
     // alarm, Step, End Step, contact and Draw (the ink: its end of animation).
+    // A collision event's routine carries its table name, the other object's
+    // identifier after "Collision_": any such run of the object counts.
     auto ran = [](const std::string& routine) {
-        return std::count(g_routineRuns.begin(), g_routineRuns.end(), routine) > 0;
+        const size_t collision = routine.find("Collision_");
+        const std::string stem = collision == std::string::npos ? routine : routine.substr(0, collision + 10);
+        return std::any_of(g_routineRuns.begin(), g_routineRuns.end(), [&](const std::string& run) {
+            return collision == std::string::npos ? run == routine : run.rfind(stem, 0) == 0;
+        });
     };
     for (const Member& m : members) {
         const std::string prefix = std::string("vnx_Object_") + m.name + "_";
