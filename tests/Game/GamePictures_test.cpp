@@ -119,18 +119,14 @@ TEST_F(GamePictures, OtherPicturesLeaveMasksBoxesAndPlayUnchanged) {
     EXPECT_GT(compared, 100);
 }
 
-// The final boss is drawn in layers: the top behind the eye, the eye, the top
-// in front, then the body's sixteen segments below. Its open and hit tops must
-// leave the eye in view (the player aims at it), the closed tops cover where
-// it sits, and the top and the body's segments join into one creature.
-class BossPictures : public GameStart {
+// Sprites drawn on a cleared surface of the running game, read back pixel by pixel.
+class SurfacePictures : public GameStart {
 protected:
-    static constexpr double kX = 72, kY = 40;  // the boss's place on the surface
-    void SetUp() override {
+    void Open(double width, double height) {
         if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
         GameStart::SetUp();
         Start();
-        m_surface = CallBuiltinNamed("surface_create", {SValue::Real(144), SValue::Real(kY + 96 + 48 * 2)});
+        m_surface = CallBuiltinNamed("surface_create", {SValue::Real(width), SValue::Real(height)});
     }
     void TearDown() override {
         if (m_started) CallBuiltinNamed("surface_free", {m_surface});
@@ -151,6 +147,40 @@ protected:
     uint32_t Pixel(double x, double y) {
         return uint32_t(CallBuiltinNamed("surface_getpixel_ext", {m_surface, SValue::Real(x), SValue::Real(y)}).ToReal());
     }
+    SValue m_surface;
+};
+
+// The menus' panels fade out from their edges in rows of the dither tile, frame
+// 0 against the panel and later frames further out, and the fades step through
+// the frames from black to clear: frame 0 must cover all it is drawn on (a
+// menu entry stands on that row) and each later frame must let more show.
+class DitherPictures : public SurfacePictures {
+protected:
+    void SetUp() override { Open(8, 8); }
+};
+
+TEST_F(DitherPictures, TheFadeTileIsSolidAtFrameZeroAndThinsOutFrameByFrame) {
+    int before = 65;
+    for (int frame = 0; frame < 12; ++frame) {
+        Draw({{game::sprite::sprDitherFade, double(frame), 0, 0}});
+        int covered = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) covered += Pixel(x, y) >> 24 == 255;
+        if (frame == 0) EXPECT_EQ(covered, 64) << "frame 0 lets what lies beneath show through";
+        EXPECT_LT(covered, before) << "frame " << frame;
+        EXPECT_GT(covered, 0) << "frame " << frame;
+        before = covered;
+    }
+}
+
+// The final boss is drawn in layers: the top behind the eye, the eye, the top
+// in front, then the body's sixteen segments below. Its open and hit tops must
+// leave the eye in view (the player aims at it), the closed tops cover where
+// it sits, and the top and the body's segments join into one creature.
+class BossPictures : public SurfacePictures {
+protected:
+    static constexpr double kX = 72, kY = 40;  // the boss's place on the surface
+    void SetUp() override { Open(144, kY + 96 + 48 * 2); }
     // The pixels of the eye's ball (centred 7 below the boss's y, 12 across).
     std::vector<uint32_t> EyeBall() {
         std::vector<uint32_t> out;
@@ -159,7 +189,6 @@ protected:
                 if (dx * dx + dy * dy <= 100) out.push_back(Pixel(kX + dx, kY + 7 + dy));
         return out;
     }
-    SValue m_surface;
 };
 
 TEST_F(BossPictures, TheEyeShowsBetweenTheOpenJawsAndTheClosedHeadCoversIt) {

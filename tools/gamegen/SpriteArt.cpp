@@ -302,10 +302,12 @@ void DrawBlock(Canvas& c, const Look& k) {
     if (k.s.frames > 1) c.Line(1 + (k.frame * 3) % std::max(1, w - 2), 1, 1 + (k.frame * 3) % std::max(1, w - 2), 2, k.accent);
 }
 
-// An ordered dither of the dark colour, denser frame by frame.
+// An ordered dither of the dark colour, solid in frame 0 and sparser frame by
+// frame: the panels' fringes draw frame 0 against the panel and fade outward,
+// and the fades count up from black to clear.
 void DrawDither(Canvas& c, const Look& k) {
     static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    const double density = k.s.frames > 1 ? double(k.frame + 1) / k.s.frames : 0.5;
+    const double density = k.s.frames > 1 ? double(k.s.frames - k.frame) / k.s.frames : 0.5;
     for (int y = 0; y < c.p.height; ++y)
         for (int x = 0; x < c.p.width; ++x)
             if ((kBayer[y & 3][x & 3] + 0.5) / 16.0 < density) c.Set(x, y, kDark);
