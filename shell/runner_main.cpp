@@ -10,6 +10,7 @@
 
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
+#include "Graphics/GL_Calls.h"
 #include "IO/IO_Record.h"
 #include "Platform/Platform_IOS.h"
 #include "Platform/Random.h"
@@ -36,6 +37,7 @@ const char kUsage[] =
     "              [--display WxH] [--device-model TEXT] [--system-version TEXT] [--device desktop|phone|tablet]\n"
     "              [--input FILE] [--seed N] [--checkpoints FILE] [--post-log FILE]\n"
     "              [--gif FILE] [--recording [--continue K] [--slow F]] [--arcade] [--open-url URL]\n"
+    "              [--draw-frames A-B[,A-B...]] [--frame-png N FILE]\n"
     "              [-game FILE] [runner options]\n"
     "  --device: what the game is told it runs on; desktop in a window, phone headless\n"
     "  --input: an input script fed as live input (one event a line: FRAME key NAME down|up,\n"
@@ -54,7 +56,10 @@ const char kUsage[] =
     "              when the run ends\n"
     "  --arcade: an arcade controller's key letters are its buttons on pad 0, not keys\n"
     "  --open-url: a URL opened into the game, handed to its extensions once it runs\n"
-    "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n";
+    "  -record FILE / -playback FILE: the input of every frame, with its position track FILE.pos\n"
+    "  --draw-frames: only the frames in these ranges (from 1) are drawn; the others play the same\n"
+    "                 without putting pixels on the screen (long replays that check play, not pictures)\n"
+    "  --frame-png N FILE: frame N's picture written to FILE as it is shown (more than one may be given)\n";
 
 // The program's own name (the game, or the runner alone) and its usage.
 const char* s_program = "runner";
@@ -116,12 +121,49 @@ std::string SaveFolder(const std::string& game) {
 
 bool s_checkpoints = false;  // the game writes checkpoints
 
-// After every game frame: the checkpoints and the GIF's frames, as asked.
+// The frames drawn (--draw-frames), each range first to last; empty: every frame.
+std::vector<std::pair<int64_t, int64_t>> s_drawFrames;
+bool Drawn(int64_t frame) {
+    if (s_drawFrames.empty()) return true;
+    for (const auto& [first, last] : s_drawFrames)
+        if (frame >= first && frame <= last) return true;
+    return false;
+}
+
+// "A-B,C-D": ranges of frames from 1, each last no earlier than its first.
+bool ParseFrameRanges(const std::string& text, std::vector<std::pair<int64_t, int64_t>>* out) {
+    out->clear();
+    const char* p = text.c_str();
+    while (true) {
+        char* end = nullptr;
+        const long long first = strtoll(p, &end, 10);
+        if (end == p || *end != '-') return false;
+        p = end + 1;
+        const long long last = strtoll(p, &end, 10);
+        if (end == p || first < 1 || last < first) return false;
+        out->push_back({first, last});
+        if (*end == 0) return true;
+        if (*end != ',') return false;
+        p = end + 1;
+    }
+}
+
+// The frames whose pictures are written (--frame-png), with their files.
+std::vector<std::pair<int64_t, std::string>> s_framePngs;
+
+// After every game frame: the checkpoints, the GIF's frames and the frame
+// pictures, as asked; then whether the next frame draws.
 void EveryFrame(int64_t frame) {
 #ifdef VN_WITH_GAME
     if (s_checkpoints) Game_CheckpointFrame(frame);
 #endif
     FrameGif_Frame(frame);
+    for (const auto& [at, path] : s_framePngs)
+        if (at == frame) {
+            const SShellFrameState& state = Shell_FrameState();
+            Shell_SaveFramePng(path.c_str(), state.backbufferWidth, state.backbufferHeight);
+        }
+    if (!s_drawFrames.empty()) GLC_SetDrawing(Drawn(frame + 1));
 }
 
 // What the game posted to the local game service (scores, achievements,
@@ -205,6 +247,19 @@ int main(int argc, char** argv) {
             config.displayWidth = w;
             config.displayHeight = h;
             displayGiven = true;
+        } else if (a == "--draw-frames") {
+            if (!hasValue || !ParseFrameRanges(argv[++i], &s_drawFrames)) {
+                fprintf(stderr, "runner: --draw-frames needs ranges of frames from 1, FIRST-LAST[,FIRST-LAST...]\n%s", kUsage);
+                return 2;
+            }
+        } else if (a == "--frame-png") {
+            int frame = 0;
+            if (i + 2 >= argc || !ParseCount(argv[i + 1], &frame) || !*argv[i + 2]) {
+                fprintf(stderr, "runner: --frame-png needs a frame from 1 and a file\n%s", kUsage);
+                return 2;
+            }
+            s_framePngs.push_back({frame, argv[i + 2]});
+            i += 2;
         } else if (a == "--device" || a == "--input") {
             if (!hasValue) {
                 fprintf(stderr, "%s: %s needs a value\n%s", s_program, a.c_str(), s_usage.c_str());
@@ -362,7 +417,8 @@ int main(int argc, char** argv) {
     const SShell& shell = recording ? Shell_DesktopRecording(rules, slow) : window ? Shell_Desktop() : Shell_Headless();
     // The first 60 seconds, or the whole run when it is shorter.
     if (!gif.empty()) FrameGif_Start(gif, config.frames > 0 && config.frames < 3600 ? config.frames : 3600, shell);
-    if (s_checkpoints || !gif.empty()) Shell_SetFrameHook(EveryFrame);
+    if (s_checkpoints || !gif.empty() || !s_drawFrames.empty() || !s_framePngs.empty()) Shell_SetFrameHook(EveryFrame);
+    GLC_SetDrawing(Drawn(1));
     const int code = Shell_Run(shell, config);
     if (!gif.empty()) {
         if (FrameGif_Finish()) printf("%s\n", std::filesystem::absolute(gif).c_str());

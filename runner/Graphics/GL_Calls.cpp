@@ -9,6 +9,7 @@ namespace {
 
 bool s_log = false;
 bool s_gl = true;
+bool s_draw = true;  // pixel-making calls reach GL (with s_gl)
 std::vector<SGLCall> s_calls;
 size_t s_dropped = 0;
 GLuint s_nextName = 1;
@@ -133,6 +134,11 @@ void GLC_SetMode(bool log, bool passThrough) {
     s_log = log;
     s_gl = passThrough;
 }
+void GLC_SetDrawing(bool on) {
+    if (s_gl && !on) ApplyClear();
+    s_draw = on;
+}
+bool GLC_Drawing() { return s_draw; }
 bool GLC_Logging() { return s_log; }
 bool GLC_PassThrough() { return s_gl; }
 const SGLCall* GLC_Log(size_t* count) {
@@ -215,7 +221,7 @@ void GLC_ClearDepthf(GLfloat d) { Note("glClearDepthf", d); GLC_PASS(glClearDept
 void GLC_ClearStencil(GLint s) { Note("glClearStencil", s); GLC_PASS(glClearStencil(s)); }
 void GLC_Clear(GLbitfield mask) {
     Note("glClear", mask);
-    if (!s_gl) return;
+    if (!s_gl || !s_draw) return;
     ApplyFramebuffer();
     if (s_clearDeferral && mask == GL_COLOR_BUFFER_BIT && glIsEnabled(GL_SCISSOR_TEST)) {
         GLboolean channels[4] = {};
@@ -302,7 +308,7 @@ void GLC_SetLazyFramebufferBinds(bool lazy) {
 }
 void GLC_BlitFramebuffer(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1) {
     Note("glBlitFramebuffer", dx0, dy0, dx1, dy1);
-    if (!s_gl) return;
+    if (!s_gl || !s_draw) return;
     // A waiting clear of a box the copy covers whole, on the same target, is
     // overwritten by it: the copy writes every destination pixel.
     if (s_clearPending && !s_framebufferPending && !s_viewport.pending && !s_scissor.pending) {
@@ -399,7 +405,7 @@ void GLC_VertexAttribPointer(GLuint i, GLint size, GLenum type, GLboolean normal
 }
 void GLC_DrawArrays(GLenum mode, GLint first, GLsizei count) {
     Note("glDrawArrays", mode, first, count);
-    if (!s_gl) return;
+    if (!s_gl || !s_draw) return;
     ApplyFramebuffer();
     ApplyArrays();
     glDrawArrays(mode, first, count);

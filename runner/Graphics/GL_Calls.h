@@ -19,6 +19,13 @@ struct SGLCall {
 // nothing, so the whole core runs without a context.
 constexpr size_t kGLCallLogMax = 8192;
 void GLC_SetMode(bool log, bool passThrough);
+// Off: the calls that only put pixels on a target (draws, clears, copies
+// between framebuffers) are logged but not handed to GL, while everything
+// else (textures, buffers, programs, state) still is, so drawing can come
+// back at any frame with every object GL has made meanwhile. A run whose
+// pixels nobody looks at costs the rasteriser nothing. Default: on.
+void GLC_SetDrawing(bool on);
+bool GLC_Drawing();
 bool GLC_Logging();
 bool GLC_PassThrough();
 const SGLCall* GLC_Log(size_t* count);

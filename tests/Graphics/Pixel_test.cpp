@@ -278,6 +278,49 @@ TEST_F(Pixels, ARenderTargetDrawnIntoIsDrawnBack) {
     CTexture::Free(target);
 }
 
+// With drawing off, draws and clears reach only the call log: the display keeps
+// its pixels. What is made meanwhile (a render target) is GL's own, so once
+// drawing is back it is drawn into and drawn with as ever.
+TEST_F(Pixels, DrawingOffPutsNoPixelsAndWhatItMadeDrawsOnceItIsBack) {
+    struct SRestore {
+        ~SRestore() {
+            GLC_SetDrawing(true);
+            GLC_SetMode(false, true);
+        }
+    } restore;
+    GR_Batch_Flush();
+    GLC_SetMode(true, true);
+    GLC_ClearLog();
+    GLC_SetDrawing(false);
+    CTexture* target = CTexture::CreateBlank(64, 32, 1, 0x02, 6);
+    ASSERT_NE(target->framebuffer, 0xFFFFFFFFu);
+    GR_Clear(kBlue, 7, 1.0f);
+    Rect(100, 100, 228, 164, kRed);
+    GR_Batch_Flush();
+    EXPECT_GT(GLC_Count("glDrawArrays"), 0);
+    EXPECT_GT(GLC_Count("glClear"), 0);
+    GLC_SetDrawing(true);
+    EXPECT_EQ(GraphicsGL_Pixel(130, 132), kBlack);
+    EXPECT_EQ(GraphicsGL_Pixel(50, 50), kBlack);
+
+    ASSERT_EQ(TexturesM_PushFramebuffer(), 1);
+    ASSERT_EQ(TexturesM_SetRenderTarget(0, target), 1);
+    GR_SetViewPort(0, 0, 64, 32);
+    GR_SetViewTransform(0, 0, 64, 32, 0);
+    Rect(0, 0, 32, 32, kRed);
+    Rect(32, 0, 64, 32, kGreen);
+    GR_Batch_Flush();
+    ASSERT_EQ(TexturesM_PopFramebuffer(), 1);
+    GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+    GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+    GR_Texture_SetInterpolation(0);
+    Rect(100, 100, 228, 164, 0xFFFFFFFFu, target);
+    GR_Batch_Flush();
+    EXPECT_EQ(GraphicsGL_Pixel(130, 132), kRed);
+    EXPECT_EQ(GraphicsGL_Pixel(200, 132), kGreen);
+    CTexture::Free(target);
+}
+
 // Screen to bitmap: the corner is moved to (0, 0) at most and the size cut to the
 // view's; the width stays as asked unless the view's right edge cuts it.
 TEST_F(Pixels, AScreenGrabIsClippedToTheView) {

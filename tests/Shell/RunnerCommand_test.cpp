@@ -165,6 +165,8 @@ TEST_F(RunnerCommand, BadShellOptionsPrintTheUsage) {
         {"--frames", "0"}, {"--frames", "ten"}, {"--frames"}, {"--display", "12"}, {"--png"},
         // Options the shell does not know, among them a misspelt one.
         {"--bogus"}, {"--frame", "30"}, {"--demo", "--windows"},
+        {"--draw-frames"}, {"--draw-frames", "5"}, {"--draw-frames", "0-3"}, {"--draw-frames", "5-3"}, {"--draw-frames", "1-3,"},
+        {"--draw-frames", "1-3;5-6"}, {"--frame-png", "5"}, {"--frame-png", "0", "a.png"}, {"--frame-png", "5", ""},
     };
     for (const std::vector<std::string>& arguments : bad) {
         const SRun run = Run(arguments);
@@ -351,4 +353,22 @@ TEST_F(RunnerCommand, TheDemoRunsItsFramesAndPrintsThePathOfItsLastFrame) {
     VN_Free(pixels);
     EXPECT_GT(colours.size(), 3u);
     EXPECT_GT(bluish, width * height / 2);
+}
+
+// The pictures of chosen frames are written as the frames are shown; a run
+// drawing only some frames plays the same frames and writes them too, and a
+// frame drawn looks as it does in a run that draws every frame.
+TEST_F(RunnerCommand, FramePicturesAreWrittenAndADrawnFrameLooksTheSameWhenOthersAreNot) {
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::filesystem::path all3 = m_folder / "all3.png", all8 = m_folder / "all8.png", some3 = m_folder / "some3.png";
+    SRun run = Run({"--demo", "--frames", "10", "--frame-png", "3", all3.string(), "--frame-png", "8", all8.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_FALSE(bytes(all3).empty()) << run.log;
+    ASSERT_FALSE(bytes(all8).empty()) << run.log;
+    run = Run({"--demo", "--frames", "10", "--draw-frames", "2-3,9-9", "--frame-png", "3", some3.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(bytes(some3), bytes(all3));
 }

@@ -9,13 +9,19 @@
 // may meet a runtime error. A run recorded by hand in the desktop shell's
 // recording mode, on a virtual display, replays headless the same.
 //
-// A script's header may name the save file the run starts from:
+// A script's header may name the save file the run starts from, and for a
+// long run the frames drawn and the frames whose pictures are checked:
 //     # start save: FILE        (beside the script; laid as the game's save.ini)
+//     # drawn frames: A-B,C-D   (the others play without drawing: play never
+//                               depends on pictures, and llvmpipe's drawing is
+//                               most of a frame's cost)
+//     # pictures: N,M           (frames of the playback whose pictures must be
+//                               the expected ones: drawing still has to be right)
 // Adding a run is adding its script and its expected files; VN_REPLAY_UPDATE=1
 // writes them (and rewrites them after an intended change: review them with it):
 //     expected/NAME.sha256  the checkpoints' hashes     expected/NAME.dumps  their dumps
 //     expected/NAME.end     the room the run ends in    expected/NAME.save   its save file
-//     expected/NAME.posts   its post log
+//     expected/NAME.posts   its post log           expected/NAME.pictures  the pictures' hashes
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -231,9 +237,26 @@ std::vector<std::string> EventLines(const std::string& text, int64_t first = 0, 
     return out;
 }
 
+// The --draw-frames arguments of a script's "drawn frames" (none: every frame drawn).
+std::vector<std::string> DrawnFrames(const std::string& text) {
+    const std::string drawn = ScriptSetting(text, "drawn frames");
+    if (drawn.empty()) return {};
+    return {"--draw-frames", drawn};
+}
+
+// The frames of a script's "pictures".
+std::vector<int64_t> PictureFrames(const std::string& text) {
+    std::vector<int64_t> frames;
+    std::istringstream list(ScriptSetting(text, "pictures"));
+    for (std::string frame; std::getline(list, frame, ',');) frames.push_back(std::stoll(frame));
+    return frames;
+}
+
 TEST_P(ReplayRun, PlaysLiveOnOtherPicturesAndBackOnTheGamesOwnToTheExpectedRun) {
     const std::string script = GetParam();
-    EXPECT_EQ(HeldAtTheEnd(ReadText(kScripts / (script + ".txt"))), "");
+    const std::string text = ReadText(kScripts / (script + ".txt"));
+    EXPECT_EQ(HeldAtTheEnd(text), "");
+    const std::vector<std::string> drawn = DrawnFrames(text);
     const fs::path generated = m_folder / "generated", bundle = m_folder / "bundle" / "games";
     fs::create_directories(generated);
     fs::create_directories(bundle);
@@ -245,14 +268,26 @@ TEST_P(ReplayRun, PlaysLiveOnOtherPicturesAndBackOnTheGamesOwnToTheExpectedRun) 
             fs::copy_file(e.path(), bundle / e.path().filename());
     ASSERT_NE(ReadText(bundle / "game.ios"), ReadText(fs::path(VN_GAME_DIR) / "game.ios")) << "the pictures are not other";
 
-    const SRunResult live =
-        PlayRun(script, "live", true, {"--archive-file", "--bundle", (m_folder / "bundle").string(), "-game", (bundle / "game.ios").string()});
+    std::vector<std::string> liveExtra = {"--archive-file", "--bundle", (m_folder / "bundle").string(), "-game", (bundle / "game.ios").string()};
+    liveExtra.insert(liveExtra.end(), drawn.begin(), drawn.end());
+    const SRunResult live = PlayRun(script, "live", true, liveExtra);
     ExpectClean("the live run on other pictures", live);
     const int64_t frames = LastScriptFrame(ReadText(kScripts / (script + ".txt"))) + 600;
     ASSERT_EQ(fs::file_size(m_folder / "run.rec"), uint64_t(frames) * 5086);
     ASSERT_EQ(fs::file_size(m_folder / "run.rec.pos"), uint64_t(frames) * 80);
 
-    const SRunResult played = PlayRun(script, "played", false);
+    // The playback writes the pictures of the frames the script names.
+    std::vector<std::string> playedExtra = drawn;
+    const std::vector<int64_t> pictureFrames = PictureFrames(text);
+    const auto picture = [&](int64_t frame) { return m_folder / ("frame" + std::to_string(frame) + ".png"); };
+    for (int64_t frame : pictureFrames) playedExtra.insert(playedExtra.end(), {"--frame-png", std::to_string(frame), picture(frame).string()});
+    const SRunResult played = PlayRun(script, "played", false, playedExtra);
+    std::string pictures;
+    for (int64_t frame : pictureFrames) {
+        const std::string png = ReadText(picture(frame));
+        EXPECT_FALSE(png.empty()) << "no picture of frame " << frame << ":\n" << played.log;
+        pictures += std::to_string(frame) + " " + Sha256Hex(png) + "\n";
+    }
     ExpectClean("the playback", played);
     EXPECT_EQ(FirstDifference(live.checkpoints, played.checkpoints), "") << "live input on other pictures and its playback part";
     EXPECT_EQ(played.save, live.save) << "the playback's save file:\n" << Diff(live.save, played.save);
@@ -268,6 +303,7 @@ TEST_P(ReplayRun, PlaysLiveOnOtherPicturesAndBackOnTheGamesOwnToTheExpectedRun) 
         std::ofstream(expected / (script + ".end")) << "room " << last.Room() << "\n";
         std::ofstream(expected / (script + ".save")) << played.save;
         std::ofstream(expected / (script + ".posts")) << played.posts;
+        if (!pictures.empty()) std::ofstream(expected / (script + ".pictures")) << pictures;
         GTEST_SKIP() << "expected run rewritten in " << expected;
     }
 
@@ -282,6 +318,8 @@ TEST_P(ReplayRun, PlaysLiveOnOtherPicturesAndBackOnTheGamesOwnToTheExpectedRun) 
     EXPECT_EQ(played.save, save) << "the save file, - expected + found:\n" << Diff(save, played.save);
     const std::string posts = ReadText(expected / (script + ".posts"));
     EXPECT_EQ(played.posts, posts) << "the post log, - expected + found:\n" << Diff(posts, played.posts);
+    if (!pictureFrames.empty())
+        EXPECT_EQ(pictures, ReadText(expected / (script + ".pictures"))) << "the playback's pictures (frame, SHA-256 of its PNG)";
 }
 
 std::string RunName(const testing::TestParamInfo<std::string>& info) {
