@@ -249,13 +249,13 @@ int main(int argc, char** argv) {
             displayGiven = true;
         } else if (a == "--draw-frames") {
             if (!hasValue || !ParseFrameRanges(argv[++i], &s_drawFrames)) {
-                fprintf(stderr, "runner: --draw-frames needs ranges of frames from 1, FIRST-LAST[,FIRST-LAST...]\n%s", kUsage);
+                fprintf(stderr, "%s: --draw-frames needs ranges of frames from 1, FIRST-LAST[,FIRST-LAST...]\n%s", s_program, s_usage.c_str());
                 return 2;
             }
         } else if (a == "--frame-png") {
             int frame = 0;
             if (i + 2 >= argc || !ParseCount(argv[i + 1], &frame) || !*argv[i + 2]) {
-                fprintf(stderr, "runner: --frame-png needs a frame from 1 and a file\n%s", kUsage);
+                fprintf(stderr, "%s: --frame-png needs a frame from 1 and a file\n%s", s_program, s_usage.c_str());
                 return 2;
             }
             s_framePngs.push_back({frame, argv[i + 2]});
