@@ -426,12 +426,10 @@ std::string IdsHeader(const Manifest& m, const std::vector<Routine>& routines) {
         h << "constexpr int32_t " << name << " = " << i << ";\n";
     }
     h << "constexpr int32_t kCount = " << m.functions.size() << ";\n}  // namespace func\n";
-    h << "\nconstexpr int32_t kDepthTableSize = " << m.objects.size() << ";\nconstexpr uint32_t kLastInstanceId = "
-      << kFirstInstanceId << " + " << [&m] {
-             int n = 0;
-             for (const RoomEntry& r : m.rooms) n += int(r.instances.size());
-             return n;
-         }() << ";\n";
+    // No count of the rooms' instances here: every game file includes this
+    // header, and a room's new instance must not compile the whole game again
+    // (the archive's header holds the last instance id).
+    h << "\nconstexpr int32_t kDepthTableSize = " << m.objects.size() << ";\n";
     h << "\n// Chunk texts by the script that stores them (from the chunk files).\nnamespace chunk {\n"
          "struct Set {\n    const char* const* texts;\n    int32_t count;\n};\n";
     for (const ChunkSet& s : m.chunkSets) h << "extern const Set " << s.name << ";\n";
