@@ -68,7 +68,7 @@ void vnx_Object_BatteryCharge_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_BatteryCharge_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_BatteryCharge_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (!T(self, var::obtainable)) return;
     if (T(self, var::itemType)) {
         Run(vnx_Script_scrGainUg, self, other, {R(101)});

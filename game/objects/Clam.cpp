@@ -53,6 +53,6 @@ void vnx_Object_Clam_Step_0(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_Clam_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_Clam_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (chest::Touched(self, other)) level::KneesBlast(self, other);
 }

@@ -64,5 +64,5 @@ void vnx_Object_Crate_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_Crate_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_Crate_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
 }

@@ -383,10 +383,10 @@ void vnx_Object_FINALBOSS_Step_2(CInstance*, CInstance*) { Trace trace("vnx_Obje
 
 // A time field leaves the boss whole; the player's contact is the Step's.
 void vnx_Object_FINALBOSS_Collision_d3d1b763_835d_cd20_473d_ab952b932074(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_FINALBOSS_Collision_d3d1b763_835d_cd20_473d_ab952b932074");
+    Trace trace(__func__);
 }
 void vnx_Object_FINALBOSS_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_FINALBOSS_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
 }
 
 void vnx_Object_FINALBOSS_Alarm_0(CInstance* self, CInstance*) {

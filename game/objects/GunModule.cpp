@@ -124,7 +124,7 @@ void vnx_Object_GunModule_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_GunModule_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_GunModule_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (!T(self, var::obtainable)) return;
     PlaySound(self, sound::sfxPickupWeapon, 50, 0, 1);
     Run(vnx_Script_scrEffectSpawn, self, other, {*G(var::plx), *G(var::ply), R(sprite::sprFxAmmoCharge), R(1), R(0), R(-50500)});

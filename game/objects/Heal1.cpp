@@ -31,7 +31,7 @@ void vnx_Object_Heal1_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_Heal1_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_Heal1_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (!T(self, var::obtainable)) return;
     Run(vnx_Script_gainHp, self, other, {R(1)});
     Call(self, other, func::instance_destroy);

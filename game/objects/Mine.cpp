@@ -88,7 +88,7 @@ void vnx_Object_Mine_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with Mine: a Mine in the view sets off both.
 void vnx_Object_Mine_Collision_75f9ff9a_ca32_4c3e_8b8b_704d5fc826a4(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_Mine_Collision_75f9ff9a_ca32_4c3e_8b8b_704d5fc826a4");
+    Trace trace(__func__);
     if (!Truth(Run(vnx_Script_scrInView, self, other, {R(0), R(0), R(0)}))) return;
     if (other) With(self, other, other->id, [](CInstance* mine) { Set(mine, var::alive, 0); });
     Set(self, var::alive, 0);
@@ -96,18 +96,18 @@ void vnx_Object_Mine_Collision_75f9ff9a_ca32_4c3e_8b8b_704d5fc826a4(CInstance* s
 
 // Collision with enmbul1: an enemy bullet sets it off and is spent.
 void vnx_Object_Mine_Collision_8507d856_4448_4e6f_b7b7_6c8d8d2059e0(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_Mine_Collision_8507d856_4448_4e6f_b7b7_6c8d8d2059e0");
+    Trace trace(__func__);
     if (other) With(self, other, other->id, [](CInstance* bullet) { Destroy(bullet); });
     Set(self, var::alive, 0);
 }
 
 // Collision with subparentEnemy: other enemies are no concern of a Mine.
 void vnx_Object_Mine_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_Mine_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
 }
 
 void vnx_Object_Mine_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_Mine_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     HurtPlayer(self, other);
 }
 

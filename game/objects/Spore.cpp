@@ -34,13 +34,13 @@ void vnx_Object_Spore_Step_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_Spore_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_Spore_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     DestroySelf(self, other);
     SmokePuff(self, other);
 }
 
 void vnx_Object_Spore_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_Spore_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_scrTypicalDamage, self, other, {R(1), R(3), R(2)});
     SmokePuff(self, other);
     DestroySelf(self, other);

@@ -77,7 +77,7 @@ void vnx_Object_TorchFire_Step_0(CInstance* self, CInstance* other) {
 
 // The landing of a falling player puts it out.
 void vnx_Object_TorchFire_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_TorchFire_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (!T(self, var::active) || !other || !Greater(V(other, var::ysp), 0)) return;
     Set(self, var::objHp, 0);
     Set(self, var::stomped, 1);

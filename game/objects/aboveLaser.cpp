@@ -41,7 +41,7 @@ void vnx_Object_aboveLaser_Step_0(CInstance* self, CInstance* other) {
 
 // Collision with objThinPlatform: the platform goes.
 void vnx_Object_aboveLaser_Collision_1abb249a_50fa_436c_a1c9_2e48a688ff01(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_aboveLaser_Collision_1abb249a_50fa_436c_a1c9_2e48a688ff01");
+    Trace trace(__func__);
     if (other) Destroy(other);
     (void)self;
 }
@@ -49,7 +49,7 @@ void vnx_Object_aboveLaser_Collision_1abb249a_50fa_436c_a1c9_2e48a688ff01(CInsta
 // Collision with parentWall: every wall but the shaft's pillars breaks into
 // two pieces of debris.
 void vnx_Object_aboveLaser_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_aboveLaser_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     if (!other) return;
     if (B(other, builtin::object_index) == object::objWall_n && T(other, var::isPillar)) return;
     for (int k = 0; k < 2; ++k) Create(other, X(other), Y(other) - 16, object::breakablesDebris);

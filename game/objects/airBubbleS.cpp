@@ -92,7 +92,7 @@ void vnx_Object_airBubbleS_Step_0(CInstance* self, CInstance* other) {
 
 // Touching bubbles drift apart; at the same x the later one moves right.
 void vnx_Object_airBubbleS_Collision_006a449f_f438_f63a_6efb_b6c3ece8ed7c(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_airBubbleS_Collision_006a449f_f438_f63a_6efb_b6c3ece8ed7c");
+    Trace trace(__func__);
     if (!other) return;
     const double dx = XOf(self) - XOf(other);
     if (!Same(dx, 0)) Set(self, var::xsp, Sign(dx) * 0.2);

@@ -90,11 +90,11 @@ void vnx_Object_asdf_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with gasDescend: nothing.
 void vnx_Object_asdf_Collision_56d75cf2_aa68_a750_0f81_eba5f158e366(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_asdf_Collision_56d75cf2_aa68_a750_0f81_eba5f158e366");
+    Trace trace(__func__);
 }
 
 void vnx_Object_asdf_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_asdf_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     GasContact(self, other);
 }
 

@@ -94,20 +94,20 @@ void vnx_Object_bossTentacle_Step_0(CInstance* self, CInstance* other) {
 
 // Collision with GunModule.
 void vnx_Object_bossTentacle_Collision_b31b1b31_e553_7efd_ec55_2f433b9b375b(CInstance*, CInstance* other) {
-    Trace trace("vnx_Object_bossTentacle_Collision_b31b1b31_e553_7efd_ec55_2f433b9b375b");
+    Trace trace(__func__);
     if (other) Destroy(other);
 }
 
 // Collision with objThinPlatform.
 void vnx_Object_bossTentacle_Collision_1abb249a_50fa_436c_a1c9_2e48a688ff01(CInstance*, CInstance* other) {
-    Trace trace("vnx_Object_bossTentacle_Collision_1abb249a_50fa_436c_a1c9_2e48a688ff01");
+    Trace trace(__func__);
     if (other) Destroy(other);
 }
 
 // Collision with parentWall: the wall breaks, bar the builder's pillars; only
 // a plain wall in view rings.
 void vnx_Object_bossTentacle_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bossTentacle_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     if (!other) return;
     CInstance* wall = other;
     const bool plainWall = Same(B(wall, builtin::object_index), object::objWall_n);

@@ -87,10 +87,10 @@ void vnx_Object_breakablesDebris_Alarm_2(CInstance* self, CInstance*) {
 
 // Touching enemies or the player does nothing.
 void vnx_Object_breakablesDebris_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_breakablesDebris_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
 }
 void vnx_Object_breakablesDebris_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_breakablesDebris_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
 }
 
 void vnx_Object_breakablesDebris_Draw_0(CInstance* self, CInstance* other) {

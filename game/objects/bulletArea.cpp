@@ -25,12 +25,12 @@ void vnx_Object_bulletArea_Step_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_bulletArea_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletArea_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     if (Same(V(self, var::damageEnd), 0)) Run(vnx_Script_scrTypicalBulletDamage, self, other);
 }
 
 void vnx_Object_bulletArea_Collision_8b217e80_8f1f_4968_b51a_49ca9cb215dd(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletArea_Collision_8b217e80_8f1f_4968_b51a_49ca9cb215dd");
+    Trace trace(__func__);
     if (!Same(V(self, var::damageEnd), 0)) return;
     Run(vnx_Script_hitIgnoreCheck, self, other, {R(other->id)});
     if (Same(V(self, var::hitIgnore), 0) && Greater(V(other, var::objHp), 0)) {
@@ -40,7 +40,7 @@ void vnx_Object_bulletArea_Collision_8b217e80_8f1f_4968_b51a_49ca9cb215dd(CInsta
 }
 
 void vnx_Object_bulletArea_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletArea_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     if (!Same(V(self, var::damageEnd), 0)) return;
     if (!Same(ParentOf(self, other), object::subparentShootableWall)) return;
     Run(vnx_Script_hitIgnoreCheck, self, other, {R(other->id)});
@@ -49,7 +49,7 @@ void vnx_Object_bulletArea_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInsta
 }
 
 void vnx_Object_bulletArea_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_bulletArea_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     (void)V(self, var::damageEnd);  // the player is never harmed by the burst
 }
 

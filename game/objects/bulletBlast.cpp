@@ -28,22 +28,22 @@ void vnx_Object_bulletBlast_Step_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_bulletBlast_Collision_8b217e80_8f1f_4968_b51a_49ca9cb215dd(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletBlast_Collision_8b217e80_8f1f_4968_b51a_49ca9cb215dd");
+    Trace trace(__func__);
     if (blast::Damaging(self, false)) blast::HitThing(self, other);
 }
 
 void vnx_Object_bulletBlast_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletBlast_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     if (blast::Damaging(self, false) && Same(ParentOf(self, other), object::subparentShootableWall)) blast::HitWall(self, other);
 }
 
 void vnx_Object_bulletBlast_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletBlast_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     if (blast::Damaging(self, false)) Run(vnx_Script_scrTypicalExplosionDamage, self, other);
 }
 
 void vnx_Object_bulletBlast_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_bulletBlast_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
 }
 
 void vnx_Object_bulletBlast_Other_7(CInstance* self, CInstance* other) {

@@ -61,7 +61,7 @@ void vnx_Object_bulletCasing_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_bulletCasing_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletCasing_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     if (GT(var::pugLeak)) Run(vnx_Script_scrTypicalBulletDamage, self, other);
 }
 

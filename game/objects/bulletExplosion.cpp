@@ -22,17 +22,17 @@ void vnx_Object_bulletExplosion_Step_0(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_bulletExplosion_Collision_8b217e80_8f1f_4968_b51a_49ca9cb215dd(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletExplosion_Collision_8b217e80_8f1f_4968_b51a_49ca9cb215dd");
+    Trace trace(__func__);
     if (blast::Damaging(self, true)) blast::HitThing(self, other);
 }
 
 void vnx_Object_bulletExplosion_Collision_c366bd95_2222_4351_a533_82fc7566d408(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletExplosion_Collision_c366bd95_2222_4351_a533_82fc7566d408");
+    Trace trace(__func__);
     if (blast::Damaging(self, true)) blast::HitWall(self, other);
 }
 
 void vnx_Object_bulletExplosion_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletExplosion_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     if (blast::Damaging(self, true)) Run(vnx_Script_scrTypicalExplosionDamage, self, other);
 }
 

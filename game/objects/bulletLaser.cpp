@@ -178,7 +178,7 @@ void vnx_Object_bulletLaser_Step_2(CInstance* self, CInstance* other) {
 // The laser's enemy hit: as a bullet's, but aimed straight down, with blood and
 // a flash, and an enemy that survives the hit ends even a piercing beam.
 void vnx_Object_bulletLaser_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletLaser_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     if (!other || T(other, var::bulletThrough)) return;
     const double x = XOf(self), y = YOf(self);
     if (T(other, var::bulletImmune)) {

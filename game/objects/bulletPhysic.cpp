@@ -35,7 +35,7 @@ void vnx_Object_bulletPhysic_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_bulletPhysic_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletPhysic_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     Run(vnx_Script_scrTypicalBulletDamage, self, other);
 }
 

@@ -99,7 +99,7 @@ void vnx_Object_bulletPierce_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_bulletPierce_Collision_37f77f3d_7cf9_4b7a_a8a2_6a00385e98b9(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletPierce_Collision_37f77f3d_7cf9_4b7a_a8a2_6a00385e98b9");
+    Trace trace(__func__);
     if (!other) return;
     Set(other, var::xsp, 0);
     Set(other, var::ysp, 0);
@@ -112,7 +112,7 @@ void vnx_Object_bulletPierce_Collision_37f77f3d_7cf9_4b7a_a8a2_6a00385e98b9(CIns
 }
 
 void vnx_Object_bulletPierce_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletPierce_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     if (!other) return;
     Run(vnx_Script_scrTypicalBulletDamage, self, other);
     // A kill below zero dies where the bullet is; one left at exactly 0 stays put.

@@ -88,7 +88,7 @@ void vnx_Object_bulletRanged_Step_2(CInstance* self, CInstance* other) {
     LeaveView(self, other);
 }
 void vnx_Object_bulletRanged_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletRanged_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     Run(vnx_Script_scrTypicalBulletDamage, self, other);
 }
 void vnx_Object_bulletRanged_Other_7(CInstance* self, CInstance* other) {
@@ -119,7 +119,7 @@ void vnx_Object_Shockwave_Step_2(CInstance* self, CInstance* other) {
     LeaveView(self, other);
 }
 void vnx_Object_Shockwave_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_Shockwave_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     Run(vnx_Script_scrTypicalBulletDamage, self, other);
 }
 void vnx_Object_Shockwave_Other_7(CInstance* self, CInstance* other) {
@@ -164,7 +164,7 @@ void vnx_Object_bulletDrone_Step_2(CInstance* self, CInstance* other) {
     LeaveView(self, other);
 }
 void vnx_Object_bulletDrone_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletDrone_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     Run(vnx_Script_scrTypicalBulletDamage, self, other);
 }
 void vnx_Object_bulletDrone_Other_7(CInstance* self, CInstance* other) {

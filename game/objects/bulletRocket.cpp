@@ -55,12 +55,12 @@ void vnx_Object_bulletRocket_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_bulletRocket_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletRocket_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     Burst(self, other);
 }
 
 void vnx_Object_bulletRocket_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_bulletRocket_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     Burst(self, other);
 }
 

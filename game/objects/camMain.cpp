@@ -212,7 +212,7 @@ void vnx_Object_camMain_Step_0(CInstance* self, CInstance* other) {
 // A side room's locker holds the camera at its height; meeting one clears the
 // level's record of no side room entered.
 void vnx_Object_camMain_Collision_c201c105_368c_4c2c_bcc6_54764bf91cf8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_camMain_Collision_c201c105_368c_4c2c_bcc6_54764bf91cf8");
+    Trace trace(__func__);
     const SValue lockerY = BuiltinGet(other, builtin::y);
     SValue* camPointy = I(self, var::camPointy);
     if (!Equal(*camPointy, lockerY)) {

@@ -22,12 +22,12 @@ void vnx_Object_decoyBalloon_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_decoyBalloon_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_decoyBalloon_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     BalloonBurst(self, other);
 }
 
 void vnx_Object_decoyBalloon_Collision_a2e6b35d_c8e0_0fb1_af9e_c8c0959e3d8b(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_decoyBalloon_Collision_a2e6b35d_c8e0_0fb1_af9e_c8c0959e3d8b");
+    Trace trace(__func__);
 }
 
 void vnx_Object_decoyBalloon_Draw_0(CInstance* self, CInstance* other) {

@@ -18,7 +18,7 @@ void vnx_Object_enemyBulletAni_Create_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_enemyBulletAni_Collision_c366bd95_2222_4351_a533_82fc7566d408(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enemyBulletAni_Collision_c366bd95_2222_4351_a533_82fc7566d408");
+    Trace trace(__func__);
     if (!other) return;
     Set(self, var::noDmg4wall, 0);
     const double count = V(self, var::memWallCount);
@@ -33,7 +33,7 @@ void vnx_Object_enemyBulletAni_Collision_c366bd95_2222_4351_a533_82fc7566d408(CI
 }
 
 void vnx_Object_enemyBulletAni_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enemyBulletAni_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_scrTypicalDamage, self, other, {*I(self, var::bdmg), *I(self, var::bimpactx), *I(self, var::bimpacty)});
 }
 

@@ -68,7 +68,7 @@ void vnx_Object_enmAscend_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_enmAscend_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmAscend_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (!Truth(Call(self, other, func::instance_exists, {R(object::objPlayer_n)}))) return;  // no player, no stomp
     Run(vnx_Script_typStompable, self, other);
 }

@@ -61,7 +61,7 @@ void vnx_Object_enmCrawlbot_Step_2(CInstance* self, CInstance* other) {
 // Upright it is stomped like any enemy; clinging to a wall or ceiling a stomp
 // still bounces the player, but the touch hurts all the same.
 void vnx_Object_enmCrawlbot_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmCrawlbot_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (Same(B(self, builtin::image_angle), 0)) {
         Run(vnx_Script_typStompable, self, other);
         return;

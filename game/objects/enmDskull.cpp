@@ -78,6 +78,6 @@ void vnx_Object_enmDskull_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_enmDskull_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmDskull_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     StompThenHarm(self, other);
 }

@@ -43,7 +43,7 @@ void vnx_Object_enmFriends_Step_2(CInstance* self, CInstance* other) {
 // Two friends link once, in the lowest slot free on both, this one the
 // elder; then they push apart quickly.
 void vnx_Object_enmFriends_Collision_fd084608_da6d_f4ba_37ef_f3fd092f1ac8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmFriends_Collision_fd084608_da6d_f4ba_37ef_f3fd092f1ac8");
+    Trace trace(__func__);
     if (!other) return;
     for (int s = 0; s < 2; ++s) {
         const BotLink mine{self, s}, theirs{other, s};
@@ -62,12 +62,12 @@ void vnx_Object_enmFriends_Collision_fd084608_da6d_f4ba_37ef_f3fd092f1ac8(CInsta
 }
 
 void vnx_Object_enmFriends_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmFriends_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     PushHeadingApart(self, other);
 }
 
 void vnx_Object_enmFriends_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmFriends_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     HurtPlayer(self, other);
 }
 

@@ -122,13 +122,13 @@ void vnx_Object_enmFrog_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_enmFrog_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmFrog_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_typStompable, self, other);
 }
 
 // Collision with enmFrog: the frog with the smaller id jumps off at once.
 void vnx_Object_enmFrog_Collision_8e00b2ec_0741_13c7_2e6a_5fb2ef6f538d(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmFrog_Collision_8e00b2ec_0741_13c7_2e6a_5fb2ef6f538d");
+    Trace trace(__func__);
     if (!other || self->id >= other->id) return;
     Jump(self);
     SetAlarm(self, 1, 90);

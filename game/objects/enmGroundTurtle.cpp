@@ -48,6 +48,6 @@ void vnx_Object_enmGroundTurtle_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_enmGroundTurtle_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmGroundTurtle_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_typStompable, self, other);
 }

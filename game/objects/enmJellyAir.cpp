@@ -34,12 +34,12 @@ void vnx_Object_enmJellyAir_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with subparentEnemy: straight away from the other enemy.
 void vnx_Object_enmJellyAir_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmJellyAir_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     PushApart(self, other);
 }
 
 void vnx_Object_enmJellyAir_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmJellyAir_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_typStompable, self, other);
 }
 

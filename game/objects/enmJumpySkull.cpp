@@ -118,14 +118,14 @@ void vnx_Object_enmJumpySkull_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_enmJumpySkull_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmJumpySkull_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_typStompable, self, other);
 }
 
 // Collision with enmJumpySkull: standing on a standing skull, it hops off
 // silently; in the air it waits a full wait again.
 void vnx_Object_enmJumpySkull_Collision_cfa5f7b7_689a_52d5_f145_a9f42d28b383(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmJumpySkull_Collision_cfa5f7b7_689a_52d5_f145_a9f42d28b383");
+    Trace trace(__func__);
     if (!other || !T(other, var::grounded)) return;
     if (T(self, var::grounded)) Hop(self, 0.2, false);
     else SetAlarm(self, 1, V(self, var::leapTimer));
@@ -134,7 +134,7 @@ void vnx_Object_enmJumpySkull_Collision_cfa5f7b7_689a_52d5_f145_a9f42d28b383(CIn
 // Collision with enmVfrog: the skull with the smaller id takes the frog's
 // sideways speed reversed; either way it hops next step.
 void vnx_Object_enmJumpySkull_Collision_ef2abbdc_e0f7_48d4_b81a_8e1e7c335785(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmJumpySkull_Collision_ef2abbdc_e0f7_48d4_b81a_8e1e7c335785");
+    Trace trace(__func__);
     if (other && self->id < other->id) Set(self, var::xsp, -V(other, var::xsp));
     SetAlarm(self, 1, 1);
 }

@@ -39,12 +39,12 @@ void vnx_Object_enmMohawkmon_Step_2(CInstance* self, CInstance* other) {
 // Collision with enmMohawkmon: swimmers crowding together fan out, but not
 // while time stands.
 void vnx_Object_enmMohawkmon_Collision_6ebc1d3d_6c93_4d26_89f8_b06decc33fd4(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmMohawkmon_Collision_6ebc1d3d_6c93_4d26_89f8_b06decc33fd4");
+    Trace trace(__func__);
     if (!GT(var::pTimeStop)) SwimmerTurnAway(self, other);
 }
 
 void vnx_Object_enmMohawkmon_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmMohawkmon_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     HurtPlayer(self, other);
 }
 

@@ -37,12 +37,12 @@ void vnx_Object_enmRedBall_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with enmRedBall: the heading wavers while they overlap.
 void vnx_Object_enmRedBall_Collision_461aabff_9119_fee1_c438_d3c8b501ba95(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_enmRedBall_Collision_461aabff_9119_fee1_c438_d3c8b501ba95");
+    Trace trace(__func__);
     SetDirection(self, Direction(self) + RandomRange(self, -20, 20));
 }
 
 void vnx_Object_enmRedBall_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmRedBall_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_scrTypicalDamage, self, other, {R(1), R(3), R(2)});
 }
 

@@ -92,7 +92,7 @@ void vnx_Object_enmRedJelly_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_enmRedJelly_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmRedJelly_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     StompThenHarm(self, other);
 }
 

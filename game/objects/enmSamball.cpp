@@ -43,7 +43,7 @@ void vnx_Object_enmSamball_Step_2(CInstance* self, CInstance* other) {
 
 // A falling player above stomps it; a standing player, or one below, is hurt.
 void vnx_Object_enmSamball_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmSamball_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     double grounded = 0, playerYsp = 0;
     if (!PlayerValue(self, var::grounded, grounded) || !PlayerValue(self, var::ysp, playerYsp)) return;
     const double y = Y(self), ply = GV(var::ply);

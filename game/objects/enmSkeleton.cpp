@@ -109,7 +109,7 @@ void vnx_Object_enmSkeleton_Step_2(CInstance* self, CInstance* other) {
 
 // A falling player above stomps it; standing beside it or below it hurts.
 void vnx_Object_enmSkeleton_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmSkeleton_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     const SValue player = Call(self, other, func::instance_find, {R(object::objPlayer_n), R(0)});
     CInstance* p = Inst(player);
     const bool grounded = p && T(p, var::grounded);

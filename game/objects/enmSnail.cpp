@@ -82,6 +82,6 @@ void vnx_Object_enmSnail_Step_2(CInstance* self, CInstance* other) {
 
 // Any touch hurts: there is no stomping a snail.
 void vnx_Object_enmSnail_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmSnail_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_scrTypicalDamage, self, other, {R(1), R(3), R(2)});
 }

@@ -165,7 +165,7 @@ void vnx_Object_enmSpider_Step_2(CInstance* self, CInstance* other) {
 // Two spiders that overlap come apart: of two standing, the first to run
 // this starts walking; of two walking at one x, the higher id stops.
 void vnx_Object_enmSpider_Collision_b12e816f_970a_470e_a41e_673afa62ebca(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmSpider_Collision_b12e816f_970a_470e_a41e_673afa62ebca");
+    Trace trace(__func__);
     if (!other) return;
     if (T(other, var::walking)) {
         if (Same(X(self), X(other)) && self->id > other->id) Set(self, var::walking, -1);
@@ -175,7 +175,7 @@ void vnx_Object_enmSpider_Collision_b12e816f_970a_470e_a41e_673afa62ebca(CInstan
 }
 
 void vnx_Object_enmSpider_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmSpider_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_typStompable, self, other);
 }
 

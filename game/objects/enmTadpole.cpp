@@ -88,13 +88,13 @@ void vnx_Object_enmTadpole_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with enmMohawkmon: it turns away from the swimmer's heading.
 void vnx_Object_enmTadpole_Collision_6ebc1d3d_6c93_4d26_89f8_b06decc33fd4(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmTadpole_Collision_6ebc1d3d_6c93_4d26_89f8_b06decc33fd4");
+    Trace trace(__func__);
     if (!other) return;
     SetDirection(self, Direction(self) + 2 * Sign(Direction(self) - B(other, builtin::direction)));
 }
 
 void vnx_Object_enmTadpole_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmTadpole_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     HurtPlayer(self, other);
 }
 

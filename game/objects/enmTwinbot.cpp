@@ -45,7 +45,7 @@ void vnx_Object_enmTwinbot_Step_2(CInstance* self, CInstance* other) {
 // Two lone twins pair up, the one whose event runs first the elder; then
 // they push apart.
 void vnx_Object_enmTwinbot_Collision_f46d726f_f88f_3e50_23e2_c4163863d032(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmTwinbot_Collision_f46d726f_f88f_3e50_23e2_c4163863d032");
+    Trace trace(__func__);
     if (!other) return;
     if (!T(self, var::broAlive) && !T(other, var::broAlive)) {
         Set(self, var::broAlive, 1);
@@ -63,13 +63,13 @@ void vnx_Object_enmTwinbot_Collision_f46d726f_f88f_3e50_23e2_c4163863d032(CInsta
 }
 
 void vnx_Object_enmTwinbot_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmTwinbot_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     PushHeadingApart(self, other);
 }
 
 // Touching a bot only hurts: it cannot be stomped.
 void vnx_Object_enmTwinbot_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmTwinbot_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     HurtPlayer(self, other);
 }
 

@@ -102,7 +102,7 @@ void vnx_Object_enmVfrog_Step_2(CInstance* self, CInstance* other) {
 // Two frogs that touch: the lower id heads against the other's way; both hop
 // on the next tick.
 void vnx_Object_enmVfrog_Collision_ef2abbdc_e0f7_48d4_b81a_8e1e7c335785(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmVfrog_Collision_ef2abbdc_e0f7_48d4_b81a_8e1e7c335785");
+    Trace trace(__func__);
     if (other && self->id < other->id) Set(self, var::xsp, -V(other, var::xsp));
     SetAlarm(self, 1, 1);
 }
@@ -110,7 +110,7 @@ void vnx_Object_enmVfrog_Collision_ef2abbdc_e0f7_48d4_b81a_8e1e7c335785(CInstanc
 // A falling player above stomps it; the height test may hurt the player, and
 // every touch tries to hurt once more.
 void vnx_Object_enmVfrog_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmVfrog_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     const double yy = V(self, var::yy), ply = GV(var::ply);
     const bool grounded = PlayerValue(self, var::grounded) > 0.5;
     if (Greater(yy, ply) && !grounded && Greater(PlayerValue(self, var::ysp), 0)) {

@@ -45,7 +45,7 @@ void vnx_Object_enmWallLurker_Step_2(CInstance* self, CInstance* other) {
 // It hurts while harmful, then the stomp test: a side touch tries to hurt
 // twice, and scrTypicalDamage itself decides whether the second counts.
 void vnx_Object_enmWallLurker_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_enmWallLurker_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (T(self, var::harmful)) HurtPlayer(self, other);
     Run(vnx_Script_typStompable, self, other);
 }

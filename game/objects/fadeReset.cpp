@@ -12,7 +12,7 @@ void vnx_Object_fadeReset_Create_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_fadeReset_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_fadeReset_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     TriggerTouch(self);
 }
 

@@ -39,7 +39,7 @@ void vnx_Object_fxRisingGemmyText_Step_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_fxRisingGemmyText_Collision_8cda89b3_6d7d_8662_32d7_2dd2bbb8c194(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_fxRisingGemmyText_Collision_8cda89b3_6d7d_8662_32d7_2dd2bbb8c194");
+    Trace trace(__func__);
     if (Builtin(self, builtin::id) < Builtin(other, builtin::id)) SetY(self, Y(self) + 1);
 }
 

@@ -38,7 +38,7 @@ void vnx_Object_fxRisingText_Step_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_fxRisingText_Collision_8cda89b3_6d7d_8662_32d7_2dd2bbb8c194(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_fxRisingText_Collision_8cda89b3_6d7d_8662_32d7_2dd2bbb8c194");
+    Trace trace(__func__);
     // Only the older text of an overlapping pair gives way.
     if (Builtin(self, builtin::id) < Builtin(other, builtin::id)) SetY(self, Y(self) + 1);
 }

@@ -33,7 +33,7 @@ void vnx_Object_fxShotgunShell_Step_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_fxShotgunShell_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_fxShotgunShell_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     DebrisKick(self, kKind);
 }
 

@@ -57,12 +57,12 @@ void vnx_Object_fxSmoke_Alarm_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_fxSmoke_Collision_aad65ff3_590c_86d8_7c0d_8cc2d4881b78(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_fxSmoke_Collision_aad65ff3_590c_86d8_7c0d_8cc2d4881b78");
+    Trace trace(__func__);
 }
 
 // The velocity is fixed on the first Step, so a puff's speed worn down against
 // a wall shows nothing; the puff passes walls.
 void vnx_Object_fxSmoke_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_fxSmoke_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     if (!Truth(*I(self, var::nocol))) SetVar(self, var::smokesp, Var(self, var::smokesp) * 0.2);
 }

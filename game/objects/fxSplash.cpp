@@ -38,10 +38,10 @@ void vnx_Object_fxSplash_Alarm_0(CInstance* self, CInstance* other) {
     Run(vnx_Script_action_kill_object, self, other);
 }
 void vnx_Object_fxSplash_Collision_aad65ff3_590c_86d8_7c0d_8cc2d4881b78(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_fxSplash_Collision_aad65ff3_590c_86d8_7c0d_8cc2d4881b78");
+    Trace trace(__func__);
     Run(vnx_Script_action_kill_object, self, other);
 }
 void vnx_Object_fxSplash_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_fxSplash_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     Run(vnx_Script_action_kill_object, self, other);
 }

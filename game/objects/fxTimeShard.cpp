@@ -79,7 +79,7 @@ void vnx_Object_fxTimeShard_Step_0(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_fxTimeShard_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_fxTimeShard_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (Truth(*I(self, var::noTouch))) return;
     SetVar(self, var::xsp, Sign(Var(other, var::xsp)) * Random(self, 2));
     SetVar(self, var::ysp, Sign(Var(other, var::ysp)) * Random(self, 2));

@@ -13,7 +13,7 @@ void vnx_Object_goalTimeField_Create_0(CInstance* self, CInstance*) {
 // A gust already playing on the shared wind (from here or elsewhere) is
 // never cut or doubled.
 void vnx_Object_goalTimeField_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_goalTimeField_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (IsPlaying(self, *G(var::voidWind))) return;
     *I(self, var::windsnd) = Pick(self, {R(sound::sfxMagicWind1), R(sound::sfxMagicWind2), R(sound::sfxMagicWind3),
                                          R(sound::sfxMagicWind4), R(sound::sfxMagicWind5), R(sound::sfxMagicWind6),

@@ -40,7 +40,7 @@ void vnx_Object_guntleBubble_Step_2(CInstance* self, CInstance* other) {
 
 // Touching bubbles shift each other sideways only.
 void vnx_Object_guntleBubble_Collision_3e4ce5c5_7368_2c06_bf96_f4a8cd7b2168(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_guntleBubble_Collision_3e4ce5c5_7368_2c06_bf96_f4a8cd7b2168");
+    Trace trace(__func__);
     if (!other) return;
     const double away = Real(Call(self, other, func::point_direction, {R(X(other)), R(Y(other)), R(X(self)), R(Y(self))}));
     const double push = Same(X(self), X(other)) ? IRandomRange(self, -1, 1) : 1;
@@ -49,7 +49,7 @@ void vnx_Object_guntleBubble_Collision_3e4ce5c5_7368_2c06_bf96_f4a8cd7b2168(CIns
 
 // Any bubble can be stomped; a red one hurts on every touch, stomped or not.
 void vnx_Object_guntleBubble_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_guntleBubble_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (!Truth(Call(self, other, func::instance_exists, {R(object::objPlayer_n)}))) return;  // no player, no stomp
     Run(vnx_Script_typStompable, self, other);
     if (T(self, var::red)) HurtPlayer(self, other);

@@ -41,13 +41,13 @@ void vnx_Object_limboChaser_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with subparentEnemy.
 void vnx_Object_limboChaser_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_limboChaser_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     ChaserTouchesEnemy(self);
 }
 
 // Collision with objPlayer_n.
 void vnx_Object_limboChaser_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_limboChaser_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     ChaserTouchesPlayer(self, other);
 }
 

@@ -39,7 +39,7 @@ void vnx_Object_limboDebris_Step_0(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_limboDebris_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_limboDebris_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (!other || !Greater(V(self, var::yy), GV(var::ply)) || T(other, var::grounded) || !Greater(V(other, var::ysp), 0)) return;
     const double x = XOf(self), y = YOf(self);
     Run(vnx_Script_scrFjump, self, other, {R(0), R(GT(var::pugGravsuit) ? 0.1 : 2.5)});

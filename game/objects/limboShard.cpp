@@ -45,7 +45,7 @@ void vnx_Object_limboShard_Step_0(CInstance* self, CInstance* other) {
 
 // A player bullet pushes it once, along its own course.
 void vnx_Object_limboShard_Collision_58e894fd_891e_786f_2d97_43a202aa72bd(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_limboShard_Collision_58e894fd_891e_786f_2d97_43a202aa72bd");
+    Trace trace(__func__);
     if (!other || T(self, var::noTouch)) return;
     Set(self, var::xsp, Sign(V(other, var::xsp)) * level::Random(self, 2));
     Set(self, var::ysp, V(other, var::ysp));

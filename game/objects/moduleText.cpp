@@ -95,7 +95,7 @@ void vnx_Object_moduleText_Alarm_2(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_moduleText_Collision_23362625_e896_b046_9216_425bac7ecdb8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_moduleText_Collision_23362625_e896_b046_9216_425bac7ecdb8");
+    Trace trace(__func__);
     if (Builtin(self, builtin::id) < Builtin(other, builtin::id)) SetY(self, Y(self) + 1);
 }
 

@@ -27,12 +27,12 @@ void vnx_Object_morphBomb_Alarm_1(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_morphBomb_Collision_e06c3244_1e2c_6bc1_1a22_6616a74420ad(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_morphBomb_Collision_e06c3244_1e2c_6bc1_1a22_6616a74420ad");
+    Trace trace(__func__);
     if (other && Same(V(self, var::explode), 1)) Set(other, var::ysp, V(other, var::jumpsp));
 }
 
 void vnx_Object_morphBomb_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_morphBomb_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     const double state = V(self, var::explode);
     if (Same(state, 1) || Same(state, 2)) level::Hurt(self, other, 1, 3, 2);
 }

@@ -32,11 +32,11 @@ void vnx_Object_neonBat_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with enmBat.
 void vnx_Object_neonBat_Collision_93cf4e4f_7b7f_a048_abf1_7f7615c53fc6(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonBat_Collision_93cf4e4f_7b7f_a048_abf1_7f7615c53fc6");
+    Trace trace(__func__);
     PushApart(self, other);
 }
 
 void vnx_Object_neonBat_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonBat_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_typStompable, self, other);
 }

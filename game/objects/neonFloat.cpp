@@ -65,7 +65,7 @@ void vnx_Object_neonFloat_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with objPlayer_n: only a falling, airborne player above it stomps it.
 void vnx_Object_neonFloat_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonFloat_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (!Greater(V(self, var::yy), GV(var::ply))) return;
     if (!Greater(InstanceCount(self, object::objPlayer_n), 0)) return;
     if (!Same(Real(GetOn(object::objPlayer_n, var::grounded)), 0)) return;

@@ -38,12 +38,12 @@ void vnx_Object_neonMohawk_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with enmMohawkmon (only the standard swimmer, in a time stop too).
 void vnx_Object_neonMohawk_Collision_6ebc1d3d_6c93_4d26_89f8_b06decc33fd4(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonMohawk_Collision_6ebc1d3d_6c93_4d26_89f8_b06decc33fd4");
+    Trace trace(__func__);
     SwimmerTurnAway(self, other);
 }
 
 void vnx_Object_neonMohawk_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonMohawk_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     HurtPlayer(self, other);
 }
 

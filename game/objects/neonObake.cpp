@@ -31,11 +31,11 @@ void vnx_Object_neonObake_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with subparentEnemy: the heading wavers.
 void vnx_Object_neonObake_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_neonObake_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     SetDirection(self, Direction(self) + RandomRange(self, -20, 20));
 }
 
 void vnx_Object_neonObake_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_neonObake_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_typStompable, self, other);
 }

@@ -210,7 +210,7 @@ void vnx_Object_objCurrency_Alarm_3(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_objCurrency_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_objCurrency_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_scrGainGem, self, other, {*I(self, var::getAmount)});
 }
 

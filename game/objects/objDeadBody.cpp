@@ -110,15 +110,15 @@ void vnx_Object_objDeadBody_Alarm_3(CInstance* self, CInstance*) {
 
 // Bullets and enemies touching a corpse change nothing on it.
 void vnx_Object_objDeadBody_Collision_58e894fd_891e_786f_2d97_43a202aa72bd(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_objDeadBody_Collision_58e894fd_891e_786f_2d97_43a202aa72bd");
+    Trace trace(__func__);
 }
 void vnx_Object_objDeadBody_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_objDeadBody_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
 }
 
 // Collision with objPlayer_n: eaten with KNIFE AND FORK once active.
 void vnx_Object_objDeadBody_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_objDeadBody_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (GT(var::pugKnifefork) && !GT(var::death) && T(self, var::active)) EatCorpse(self, true);
 }
 

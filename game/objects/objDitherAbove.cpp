@@ -26,7 +26,7 @@ void vnx_Object_objDitherAbove_Step_1(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_objDitherAbove_Collision_abd55abf_c40c_48a0_a883_eba744c735b7(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_objDitherAbove_Collision_abd55abf_c40c_48a0_a883_eba744c735b7");
+    Trace trace(__func__);
     if (other) Call(self, other, func::instance_destroy, {R(other->id)});
 }
 

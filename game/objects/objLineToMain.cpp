@@ -13,7 +13,7 @@ void vnx_Object_objLineToMain_Create_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_objLineToMain_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_objLineToMain_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     TriggerTouch(self);
 }
 

@@ -14,7 +14,7 @@ void vnx_Object_objLineToResult_Create_0(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_objLineToResult_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_objLineToResult_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     SValue* active = I(self, var::active);
     if (Truth(*G(var::death)) || Truth(*active)) return;
     BuiltinSet(self, builtin::alarm, 0, R(5));

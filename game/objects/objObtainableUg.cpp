@@ -23,7 +23,7 @@ void vnx_Object_objObtainableUg_Step_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_objObtainableUg_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_objObtainableUg_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     Run(vnx_Script_scrGainUg, self, other, {*I(self, var::whichUg)});
     PlaySound(self, sound::sndGem, 50, 0, 1);
     Call(self, other, func::instance_destroy);

@@ -13,7 +13,7 @@ void vnx_Object_objTeleportMain_Create_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_objTeleportMain_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_objTeleportMain_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     SValue* active = I(self, var::active);
     if (Truth(*active)) return;
     SetOnPlayers(var::goalStop, 1);

@@ -34,12 +34,12 @@ void vnx_Object_pooferBullet_Step_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_pooferBullet_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_pooferBullet_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     EnemyBulletOnPlayer(self, other);
 }
 
 void vnx_Object_pooferBullet_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_pooferBullet_Collision_a8f94fd2_b03b_4ee8_bd53_39a3c3aeb1b8");
+    Trace trace(__func__);
     if (!Same(V(self, var::wallBound), 1)) return;
     DestroySelf(self, other);
     SmokePuff(self, other);

@@ -13,6 +13,6 @@ void vnx_Object_shopCase_Create_0(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_shopCase_Collision_a3813dda_9b11_48fb_5bea_a295f6d6b4b3(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_shopCase_Collision_a3813dda_9b11_48fb_5bea_a295f6d6b4b3");
+    Trace trace(__func__);
     if (Same(B(other, builtin::sprite_index), sprite::sprFxStaffHit)) Set(self, var::wallHp, 0);
 }

@@ -98,7 +98,7 @@ void vnx_Object_shopKeeper_Alarm_2(CInstance* self, CInstance*) {
 }
 
 void vnx_Object_shopKeeper_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_shopKeeper_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (Less(GV(var::oxygen), 100)) GSet(var::oxygen, GV(var::oxygen) + 1);
     if (Greater(GV(var::oxygen), 100)) GSet(var::oxygen, 100);
 }

@@ -192,7 +192,7 @@ void vnx_Object_shopKeeperEnemy_Step_2(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_shopKeeperEnemy_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_shopKeeperEnemy_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (AtLeast(GV(var::ply), Y(self) - 8)) Run(vnx_Script_scrTypicalDamage, self, other, {R(2), R(4), R(4)});
     else Run(vnx_Script_scrFjump, self, other, {R(0), R(3.5)});
 }

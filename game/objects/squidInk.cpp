@@ -47,7 +47,7 @@ void vnx_Object_squidInk_Step_0(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_squidInk_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_squidInk_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
 }
 
 void vnx_Object_squidInk_Other_7(CInstance* self, CInstance* other) {

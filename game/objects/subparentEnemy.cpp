@@ -30,7 +30,7 @@ void vnx_Object_subparentEnemy_Step_2(CInstance* self, CInstance* other) {
 
 // Collision with parentTimeField: the field kills all but the immune.
 void vnx_Object_subparentEnemy_Collision_d3d1b763_835d_cd20_473d_ab952b932074(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_subparentEnemy_Collision_d3d1b763_835d_cd20_473d_ab952b932074");
+    Trace trace(__func__);
     if (!T(self, var::timefieldImmune)) Set(self, var::ehp, 0);
 }
 

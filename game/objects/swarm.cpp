@@ -88,9 +88,9 @@ void vnx_Object_swarm_Step_2(CInstance* self, CInstance* other) {
 
 // Members overlap other enemies freely and neither hurt nor can be stomped.
 void vnx_Object_swarm_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_swarm_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
 }
 
 void vnx_Object_swarm_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance*, CInstance*) {
-    Trace trace("vnx_Object_swarm_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
 }

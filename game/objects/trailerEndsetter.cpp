@@ -14,7 +14,7 @@ void vnx_Object_trailerEndsetter_Create_0(CInstance* self, CInstance* other) {
 }
 
 void vnx_Object_trailerEndsetter_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_trailerEndsetter_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (CInstance* cam = Inst(*I(self, var::myCam))) I(cam, var::roomEnd)->SetReal(-1);
     Call(self, other, func::instance_destroy);
 }

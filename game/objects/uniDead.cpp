@@ -88,7 +88,7 @@ void vnx_Object_uniDead_Alarm_3(CInstance* self, CInstance*) {
 
 // Collision with subparentEnemy: a slow body is kicked.
 void vnx_Object_uniDead_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance* self, CInstance*) {
-    Trace trace("vnx_Object_uniDead_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3");
+    Trace trace(__func__);
     if (!Less(std::fabs(V(self, var::xsp)), 1)) return;
     Set(self, var::xsp, RandomRange(self, -3, 3));
     Set(self, var::ysp, RandomRange(self, -2, 2));
@@ -96,7 +96,7 @@ void vnx_Object_uniDead_Collision_d4f7046c_7f2b_41aa_93ed_c4462a64c7d3(CInstance
 
 // Collision with objPlayer_n: eaten with the upgrade, and it always hurts.
 void vnx_Object_uniDead_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf(CInstance* self, CInstance* other) {
-    Trace trace("vnx_Object_uniDead_Collision_4859914a_2f6a_451c_bb16_857a8b1bf8bf");
+    Trace trace(__func__);
     if (GT(var::pugKnifefork) && T(self, var::active)) EatCorpse(self, false);
     Run(vnx_Script_scrTypicalDamage, self, other, {R(1), R(3), R(2)});
 }
