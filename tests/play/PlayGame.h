@@ -38,9 +38,10 @@ struct SPlay {
 // The path of a script beside the play tests.
 inline std::string ScriptPath(const std::string& name) { return std::string(VN_PLAY_SCRIPTS) + "/" + name; }
 
-// Runs the game in folder (made and emptied by the caller) with its saves in
-// folder/save; saveIni, when given, is the save file it starts from.
-inline SPlay PlayGame(const std::filesystem::path& folder, const std::vector<std::string>& arguments, const std::string& saveIni = "") {
+// Starts the game in folder (made and emptied by the caller) with its saves in
+// folder/save and its output in folder/log.txt, without waiting for it; saveIni,
+// when given, is the save file it starts from. Answers its process id.
+inline pid_t StartGame(const std::filesystem::path& folder, const std::vector<std::string>& arguments, const std::string& saveIni = "") {
     std::filesystem::create_directories(folder / "save" / "game");
     if (!saveIni.empty()) std::ofstream(folder / "save" / "game" / "save.ini") << saveIni;
     const std::filesystem::path logPath = folder / "log.txt";
@@ -59,6 +60,13 @@ inline SPlay PlayGame(const std::filesystem::path& folder, const std::vector<std
         execv(VN_GAME_PATH, argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Runs the game as StartGame does and waits for it to end.
+inline SPlay PlayGame(const std::filesystem::path& folder, const std::vector<std::string>& arguments, const std::string& saveIni = "") {
+    const pid_t pid = StartGame(folder, arguments, saveIni);
+    const std::filesystem::path logPath = folder / "log.txt";
     SPlay play;
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) play.exitCode = WEXITSTATUS(status);

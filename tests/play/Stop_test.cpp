@@ -3,10 +3,8 @@
 // exits 0 within a second, its save area as the game left it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -15,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "PlayGame.h"
 
 namespace {
 
@@ -28,12 +28,7 @@ std::string ReadText(const std::filesystem::path& path) {
 
 class GameStop : public testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("vn_stop_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder / "save" / "game");
-    }
+    void SetUp() override { m_folder = play::TestFolder("vn_stop_"); }
     void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
@@ -48,19 +43,9 @@ TEST_F(GameStop, ASignalEndsAHeadlessRunWithoutFramesAtItsNextFrame) {
     const std::filesystem::path save = m_folder / "save" / "game" / "save.ini";
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
-        std::ofstream(save) << "[stats]\ngems=\"950.000000\"\n";
         const std::filesystem::path logPath = m_folder / "log.txt";
         std::filesystem::remove(logPath);  // the last run's log says nothing of this one
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            if (chdir(m_folder.c_str()) != 0) _exit(126);
-            setenv("XDG_DATA_HOME", (m_folder / "save").c_str(), 1);
-            execl(VN_GAME_PATH, VN_GAME_PATH, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t pid = play::StartGame(m_folder, {}, "[stats]\ngems=\"950.000000\"\n");
         ASSERT_GT(pid, 0);
         // Playing: the main loop entered and a good stretch of frames behind it.
         const Clock::time_point start = Clock::now();

@@ -44,24 +44,10 @@ int GifWrite(GifFileType* gif, const GifByteType* data, int count) {
 
 const GifColorType kGifColours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 
-std::vector<uint8_t> EncodeGIF(int w, int h, const std::vector<uint8_t>& indices, int control) {
-    std::vector<uint8_t> out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, GifWrite, &error);
-    if (!gif) return out;
-    ColorMapObject* map = GifMakeMapObject(4, kGifColours);
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, w, h, 2, 0, map);
-    const GifByteType gce[4] = {GifByteType(control), 0, 0, 1};
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
-    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
-    for (int y = 0; y < h; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(indices.data() + size_t(y) * size_t(w)), w);
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return out;
-}
-
-std::vector<uint8_t> EncodeGIFFrames(int canvasWidth, int canvasHeight, const std::vector<SGifFrame>& frames) {
+namespace {
+// The frames over the four colours; a control block (its flags byte) before
+// the first when control is given.
+std::vector<uint8_t> EncodeFrames(int canvasWidth, int canvasHeight, const std::vector<SGifFrame>& frames, const int* control) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, GifWrite, &error);
@@ -69,6 +55,10 @@ std::vector<uint8_t> EncodeGIFFrames(int canvasWidth, int canvasHeight, const st
     ColorMapObject* map = GifMakeMapObject(4, kGifColours);
     EGifSetGifVersion(gif, true);
     EGifPutScreenDesc(gif, canvasWidth, canvasHeight, 2, 0, map);
+    if (control) {
+        const GifByteType gce[4] = {GifByteType(*control), 0, 0, 1};
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
+    }
     for (const SGifFrame& f : frames) {
         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr);
         for (int y = 0; y < f.height; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(f.indices.data() + size_t(y) * size_t(f.width)), f.width);
@@ -76,6 +66,15 @@ std::vector<uint8_t> EncodeGIFFrames(int canvasWidth, int canvasHeight, const st
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
     return out;
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeGIF(int w, int h, const std::vector<uint8_t>& indices, int control) {
+    return EncodeFrames(w, h, {SGifFrame{0, 0, w, h, indices}}, &control);
+}
+
+std::vector<uint8_t> EncodeGIFFrames(int canvasWidth, int canvasHeight, const std::vector<SGifFrame>& frames) {
+    return EncodeFrames(canvasWidth, canvasHeight, frames, nullptr);
 }
 
 }  // namespace vntools
