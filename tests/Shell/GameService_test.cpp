@@ -69,6 +69,7 @@ protected:
         std::filesystem::create_directories(m_folder);
         ResetErrorRoad();
         g_ErrorDialogsOn = false;
+        Http_FreeAll();  // the social events read here are the only jobs on the list
         IOS_Reset();
         IOS_SetUrlOpener(RecordUrl);
         g_opened.clear();

@@ -14,6 +14,7 @@
 #include "Devize/Devize_Header.h"
 #include "Function/Function_Interaction.h"
 #include "Platform/Platform_Keyboard.h"
+#include "Support/Support_HttpJobs.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ TEST(HeadlessShell, TheOnScreenKeyboardsHeightIsTheHandheldsWhileItShows) {
         shell.Close();
     }
     Keyboard_Reset();
+    Http_FreeAll();  // the keyboard's shown and hidden events, which no game reads here
     Function_Free();
     g_ArchiveGeneration2 = generation2;
 }
