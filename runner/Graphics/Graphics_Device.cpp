@@ -237,17 +237,15 @@ uint32_t* GR_ReadScreen(int, int, int x, int y, int w, int h) {
         GLC_ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, block);
         return reinterpret_cast<uint32_t*>(block);
     }
-    auto* flipped = static_cast<uint8_t*>(VN_AllocClear(row * size_t(h)));
     // A rectangle far outside the window (a script's room position) reads nothing.
     const int64_t glY = int64_t(GR_DisplayHeight) - y - h;
-    if (glY < INT32_MIN || glY > INT32_MAX) {
-        VN_Free(block);
-        return reinterpret_cast<uint32_t*>(flipped);
-    }
+    if (glY < INT32_MIN || glY > INT32_MAX) return reinterpret_cast<uint32_t*>(block);
     GLC_ReadPixels(x, int(glY), w, h, GL_RGBA, GL_UNSIGNED_BYTE, block);
-    for (int r = 0; r < h; ++r) memcpy(flipped + size_t(r) * row, block + size_t(h - 1 - r) * row, row);
-    VN_Free(block);
-    return reinterpret_cast<uint32_t*>(flipped);
+    // GL hands the bottom row first: swap the rows in place so the block runs
+    // top-down, without a second block of the whole area.
+    for (size_t top = 0, bottom = size_t(h) - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(block + top * row, block + (top + 1) * row, block + bottom * row);
+    return reinterpret_cast<uint32_t*>(block);
 }
 
 TBitmap* GR_ReadScreenToBitmap(int x, int y, int w, int h) {

@@ -785,7 +785,7 @@ TEST_F(GameFlyers, TheDodgeShooterChargesTwentyNineStepsAndShootsEveryEightyNine
     ASSERT_GE(charges.size(), 3u);
     ASSERT_GE(shots.size(), 3u);
     EXPECT_EQ(charges[0], 60);
-    EXPECT_EQ(shots[0] - charges[0], 29);
+    EXPECT_EQ(shots[0] - charges[0], 29);  // the runner's alarm order gives 29, not 30
     EXPECT_EQ(shots[1] - shots[0], 89);
     EXPECT_EQ(shots[2] - shots[1], 89);
 }

@@ -1401,6 +1401,7 @@ TEST_F(Levels, TheExitFreezesThePlayerClosesTheScreenAndGoesToTheResult) {
     EXPECT_EQ(touched, 1);
     EXPECT_EQ(wipe - touched, 5);
     EXPECT_EQ(sound - touched, 20);
+    // 5 + 89: the runner's alarm order lowers alarm 1 in the pass whose alarm 0 set it.
     EXPECT_EQ(result - touched, 94);
 }
 
@@ -1442,7 +1443,7 @@ TEST_F(Levels, TeleportAreasGoWhereTheySay) {
     int frames = 2;
     while (Room_CurrentIndex == room::rmMain && frames < 200) Frames(1), ++frames;
     EXPECT_EQ(Room_CurrentIndex, room::rmGroundGrave);
-    EXPECT_EQ(frames, 1 + 5 + 59);
+    EXPECT_EQ(frames, 1 + 5 + 59);  // 59: the runner's alarm order, as for the exit
 }
 
 // ---- rooms -------------------------------------------------------------------------------------

@@ -447,7 +447,7 @@ TEST_F(GameWeapons, ACasingKicksBackFallsAndBlinksOutOrBurnsWithTheUpgrade) {
             if (V(c, var::dFlash) == -1) ++hidden;
             SetB(c, "y", ViewTop() + 100);
         }
-        // (alarm 1, set when alarm 0 fires, already counts down in that step)
+        // One short: the runner's alarm order counts alarm 1 down in the pass whose alarm 0 set it.
         EXPECT_EQ(frames, life - 1) << leak;
         EXPECT_GT(hidden, 5);
     }

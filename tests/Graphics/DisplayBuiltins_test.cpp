@@ -17,6 +17,7 @@
 #include "Code/Code_Array.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Matrix.h"
@@ -49,6 +50,19 @@ struct DisplayBuiltins : testing::Test {
 };
 
 SValue R(double d) { return SValue::Real(d); }
+
+// The picture saved under `name` in the save area (VN_Free), or null.
+uint32_t* LoadSaved(const char* name, int* w, int* h) {
+    char path[kLoadSavePathMax];
+    if (LoadSave_MakeSavePath(path, sizeof path, name) != 0 || !std::filesystem::exists(path)) return nullptr;
+    FILE* f = fopen(path, "rb");
+    if (!f) return nullptr;
+    std::string bytes(size_t(std::filesystem::file_size(path)), '\0');
+    const bool read = fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    fclose(f);
+    if (!read) return nullptr;
+    return LoadPNGToBitmap32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w, h, 0);
+}
 
 }  // namespace
 
@@ -213,14 +227,8 @@ TEST(DisplayScreenSave, ThePartIsClippedToTheWindowAndSavedOpaque) {
             EXPECT_FALSE(std::filesystem::exists(path));
             continue;
         }
-        ASSERT_TRUE(std::filesystem::exists(path));
-        FILE* f = fopen(path, "rb");
-        ASSERT_NE(f, nullptr);
-        std::string bytes(size_t(std::filesystem::file_size(path)), '\0');
-        ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), f), bytes.size());
-        fclose(f);
         int w = 0, h = 0;
-        uint32_t* pixels = LoadPNGToBitmap32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &w, &h, 0);
+        uint32_t* pixels = LoadSaved(c.name, &w, &h);
         ASSERT_NE(pixels, nullptr);
         EXPECT_EQ(w, c.wantW);
         EXPECT_EQ(h, c.wantH);
@@ -245,6 +253,68 @@ TEST(DisplayScreenSave, ThePartIsClippedToTheWindowAndSavedOpaque) {
     GR_DisplayWidth = displayWidth;
     ASSERT_EQ(LoadSave_MakeSavePath(path, sizeof path, "wide.png"), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove_all(area);
+    LoadSave_SetDirectories("", "");
+}
+
+// Every window row a colour of its own (R, G from the row number): a saved part
+// must hold the rows it covers top row first, whole and in order, whatever its
+// height (one row, odd, even, the full window, or clipped at either edge).
+TEST(DisplayScreenSave, ThePartsRowsRunTopDownWhateverItsHeight) {
+    if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    InitDisplayFunctions();
+    const std::filesystem::path area = std::filesystem::temp_directory_path() / ("vn_screensaverows_" + std::to_string(getpid()));
+    std::filesystem::remove_all(area);
+    std::filesystem::create_directories(area);
+    LoadSave_SetDirectories(area.string().c_str(), area.string().c_str());
+    GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+    GR_Clear(0xFF000000u, 7, 1.0f);
+    const auto rowColour = [](int row) { return 0xFF400000u | uint32_t(row & 0xFF) | uint32_t(row >> 8) << 8; };
+    for (int row = 0; row < kTestDisplayHeight; ++row) {
+        auto* v = static_cast<SVertexPosColourTex*>(GR_Batch_AllocVerts(GR_PRIM_TRIANGLELIST, nullptr, 24, 6));
+        const float x0 = 0, x1 = kTestDisplayWidth, y0 = float(row), y1 = float(row + 1);
+        const uint32_t c = rowColour(row);
+        v[0] = {x0, y0, 0, c, 0, 0};
+        v[1] = {x1, y0, 0, c, 1, 0};
+        v[2] = {x1, y1, 0, c, 1, 1};
+        v[3] = v[2];
+        v[4] = {x0, y1, 0, c, 0, 1};
+        v[5] = v[0];
+    }
+    GR_Batch_Flush();
+
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        int firstRow, wantH;  // the window row the picture starts at, and its height
+    } const cases[] = {
+        {"one.png", 3, 200, 7, 1, 200, 1},
+        {"two.png", 0, 99, 5, 2, 99, 2},
+        {"odd.png", 10, 300, 9, 5, 300, 5},
+        {"even.png", 10, 301, 9, 6, 301, 6},
+        {"tall.png", 100, 17, 3, 257, 17, 257},
+        {"window.png", 0, 0, 4, kTestDisplayHeight, 0, kTestDisplayHeight},
+        {"top.png", 5, -4, 6, 7, 0, 3},
+        {"bottom.png", 5, kTestDisplayHeight - 3, 6, 9, kTestDisplayHeight - 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallBuiltinNamed("screen_save_part", {SValue::String(c.name), R(c.x), R(c.y), R(c.w), R(c.h)});
+        int w = 0, h = 0;
+        uint32_t* pixels = LoadSaved(c.name, &w, &h);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(w, c.w);
+        ASSERT_EQ(h, c.wantH);
+        int wrong = 0, firstWrong = -1;
+        for (int r = 0; r < h; ++r)
+            for (int col = 0; col < w; ++col)
+                if (pixels[size_t(r) * size_t(w) + size_t(col)] != rowColour(c.firstRow + r)) {
+                    if (firstWrong < 0) firstWrong = r;
+                    ++wrong;
+                }
+        EXPECT_EQ(wrong, 0) << "first wrong row " << firstWrong;
+        VN_Free(pixels);
+    }
     std::filesystem::remove_all(area);
     LoadSave_SetDirectories("", "");
 }
