@@ -86,6 +86,16 @@ inline SValue Call(CInstance* self, CInstance* other, int32_t func, std::initial
     VM_CallBuiltin(self, other, result, n, Game_FunctionList()[func]->index, pointers);
     return result;
 }
+// The same with the arguments where they lie (variable cells): a shared value
+// such as an array is handed over without taking and dropping a reference.
+inline SValue CallInPlace(CInstance* self, CInstance* other, int32_t func, std::initializer_list<SValue*> args) {
+    SValue* pointers[16];
+    int n = 0;
+    for (SValue* a : args) pointers[n++] = a;
+    SValue result;
+    VM_CallBuiltin(self, other, result, n, Game_FunctionList()[func]->index, pointers);
+    return result;
+}
 
 // A built-in outside the function list, looked up by name on first use
 // (cache starts at -2). A name the runner lacks is reported on the console

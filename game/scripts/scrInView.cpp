@@ -14,10 +14,14 @@ GAME_SCRIPT(scrInView) {
     const double marginx = Real(*I(self, var::marginx));
     const double x = Real(BuiltinGet(self, builtin::x));
     const double y = Real(BuiltinGet(self, builtin::y));
-    if (!Greater(x, ViewGet(self, other, kViewX) + marginx)) return result;
-    if (!Less(x, ViewGet(self, other, kViewX) + ViewGet(self, other, kViewWidth) - marginx)) return result;
-    if (!Greater(y, ViewGet(self, other, kViewY) + Real(*I(self, var::marginyTop)))) return result;
-    if (!Less(y, ViewGet(self, other, kViewY) + ViewGet(self, other, kViewHeight) + Real(*I(self, var::marginyBottom)))) return result;
+    // Each edge is read once: the view getters only read, and nothing runs
+    // between the tests that could move the view.
+    const double viewX = ViewGet(self, other, kViewX);
+    if (!Greater(x, viewX + marginx)) return result;
+    if (!Less(x, viewX + ViewGet(self, other, kViewWidth) - marginx)) return result;
+    const double viewY = ViewGet(self, other, kViewY);
+    if (!Greater(y, viewY + Real(*I(self, var::marginyTop)))) return result;
+    if (!Less(y, viewY + ViewGet(self, other, kViewHeight) + Real(*I(self, var::marginyBottom)))) return result;
     result.SetReal(1);
     return result;
 }

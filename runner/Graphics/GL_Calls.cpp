@@ -72,6 +72,28 @@ void ApplyArrays() {
     s_arraysHeld = s_arraysWanted;
 }
 
+// The attribute pointers are held the same way: the batch hands every draw
+// the same arrays (its one block, the same layout), and GL sets its vertex
+// input up afresh at the next draw after any pointer call, changed or not. A
+// pointer GL holds already, of the same format, address and bound buffer, is
+// not sent again. Forgotten with the held arrays (a new context) and when a
+// buffer a pointer reads from is deleted (its name may come back).
+struct SHeldPointer {
+    const void* pointer;
+    GLuint buffer;
+    GLint size;
+    GLenum type;
+    GLsizei stride;
+    GLboolean normalised;
+    bool held;
+};
+SHeldPointer s_pointers[kHeldArrays] = {};
+GLuint s_arrayBuffer = 0;  // the GL_ARRAY_BUFFER binding as last asked for
+
+void ForgetHeldPointers() {
+    for (SHeldPointer& p : s_pointers) p.held = false;
+}
+
 // Inside a frame, a colour clear of part of the target (the scissor box) waits
 // too: the room draw clears the window before its last drawing, and the
 // application surface then lands on every pixel of it as a copy; on a
@@ -131,6 +153,7 @@ void GLC_SetMode(bool log, bool passThrough) {
         ApplyArrays();
     }
     s_framebufferPending = s_viewport.pending = s_scissor.pending = false;
+    ForgetHeldPointers();
     s_log = log;
     s_gl = passThrough;
 }
@@ -211,6 +234,8 @@ void GLC_ApplyPending() {
 }
 void GLC_ForgetHeldArrays() {
     s_arraysWanted = s_arraysHeld = 0;
+    ForgetHeldPointers();
+    s_arrayBuffer = 0;
     if (!s_gl) return;
     GLint count = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
@@ -372,8 +397,24 @@ void GLC_GenBuffers(GLsizei n, GLuint* names) {
     if (s_gl) glGenBuffers(n, names);
     else for (GLsizei i = 0; i < n; ++i) names[i] = s_nextName++;
 }
-void GLC_DeleteBuffers(GLsizei n, const GLuint* names) { Note("glDeleteBuffers", n); GLC_PASS(glDeleteBuffers(n, names)); }
-void GLC_BindBuffer(GLenum target, GLuint name) { Note("glBindBuffer", target, name); GLC_PASS(glBindBuffer(target, name)); }
+void GLC_DeleteBuffers(GLsizei n, const GLuint* names) {
+    Note("glDeleteBuffers", n);
+    if (!s_gl) return;
+    for (GLsizei i = 0; i < n; ++i) {
+        if (names[i] == 0) continue;
+        // Deleting the bound buffer binds none, as GL does.
+        if (names[i] == s_arrayBuffer) s_arrayBuffer = 0;
+        for (SHeldPointer& p : s_pointers)
+            if (p.buffer == names[i]) p.held = false;
+    }
+    glDeleteBuffers(n, names);
+}
+void GLC_BindBuffer(GLenum target, GLuint name) {
+    Note("glBindBuffer", target, name);
+    if (!s_gl) return;
+    if (target == GL_ARRAY_BUFFER) s_arrayBuffer = name;
+    glBindBuffer(target, name);
+}
 void GLC_BufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
     Note("glBufferData", double(size), usage);
     GLC_PASS(glBufferData(target, size, data, usage));
@@ -401,7 +442,15 @@ void GLC_DisableVertexAttribArray(GLuint i) {
 }
 void GLC_VertexAttribPointer(GLuint i, GLint size, GLenum type, GLboolean normalised, GLsizei stride, const void* pointer) {
     Note("glVertexAttribPointer", i, size, type, stride);
-    GLC_PASS(glVertexAttribPointer(i, size, type, normalised, stride, pointer));
+    if (!s_gl) return;
+    if (i < kHeldArrays) {
+        SHeldPointer& held = s_pointers[i];
+        if (held.held && held.pointer == pointer && held.buffer == s_arrayBuffer && held.size == size && held.type == type &&
+            held.stride == stride && held.normalised == normalised)
+            return;
+        held = SHeldPointer{pointer, s_arrayBuffer, size, type, stride, normalised, true};
+    }
+    glVertexAttribPointer(i, size, type, normalised, stride, pointer);
 }
 void GLC_DrawArrays(GLenum mode, GLint first, GLsizei count) {
     Note("glDrawArrays", mode, first, count);

@@ -182,7 +182,9 @@ void BuildGroup(int first, int count, const char* vertexMain, const char* fragme
     for (int p = 0; p < count; ++p) {
         char* vs = GR_BuildShaderSource(p, kVertexPrefix, kVertexCommon, vertexMain, lit);
         char* fs = GR_BuildShaderSource(p, kFragmentPrefix, kFragmentCommon, fragmentMain, false);
-        s_slots[first + p] = ShaderManager_AddProgram(vs, fs, nullptr, nullptr, 0, nullptr);
+        // Built when first drawn with: a frame draws with few of them, and
+        // building all of them was a large share of the start-up.
+        s_slots[first + p] = ShaderManager_AddProgramDeferred(vs, fs);
         VN_Free(vs);
         VN_Free(fs);
     }

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -72,8 +76,26 @@ bool Matrix_IsIdentity(const float* m) {
 }
 
 void Matrix_Multiply(float* out, const float* a, const float* b) {
+#if defined(__SSE2__)
+    // Each row of the product as a sum of b's rows scaled by the row of a, a
+    // column per lane: the same products added in the same order as one
+    // element at a time, so the same bits.
+    const __m128 b0 = _mm_loadu_ps(b), b1 = _mm_loadu_ps(b + 4), b2 = _mm_loadu_ps(b + 8), b3 = _mm_loadu_ps(b + 12);
+    __m128 rows[4];
+    for (int r = 0; r < 4; ++r) {
+        const float* row = a + r * 4;
+        rows[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(row[0]), b0), _mm_mul_ps(_mm_set1_ps(row[1]), b1)),
+                                        _mm_mul_ps(_mm_set1_ps(row[2]), b2)),
+                             _mm_mul_ps(_mm_set1_ps(row[3]), b3));
+    }
+    for (int r = 0; r < 4; ++r) _mm_storeu_ps(out + r * 4, rows[r]);
+#else
+    float product[16];
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
+        for (int c = 0; c < 4; ++c)
+            product[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
+    memcpy(out, product, sizeof product);
+#endif
 }
 
 int Matrix_Inverse(float* m) {

@@ -231,8 +231,41 @@ int ShaderManager_AddProgram(const char* vertexSource, const char* fragmentSourc
     return int(s_programs.size() - 1);
 }
 
+int ShaderManager_AddProgramDeferred(const char* vertexSource, const char* fragmentSource) {
+    if (!vertexSource || !*vertexSource || !fragmentSource || !*fragmentSource) return -1;
+    auto* p = new SShaderProgram;
+    for (int32_t& u : p->uniforms) u = -1;
+    p->vertexSource = CopyText(vertexSource);
+    p->fragmentSource = CopyText(fragmentSource);
+    p->linkPending = true;
+    s_programs.push_back(p);
+    return int(s_programs.size() - 1);
+}
+
+namespace {
+
+// Builds a deferred program. Linking binds it and then none; the program GL
+// had bound before is bound again, so a build in the middle of drawing leaves
+// GL as it found it.
+__attribute__((noinline)) SShaderProgram* LinkDeferred(SShaderProgram* p) {
+    p->linkPending = false;
+    const uint32_t bound = s_bound;
+    if (!LinkProgram(p, nullptr, nullptr, 0, nullptr)) p->linkFailed = true;
+    if (s_bound != bound && bound != kReleased) {
+        GLC_UseProgram(bound);
+        s_bound = bound;
+    }
+    return p->linkFailed ? nullptr : p;
+}
+
+}  // namespace
+
 SShaderProgram* ShaderManager_GetProgram(int index) {
-    return index >= 0 && size_t(index) < s_programs.size() ? s_programs[size_t(index)] : nullptr;
+    if (index < 0 || size_t(index) >= s_programs.size()) return nullptr;
+    SShaderProgram* p = s_programs[size_t(index)];
+    if (p->linkPending) [[unlikely]]
+        return LinkDeferred(p);
+    return p->linkFailed ? nullptr : p;
 }
 int ShaderManager_ProgramCount() { return int(s_programs.size()); }
 
@@ -285,6 +318,8 @@ void ShaderManager_ReleaseGL() {
         s_bound = 0;
     }
     for (SShaderProgram* p : s_programs) {
+        // One not built yet holds nothing of GL's.
+        if (p->linkPending || p->linkFailed) continue;
         if (p->program != kReleased) GLC_DeleteProgram(p->program);
         if (p->vertexShader != kReleased) GLC_DeleteShader(p->vertexShader);
         if (p->fragmentShader != kReleased) GLC_DeleteShader(p->fragmentShader);

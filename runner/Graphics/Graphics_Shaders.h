@@ -43,11 +43,19 @@ struct SShaderProgram {
     // was linked), and the matrices that upload sent.
     int32_t matrixStamp = -1;
     float matrices[5 * 16] = {};
+    // Registered without GL work: compiled and linked the first time the
+    // table hands it out; a link that failed then leaves it out for good.
+    bool linkPending = false;
+    bool linkFailed = false;
 };
 
 // ---- the program table -----------------------------------------------------------------
 int ShaderManager_AddProgram(const char* vertexSource, const char* fragmentSource, char** errorText, int* fragmentFailed, int attributeCount,
                              const char* const* attributeNames);
+// A program of sources known to build (the built-in ones), compiled and linked
+// when it is first handed out rather than now.
+int ShaderManager_AddProgramDeferred(const char* vertexSource, const char* fragmentSource);
+// Null for an index out of range or a deferred program that failed to link.
 SShaderProgram* ShaderManager_GetProgram(int index);
 int ShaderManager_ProgramCount();
 uint32_t ShaderManager_CompileShader(uint32_t stage, const char* source, char** errorText);

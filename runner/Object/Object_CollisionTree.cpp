@@ -639,7 +639,13 @@ bool CCollisionTree::Insert(const SBranch& branch, int32_t level) {
     m_exactInFloats = m_exactInFloats && ExactInFloats(branch.box);
     SNode* node = m_root;
     while (node->level > level && depth < kMaxHeight) {
-        const int c = m_exactInFloats ? ChooseBranch<true>(node, query) : ChooseBranch<false>(node, query);
+        // Within the float-exact bounds a first branch of the very box wins
+        // outright: it grows by nothing, no branch that holds the box has a
+        // smaller area, and the first of equals is taken. Instances made at
+        // one spot meet this all the way down.
+        int c;
+        if (m_exactInFloats) c = SameBox(node->branches[0].box, branch.box) ? 0 : ChooseBranch<true>(node, query);
+        else c = ChooseBranch<false>(node, query);
         SBranch& b = node->branches[c];
         Widen(b.box, query);
         path[depth] = node;

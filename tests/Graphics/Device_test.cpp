@@ -81,6 +81,39 @@ TEST(Device, StartUpClampsTheWindowAndBuildsTheProgramsInOrder) {
     EXPECT_EQ(GR_WhiteTexture, nullptr);
 }
 
+// The built-in programs hold their places from the start but are built when
+// first handed out; a build in the middle of drawing must leave GL with the
+// program it had bound, or the caller's next uniforms go to the wrong one.
+TEST(Device, BuiltInProgramsAreBuiltOnFirstUseKeepingTheBoundProgram) {
+    GraphicsLog_Start();
+    GR_ReleaseGL();
+    GR_SetDisplaySize(kTestDisplayWidth, kTestDisplayHeight);
+    ASSERT_TRUE(GR_D3D_Init(nullptr, 1024, 768, 0));
+    ASSERT_EQ(ShaderManager_ProgramCount(), kDefaultShaderSlots);
+    const int slot = GR_DefaultShaderSlot(13);  // a lit program nothing has drawn with
+    ASSERT_NE(slot, -1);
+    GLC_ClearLog();
+    constexpr uint32_t kGameProgram = 4711;
+    ShaderManager_UseProgram(kGameProgram);
+    const SShaderProgram* p = ShaderManager_GetProgram(slot);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p->program, 0u);
+    EXPECT_NE(p->attributes[SA_POSITION], -1) << "the locations are read when it is built";
+    EXPECT_EQ(GLC_Count("glLinkProgram"), 1);
+    EXPECT_EQ(ShaderManager_BoundProgram(), kGameProgram);
+    size_t count = 0;
+    const SGLCall* calls = GLC_Log(&count);
+    double lastBound = -1;
+    for (size_t i = 0; i < count; ++i)
+        if (strcmp(calls[i].name, "glUseProgram") == 0) lastBound = calls[i].args[0];
+    EXPECT_EQ(lastBound, double(kGameProgram)) << "GL holds the program bound before the build";
+    // Handed out again: the same program, not built twice.
+    EXPECT_EQ(ShaderManager_GetProgram(slot), p);
+    EXPECT_EQ(GLC_Count("glLinkProgram"), 1);
+    GR_ReleaseGL();
+    GR_Shutdown();
+}
+
 TEST(Device, RegionWritesAreClippedRowByRow) {
     GraphicsLog_Start();
     std::vector<uint32_t> pixels(64, 0);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <GLES3/gl3.h>
+
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Function.h"
@@ -400,4 +402,47 @@ TEST_F(VertexBufferPixels, StripsAndFansLargerThanABatchDrawWholeInTheirWinding)
         CallBuiltinNamed("vertex_delete_buffer", {R(id)});
     }
     EXPECT_EQ(LastErrorText(), "");
+}
+
+// A pointer GL holds already is not sent again, so what GL holds after each
+// call must be what the call asked for: the buffer bound at the call (a
+// deleted buffer's name may come back for the next one, and the delete has
+// taken GL's binding away) and the address or offset.
+TEST_F(VertexBufferPixels, AttributePointersReachGLAsAsked) {
+    GLuint first = 0;
+    GLC_GenBuffers(1, &first);
+    static const float kClientVertices[8] = {};
+    struct Step {
+        const char* what;
+        bool makeBuffer;    // a new buffer (after deleting the last one made) bound for the call
+        bool client;        // client memory with no buffer bound, else offset 16 into the bound buffer
+    };
+    const Step steps[] = {
+        {"into a buffer", false, false},
+        {"client memory", false, true},
+        {"the buffer again", false, false},
+        {"a buffer made after that one was deleted", true, false},
+        {"another made after that one was deleted", true, false},
+        {"client memory after them", false, true},
+    };
+    GLuint buffer = first;
+    for (const Step& s : steps) {
+        if (s.makeBuffer) {
+            GLC_DeleteBuffers(1, &buffer);
+            GLC_GenBuffers(1, &buffer);
+        }
+        const GLuint bound = s.client ? 0 : buffer;
+        GLC_BindBuffer(GL_ARRAY_BUFFER, bound);
+        if (bound) GLC_BufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STREAM_DRAW);
+        const void* pointer = s.client ? static_cast<const void*>(kClientVertices) : reinterpret_cast<const void*>(uintptr_t(16));
+        GLC_VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, pointer);
+        GLint held = -1;
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &held);
+        void* heldPointer = nullptr;
+        glGetVertexAttribPointerv(0, GL_VERTEX_ATTRIB_ARRAY_POINTER, &heldPointer);
+        EXPECT_EQ(GLuint(held), bound) << s.what;
+        EXPECT_EQ(heldPointer, pointer) << s.what;
+    }
+    GLC_BindBuffer(GL_ARRAY_BUFFER, 0);
+    GLC_DeleteBuffers(1, &buffer);
 }
