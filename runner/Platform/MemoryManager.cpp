@@ -57,6 +57,7 @@ constexpr uint32_t kGuardWord0 = 0xDEADC0DEu;
 constexpr uint32_t kGuardWord1 = 0xBAADB00Bu;
 constexpr uint32_t kAlignMarker = 0x1234ABCDu;
 constexpr uint32_t kAlignOffsetFlag = 0x80000000u;
+constexpr unsigned char kChunkFill = 0x78;
 constexpr size_t kChunkTableStart = 16;
 // No object can be larger than PTRDIFF_MAX; larger requests fail before the system is asked.
 constexpr size_t kMaxRequest = static_cast<size_t>(PTRDIFF_MAX) - kHeaderSize;
@@ -151,6 +152,7 @@ struct MemoryPool {
         // chunk page by page in the middle of whatever asked for a block.
         auto* raw = static_cast<char*>(MemoryPages::AllocBacked(bytes));
         if (!raw) return false;
+        memset(raw + kChunkHeadSize, kChunkFill, bytes - kChunkHeadSize);
         auto* chunk = reinterpret_cast<ChunkHead*>(raw);
         chunk->next = chunks;
         chunk->pool = this;
