@@ -4,6 +4,7 @@
 
 #include "Code/Code_Main.h"
 #include "Platform/DebugConsole.h"
+#include "scripts/Leaderboards.h"
 
 namespace {
 
@@ -32,3 +33,12 @@ void Game_ResetStubLog() { s_logged.clear(); }
 
 void Game_SetReadsArchiveFile(bool on) { s_readsFile = on; }
 bool Game_ReadsArchiveFile() { return s_readsFile; }
+
+const char* const* Game_LowerIsBetterBoards() {
+    static const auto kList = []() {
+        std::vector<const char*> list(std::begin(gc::kLowerIsBetterBoards), std::end(gc::kLowerIsBetterBoards));
+        list.push_back(nullptr);
+        return list;
+    }();
+    return kList.data();
+}

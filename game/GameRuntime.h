@@ -32,6 +32,10 @@ void Game_SetRoutineHook(GameRoutineHook hook);
 // Forgets which stubs have logged (a new start logs them again).
 void Game_ResetStubLog();
 
+// The game's leaderboards that rank the smaller score first (its fastest
+// clears), for the service that holds them; null-terminated.
+const char* const* Game_LowerIsBetterBoards();
+
 // Development switch: with it on the descriptor hands over no archive and the
 // runner reads the game file (games/game.ios) instead of the embedded one.
 void Game_SetReadsArchiveFile(bool on);

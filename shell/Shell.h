@@ -46,6 +46,9 @@ struct SShellConfig {
     bool arcadeController = false;
     // URLs opened into the application at launch; they reach the extensions once the game runs.
     std::vector<std::string> openURLs;
+    // The game's leaderboards that rank the smaller score first (fastest
+    // times); the shell's own game service ranks every other board larger first.
+    std::vector<std::string> lowerIsBetterBoards;
 };
 
 // One input event as a back end queues it; positions are in points (display

@@ -41,7 +41,10 @@ void LocalGameService_SetPlayers(const std::vector<SGamePlayer>& players);
 void LocalGameService_SetFriends(const std::vector<SGamePlayer>& friends);
 // The scores of a leaderboard, best first; a range is cut from them.
 void LocalGameService_SetLeaderboard(const std::string& identifier, const std::vector<SGameScore>& scores);
-// The order of a board's scores: higher is better unless set lower.
+// The order of a board's scores: higher is better unless set lower. A board's
+// order is part of its set-up on the service, not of a report: the shell sets
+// the boards its configuration names (the game's fastest-time boards) lower
+// as it starts.
 void LocalGameService_SetBoardOrder(const std::string& identifier, bool lowerIsBetter);
 void LocalGameService_SetAchievements(const std::vector<SGameAchievement>& achievements);
 // Where the service keeps its state (boards, their orders, achievements),

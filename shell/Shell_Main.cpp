@@ -650,6 +650,9 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     if (GameService_Get() == &LocalGameService()) {
         const std::string save = shell.SaveDirectory();
         LocalGameService_SetStateFile(save.empty() ? "" : save + "gameservice.dat");
+        // The boards' orders are the game's set-up of its boards, over what
+        // the file remembers; a board set up anew is ranked again at once.
+        for (const std::string& board : config.lowerIsBetterBoards) LocalGameService_SetBoardOrder(board, true);
     }
 
     while (!s_driver.done) {

@@ -331,7 +331,10 @@ int main(int argc, char** argv) {
         config.inputScript = Recording_ScriptPrefix(config.inputScript, continueFrame);
     }
 #ifdef VN_WITH_GAME
-    if (!demo) Code_SetCompiledGame(CompiledGame_FillDesc);
+    if (!demo) {
+        Code_SetCompiledGame(CompiledGame_FillDesc);
+        for (const char* const* board = Game_LowerIsBetterBoards(); *board; ++board) config.lowerIsBetterBoards.push_back(*board);
+    }
     Shell_SetReportHook(Game_ReportState);
     if (!checkpoints.empty()) {
         if (!Game_CheckpointsOpen(checkpoints, config.frames)) {

@@ -15,6 +15,12 @@ constexpr Boards kAndroidBoards = {"boardAndroidGems00", "boardAndroidCombo0", "
 // The desktop service's boards go by their names; their times are in thousandths.
 constexpr Boards kDesktopBoards = {"Gems in One Run", "Longest Combo", "Fastest Clear", "Fastest Hard Clear"};
 
+// The boards whose smaller score is the better one: the fastest clears of
+// every platform. A board's order is part of its set-up on the service, not of
+// a post; the others rank the larger score first.
+constexpr const char* kLowerIsBetterBoards[] = {kIosBoards.time,     kIosBoards.timeHard,     kAndroidBoards.time,
+                                                kAndroidBoards.timeHard, kDesktopBoards.time, kDesktopBoards.timeHard};
+
 // A stored fastest time that is a real record: a time of 1 frame or less
 // (the -1 of "none", a damaged 0) would post a 0 score, which a board that
 // keeps the smallest time would hold for ever.

@@ -16,6 +16,7 @@
 #include "Code/Code_Main.h"
 #include "Function/Kalto_Functions.h"
 #include "GameFixture.h"
+#include "GameRuntime.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Platform_GameService.h"
 #include "Platform/Platform_IOS.h"
@@ -1027,6 +1028,61 @@ TEST_F(Results, APostedScoreShowsOnTheDesktopBoardsScreen) {
     EXPECT_EQ(LastErrorText(), "");
     LocalBoards_SetEnabled(false);
     GameService_Install(nullptr);
+}
+
+// The shell's own service with the game's boards set up as the game program
+// sets them up: once a faster clear has lowered a fastest-time record, the
+// next posting replaces the slower time on its board, on the phone's boards
+// (hundredths) and the computer's (thousandths), normal and hard alike; the
+// gem board still keeps the larger count.
+TEST_F(Results, TheTimeBoardsKeepTheFasterClear) {
+    const struct {
+        double osType, isPC;
+        const char *gems, *time, *timeHard;
+        int64_t slow, fast;  // 7261 and 5000 frames as each board counts them
+    } cases[] = {
+        {3, 0, "gemsSingleRun", "fastestClearTime", "fastestClearTimeHard", 12101, 8333},
+        {0, 1, "Gems in One Run", "Fastest Clear", "Fastest Hard Clear", 121010, 83330},
+    };
+    const auto settle = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            LocalGameService_Refresh();
+            Frames(1);
+        }
+    };
+    const auto mine = [&](const char* board) {
+        int64_t value = -1;
+        GameService_LoadScores(board, 0, 1, 10, [&](const std::vector<SGameScore>& scores, const std::string&) {
+            for (const SGameScore& s : scores)
+                if (s.playerID == "L:1") value = s.value;
+        });
+        settle(3);
+        return value;
+    };
+    LocalGameService_Reset();
+    for (const char* const* board = Game_LowerIsBetterBoards(); *board; ++board) LocalGameService_SetBoardOrder(*board, true);
+    GameService_Install(&LocalGameService());
+    Boot();
+    settle(3);  // the start's sign-in
+    SetGlobal(var::bossDead, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        g_KaltoOsType = int32_t(c.osType);
+        SetGlobal(var::isPC, c.isPC);
+        for (const auto& [frames, gems] : {std::pair{7261.0, 40.0}, std::pair{5000.0, 30.0}}) {
+            SetGlobal(var::recordFastestGame, frames);
+            SetGlobal(var::recordFastestGameHard, frames);
+            SetGlobal(var::recordMaxGemsSingleRun, gems);
+            SetGlobal(var::gameGem, 0);
+            RunScript(code::vnx_Script_saveStats, m_controller);
+            settle(10);
+        }
+        EXPECT_EQ(mine(c.time), c.fast);
+        EXPECT_EQ(mine(c.timeHard), c.fast);
+        EXPECT_EQ(mine(c.gems), 40);
+    }
+    GameService_Install(nullptr);
+    g_KaltoOsType = 3;
 }
 
 // A run's gems join the total once, however often the run is saved (a clear

@@ -645,20 +645,27 @@ void Settle() {
 TEST_F(GameService, AReportedScoreEntersItsBoardKeepingThePlayersBetterEntryByTheBoardsOrder) {
     struct SCase {
         const char* what;
+        std::vector<int64_t> earlier;  // reported while the board still ranked higher first
         bool lowerIsBetter;
         std::vector<int64_t> reports;
         std::vector<std::string> board;  // the others' entries stay, ranks from 1
     } const cases[] = {
-        {"higher is better by default", false, {50, 30, 70}, {"L:1 70 1", "P:2 60 2", "P:3 10 3"}},
-        {"a worse report keeps the entry", false, {65, 20}, {"L:1 65 1", "P:2 60 2", "P:3 10 3"}},
-        {"lower is better", true, {50, 30, 70}, {"P:3 10 1", "L:1 30 2", "P:2 60 3"}},
-        {"lower: the best of all", true, {5}, {"L:1 5 1", "P:3 10 2", "P:2 60 3"}},
-        {"negative and huge values", false, {-4, INT64_C(9007199254740993)}, {"L:1 9007199254740993 1", "P:2 60 2", "P:3 10 3"}},
+        {"higher is better by default", {}, false, {50, 30, 70}, {"L:1 70 1", "P:2 60 2", "P:3 10 3"}},
+        {"a worse report keeps the entry", {}, false, {65, 20}, {"L:1 65 1", "P:2 60 2", "P:3 10 3"}},
+        {"lower is better", {}, true, {50, 30, 70}, {"P:3 10 1", "L:1 30 2", "P:2 60 3"}},
+        {"lower: the best of all", {}, true, {5}, {"L:1 5 1", "P:3 10 2", "P:2 60 3"}},
+        {"negative and huge values", {}, false, {-4, INT64_C(9007199254740993)}, {"L:1 9007199254740993 1", "P:2 60 2", "P:3 10 3"}},
+        // A time board set up after it kept a slow time: ranked again at once,
+        // and the next faster time replaces the slow one.
+        {"set lower later: ranked again", {40, 70}, true, {}, {"P:3 10 1", "P:2 60 2", "L:1 70 3"}},
+        {"set lower later: a faster time replaces", {70}, true, {45, 50}, {"P:3 10 1", "L:1 45 2", "P:2 60 3"}},
     };
     for (const SCase& c : cases) {
         LocalGameService_Reset();
         LocalGameService_SetSignedIn(true);
         LocalGameService_SetLeaderboard("lb", {{"P:2", 60, 1}, {"P:3", 10, 2}});
+        for (int64_t value : c.earlier) GameService_ReportScore("lb", value, [](const std::string&) {});
+        Settle();
         if (c.lowerIsBetter) LocalGameService_SetBoardOrder("lb", true);
         for (int64_t value : c.reports) GameService_ReportScore("lb", value, [](const std::string&) {});
         Settle();
@@ -872,6 +879,38 @@ TEST_F(GameService, AGameSignsInPostsAScoreThatSurvivesARestartAndOpensTheLeader
     LocalGameService_Reset();
     LocalGameService_SetStateFile((m_folder / "gameservice.dat").string());
     EXPECT_EQ(Board("lbMain"), std::vector<std::string>{"L:1 1234 1"});
+}
+
+// The game names its time boards to the shell, which sets them up on its own
+// service over what the service's file remembers: a time kept from before
+// under the larger-first order gives way to the game's faster post.
+TEST_F(GameService, TheShellSetsUpTheBoardsTheGameRanksLowerFirstOverTheServicesFile) {
+    const std::string game = WritePlayerGame(m_folder);
+    const std::string file = (m_folder / "gameservice.dat").string();
+    LocalGameService_SetStateFile(file);
+    LocalGameService_SetLeaderboard("lbMain", {{"L:1", 2000, 1}, {"P:2", 1500, 2}});
+    LocalGameService_Reset();
+    g_postInThisRun = true;
+    GameService_Install(nullptr);  // the shell installs its own
+    Code_SetCompiledGame(FillPlayerGame);
+    g_steps = 0;
+    g_posted = false;
+    Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
+    SShellConfig config;
+    config.bundleDirectory = m_folder.string() + "/";
+    config.saveDirectory = config.bundleDirectory;
+    config.lowerIsBetterBoards = {"lbMain"};
+    EXPECT_EQ(Shell_Run(Shell_Headless(), config), 0);
+    Code_SetCompiledGame(nullptr);
+    EXPECT_TRUE(g_posted);  // 1234
+    EXPECT_EQ(Board("lbMain"), (std::vector<std::string>{"L:1 1234 1", "P:2 1500 2"}));
+    // The file keeps the order for the next start.
+    LocalGameService_Reset();
+    LocalGameService_SetStateFile(file);
+    LocalGameService_SetSignedIn(true);
+    GameService_ReportScore("lbMain", 1300, [](const std::string&) {});
+    Settle();
+    EXPECT_EQ(Board("lbMain"), (std::vector<std::string>{"L:1 1234 1", "P:2 1500 2"}));
 }
 
 TEST_F(GameService, ExtensionsNamedByTheConfigurationHearLaunchAndServiceSelectorsInListOrder) {

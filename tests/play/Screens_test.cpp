@@ -1,10 +1,14 @@
-// What each device's screen shows, read from the game program's last frame
-// (headless, --png): the picture fills the screen, the HUD and the touch
-// buttons stand where the layout puts them for the phone and the upright
-// tablet, and the buttons let the play beneath them show.
+// What each device's screen shows, read from the game program's frames
+// (headless, --png and --frame-png): the picture fills the screen, the HUD and
+// the touch buttons stand where the layout puts them for the phone and the
+// upright tablet, the buttons let the play beneath them show, and they keep
+// clear of the result screen's upgrade description.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -64,10 +68,11 @@ struct SDevice {
 
 // The phone: the buttons' bottom row 24 above the view's foot (y 260), left at
 // 0, right at 47, jump at 114. The upright tablet, with its saved adjustment
-// of 20: left at -2, right at 30, jump at 126, bottoms at y 250.
+// of 20: left at -2, right at 30, jump at 126, bottoms at y 250. Each outline
+// stands in the lowest 26 rows of its picture.
 const SDevice kDevices[] = {
-    {"phone", 320, 568, {{"left", 0, 229, 44, 32}, {"right", 47, 229, 44, 32}, {"jump", 114, 221, 42, 40}}},
-    {"tablet", 768, 1024, {{"left", -2, 219, 28, 32}, {"right", 30, 219, 28, 32}, {"jump", 126, 211, 34, 40}}},
+    {"phone", 320, 568, {{"left", 0, 235, 44, 26}, {"right", 47, 235, 44, 26}, {"jump", 114, 235, 42, 26}}},
+    {"tablet", 768, 1024, {{"left", -2, 225, 28, 26}, {"right", 30, 225, 28, 26}, {"jump", 126, 225, 34, 26}}},
 };
 
 class Screens : public testing::Test {
@@ -139,6 +144,74 @@ TEST_F(Screens, TheButtonsLetThePlayBeneathThemShow) {
         ASSERT_GT(beneath, 10) << "something lies beneath the buttons";
         EXPECT_GE(seen * 10, beneath * 8);
     }
+}
+
+// The first level's result screen, reached by each device's script of the
+// run's first level: the frame at which the upgrade choice first takes a pick
+// (the view still settling downward) and a frame once it has settled. The
+// description under the icons (its box found on the screen without buttons)
+// holds no pixel the buttons change.
+TEST_F(Screens, TheUpgradeDescriptionIsClearOfTheButtonsOnTheResultScreen) {
+    const int kFrames[] = {2468, 2555};
+    struct SRun {
+        std::string device, name;
+        bool buttons;
+        pid_t pid;
+    };
+    std::vector<SRun> runs;
+    for (const char* device : {"phone", "tablet"})
+        for (bool buttons : {true, false}) {
+            SRun r{device, std::string(device) + (buttons ? "_result_buttons" : "_result_bare"), buttons, 0};
+            std::vector<std::string> args = {"--device", device, "--seed", "1000", "--input", play::ScriptPath("result-" + r.device + ".txt"),
+                                             "--frames", "2556", "--draw-frames", "2460-2556"};
+            for (int frame : kFrames) {
+                args.push_back("--frame-png");
+                args.push_back(std::to_string(frame));
+                args.push_back((m_folder / r.name / (std::to_string(frame) + ".png")).string());
+            }
+            r.pid = play::StartGame(m_folder / r.name, args, buttons ? "" : "[option]\ntouchShow=-1\n");
+            runs.push_back(r);
+        }
+    for (const SRun& r : runs) {
+        int status = 0;
+        ASSERT_EQ(waitpid(r.pid, &status, 0), r.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.name;
+    }
+    for (const char* device : {"phone", "tablet"})
+        for (int frame : kFrames) {
+            SCOPED_TRACE(std::string(device) + " frame " + std::to_string(frame));
+            SShot with, without;
+            const std::string png = std::to_string(frame) + ".png";
+            ASSERT_TRUE(with.Load(m_folder / (std::string(device) + "_result_buttons") / png));
+            ASSERT_TRUE(without.Load(m_folder / (std::string(device) + "_result_bare") / png));
+            // The description: white lines under the icons (the last rows
+            // holding red, between the walls), each a few rows apart, down to
+            // the first wide gap.
+            auto lit = [&](int gy, bool (*test)(const uint8_t*)) {
+                for (int gx = 12; gx < 148; ++gx)
+                    if (test(without.At(gx, gy))) return true;
+                return false;
+            };
+            int icons = -1;
+            for (int gy = 100; gy < 250; ++gy)
+                if (lit(gy, Red)) icons = gy;
+            ASSERT_GT(icons, 0) << "the icons";
+            int top = icons + 1;
+            while (top < 284 && !lit(top, Bright)) ++top;
+            int bottom = top;
+            for (int gy = top; gy < 284 && gy - bottom < 6; ++gy)
+                if (lit(gy, Bright)) bottom = gy;
+            ASSERT_GE(bottom - top, 20) << "a description of lines below the icons, from y " << top;
+            int left = 160, right = -1;
+            for (int gy = top; gy <= bottom; ++gy)
+                for (int gx = 12; gx < 148; ++gx)
+                    if (Bright(without.At(gx, gy))) left = std::min(left, gx), right = std::max(right, gx);
+            EXPECT_GT(right - left, 40) << "the description is there";
+            int crossed = 0;
+            for (int gy = top - 1; gy <= bottom + 1; ++gy)
+                for (int gx = left - 1; gx <= right + 1; ++gx) crossed += Same(with.At(gx, gy), without.At(gx, gy)) ? 0 : 1;
+            EXPECT_EQ(crossed, 0) << "the description's box, x " << left << " to " << right << ", y " << top << " to " << bottom;
+        }
 }
 
 }  // namespace
