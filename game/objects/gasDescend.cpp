@@ -26,27 +26,19 @@ void vnx_Object_gasDescend_Create_0(CInstance* self, CInstance* other) {
     Set(self, var::ehp, 100);
     Set(self, var::xsp, 0);
     Set(self, var::ysp, 0);
-    // A draw before the placement's: the recorded runs were authored with it,
-    // and a run of another stream plays area 4 differently, so it stays until
-    // they are authored again.
-    Set(self, var::vel, RandomRange(self, 1, 1.5));
     // Above the view when made above its top edge, else below its bottom.
     BSet(self, builtin::y, Less(Y(self), ViewGet(self, other, kViewY)) ? ViewTopLess(self, other, 4) : ViewBottomPlus(self, other, 4));
     VerticalMotionStart(self, RandomRange(self, 1.7, 2));
     if (Less(V(self, var::maxsp), 2)) BSet(self, builtin::sprite_index, sprite::sprDescentSphere);
     Set(self, var::moyacone, 10);
     Set(self, var::rotatesp, 2);
-    Set(self, var::ang16, 22.5);
     SetDirection(self, 270);
     Set(self, var::playerDir, Direction(self));
     Set(self, var::money, 0);
     Set(self, var::active, 1);
-    Set(self, var::emitTimer, 10);
-    SetAlarm(self, 0, V(self, var::emitTimer));  // no alarm 0 event: it runs out unanswered
     Set(self, var::imgSp, 0.4);
     BSet(self, builtin::image_speed, 0.4);
     PuffsCreate(self, 6, 6);
-    Set(self, var::tt, 0);
 }
 
 void vnx_Object_gasDescend_Alarm_1(CInstance* self, CInstance*) {

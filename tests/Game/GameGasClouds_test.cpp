@@ -729,6 +729,54 @@ TEST_F(GameGasClouds, CloudsArePlacedBeyondTheViewOnTheSideTheyCameFrom) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
+// A seeded sinker's first draws are its placement and then its speed limit:
+// nothing is drawn before, between or after them, so a seed gives the same
+// cloud whatever else the game draws. The fast drill then draws its own limit;
+// the slow sphere draws its distance again and keeps the parent's sprite choice.
+TEST_F(GameGasClouds, ASeededSinkerDrawsItsPlacementThenItsSpeedLimit) {
+    SetView(160, 400);
+    const double top = ViewTop(), bottom = top + ViewHeight();
+    enum class Limit { Parents, OwnDraw, Fixed };
+    struct Case {
+        int32_t object;
+        double y;
+        bool above;
+        int againCells;  // the second placement's cells (0: placed once)
+        Limit limit;
+        int32_t ownSprite;  // shown when the parent's limit is not below 2
+    } const cases[] = {
+        {g::object::gasDescend, 384, true, 0, Limit::Parents, g::sprite::sprDescentDrill},
+        {g::object::gasDescend, 400, false, 0, Limit::Parents, g::sprite::sprDescentDrill},
+        {g::object::gasDescendFast, 384, true, 0, Limit::OwnDraw, g::sprite::sprDescentDrill},
+        {g::object::gasDescendFast, 400, false, 0, Limit::OwnDraw, g::sprite::sprDescentDrill},
+        {g::object::gasDescendSlow, 384, true, 4, Limit::Fixed, g::sprite::sprNeonEllipse},
+        {g::object::gasDescendSlow, 400, false, 2, Limit::Fixed, g::sprite::sprNeonEllipse},
+    };
+    auto draw = [](const char* name, double low, double high) { return CallBuiltinNamed(name, {Rv(low), Rv(high)}).ToReal(); };
+    for (const Case& c : cases) {
+        for (double seed : {1, 2, 3, 7, 1000}) {
+            SCOPED_TRACE(std::to_string(c.object) + " y " + std::to_string(c.y) + " seed " + std::to_string(seed));
+            Reseed(seed);
+            double cells = draw("irandom_range", 1, 4);
+            const double parentsLimit = draw("random_range", 1.7, 2);
+            if (c.againCells > 0) cells = draw("irandom_range", 1, c.againCells);
+            const double limit = c.limit == Limit::OwnDraw ? draw("random_range", 1.8, 2.2) : c.limit == Limit::Fixed ? 1.2 : parentsLimit;
+            const double next = draw("random_range", 0, 1);
+            Reseed(seed);
+            CInstance* cloud = Make(c.object, 240, c.y);
+            ASSERT_TRUE(cloud && Exists(cloud));
+            EXPECT_EQ(B(cloud, "y"), c.above ? top - 16 * cells : bottom + 16 * cells);
+            EXPECT_DOUBLE_EQ(V(cloud, g::var::origMaxsp), limit);
+            EXPECT_DOUBLE_EQ(V(cloud, g::var::maxsp), limit);
+            const bool drill = c.limit == Limit::OwnDraw;
+            EXPECT_EQ(B(cloud, "sprite_index"), !drill && parentsLimit < 2 ? g::sprite::sprDescentSphere : c.ownSprite);
+            EXPECT_DOUBLE_EQ(draw("random_range", 0, 1), next) << "the Create drew more than its placement and limits";
+            CallBuiltinNamed("instance_destroy", {Rv(cloud->id)});
+        }
+    }
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 TEST_F(GameGasClouds, RecyclingLinesMoveCloudsToTheFarSideInAShaftColumn) {
     SetView(160, 400);
     const double top = ViewTop(), bottom = top + ViewHeight();
