@@ -26,7 +26,6 @@
 #include "GamePlaceholders.h"
 #include "GameRuntime.h"
 #include "Platform/DebugConsole.h"
-#include "Platform/Timing.h"
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
@@ -54,13 +53,9 @@ protected:
         std::filesystem::create_directories(m_folder);
         Runner_SetDirectories(m_folder.c_str(), m_folder.c_str());
         Code_SetCompiledGame(gamefixture::FillGame);
-        // The clock the headless shell gives the game: the hit-stops' busy
-        // waits on the timer pass at once instead of spinning for real.
-        Timing_SetVirtual(true);
     }
     void TearDown() override {
         if (m_started) End();
-        Timing_SetVirtual(false);
         Runner_ForgetGameDirectories();
         Code_SetCompiledGame(nullptr);
         Game_SetStubHook(nullptr);
