@@ -21,6 +21,7 @@
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
+#include "Function/Kalto_Functions.h"
 #include "BuiltinCall.h"
 #include "ErrorCapture.h"
 #include "GamePlaceholders.h"
@@ -43,6 +44,9 @@ protected:
         ResetErrorRoad();
         g_Startup = SStartupState{};
         g_RunnerOptions = SRunnerOptions{};
+        // The phone, as the headless shell tells the game: a test that plays
+        // another device sets it after this, and the next test starts as the phone.
+        g_KaltoOsType = 3;
         g_stubCalls.clear();
         Game_ResetStubLog();
         Game_SetStubHook([](int32_t code, const char* name) { g_stubCalls.push_back({code, name}); });
