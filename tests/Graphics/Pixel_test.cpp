@@ -44,6 +44,24 @@ protected:
         v[4] = {x0, y1, 0, colour, 0, v1};
         v[5] = v[0];
     }
+    // Draws a 64 x 32 target red on its left half and green on its right (a split
+    // that survives the target's flip), then draws it back on the display over
+    // (100, 100)-(228, 164), unfiltered.
+    static void DrawSplitAndBack(CTexture* target) {
+        ASSERT_EQ(TexturesM_PushFramebuffer(), 1);
+        ASSERT_EQ(TexturesM_SetRenderTarget(0, target), 1);
+        GR_SetViewPort(0, 0, 64, 32);
+        GR_SetViewTransform(0, 0, 64, 32, 0);
+        Rect(0, 0, 32, 32, kRed);
+        Rect(32, 0, 64, 32, kGreen);
+        GR_Batch_Flush();
+        ASSERT_EQ(TexturesM_PopFramebuffer(), 1);
+        GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+        GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
+        GR_Texture_SetInterpolation(0);
+        Rect(100, 100, 228, 164, 0xFFFFFFFFu, target);
+        GR_Batch_Flush();
+    }
 };
 
 }  // namespace
@@ -258,20 +276,7 @@ TEST_F(Pixels, CullingKeepsAndRemovesTheSameTrianglesOnTheDisplayAndOnASurface) 
 TEST_F(Pixels, ARenderTargetDrawnIntoIsDrawnBack) {
     CTexture* target = CTexture::CreateBlank(64, 32, 1, 0x02, 6);
     ASSERT_NE(target->framebuffer, 0xFFFFFFFFu);
-    ASSERT_EQ(TexturesM_PushFramebuffer(), 1);
-    ASSERT_EQ(TexturesM_SetRenderTarget(0, target), 1);
-    GR_SetViewPort(0, 0, 64, 32);
-    GR_SetViewTransform(0, 0, 64, 32, 0);
-    // Left half red, right half green: a split that survives the target's flip.
-    Rect(0, 0, 32, 32, kRed);
-    Rect(32, 0, 64, 32, kGreen);
-    GR_Batch_Flush();
-    ASSERT_EQ(TexturesM_PopFramebuffer(), 1);
-    GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
-    GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
-    GR_Texture_SetInterpolation(0);
-    Rect(100, 100, 228, 164, 0xFFFFFFFFu, target);
-    GR_Batch_Flush();
+    ASSERT_NO_FATAL_FAILURE(DrawSplitAndBack(target));
     EXPECT_EQ(GraphicsGL_Pixel(130, 132), kRed);
     EXPECT_EQ(GraphicsGL_Pixel(200, 132), kGreen);
     EXPECT_EQ(GraphicsGL_Pixel(50, 50), kBlack);
@@ -303,19 +308,7 @@ TEST_F(Pixels, DrawingOffPutsNoPixelsAndWhatItMadeDrawsOnceItIsBack) {
     EXPECT_EQ(GraphicsGL_Pixel(130, 132), kBlack);
     EXPECT_EQ(GraphicsGL_Pixel(50, 50), kBlack);
 
-    ASSERT_EQ(TexturesM_PushFramebuffer(), 1);
-    ASSERT_EQ(TexturesM_SetRenderTarget(0, target), 1);
-    GR_SetViewPort(0, 0, 64, 32);
-    GR_SetViewTransform(0, 0, 64, 32, 0);
-    Rect(0, 0, 32, 32, kRed);
-    Rect(32, 0, 64, 32, kGreen);
-    GR_Batch_Flush();
-    ASSERT_EQ(TexturesM_PopFramebuffer(), 1);
-    GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
-    GR_SetViewTransform(0, 0, kTestDisplayWidth, kTestDisplayHeight, 0);
-    GR_Texture_SetInterpolation(0);
-    Rect(100, 100, 228, 164, 0xFFFFFFFFu, target);
-    GR_Batch_Flush();
+    ASSERT_NO_FATAL_FAILURE(DrawSplitAndBack(target));
     EXPECT_EQ(GraphicsGL_Pixel(130, 132), kRed);
     EXPECT_EQ(GraphicsGL_Pixel(200, 132), kGreen);
     CTexture::Free(target);
