@@ -175,6 +175,7 @@ protected:
     void SetUp() override {
         if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
         Controller::SetUp();
+        DrawPixels();
     }
     // Alpha of a surface pixel (0 for an empty one).
     static uint32_t Alpha(int32_t slot, double x, double y) {

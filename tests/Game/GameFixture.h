@@ -21,6 +21,7 @@
 #include "Devize/Devize_Archive.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
+#include "Graphics/GL_Calls.h"
 #include "Function/Kalto_Functions.h"
 #include "BuiltinCall.h"
 #include "ErrorCapture.h"
@@ -47,6 +48,10 @@ protected:
         // The phone, as the headless shell tells the game: a test that plays
         // another device sets it after this, and the next test starts as the phone.
         g_KaltoOsType = 3;
+        // Play never depends on what is drawn, so the frames are played with
+        // their draws and clears logged but not rasterised: a test that reads
+        // pixels asks for them (DrawPixels) before it starts the game.
+        GLC_SetDrawing(false);
         g_stubCalls.clear();
         Game_ResetStubLog();
         Game_SetStubHook([](int32_t code, const char* name) { g_stubCalls.push_back({code, name}); });
@@ -60,6 +65,7 @@ protected:
     }
     void TearDown() override {
         if (m_started) End();
+        GLC_SetDrawing(true);
         Runner_ForgetGameDirectories();
         Code_SetCompiledGame(nullptr);
         Game_SetStubHook(nullptr);
@@ -76,6 +82,9 @@ protected:
         m_started = true;
         m_frames = 0;
     }
+    // The frames from here on put their pixels on their targets, for a test
+    // that reads them back.
+    void DrawPixels() { GLC_SetDrawing(true); }
     // Runs up to n frames while the game runs; answers how many ran.
     int Frames(int n) {
         int ran = 0;

@@ -332,6 +332,7 @@ protected:
     void SetUp() override {
         if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
         GameGasClouds::SetUp();
+        DrawPixels();
     }
 };
 

@@ -125,6 +125,7 @@ protected:
     void Open(double width, double height) {
         if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
         GameStart::SetUp();
+        DrawPixels();
         Start();
         m_surface = CallBuiltinNamed("surface_create", {SValue::Real(width), SValue::Real(height)});
     }

@@ -236,6 +236,7 @@ TEST_F(Progress, TheSwitcherStepsThroughTheEarnedPalettesAndStoresEachChoice) {
 // cut colour. Read back from a surface drawn through it.
 TEST_F(Progress, PaletteShadersPaintTheFourColourClasses) {
     if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    DrawPixels();
     Boot();
     const SValue source = CallBuiltinNamed("surface_create", {SValue::Real(8), SValue::Real(8)});
     const SValue target = CallBuiltinNamed("surface_create", {SValue::Real(8), SValue::Real(8)});

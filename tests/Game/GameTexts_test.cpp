@@ -373,6 +373,7 @@ std::string Picture(const std::vector<std::string>& rows) {
 // of these letters is one run of inked columns).
 TEST_F(GameTexts, TheFontSpacesLettersEvenly) {
     if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    DrawPixels();
     StartOnBundle();
     for (const char* word : {"OPTIONS", "DISPLAY", "LIMIT", "MENU"}) {
         const std::vector<std::string> rows = DrawnInGameFont(word);
@@ -398,6 +399,7 @@ TEST_F(GameTexts, TheFontSpacesLettersEvenly) {
 // where the "O"'s is one closed stroke.
 TEST_F(GameTexts, TheFontsGIsOpenWhereItsOIsClosed) {
     if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    DrawPixels();
     StartOnBundle();
     // Whether the right-most inked column has a blank between two inked pixels.
     auto openOnTheRight = [](const std::vector<std::string>& rows) {
