@@ -28,6 +28,7 @@
 #include "GamePlaceholders.h"
 #include "GameRuntime.h"
 #include "Platform/DebugConsole.h"
+#include "Platform/Platform_GameCenter.h"
 #include "Variable/Variable_Main.h"
 #include "game_ids.h"
 
@@ -52,6 +53,10 @@ protected:
         // their draws and clears logged but not rasterised: a test that reads
         // pixels asks for them (DrawPixels) before it starts the game.
         GLC_SetDrawing(false);
+        // The sign-in as a fresh process has it: a test that signed in to a
+        // game service leaves its handler installed, and the next test's start
+        // would hand the sign-in to the service's application instead.
+        GameCenter_Reset();
         g_stubCalls.clear();
         Game_ResetStubLog();
         Game_SetStubHook([](int32_t code, const char* name) { g_stubCalls.push_back({code, name}); });
