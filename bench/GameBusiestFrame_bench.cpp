@@ -1,9 +1,10 @@
-// The busiest stretch of the main recorded run (tests/replay/whole-run.txt):
-// the boss fight around frames 41,301-41,400, played in this process by the
-// headless shell as the game program plays it (seed 1000, the phone), with GL
-// off and its calls on the call log, so only the game and the runner are
-// timed: the event passes, the scripts, collisions, the draw's batching and
-// the mixer. Frames before the stretch are fast-forwarded untimed. Good: at
+// The main recorded run (tests/replay/whole-run.txt) played in this process
+// by the headless shell as the game program plays it (seed 1000, the phone),
+// with GL off and its calls on the call log, so only the game and the runner
+// are timed: the event passes, the scripts, collisions, the draw's batching
+// and the mixer. Reported: the busiest 100 and 600 frames in a row wherever
+// they fall (anywhere100, anywhere600, with their first frames), and the
+// stretch around frames 41,301-41,400 where the goal was first set. Good: at
 // most 1 ms a frame over the busiest 100 frames.
 #include <benchmark/benchmark.h>
 
@@ -34,8 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t kBusiestFirst = 41301, kBusiestLast = 41400;  // the boss at its busiest
+constexpr int64_t kBusiestFirst = 41301, kBusiestLast = 41400;  // the stretch the goal was first set on
 constexpr int64_t kAroundFirst = kBusiestFirst - 250, kAroundLast = kBusiestLast + 250;
+constexpr int64_t kRunLast = 46353;  // the run's last frame, back in the menu after the ending
 
 double ThreadCpuMicroseconds() {
     timespec t{};
@@ -62,7 +64,7 @@ void EveryFrame(int64_t frame) {
     // The log keeps its first calls and counts the rest; emptied each frame
     // it stands for a display that takes every call and draws nothing.
     GLC_ClearLog();
-    if (frame < kAroundFirst - 1 || size_t(frame) >= s_clock.wall.size()) return;
+    if (size_t(frame) >= s_clock.wall.size()) return;
     s_clock.cpu[size_t(frame)] = ThreadCpuMicroseconds();
     s_clock.wall[size_t(frame)] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (frame == kBusiestFirst) {
@@ -96,7 +98,7 @@ void BM_GameBusiestFrames(benchmark::State& state) {
     SShellConfig config;
     std::string error;
     if (!InputScript_Load(script.string(), &config.inputScript, &error)) return state.SkipWithError(error.c_str());
-    config.frames = int(kAroundLast);
+    config.frames = int(kRunLast);
     config.device = EShellDevice::Phone;
     config.bundleDirectory = std::string(VN_GAME_DIR) + "/";
     const SShell shell = ShellWithGLOff();
@@ -111,7 +113,7 @@ void BM_GameBusiestFrames(benchmark::State& state) {
         AudioGroup_SetFrameExact(true);
         Code_SetCompiledGame(CompiledGame_FillDesc);
         Runner_SetCommandLine(("-game \"" + std::string(VN_GAME_DIR) + "/game.ios\"").c_str());
-        s_clock.Reset(kAroundLast);
+        s_clock.Reset(kRunLast);
         Shell_SetFrameHook(EveryFrame);
         state.ResumeTiming();
         Shell_Run(shell, config);
@@ -124,6 +126,16 @@ void BM_GameBusiestFrames(benchmark::State& state) {
         }
         busiestWall += s_clock.Wall(kBusiestFirst, kBusiestLast), busiestCpu += s_clock.Cpu(kBusiestFirst, kBusiestLast);
         aroundWall += s_clock.Wall(kAroundFirst, kAroundLast), aroundCpu += s_clock.Cpu(kAroundFirst, kAroundLast);
+        // Wherever the run is busiest: the 100 and the 600 frames in a row of
+        // the most processor time, so a run authored again keeps its figure.
+        for (const int64_t length : {int64_t(100), int64_t(600)}) {
+            int64_t worst = 2;
+            for (int64_t first = 2; first + length - 1 <= kRunLast; ++first)
+                if (s_clock.Cpu(first, first + length - 1) > s_clock.Cpu(worst, worst + length - 1)) worst = first;
+            const std::string name = "anywhere" + std::to_string(length);
+            state.counters[name + "_cpu_us"] = s_clock.Cpu(worst, worst + length - 1);
+            state.counters[name + "_first"] = double(worst);
+        }
         state.ResumeTiming();
     }
     fs::remove_all(folder);
