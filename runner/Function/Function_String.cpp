@@ -32,7 +32,9 @@ void PutChar(std::string& out, uint32_t c) {
 // Steps over up to n characters; stops at the NUL.
 const char* SkipChars(const char* p, int64_t n) {
     while (n > 0 && *p) {
-        UTF8_GetChar(&p);
+        // A byte below 0x80 is a character of its own: no decoding.
+        if (static_cast<unsigned char>(*p) < 0x80) ++p;
+        else UTF8_GetChar(&p);
         --n;
     }
     return p;

@@ -350,10 +350,10 @@ TEST_F(GameCrawlers, CrawlersDieWithTheirOwnCorpseGemsAndSound) {
     RunEvent(g::code::vnx_Object_enmCrawlbot_Step_0, bot);
     Function_Replace("audio_play_sound", original);
     std::vector<std::string> order;
-    for (const std::string& r : g_routineRuns)
+    for (std::string_view r : g_routineRuns)
         if (r == "vnx_Script_scrEnemyDeath" || r == "vnx_Script_scrCurrencySpawn" || r == "vnx_Script_scrDeadBody" ||
             r == "audio_play_sound")
-            order.push_back(r);
+            order.emplace_back(r);
     EXPECT_EQ(order, (std::vector<std::string>{"vnx_Script_scrEnemyDeath", "vnx_Script_scrCurrencySpawn", "vnx_Script_scrDeadBody",
                                                "audio_play_sound"}));
     EXPECT_FALSE(Alive(bot));

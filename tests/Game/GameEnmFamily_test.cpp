@@ -189,8 +189,8 @@ TEST_F(GameEnmFamily, MembersDieAtNoHitPointsAlsoInATimeStopAndAreNotCulledOutsi
                                                     "vnx_Script_scrSmokefx",       "vnx_Script_scrFlashballfx",
                                                     "vnx_Script_scrCurrencySpawn", "vnx_Script_scrDeadBody"};
             std::vector<std::string> ran;
-            for (const std::string& r : g_routineRuns)
-                if (std::find(death.begin(), death.end(), r) != death.end()) ran.push_back(r);
+            for (std::string_view r : g_routineRuns)
+                if (std::find(death.begin(), death.end(), r) != death.end()) ran.emplace_back(r);
             EXPECT_EQ(ran, death);
             // Frozen, the enemy died where it stood, its puffs at its sub-pixel place.
             if (stopped && m.freezes) ExpectDeathPuffsAt(240.25, 96.75);

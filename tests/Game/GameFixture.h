@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,9 @@ struct SStubCall {
     std::string name;
 };
 inline std::vector<SStubCall> g_stubCalls;
-inline std::vector<std::string> g_routineRuns;  // written routines, by their trace names
+// Written routines, by their trace names (each a literal of the compiled game,
+// so a view costs no copy: the level tests run millions).
+inline std::vector<std::string_view> g_routineRuns;
 
 
 class GameStart : public testing::Test {
@@ -113,7 +116,7 @@ protected:
     // Runs of a routine, written or still a stub.
     int RoutineCalls(const std::string& name) const {
         int n = StubCalls(name);
-        for (const std::string& r : g_routineRuns) n += r == name ? 1 : 0;
+        for (std::string_view r : g_routineRuns) n += r == name ? 1 : 0;
         return n;
     }
 

@@ -319,7 +319,7 @@ TEST_F(GameGasClouds, TheDrawPassesPutRimsUnderCoresWithTheCentreDiscsAndSprite)
             EXPECT_EQ(circlesBefore, c.spriteBetween ? puffs : int(circles.size()));
         }
         int shades = 0;
-        for (const std::string& run : g_routineRuns) shades += run == "vnx_Script_drawShade" ? 1 : 0;
+        for (std::string_view run : g_routineRuns) shades += run == "vnx_Script_drawShade" ? 1 : 0;
         EXPECT_EQ(shades, c.shades);
         CallBuiltinNamed("instance_destroy", {Rv(cloud->id)});
     }

@@ -1590,7 +1590,10 @@ TEST_F(Levels, TheWellFadesTheMusicFreezesThePlayerAndDescends) {
 
 TEST_F(Levels, EveryLevelIsPassableFromTheStartToTheExit) {
     Boot();
+    // 1,200 levels: nothing here counts the routines that ran, which would
+    // otherwise be listed by the hundred million.
     Game_SetStubHook(nullptr);
+    Game_SetRoutineHook(nullptr);
     for (double area : {1.0, 2.0, 4.0, 3.0})
         for (double level : {1.0, 2.0, 3.0})
             for (bool hard : {false, true})

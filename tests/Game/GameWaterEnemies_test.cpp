@@ -1033,7 +1033,7 @@ TEST_F(GameWaterEnemies, EachObjectLivesThroughAHitATimeStopAndItsDeathWithNoEve
     auto ran = [](const std::string& routine) {
         const size_t collision = routine.find("Collision_");
         const std::string stem = collision == std::string::npos ? routine : routine.substr(0, collision + 10);
-        return std::any_of(g_routineRuns.begin(), g_routineRuns.end(), [&](const std::string& run) {
+        return std::any_of(g_routineRuns.begin(), g_routineRuns.end(), [&](std::string_view run) {
             return collision == std::string::npos ? run == routine : run.rfind(stem, 0) == 0;
         });
     };
