@@ -791,6 +791,20 @@ TEST_F(Pixels, WorkLeftOutChangesNoPixel) {
              GR_Clear(kRed, 7, 1.0f);
          },
          0},
+        {"freed between frames and made again at its names",
+         [](int32_t& s) {
+             GR_BeginFrame();
+             GR_Clear(kRed, 7, 1.0f);
+             ASSERT_TRUE(surface_reset_target_native());
+             GR_EndFrame();
+             GR_Surface_Free(s, true);
+             GR_BeginFrame();
+             s = GR_Surface_Create(kW, kH, -1);
+             ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+             GR_Clear(kRed, 7, 1.0f);
+             GR_EndFrame();
+         },
+         0},
         {"resized",
          [](int32_t& s) {
              GR_Clear(kRed, 7, 1.0f);
