@@ -130,8 +130,8 @@ void BindScreenFramebuffer() {
     const SShellFrameState& f = s_driver.frame;
     const uint32_t framebuffer = s_driver.shell->ScreenFramebuffer();
     // The graphics layer hands GL its waiting view port first, or it would
-    // land on the screen's after this.
-    GLC_ApplyPending();
+    // land on the screen's after this. Only a bind and a view port follow.
+    GLC_ApplyPendingState();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, f.backbufferWidth, f.backbufferHeight);
     TexturesM_SetBaseFramebuffer(framebuffer, f.backbufferWidth, f.backbufferHeight);

@@ -14,6 +14,7 @@ std::vector<SGLCall> s_calls;
 size_t s_dropped = 0;
 GLuint s_nextName = 1;
 const char* s_strings[4] = {};  // version, vendor, shading language, extensions
+uint32_t s_directDraws = 0;      // GLC_ApplyPending calls
 
 // Framebuffer binds reach GL only when something depends on them: a software
 // rasteriser finishes all drawing queued for a framebuffer when another is
@@ -227,11 +228,16 @@ void WantBox(SHeldBox& box, const char* name, GLint x, GLint y, GLsizei w, GLsiz
 }  // namespace
 void GLC_Viewport(GLint x, GLint y, GLsizei w, GLsizei h) { WantBox(s_viewport, "glViewport", x, y, w, h); }
 void GLC_Scissor(GLint x, GLint y, GLsizei w, GLsizei h) { WantBox(s_scissor, "glScissor", x, y, w, h); }
-void GLC_ApplyPending() {
+void GLC_ApplyPendingState() {
     if (!s_gl) return;
     ApplyFramebuffer();
     ApplyArrays();
 }
+void GLC_ApplyPending() {
+    ++s_directDraws;
+    GLC_ApplyPendingState();
+}
+uint32_t GLC_DirectDrawCount() { return s_directDraws; }
 void GLC_ForgetHeldArrays() {
     s_arraysWanted = s_arraysHeld = 0;
     ForgetHeldPointers();

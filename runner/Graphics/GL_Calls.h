@@ -42,8 +42,16 @@ void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, c
 void GLC_SetLazyFramebufferBinds(bool lazy);
 // Attribute arrays enabled and disabled around each draw reach GL at the
 // next draw, as the difference to what GL holds (with the binds: off, at once).
-// Hands GL what waits, for code about to call GL directly (the shells).
+// Hands GL what waits, for code about to call GL directly (the shells). The
+// direct calls may put pixels anywhere, so what the graphics core knows of any
+// target's pixels (to leave out clears and draws that change none) is dropped.
 void GLC_ApplyPending();
+// The same for code that only binds a framebuffer or sets state directly and
+// draws nothing: what is known of pixels stays.
+void GLC_ApplyPendingState();
+// Counts the hand-overs to direct calls that may draw; knowledge of pixels
+// older than the count's last change is stale.
+uint32_t GLC_DirectDrawCount();
 // On (for a frame): a colour clear of the scissor box waits until something
 // depends on it, and a framebuffer copy covering the box drops it. Off hands
 // a waiting clear to GL.

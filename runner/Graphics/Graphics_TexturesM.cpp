@@ -161,6 +161,15 @@ struct SKnownTarget {
     int stencil;
 };
 std::vector<SKnownTarget> s_knownTargets;
+uint32_t s_knownSince = 0;  // GLC_DirectDrawCount when the list was last good
+
+// Direct GL calls since the list was made may have drawn anywhere.
+void DropKnownAfterDirectDraws() {
+    const uint32_t now = GLC_DirectDrawCount();
+    if (now == s_knownSince) return;
+    s_knownSince = now;
+    s_knownTargets.clear();
+}
 
 SKnownTarget* FindKnown(uint32_t framebuffer) {
     for (SKnownTarget& k : s_knownTargets)
@@ -743,12 +752,14 @@ void NoteCleared(uint32_t framebuffer, int flags, uint32_t colour, int stencil, 
 bool TexturesM_LeaveOutUnchanging = true;
 
 bool TexturesM_ClearChangesNothing(int flags, uint32_t colour, int stencil) {
+    DropKnownAfterDirectDraws();
     if (!TexturesM_LeaveOutUnchanging || s_knownTargets.empty() || !TracksCurrentTarget()) return false;
     const SKnownTarget* k = FindKnown(s_framebuffer);
     return k && (!(flags & 1) || (k->colourKnown && k->colour == colour)) && (!(flags & 2) || (k->depthKnown && k->stencil == stencil));
 }
 
 void TexturesM_NoteTargetCleared(int flags, uint32_t colour, int stencil, bool whole) {
+    DropKnownAfterDirectDraws();
     if (TracksCurrentTarget()) NoteCleared(s_framebuffer, flags, colour, stencil, whole);
 }
 
@@ -760,6 +771,7 @@ bool TexturesM_IsBlank(const CTexture* texture) {
     // Mip levels below the first are not cleared with it.
     if (!TexturesM_LeaveOutUnchanging || !texture || texture->framebuffer == kNoName || !texture->HasGL() || (texture->flags & TEXTURE_MIPS_PRESENT))
         return false;
+    DropKnownAfterDirectDraws();
     const SKnownTarget* k = s_knownTargets.empty() ? nullptr : FindKnown(texture->framebuffer);
     return k && k->colourKnown && k->colour == 0;
 }

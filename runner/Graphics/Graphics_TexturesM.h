@@ -129,6 +129,7 @@ void TexturesM_BindCurrentFramebuffer();
 // drawn into nor written since. A clear that writes what such a target holds
 // changes no pixel, and so does a draw that samples one holding only
 // transparent black under a blend that keeps the destination for a zero source.
+// A hand-over to direct GL calls (GLC_ApplyPending) makes every target unknown.
 // flags: 1 colour, 2 depth (to 1.0) and stencil, as the clears take them.
 // Off (tests comparing pixels with and without it): nothing is left out;
 // what is known is still kept.

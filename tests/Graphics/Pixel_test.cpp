@@ -704,6 +704,14 @@ TEST_F(Pixels, WorkLeftOutChangesNoPixel) {
         ASSERT_TRUE(GR_Surface_SetTarget(0, s));
     };
     static const auto sRetarget = retarget;
+    // Green over the whole surface by a direct GL caller, as a shell would draw.
+    static const auto sDirectGreen = [] {
+        GLC_ApplyPending();
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+    };
     const Case cases[] = {
         {"cleared twice to one colour", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); GR_Clear(kRed, 7, 1.0f); }, 1},
         {"cleared to another colour", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); GR_Clear(kBlue, 7, 1.0f); }, 0},
@@ -726,6 +734,26 @@ TEST_F(Pixels, WorkLeftOutChangesNoPixel) {
              GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
              GR_Clear(kRed, 7, 1.0f);
              GR_Clear(kRed, 7, 1.0f);
+         },
+         0},
+        {"all of it in the colour a part was cleared to",
+         [](int32_t&) { GR_Clear(kRed, 7, 1.0f); sPart(kBlue); GR_Clear(kBlue, 7, 1.0f); }, 0},
+        {"cleared while the colour mask keeps channels",
+         [](int32_t&) {
+             GR_Clear(kRed, 7, 1.0f);
+             g_GPUState.SetRenderState(RS_COLORWRITEENABLE, 1);
+             GR_Clear(kBlue, 7, 1.0f);
+             GR_Clear(kBlue, 7, 1.0f);
+             g_GPUState.SetRenderState(RS_COLORWRITEENABLE, 15);
+         },
+         1},
+        {"cleared by a direct GL caller between", [](int32_t&) { GR_Clear(kRed, 7, 1.0f); sDirectGreen(); GR_Clear(kRed, 7, 1.0f); }, 0},
+        {"empty, drawn into by a direct GL caller, composited",
+         [](int32_t& s) {
+             GR_Clear(0, 7, 1.0f);
+             sDirectGreen();
+             ASSERT_TRUE(surface_reset_target_native());
+             GR_Surface_Draw(s, kX, kY);
          },
          0},
         {"another stencil value", [](int32_t&) { GR_Clear(kRed, 0, 7, 1.0f); GR_Clear(kRed, 1, 7, 1.0f); }, 0},
@@ -763,6 +791,20 @@ TEST_F(Pixels, WorkLeftOutChangesNoPixel) {
              GR_Clear(kRed, 7, 1.0f);
          },
          0},
+        {"freed between frames and made again at its names",
+         [](int32_t& s) {
+             GR_BeginFrame();
+             GR_Clear(kRed, 7, 1.0f);
+             ASSERT_TRUE(surface_reset_target_native());
+             GR_EndFrame();
+             GR_Surface_Free(s, true);
+             GR_BeginFrame();
+             s = GR_Surface_Create(kW, kH, -1);
+             ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+             GR_Clear(kRed, 7, 1.0f);
+             GR_EndFrame();
+         },
+         0},
         {"resized",
          [](int32_t& s) {
              GR_Clear(kRed, 7, 1.0f);
@@ -771,6 +813,16 @@ TEST_F(Pixels, WorkLeftOutChangesNoPixel) {
              ASSERT_TRUE(GR_Surface_SetTarget(0, s));
              GR_SetViewPort(0, 0, kW + 8, kH + 6);
              GR_Clear(kRed, 7, 1.0f);
+         },
+         0},
+        {"empty, freed, made again at its names, uploaded into and composited",
+         [](int32_t& s) {
+             GR_Clear(0, 7, 1.0f);
+             ASSERT_TRUE(surface_reset_target_native());
+             GR_Surface_Free(s, true);
+             s = GR_Surface_Create(kW, kH, -1);
+             GR_Texture_UpdateRegion(kUpload, GR_Texture_GetGLObject(GR_Surface_GetTexture(s)), 12, 12, 2, 2);
+             GR_Surface_Draw(s, kX, kY);
          },
          0},
         {"empty, composited under two blends",
