@@ -7,6 +7,7 @@
 
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/MemoryPages.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ bool DecodeInto(png_structp png, png_infop info, SDecodeState* s, int* width, in
     s->pixels = static_cast<uint32_t*>(VN_Alloc(size_t(w) * size_t(h) * 4));
     s->rows = static_cast<png_bytep*>(VN_Alloc(sizeof(png_bytep) * h));
     if (!s->pixels || !s->rows) return false;
+    // Every row is written at once: backing the pages in one request is far
+    // cheaper than a fault per page as the rows arrive.
+    MemoryPages::Prefault(s->pixels, size_t(w) * size_t(h) * 4);
     for (png_uint_32 y = 0; y < h; ++y) s->rows[y] = reinterpret_cast<png_bytep>(s->pixels + size_t(y) * w);
     png_read_image(png, s->rows);
     png_read_end(png, nullptr);

@@ -34,6 +34,8 @@ bool s_changePending = false;
 const char* const kUniformNames[6] = {"vn_Matrices", "vn_Lights_Direction", "vn_Lights_PosRange", "vn_Lights_Colour", "vn_AmbientColour",
                                       "vn_LightingEnabled"};
 
+CShader* Built(CShader* s);
+
 void DestroyRecord(CShader* s) {
     delete[] s->attributeNames;
     VN_Free(s->errorText);
@@ -98,7 +100,7 @@ void Shader_FreeAll() {
 
 int Shader_Count() { return int(s_shaders.size()); }
 bool Shader_Exists(int index) { return ValidIndex(index); }
-CShader* Shader_Get(int index) { return ValidIndex(index) ? s_shaders[size_t(index)] : nullptr; }
+CShader* Shader_Get(int index) { return ValidIndex(index) ? Built(s_shaders[size_t(index)]) : nullptr; }
 
 int Shader_Find(const char* name) {
     if (!name) return -1;
@@ -118,6 +120,23 @@ bool Shader_Load(CShader* s) {
             if (p->samplers[i].name && strcmp(p->samplers[i].name, "vn_BaseTexture") == 0) s->baseTextureUnit = p->samplers[i].unit;
     for (int i = 0; i < 6; ++i) s->uniforms[i] = Shader_GetUniform(s, kUniformNames[i]);
     return true;
+}
+
+void MarkInvalid(CShader* s) {
+    g_pDebugConsole->Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n", s->name ? s->name : "");
+    s->errorText = CopyText("Invalid shader");
+}
+
+// Builds a shader's program when it is not built yet. Linking binds the new
+// program and then none; the program GL had bound is bound again, so a build
+// in the middle of drawing leaves GL as it found it.
+CShader* Built(CShader* s) {
+    if (!s || !s->buildPending) return s;
+    s->buildPending = false;
+    const uint32_t bound = ShaderManager_BoundProgram();
+    if (!Shader_Load(s) && !s->errorText) MarkInvalid(s);
+    if (ShaderManager_BoundProgram() != bound && bound != 0xFFFFFFFFu) ShaderManager_UseProgram(bound);
+    return s;
 }
 
 }  // namespace
@@ -175,10 +194,9 @@ bool Shader_LoadChunk(const SChunk& chunk) {
     for (CShader* s : read) {
         s->index = int32_t(s_shaders.size());
         s_shaders.push_back(s);
-        if (!Shader_Load(s) && !s->errorText) {
-            g_pDebugConsole->Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n", s->name ? s->name : "");
-            s->errorText = CopyText("Invalid shader");
-        }
+        // Without both sources there is nothing to build: that is known now.
+        if (!s->sources[0] || !*s->sources[0] || !s->sources[1] || !*s->sources[1]) MarkInvalid(s);
+        else s->buildPending = true;
     }
     return true;
 }
@@ -197,7 +215,7 @@ void Shader_Request(CShader* shader) {
 void Shader_Apply() {
     GR_Batch_Flush();
     s_changePending = false;
-    s_active = s_requested;
+    s_active = Built(s_requested);
     ShaderManager_RequestProgram(s_active ? s_active->program : -1);
     ShaderManager_ApplyPending();
     if (!s_active) {
@@ -242,8 +260,8 @@ void Shader_Apply() {
 
 // ---- uniforms ------------------------------------------------------------------------------
 
-int Shader_GetUniform(const CShader* shader, const char* name) {
-    const SShaderProgram* p = shader ? ShaderManager_GetProgram(shader->program) : nullptr;
+int Shader_GetUniform(CShader* shader, const char* name) {
+    const SShaderProgram* p = shader ? ShaderManager_GetProgram(Built(shader)->program) : nullptr;
     if (!p || !p->table || p->uniformCount == 0 || !name) return -1;
     const int location = GLC_GetUniformLocation(p->program, name);
     if (location == -1) return -1;
@@ -252,8 +270,8 @@ int Shader_GetUniform(const CShader* shader, const char* name) {
     return -1;
 }
 
-int Shader_GetSamplerIndex(const CShader* shader, const char* name) {
-    const SShaderProgram* p = shader ? ShaderManager_GetProgram(shader->program) : nullptr;
+int Shader_GetSamplerIndex(CShader* shader, const char* name) {
+    const SShaderProgram* p = shader ? ShaderManager_GetProgram(Built(shader)->program) : nullptr;
     if (!p || !name) return -1;
     for (int i = 0; i < p->samplerCount; ++i)
         if (p->samplers[i].name && strcmp(p->samplers[i].name, name) == 0) return p->samplers[i].unit;
@@ -468,7 +486,7 @@ void F_shader_is_compiled(SValue& result, CInstance*, CInstance*, int, SValue* a
         NonFatal("Illegal shader handle");
         return;
     }
-    result.SetReal(s_shaders[size_t(index)]->errorText ? 0 : 1);
+    result.SetReal(Built(s_shaders[size_t(index)])->errorText ? 0 : 1);
 }
 
 void F_shaders_are_supported(SValue& result, CInstance*, CInstance*, int, SValue*) { result.SetReal(GR_ShadersSupported() ? 1 : 0); }

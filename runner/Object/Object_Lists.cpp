@@ -1,6 +1,7 @@
 // The per-event lists of object indices and the collision pairs, rebuilt at
 // every game start and after parent changes or event clears.
 #include <algorithm>
+#include <vector>
 
 #include "Object/Object_Class.h"
 #include "Object/Object_Collision.h"
@@ -45,18 +46,16 @@ void Append(SEventList& list, int32_t objectIndex) {
     list.objects[list.count++] = objectIndex;
 }
 
-void AppendPair(const SCollisionPairRecord& pair) {
-    if (s_pairCount == s_pairCapacity) {
-        s_pairCapacity += 5;
+// Stores the pairs found, the capacity still grown in steps of 5 but in one
+// step: growing by 5 per pair copied the whole array at every step.
+void StorePairs(const std::vector<SCollisionPairRecord>& pairs) {
+    const int32_t count = static_cast<int32_t>(pairs.size());
+    if (count > s_pairCapacity) {
+        s_pairCapacity += (count - s_pairCapacity + 4) / 5 * 5;
         MemoryManager::SetLength(&s_pairs, sizeof(SCollisionPairRecord) * static_cast<size_t>(s_pairCapacity), __FILE__, __LINE__);
     }
-    s_pairs[s_pairCount++] = pair;
-}
-
-bool HasPair(int32_t a, int32_t b) {
-    for (int32_t i = 0; i < s_pairCount; ++i)
-        if (s_pairs[i].a == a && s_pairs[i].b == b) return true;
-    return false;
+    std::copy(pairs.begin(), pairs.end(), s_pairs);
+    s_pairCount = count;
 }
 
 }  // namespace
@@ -77,6 +76,7 @@ void Object_BuildEventLists() {
     bool physics = false;
     Object_Map.ForEach([&physics](int32_t, CObject* object) { physics = physics || object->usesPhysics; });
     const bool recordPairs = !g_UseCollisionTree || physics || Object_RecordPairsFlag;
+    std::vector<SCollisionPairRecord> pairs;
     for (int32_t j = 0; j < count; ++j) {
         CObject* a = Object_Map.Find(j);
         if (!a) continue;
@@ -85,11 +85,13 @@ void Object_BuildEventLists() {
             CObject* b = Object_Map.Find(k);
             a->flags |= OBJECT_COLLISION_EVENT;
             if (b) b->flags |= OBJECT_COLLISION_EVENT;
-            const int32_t low = std::min(j, k), high = std::max(j, k);
-            if (recordPairs && !HasPair(low, high))
-                AppendPair(SCollisionPairRecord{j, k, a, b, 1});
+            // Two objects are paired once, by the first of them the walk
+            // meets: the lower index when it has its event for the other.
+            const bool pairedAlready = k < j && b && b->FindEvent(EVENT_COLLISION, j);
+            if (recordPairs && !pairedAlready) pairs.push_back(SCollisionPairRecord{j, k, a, b, 1});
         }
     }
+    StorePairs(pairs);
 }
 
 void Object_FreeEventLists() {

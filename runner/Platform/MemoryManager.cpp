@@ -489,6 +489,32 @@ bool IsAllocated(const void* block) {
     return AlignedBase(block) || HasGuardWords(block);
 }
 
+namespace {
+
+// The new block of a growing one: `count` bytes copied from `from`, zero after
+// them, as a cleared block would be. A large block is cleared only past the
+// copy, which a growing array otherwise writes twice at every step; pool
+// blocks are small and cleared whole.
+void* AllocGrown(size_t size, const void* from, size_t count) {
+    void* pooled;
+    {
+        CLockHold lock;
+        pooled = PoolAlloc(size, true);
+    }
+    if (pooled) {
+        memcpy(pooled, from, count);
+        return pooled;
+    }
+    auto* user = static_cast<char*>(AllocGuarded(size, false));
+    if (!user) return nullptr;
+    MemoryPages::Prefault(user, size);
+    memcpy(user, from, count);
+    memset(user + count, 0, size - count);
+    return user;
+}
+
+}  // namespace
+
 void* ReAlloc(void* block, size_t size, const char* file, int line) {
     if (!block) return Alloc(size, file, line, true);
     size_t capacity;
@@ -511,15 +537,14 @@ void* ReAlloc(void* block, size_t size, const char* file, int line) {
             return block;
         }
     }
-    void* moved = AllocBlock(size, true);
+    // A pooled block may have only its requested bytes open to ASan; the whole
+    // capacity is copied, as callers may have used it.
+    Unpoison(block, capacity);
+    void* moved = AllocGrown(size, block, capacity);
     if (!moved) {
         ReportFailure(size);
         return nullptr;
     }
-    // A pooled block may have only its requested bytes open to ASan; the whole
-    // capacity is copied, as callers may have used it.
-    Unpoison(block, capacity);
-    memcpy(moved, block, capacity);
     Free(block);
     return moved;
 }

@@ -2,6 +2,7 @@
 // active shader, uniform lookup and writers, the shader built-ins and a
 // palette shader recolouring what it draws. On the shared headless context,
 // with GL calls logged while they pass through.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "Graphics/Graphics_D3D.h"
 #include "Graphics/Graphics_Matrix.h"
 #include "Graphics/Graphics_Shader.h"
+#include "Graphics/Graphics_Shaders.h"
 #include "Graphics/Graphics_TPE.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
@@ -133,6 +135,40 @@ TEST_F(ShaderResources, FailuresStayInTheTableWithTheirText) {
     EXPECT_EQ(Shader_Get(kBadFragment)->program, -1);
     EXPECT_EQ(Shader_Get(kPaletteShader)->baseTextureUnit, 0);
     EXPECT_EQ(Shader_Find("shPalett"), -1);
+}
+
+// Loading builds nothing; each shader is built once, when first selected or
+// asked about, and a build in the middle of drawing leaves the program that
+// was bound bound.
+TEST_F(ShaderResources, ProgramsAreBuiltWhenFirstAskedFor) {
+    const int programs = ShaderManager_ProgramCount();
+    StartLog();
+    ASSERT_TRUE(Shader_LoadChunk(archive->Chunk("SHDR")));
+    EXPECT_EQ(GLC_Count("glCompileShader") + GLC_Count("glLinkProgram"), 0);
+    EXPECT_EQ(ShaderManager_ProgramCount(), programs);
+
+    CallBuiltinNamed("shader_set", {R(kPaletteShader)});
+    EXPECT_EQ(GLC_Count("glLinkProgram"), 1);
+    EXPECT_EQ(ShaderManager_ProgramCount(), programs + 1);
+    GLint palette = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &palette);
+    EXPECT_NE(palette, 0);
+
+    EXPECT_NE(Uniform(kShapesShader, "u_vec2"), -1);
+    EXPECT_EQ(GLC_Count("glLinkProgram"), 2);
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(bound, palette);
+    EXPECT_EQ(ShaderManager_BoundProgram(), uint32_t(palette));
+
+    EXPECT_EQ(CallBuiltinNamed("shader_is_compiled", {R(kBadFragment)}).real, 0);
+    EXPECT_EQ(ShaderManager_ProgramCount(), programs + 2);  // a failure takes no place
+    // Asked again, nothing is built again.
+    GLC_ClearLog();
+    EXPECT_EQ(CallBuiltinNamed("shader_is_compiled", {R(kBadFragment)}).real, 0);
+    EXPECT_NE(Uniform(kShapesShader, "u_vec2"), -1);
+    CallBuiltinNamed("shader_set", {R(kShapesShader)});
+    EXPECT_EQ(GLC_Count("glCompileShader") + GLC_Count("glLinkProgram"), 0);
 }
 
 TEST_F(ShaderResources, BadHandlesAreReportedAndChangeNothing) {

@@ -248,6 +248,38 @@ TEST_F(ObjectStore, EventListsHoldAscendingIndicesAndCollisionPartnersAreMarked)
     Object_FreeEventLists();
 }
 
+// Two objects with events for each other make one pair, found from the
+// lower index; a one-sided event from the higher index makes its own.
+TEST_F(ObjectStore, CollisionPairsNameEachPartnershipOnce) {
+    ArchiveWriter w;
+    ObjectDef first = Obj("first"), second = Obj("second"), third = Obj("third");
+    first.events = {Ev(EVENT_COLLISION, 1)};
+    second.events = {Ev(EVENT_COLLISION, 0), Ev(EVENT_COLLISION, 1)};
+    third.events = {Ev(EVENT_COLLISION, 0)};
+    w.AddObject(first);
+    w.AddObject(second);
+    w.AddObject(third);
+    ASSERT_TRUE(Load(w));
+    Object_RecordPairsFlag = true;
+    for (int build = 0; build < 2; ++build) {  // a rebuild finds the same pairs
+        Object_BuildEventLists();
+        struct Pair {
+            int32_t a, b;
+        };
+        const Pair expected[] = {{0, 1}, {1, 1}, {2, 0}};
+        ASSERT_EQ(Object_CollisionPairCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const SCollisionPairRecord& p = Object_CollisionPairs()[i];
+            EXPECT_EQ(p.a, expected[i].a) << i;
+            EXPECT_EQ(p.b, expected[i].b) << i;
+            EXPECT_EQ(p.objectA, Object_Get(p.a)) << i;
+            EXPECT_EQ(p.objectB, Object_Get(p.b)) << i;
+            EXPECT_EQ(p.active, 1) << i;
+        }
+    }
+    Object_FreeEventLists();
+}
+
 TEST_F(ObjectStore, DamagedEntriesAreCleanLoadErrorsThatKeepTheStore) {
     ArchiveWriter good;
     good.AddObject(Obj("keep"));

@@ -175,11 +175,17 @@ TEST_F(MemoryManagerTest, ReAllocKeepsBlocksWithinCapacityAndMovesOthers) {
     EXPECT_TRUE(AllBytesAre(bigger + 1000, 4000, 0));
     EXPECT_EQ(MemoryManager::TotalBytes(), total + 5000);
 
-    // SetLength writes the moved block back into the variable.
+    // SetLength writes the moved block back into the variable. The system
+    // likely hands back the place of a dirty block just freed: the bytes
+    // past the copy are zero all the same.
+    auto* dirty = static_cast<unsigned char*>(VN_Alloc(20000));
+    memset(dirty, 0xEE, 20000);
+    VN_Free(dirty);
     unsigned char* variable = bigger;
     MemoryManager::SetLength(&variable, 20000, __FILE__, __LINE__);
     ASSERT_NE(variable, nullptr);
     EXPECT_TRUE(AllBytesAre(variable, 1000, 0x5A));
+    EXPECT_TRUE(AllBytesAre(variable + 1000, 19000, 0));
     VN_Free(variable);
     EXPECT_EQ(MemoryManager::TotalBytes(), total);
     EXPECT_EQ(s_failureCalls, 0);
