@@ -32,22 +32,34 @@ struct SHeldBox {
     GLenum query;                              // the GL state that holds it
     void (*send)(GLint, GLint, GLsizei, GLsizei);
     bool pending = false;
+    bool known = false;  // held is what GL holds
     GLint wanted[4] = {};
+    GLint held[4] = {};
 
     void Want(GLint x, GLint y, GLsizei w, GLsizei h) {
         wanted[0] = x, wanted[1] = y, wanted[2] = w, wanted[3] = h;
         pending = true;
     }
-    // GL is asked again (the shells set their own view port), and a value it
-    // holds already is not sent: the library re-validates the drawable on
-    // every view port call, changed or not.
+    // A value GL holds already is not sent: the library re-validates the
+    // drawable on every view port call, changed or not. What GL holds is
+    // answered from what this layer last sent; GL is asked only after code
+    // outside the layer may have set its own (the shells, a context made
+    // anew or made current), which is when Forget is called.
     void Apply() {
         if (!pending) return;
         pending = false;
-        GLint held[4] = {};
-        glGetIntegerv(query, held);
-        if (memcmp(held, wanted, sizeof held) != 0) send(wanted[0], wanted[1], wanted[2], wanted[3]);
+        if (!known) {
+            glGetIntegerv(query, held);
+            known = true;
+        }
+        if (memcmp(held, wanted, sizeof held) == 0) return;
+        send(wanted[0], wanted[1], wanted[2], wanted[3]);
+        memcpy(held, wanted, sizeof held);
+        // GL refuses a negative size and keeps what it had: ask it next time.
+        // (A size past its limit is clamped; sending it again would change nothing.)
+        known = wanted[2] >= 0 && wanted[3] >= 0;
     }
+    void Forget() { known = false; }
 };
 SHeldBox s_viewport{GL_VIEWPORT, glViewport}, s_scissor{GL_SCISSOR_BOX, glScissor};
 
@@ -153,6 +165,7 @@ void GLC_SetMode(bool log, bool passThrough) {
         ApplyArrays();
     }
     s_framebufferPending = s_viewport.pending = s_scissor.pending = false;
+    GLC_ForgetHeldBoxes();
     ForgetHeldPointers();
     s_log = log;
     s_gl = passThrough;
@@ -231,8 +244,14 @@ void GLC_ApplyPending() {
     if (!s_gl) return;
     ApplyFramebuffer();
     ApplyArrays();
+    GLC_ForgetHeldBoxes();  // the caller goes on to GL directly
+}
+void GLC_ForgetHeldBoxes() {
+    s_viewport.Forget();
+    s_scissor.Forget();
 }
 void GLC_ForgetHeldArrays() {
+    GLC_ForgetHeldBoxes();
     s_arraysWanted = s_arraysHeld = 0;
     ForgetHeldPointers();
     s_arrayBuffer = 0;

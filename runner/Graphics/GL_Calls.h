@@ -42,14 +42,20 @@ void GLC_SetStrings(const char* version, const char* vendor, const char* glsl, c
 void GLC_SetLazyFramebufferBinds(bool lazy);
 // Attribute arrays enabled and disabled around each draw reach GL at the
 // next draw, as the difference to what GL holds (with the binds: off, at once).
-// Hands GL what waits, for code about to call GL directly (the shells).
+// Hands GL what waits, for code about to call GL directly (the shells); the
+// view port and scissor box are then asked of GL again before they are next
+// compared.
 void GLC_ApplyPending();
+// The view port and scissor box that GL holds are known here from what was
+// last sent, so a draw needs no query; code that sets them behind this layer
+// (a context made or made current) forgets them, and GL is asked once again.
+void GLC_ForgetHeldBoxes();
 // On (for a frame): a colour clear of the scissor box waits until something
 // depends on it, and a framebuffer copy covering the box drops it. Off hands
 // a waiting clear to GL.
 void GLC_SetClearDeferral(bool on);
 // A context made anew holds no enabled arrays: every array is disabled and
-// nothing is taken as held (the device set-up calls this).
+// nothing is taken as held, the boxes neither (the device set-up calls this).
 void GLC_ForgetHeldArrays();
 
 void GLC_Enable(GLenum cap);

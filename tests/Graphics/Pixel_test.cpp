@@ -91,6 +91,23 @@ TEST_F(Pixels, ASecondContextClosingLeavesTheFirstDrawing) {
     EXPECT_EQ(GraphicsGL_Pixel(10, 300), kGreen);
 }
 
+// Code that sets GL's view port and scissor box itself after handing over
+// what waited (a shell binding its screen) does not leave the next drawing
+// under its boxes, though the graphics core asks again for the ones GL had.
+TEST_F(Pixels, BoxesSetBesideTheCoreGiveWayAtItsNextDraw) {
+    Rect(0, 0, 320, 100, kRed);
+    GR_Batch_Flush();
+    GLC_ApplyPending();
+    glViewport(0, 0, 16, 16);
+    glScissor(0, 0, 16, 16);
+    GR_SetViewPort(0, 0, kTestDisplayWidth, kTestDisplayHeight);
+    Rect(0, 100, 320, 568, kGreen);
+    GR_Batch_Flush();
+    EXPECT_EQ(GraphicsGL_Pixel(10, 10), kRed);
+    EXPECT_EQ(GraphicsGL_Pixel(10, 300), kGreen);
+    EXPECT_EQ(GraphicsGL_Pixel(300, 550), kGreen);
+}
+
 TEST_F(Pixels, RoomYPointsDownAndReadsComeTopRowFirst) {
     Rect(0, 0, 320, 100, kRed);
     Rect(0, 100, 320, 568, kGreen);
