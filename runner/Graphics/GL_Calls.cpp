@@ -23,6 +23,11 @@ const char* s_strings[4] = {};  // version, vendor, shading language, extensions
 bool s_framebufferPending = false;
 bool s_framebufferLazy = true;
 GLuint s_framebufferWanted = 0;
+// The binding GL holds, known from the last bind sent until code outside this
+// layer may have bound its own (see GLC_ForgetHeldBoxes) or a delete may have
+// unbound it; unknown, GL is asked.
+bool s_framebufferKnown = false;
+GLuint s_framebufferHeld = 0;
 
 // The view port and the scissor box wait the same way: a target reset sets
 // the display's, and the next stamp sets the surface's again, so between two
@@ -127,17 +132,23 @@ void ApplyClear() {
 // Caps that decide what a colour clear writes.
 bool AffectsClear(GLenum cap) { return cap == GL_SCISSOR_TEST || cap == GL_DITHER || cap == 0x8C89 /* GL_RASTERIZER_DISCARD */; }
 
-// Binds the framebuffer last asked for, unless GL has it bound already (the
-// shells may bind their own framebuffers directly, so GL is asked); then the
-// view port and scissor box last asked for. A waiting clear goes first, onto
-// the framebuffer and box it was asked for.
+// Binds the framebuffer last asked for, unless GL has it bound already; then
+// the view port and scissor box last asked for. A waiting clear goes first,
+// onto the framebuffer and box it was asked for.
 void ApplyFramebuffer() {
     ApplyClear();
     if (s_framebufferPending) {
         s_framebufferPending = false;
-        GLint bound = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        if (GLuint(bound) != s_framebufferWanted) glBindFramebuffer(GL_FRAMEBUFFER, s_framebufferWanted);
+        if (!s_framebufferKnown) {
+            GLint bound = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+            s_framebufferHeld = GLuint(bound);
+            s_framebufferKnown = true;
+        }
+        if (s_framebufferHeld != s_framebufferWanted) {
+            glBindFramebuffer(GL_FRAMEBUFFER, s_framebufferWanted);
+            s_framebufferHeld = s_framebufferWanted;
+        }
     }
     s_viewport.Apply();
     s_scissor.Apply();
@@ -247,6 +258,7 @@ void GLC_ApplyPending() {
     GLC_ForgetHeldBoxes();  // the caller goes on to GL directly
 }
 void GLC_ForgetHeldBoxes() {
+    s_framebufferKnown = false;
     s_viewport.Forget();
     s_scissor.Forget();
 }
@@ -337,6 +349,7 @@ void GLC_BindFramebuffer(GLenum target, GLuint name) {
         constexpr GLenum kRead = 0x8CA8;
         if (target != kRead || s_framebufferPending || s_viewport.pending || s_scissor.pending) ApplyFramebuffer();
         glBindFramebuffer(target, name);
+        if (target != kRead) s_framebufferKnown = false;  // the draw binding is the one held
         return;
     }
     s_framebufferWanted = name;
@@ -380,6 +393,7 @@ void GLC_DeleteFramebuffers(GLsizei n, const GLuint* names) {
     // had the bind reached GL when asked.
     ApplyFramebuffer();
     glDeleteFramebuffers(n, names);
+    s_framebufferKnown = false;
 }
 void GLC_FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
     Note("glFramebufferTexture2D", attachment, texture);

@@ -43,12 +43,13 @@ void GLC_SetLazyFramebufferBinds(bool lazy);
 // Attribute arrays enabled and disabled around each draw reach GL at the
 // next draw, as the difference to what GL holds (with the binds: off, at once).
 // Hands GL what waits, for code about to call GL directly (the shells); the
-// view port and scissor box are then asked of GL again before they are next
-// compared.
+// binding, view port and scissor box are then asked of GL again before they
+// are next compared.
 void GLC_ApplyPending();
-// The view port and scissor box that GL holds are known here from what was
-// last sent, so a draw needs no query; code that sets them behind this layer
-// (a context made or made current) forgets them, and GL is asked once again.
+// The framebuffer binding, view port and scissor box that GL holds are known
+// here from what was last sent, so a draw needs no query; code that sets them
+// behind this layer (a shell binding its screen, a context made or made
+// current) forgets them, and GL is asked once again.
 void GLC_ForgetHeldBoxes();
 // On (for a frame): a colour clear of the scissor box waits until something
 // depends on it, and a framebuffer copy covering the box drops it. Off hands
