@@ -150,6 +150,7 @@ void ResizeFromLayer() {
         IO_SetInputSpace(width, height);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, s_driver.shell->ScreenFramebuffer());
+    GLC_ForgetHeldBoxes();  // bound here, behind the graphics core
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
         g_pDebugConsole->Output("Failed to make complete framebuffer object %x\n", unsigned(status));
@@ -580,6 +581,7 @@ void Shell_SaveFramePng(const char* path, int width, int height) {
     if (width <= 0 || height <= 0) return;
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, s_driver.shell->ScreenFramebuffer());
+    GLC_ForgetHeldBoxes();  // bound here, behind the graphics core
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // A display shows no alpha: what blending left in the channel is not part
     // of the picture the player sees.

@@ -15,9 +15,12 @@ GAME_SCRIPT(drawFx) {
         Call(self, other, func::draw_self);
         return result;
     }
-    if (!Truth(Run(vnx_Script_scrInView, self, other, {R(0), R(0), R(0)}))) return result;
+    // One reading of the view serves the test and the drawing (the surface
+    // target moves the runner's default camera, never view 0's).
+    ViewRect view(self, other);
+    if (!InView(self, view, R(0), R(0), R(0))) return result;
     if (!TargetSurface(self, other, *G(var::surfaceFx))) return result;
-    DrawSelfViewRelative(self, other, ViewGet(self, other, kViewX), ViewGet(self, other, kViewY));
+    DrawSelfViewRelative(self, other, view.X(), view.Y());
     ResetTarget(self, other);
     return result;
 }

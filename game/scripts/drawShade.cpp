@@ -12,10 +12,13 @@ GAME_SCRIPT(drawShade) {
     Trace trace("vnx_Script_drawShade");
     result.SetReal(0);
     if (Truth(*G(var::lowSpec))) return result;
-    if (!Truth(Run(vnx_Script_scrInView, self, other, {R(0), R(0), R(0)})) || Truth(*G(var::noControl))) return result;
+    // One reading of the view serves the test and the stamp: the surface target
+    // moves the runner's default camera, never view 0's.
+    ViewRect view(self, other);
+    if (!InView(self, view, R(0), R(0), R(0)) || Truth(*G(var::noControl))) return result;
     if (!TargetSurface(self, other, *G(var::surfaceShade))) return result;
-    const double x = EvenSnapped(self, other, Real(BuiltinGet(self, builtin::x)), ViewGet(self, other, kViewX));
-    const double y = EvenSnapped(self, other, Real(BuiltinGet(self, builtin::y)), ViewGet(self, other, kViewY));
+    const double x = EvenSnapped(self, other, Real(BuiltinGet(self, builtin::x)), view.X());
+    const double y = EvenSnapped(self, other, Real(BuiltinGet(self, builtin::y)), view.Y());
     Call(self, other, func::draw_sprite, {R(sprite::sprLight), R(0), R(x), R(y)});
     ResetTarget(self, other);
     return result;

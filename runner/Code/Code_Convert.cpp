@@ -302,35 +302,33 @@ void Put(char*& text, int& position, int& capacity, const char* s, size_t n) {
 
 void Put(char*& text, int& position, int& capacity, const char* s) { Put(text, position, capacity, s, strlen(s)); }
 
-int RealText(double d, char (&digits)[kNumberTextSize]) {
-    std::to_chars_result r;
-    // A fraction whose hundredfold is exactly a whole number (halves, quarters,
-    // cents that a binary real holds exactly) needs no rounding: written from
-    // that whole number, as the general conversion would write it.
-    const double hundredfold = d * 100.0;
-    if (d != std::trunc(d) && std::fabs(hundredfold) < 9007199254740992.0 && hundredfold == std::trunc(hundredfold) &&
-        std::fma(d, 100.0, -hundredfold) == 0.0) {
-        const long long whole = static_cast<long long>(hundredfold);
+// Writes at most kNumberTextMax bytes with the terminator; answers the length.
+int RealText(double d, char* digits) {
+    char* const end = digits + kNumberTextMax;
+    char* out = digits;
+    if (d == std::trunc(d)) {
+        out = std::to_chars(out, end, static_cast<long long>(Real_TruncToInt64(d))).ptr;
+    } else if (const double quarters = d * 4.0; quarters == std::trunc(quarters) && std::fabs(d * 100.0) < 9007199254740992.0) {
+        // A fraction whose hundredfold is a whole number a binary real holds
+        // exactly is a multiple of a quarter (.25, .50, .75): written from the
+        // count of quarters, as the general conversion would write it.
+        const long long whole = static_cast<long long>(quarters);
         const unsigned long long magnitude = static_cast<unsigned long long>(whole < 0 ? -whole : whole);
-        char* out = digits;
         if (whole < 0) *out++ = '-';
-        out = std::to_chars(out, digits + sizeof digits, magnitude / 100).ptr;
-        *out++ = '.';
-        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
-        return static_cast<int>(out - digits);
-    }
-    if (d != std::trunc(d)) {
-        // A fraction (or NaN): two decimals.
-        r = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::fixed, 2);
+        out = std::to_chars(out, end, magnitude >> 2).ptr;
+        static constexpr char kQuarters[4][4] = {".00", ".25", ".50", ".75"};
+        memcpy(out, kQuarters[magnitude & 3], 3);
+        out += 3;
     } else {
-        r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(Real_TruncToInt64(d)));
+        // Any other fraction (or NaN): two decimals, rounded from its exact value.
+        out = std::to_chars(out, end, d, std::chars_format::fixed, 2).ptr;
     }
-    return static_cast<int>(r.ptr - digits);
+    *out = '\0';
+    return static_cast<int>(out - digits);
 }
 
 void PutReal(char*& text, int& position, int& capacity, double d) {
-    char digits[kNumberTextSize];
+    char digits[kNumberTextMax];
     Put(text, position, capacity, digits, static_cast<size_t>(RealText(d, digits)));
 }
 
@@ -343,12 +341,12 @@ void PutInteger(char*& text, int& position, int& capacity, T v) {
 
 }  // namespace
 
-int Value_NumberText(const SValue& value, char (&out)[kNumberTextSize]) {
+int Value_NumberText(const SValue& value, char* out) {
     int n;
     switch (value.Kind()) {
-        case VALUE_REAL: n = RealText(value.real, out); break;
-        case VALUE_INT32: n = static_cast<int>(std::to_chars(out, out + kNumberTextSize, value.v32).ptr - out); break;
-        case VALUE_INT64: n = static_cast<int>(std::to_chars(out, out + kNumberTextSize, static_cast<long long>(value.v64)).ptr - out); break;
+        case VALUE_REAL: return RealText(value.real, out);
+        case VALUE_INT32: n = static_cast<int>(std::to_chars(out, out + kNumberTextMax, value.v32).ptr - out); break;
+        case VALUE_INT64: n = static_cast<int>(std::to_chars(out, out + kNumberTextMax, static_cast<long long>(value.v64)).ptr - out); break;
         case VALUE_BOOL: n = 1, out[0] = value.real != 0.0 ? '1' : '0'; break;
         default: return -1;
     }

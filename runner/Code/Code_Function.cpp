@@ -155,6 +155,13 @@ char* TempString_Alloc(size_t n) {
     return text;
 }
 
+namespace {
+// The last n bytes of the newest text go back to the arena (its writer needed less).
+void TempString_GiveBack(size_t n) {
+    if (s_arena && n <= s_arena->used) s_arena->used -= n;
+}
+}  // namespace
+
 void TempString_Reset() {
     if (!s_arena) return;
     SArenaBlock* older = s_arena->older;
@@ -387,12 +394,12 @@ const char* KLGS(const SValue* args, int index) {
         case VALUE_INT32:
         case VALUE_INT64:
         case VALUE_BOOL: {
-            // Formatted on the stack and kept in the arena: no block of its own.
-            char digits[kNumberTextSize];
-            const int n = Value_NumberText(v, digits);
-            char* text = TempString_Alloc(static_cast<size_t>(n) + 1);
+            // Written straight into the arena, which takes back the room the
+            // text did not need: no block of its own, no copy.
+            char* text = TempString_Alloc(kNumberTextMax);
             if (!text) return "";
-            memcpy(text, digits, static_cast<size_t>(n) + 1);
+            const int n = Value_NumberText(v, text);
+            TempString_GiveBack(kNumberTextMax - (static_cast<size_t>(n) + 1));
             return text;
         }
         case VALUE_OBJECT: {

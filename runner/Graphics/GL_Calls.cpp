@@ -24,6 +24,11 @@ uint32_t s_directDraws = 0;      // GLC_ApplyPending calls
 bool s_framebufferPending = false;
 bool s_framebufferLazy = true;
 GLuint s_framebufferWanted = 0;
+// The binding GL holds, known from the last bind sent until code outside this
+// layer may have bound its own (see GLC_ForgetHeldBoxes) or a delete may have
+// unbound it; unknown, GL is asked.
+bool s_framebufferKnown = false;
+GLuint s_framebufferHeld = 0;
 
 // The view port and the scissor box wait the same way: a target reset sets
 // the display's, and the next stamp sets the surface's again, so between two
@@ -33,22 +38,34 @@ struct SHeldBox {
     GLenum query;                              // the GL state that holds it
     void (*send)(GLint, GLint, GLsizei, GLsizei);
     bool pending = false;
+    bool known = false;  // held is what GL holds
     GLint wanted[4] = {};
+    GLint held[4] = {};
 
     void Want(GLint x, GLint y, GLsizei w, GLsizei h) {
         wanted[0] = x, wanted[1] = y, wanted[2] = w, wanted[3] = h;
         pending = true;
     }
-    // GL is asked again (the shells set their own view port), and a value it
-    // holds already is not sent: the library re-validates the drawable on
-    // every view port call, changed or not.
+    // A value GL holds already is not sent: the library re-validates the
+    // drawable on every view port call, changed or not. What GL holds is
+    // answered from what this layer last sent; GL is asked only after code
+    // outside the layer may have set its own (the shells, a context made
+    // anew or made current), which is when Forget is called.
     void Apply() {
         if (!pending) return;
         pending = false;
-        GLint held[4] = {};
-        glGetIntegerv(query, held);
-        if (memcmp(held, wanted, sizeof held) != 0) send(wanted[0], wanted[1], wanted[2], wanted[3]);
+        if (!known) {
+            glGetIntegerv(query, held);
+            known = true;
+        }
+        if (memcmp(held, wanted, sizeof held) == 0) return;
+        send(wanted[0], wanted[1], wanted[2], wanted[3]);
+        memcpy(held, wanted, sizeof held);
+        // GL refuses a negative size and keeps what it had: ask it next time.
+        // (A size past its limit is clamped; sending it again would change nothing.)
+        known = wanted[2] >= 0 && wanted[3] >= 0;
     }
+    void Forget() { known = false; }
 };
 SHeldBox s_viewport{GL_VIEWPORT, glViewport}, s_scissor{GL_SCISSOR_BOX, glScissor};
 
@@ -116,17 +133,23 @@ void ApplyClear() {
 // Caps that decide what a colour clear writes.
 bool AffectsClear(GLenum cap) { return cap == GL_SCISSOR_TEST || cap == GL_DITHER || cap == 0x8C89 /* GL_RASTERIZER_DISCARD */; }
 
-// Binds the framebuffer last asked for, unless GL has it bound already (the
-// shells may bind their own framebuffers directly, so GL is asked); then the
-// view port and scissor box last asked for. A waiting clear goes first, onto
-// the framebuffer and box it was asked for.
+// Binds the framebuffer last asked for, unless GL has it bound already; then
+// the view port and scissor box last asked for. A waiting clear goes first,
+// onto the framebuffer and box it was asked for.
 void ApplyFramebuffer() {
     ApplyClear();
     if (s_framebufferPending) {
         s_framebufferPending = false;
-        GLint bound = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        if (GLuint(bound) != s_framebufferWanted) glBindFramebuffer(GL_FRAMEBUFFER, s_framebufferWanted);
+        if (!s_framebufferKnown) {
+            GLint bound = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+            s_framebufferHeld = GLuint(bound);
+            s_framebufferKnown = true;
+        }
+        if (s_framebufferHeld != s_framebufferWanted) {
+            glBindFramebuffer(GL_FRAMEBUFFER, s_framebufferWanted);
+            s_framebufferHeld = s_framebufferWanted;
+        }
     }
     s_viewport.Apply();
     s_scissor.Apply();
@@ -154,6 +177,7 @@ void GLC_SetMode(bool log, bool passThrough) {
         ApplyArrays();
     }
     s_framebufferPending = s_viewport.pending = s_scissor.pending = false;
+    GLC_ForgetHeldBoxes();
     ForgetHeldPointers();
     s_log = log;
     s_gl = passThrough;
@@ -232,6 +256,12 @@ void GLC_ApplyPendingState() {
     if (!s_gl) return;
     ApplyFramebuffer();
     ApplyArrays();
+    GLC_ForgetHeldBoxes();  // the caller goes on to GL directly
+}
+void GLC_ForgetHeldBoxes() {
+    s_framebufferKnown = false;
+    s_viewport.Forget();
+    s_scissor.Forget();
 }
 void GLC_ApplyPending() {
     ++s_directDraws;
@@ -239,6 +269,7 @@ void GLC_ApplyPending() {
 }
 uint32_t GLC_DirectDrawCount() { return s_directDraws; }
 void GLC_ForgetHeldArrays() {
+    GLC_ForgetHeldBoxes();
     s_arraysWanted = s_arraysHeld = 0;
     ForgetHeldPointers();
     s_arrayBuffer = 0;
@@ -324,6 +355,7 @@ void GLC_BindFramebuffer(GLenum target, GLuint name) {
         constexpr GLenum kRead = 0x8CA8;
         if (target != kRead || s_framebufferPending || s_viewport.pending || s_scissor.pending) ApplyFramebuffer();
         glBindFramebuffer(target, name);
+        if (target != kRead) s_framebufferKnown = false;  // the draw binding is the one held
         return;
     }
     s_framebufferWanted = name;
@@ -367,6 +399,7 @@ void GLC_DeleteFramebuffers(GLsizei n, const GLuint* names) {
     // had the bind reached GL when asked.
     ApplyFramebuffer();
     glDeleteFramebuffers(n, names);
+    s_framebufferKnown = false;
 }
 void GLC_FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
     Note("glFramebufferTexture2D", attachment, texture);

@@ -44,7 +44,9 @@ void GLC_SetLazyFramebufferBinds(bool lazy);
 // next draw, as the difference to what GL holds (with the binds: off, at once).
 // Hands GL what waits, for code about to call GL directly (the shells). The
 // direct calls may put pixels anywhere, so what the graphics core knows of any
-// target's pixels (to leave out clears and draws that change none) is dropped.
+// target's pixels (to leave out clears and draws that change none) is dropped;
+// the binding, view port and scissor box are asked of GL again before they are
+// next compared.
 void GLC_ApplyPending();
 // The same for code that only binds a framebuffer or sets state directly and
 // draws nothing: what is known of pixels stays.
@@ -52,12 +54,17 @@ void GLC_ApplyPendingState();
 // Counts the hand-overs to direct calls that may draw; knowledge of pixels
 // older than the count's last change is stale.
 uint32_t GLC_DirectDrawCount();
+// The framebuffer binding, view port and scissor box that GL holds are known
+// here from what was last sent, so a draw needs no query; code that sets them
+// behind this layer (a shell binding its screen, a context made or made
+// current) forgets them, and GL is asked once again.
+void GLC_ForgetHeldBoxes();
 // On (for a frame): a colour clear of the scissor box waits until something
 // depends on it, and a framebuffer copy covering the box drops it. Off hands
 // a waiting clear to GL.
 void GLC_SetClearDeferral(bool on);
 // A context made anew holds no enabled arrays: every array is disabled and
-// nothing is taken as held (the device set-up calls this).
+// nothing is taken as held, the boxes neither (the device set-up calls this).
 void GLC_ForgetHeldArrays();
 
 void GLC_Enable(GLenum cap);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Graphics/GL_Calls.h"
 #include "Platform/DebugConsole.h"
 
 namespace {
@@ -101,12 +102,14 @@ bool CHeadlessContext::Open(int width, int height) {
         return false;
     }
     glViewport(0, 0, width, height);
+    GLC_ForgetHeldBoxes();  // another context's, and set here behind the layer
     return true;
 }
 
 bool CHeadlessContext::MakeCurrent() {
     if (m_context == EGL_NO_CONTEXT || !eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    GLC_ForgetHeldBoxes();
     return true;
 }
 
@@ -133,6 +136,7 @@ void CHeadlessContext::Close() {
             eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_previous);
         }
     }
+    GLC_ForgetHeldBoxes();  // the context current now, if any, holds its own
     m_framebuffer = m_colour = m_depthStencil = 0;
     m_width = m_height = 0;
     m_context = EGL_NO_CONTEXT;

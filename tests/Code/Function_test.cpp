@@ -302,6 +302,58 @@ TEST_F(Getters, KLGSWritesNumbersAsTheValueTextDoes) {
     EXPECT_EQ(TakeError(), "");
 }
 
+// The texts of reals, written out: whole numbers without decimals (saturating
+// past the 64-bit range, NaN as 0 there), fractions with two decimals rounded
+// from the exact value, quarters and halves on either side of the sizes where
+// they stay exact in hundredths, and a text that lands across a block end.
+TEST_F(Getters, KLGSOfARealIsItsTextWithTwoDecimalsForAFraction) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {7.0, "7"},
+        {-12.0, "-12"},
+        {4503599627370496.0, "4503599627370496"},
+        {1e300, "9223372036854775807"},
+        {-1e300, "-9223372036854775808"},
+        {INFINITY, "9223372036854775807"},
+        {-INFINITY, "-9223372036854775808"},
+        {NAN, "nan"},
+        {-NAN, "-nan"},
+        {12.5, "12.50"},
+        {-0.5, "-0.50"},
+        {0.25, "0.25"},
+        {-0.75, "-0.75"},
+        {1.125, "1.12"},
+        {0.375, "0.38"},
+        {0.1, "0.10"},
+        {2.675, "2.67"},
+        {-2.005, "-2.00"},
+        {3.14159, "3.14"},
+        {0.999, "1.00"},
+        {-0.004, "-0.00"},
+        {1e-300, "0.00"},
+        {-1e-300, "-0.00"},
+        {1e15 + 0.5, "1000000000000000.50"},
+        {-45035996273704.5, "-45035996273704.50"},
+        {90071992547409.75, "90071992547409.75"},
+        {-90071992547409.75, "-90071992547409.75"},
+        {90071992547410.25, "90071992547410.25"},
+        {1125899906842623.5, "1125899906842623.50"},
+        {2251799813685247.5, "2251799813685247.50"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(KLGS(std::vector<SValue>{SValue::Real(c.value)}.data(), 0), c.text) << c.value;
+    // Many texts in one call: each stays whole and apart from the others.
+    std::vector<const char*> texts;
+    const SValue quarter = SValue::Real(-90071992547409.75), whole = SValue::Real(-1e300);
+    for (int i = 0; i < 300; ++i) texts.push_back(KLGS(i % 2 ? &quarter : &whole, 0));
+    for (int i = 0; i < 300; ++i) ASSERT_STREQ(texts[size_t(i)], i % 2 ? "-90071992547409.75" : "-9223372036854775808") << i;
+    TempString_Reset();
+    EXPECT_EQ(TakeError(), "");
+}
+
 TEST_F(Getters, ErrorsOutsideABuiltinNameNoFunction) {
     g_pCurrentBuiltin = nullptr;
     SValue args[1] = {Str("z")};

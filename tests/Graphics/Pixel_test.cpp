@@ -91,6 +91,35 @@ TEST_F(Pixels, ASecondContextClosingLeavesTheFirstDrawing) {
     EXPECT_EQ(GraphicsGL_Pixel(10, 300), kGreen);
 }
 
+// Code that binds GL's framebuffer or sets its view port and scissor box
+// itself after handing over what waited (a shell binding its screen) does not
+// leave the next drawing there, though the graphics core asks again for the
+// ones GL had: a target set and reset puts the display back.
+TEST_F(Pixels, BindingsAndBoxesSetBesideTheCoreGiveWayAtItsNextDraw) {
+    const struct {
+        const char* name;
+        bool framebuffer, boxes;
+    } cases[] = {{"framebuffer", true, false}, {"boxes", false, true}};
+    const int32_t s = GR_Surface_Create(8, 8, -1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GR_Clear(kBlack, 7, 1.0f);
+        Rect(0, 0, 320, 100, kRed);
+        GR_Batch_Flush();
+        GLC_ApplyPending();
+        if (c.framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (c.boxes) glViewport(0, 0, 16, 16), glScissor(0, 0, 16, 16);
+        ASSERT_TRUE(GR_Surface_SetTarget(0, s));
+        ASSERT_TRUE(surface_reset_target_native());
+        Rect(0, 100, 320, 568, kGreen);
+        GR_Batch_Flush();
+        EXPECT_EQ(GraphicsGL_Pixel(10, 10), kRed);
+        EXPECT_EQ(GraphicsGL_Pixel(10, 300), kGreen);
+        EXPECT_EQ(GraphicsGL_Pixel(300, 550), kGreen);
+    }
+    GR_Surface_Free(s, true);
+}
+
 TEST_F(Pixels, RoomYPointsDownAndReadsComeTopRowFirst) {
     Rect(0, 0, 320, 100, kRed);
     Rect(0, 100, 320, 568, kGreen);
