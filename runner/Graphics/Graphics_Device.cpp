@@ -174,10 +174,12 @@ bool GR_D3D_Init(void* context, int width, int height, uint32_t optionFlags) {
     float identity[16];
     Matrix_Identity(identity);
     GR_SetMatrix(MATRIX_WORLD, identity);
-    // The text fallback font holds its texture by table index: it is given
-    // back while that index is still its own, and made again when next used.
-    // Kept across the emptying, it would later free whatever took the index.
+    // The text fallback font and the surfaces hold their textures by table
+    // index: they are given back while that index is still their own (the
+    // font is made again when next used). Kept across the emptying, they
+    // would later free whatever took the index.
     GR_Text_ForgetFallback();
+    GR_Surface_FreeAll();
     GR_Texture_FreeTableMemory();
     g_GPUState.SetDefaults();
     GR_ResetDeviceState();

@@ -9,6 +9,8 @@
 #include "Graphics/GL_Calls.h"
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Shaders.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TexturesM.h"
 #include "Graphics/Graphics_View.h"
 #include "GraphicsFixture.h"
@@ -79,6 +81,24 @@ TEST(Device, StartUpClampsTheWindowAndBuildsTheProgramsInOrder) {
     EXPECT_EQ(GR_DefaultShaderSlot(0), -1);
     GR_Shutdown();
     EXPECT_EQ(GR_WhiteTexture, nullptr);
+}
+
+// A device start empties the texture table. A surface made before it must be
+// gone with it, not left to free, at the next display reset or game end, the
+// texture that took its slot since.
+TEST(Device, ADeviceStartLeavesNoSurfaceHoldingAnotherTexturesSlot) {
+    GraphicsLog_Start();
+    const int32_t surface = GR_Surface_Create(16, 16, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(GR_D3D_Init(nullptr, kTestDisplayWidth, kTestDisplayHeight, 0));
+    EXPECT_FALSE(GR_Surface_Exists(surface));
+    const uint32_t pixel = 0xFF00FF00u;
+    const int later = GR_Texture_Create(1, 1, &pixel, 4);
+    GR_Surface_FreeAll();
+    EXPECT_TRUE(GR_Texture_Exists(later));
+    EXPECT_TRUE(GR_Texture_Exists(GR_WhiteTextureIndex));
+    GR_Texture_Free(later);
+    GraphicsLog_Start();
 }
 
 // The built-in programs hold their places from the start but are built when
