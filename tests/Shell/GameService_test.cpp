@@ -840,20 +840,26 @@ static std::string WritePlayerGame(const std::filesystem::path& folder) {
     return game;
 }
 
+// Plays the player game from its first step on the headless shell, the folder
+// its bundle and save area; answers the shell's exit code.
+static int RunPlayerGame(const std::filesystem::path& folder, const std::string& game,
+                         std::vector<std::string> lowerIsBetterBoards = {}) {
+    g_steps = 0;
+    g_posted = false;
+    Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
+    SShellConfig config;
+    config.bundleDirectory = folder.string() + "/";
+    config.saveDirectory = config.bundleDirectory;
+    config.lowerIsBetterBoards = std::move(lowerIsBetterBoards);
+    return Shell_Run(Shell_Headless(), config);
+}
+
 TEST_F(GameService, AGameSignsInPostsAScoreThatSurvivesARestartAndOpensTheLeaderboard) {
     const std::string game = WritePlayerGame(m_folder);
     g_postInThisRun = true;
     GameService_Install(nullptr);  // the shell installs its own
     Code_SetCompiledGame(FillPlayerGame);
-    const auto run = [&]() {
-        g_steps = 0;
-        g_posted = false;
-        Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
-        SShellConfig config;
-        config.bundleDirectory = m_folder.string() + "/";
-        config.saveDirectory = config.bundleDirectory;
-        return Shell_Run(Shell_Headless(), config);
-    };
+    const auto run = [&]() { return RunPlayerGame(m_folder, game); };
 
     // The first run: the service is offline, so the score waits in the cache file.
     LocalGameService_FailReports(1000, "offline");
@@ -893,14 +899,7 @@ TEST_F(GameService, TheShellSetsUpTheBoardsTheGameRanksLowerFirstOverTheServices
     g_postInThisRun = true;
     GameService_Install(nullptr);  // the shell installs its own
     Code_SetCompiledGame(FillPlayerGame);
-    g_steps = 0;
-    g_posted = false;
-    Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
-    SShellConfig config;
-    config.bundleDirectory = m_folder.string() + "/";
-    config.saveDirectory = config.bundleDirectory;
-    config.lowerIsBetterBoards = {"lbMain"};
-    EXPECT_EQ(Shell_Run(Shell_Headless(), config), 0);
+    EXPECT_EQ(RunPlayerGame(m_folder, game, {"lbMain"}), 0);
     Code_SetCompiledGame(nullptr);
     EXPECT_TRUE(g_posted);  // 1234
     EXPECT_EQ(Board("lbMain"), (std::vector<std::string>{"L:1 1234 1", "P:2 1500 2"}));
@@ -946,13 +945,7 @@ TEST_F(GameService, ExtensionsNamedByTheConfigurationHearLaunchAndServiceSelecto
     Code_SetCompiledGame(FillPlayerGame);
     g_postInThisRun = true;
     g_loseFocus = true;
-    g_steps = 0;
-    g_posted = false;
-    Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
-    SShellConfig config;
-    config.bundleDirectory = m_folder.string() + "/";
-    config.saveDirectory = config.bundleDirectory;
-    EXPECT_EQ(Shell_Run(Shell_Headless(), config), 0);
+    EXPECT_EQ(RunPlayerGame(m_folder, game), 0);
     Code_SetCompiledGame(nullptr);
     g_loseFocus = false;
     EXPECT_EQ(s_heard, (std::vector<std::string>{"probe onLaunch:", "probe Init", "two onLaunch:", "two Init", "probe Login",
@@ -973,12 +966,7 @@ TEST_F(GameService, ExtensionsNamedByTheConfigurationAloneAreSetUpWithoutAnOptio
     GameService_Install(nullptr);
     Code_SetCompiledGame(FillPlayerGame);
     g_postInThisRun = false;
-    g_steps = 0;
-    Runner_SetCommandLine(("-game \"" + game + "\"").c_str());
-    SShellConfig config;
-    config.bundleDirectory = m_folder.string() + "/";
-    config.saveDirectory = config.bundleDirectory;
-    EXPECT_EQ(Shell_Run(Shell_Headless(), config), 0);
+    EXPECT_EQ(RunPlayerGame(m_folder, game), 0);
     Code_SetCompiledGame(nullptr);
     EXPECT_EQ(s_inits, 1);
     EXPECT_EQ(NativeExtension_Count(), 1);
