@@ -349,6 +349,34 @@ void vnx_Object_objControlerN_Draw_0(CInstance* self, CInstance* other) {
 
 namespace {
 
+// The phone's picture under the palette shader. The palette gives each pixel
+// a colour of its texel alone, and without interpolation every screen pixel
+// shows one texel of the picture: so the picture is shaded at its own size
+// first and the shaded copy scaled up, with the same pixels and a quarter of
+// the shader's work. The copy is written without blending, so each texel's
+// alpha meets the screen's blend as the shader made it. False (nothing drawn)
+// when the picture is interpolated or the copy cannot be had.
+bool DrawShadedPicture(CInstance* self, CInstance* other, const SValue& application) {
+    if (Truth(Call(self, other, func::gpu_get_texfilter))) return false;
+    const SValue width = Call(self, other, func::surface_get_width, {application});
+    const SValue height = Call(self, other, func::surface_get_height, {application});
+    SValue* shaded = G(var::surfacePalette);
+    if (!Truth(Call(self, other, func::surface_exists, {*shaded}))) *shaded = Call(self, other, func::surface_create, {width, height});
+    else if (!Equal(Call(self, other, func::surface_get_width, {*shaded}), width) ||
+             !Equal(Call(self, other, func::surface_get_height, {*shaded}), height))
+        Call(self, other, func::surface_resize, {*shaded, width, height});
+    if (!TargetSurface(self, other, *shaded)) return false;
+    const SValue blending = Call(self, other, func::gpu_get_blendenable);
+    Call(self, other, func::gpu_set_blendenable, {R(0)});
+    Call(self, other, func::draw_surface, {application, R(0), R(0)});
+    Call(self, other, func::gpu_set_blendenable, {blending});
+    ResetTarget(self, other);
+    Call(self, other, func::shader_reset);
+    // The palette applies neither the draw colour nor the draw alpha, so neither does the copy.
+    Call(self, other, func::draw_surface_stretched_ext, {*shaded, R(0), R(0), R(160), R(284), R(kWhite), R(1)});
+    return true;
+}
+
 // The application surface under the palette shader, with the 4:3 frame.
 void DrawPicture(CInstance* self, CInstance* other) {
     SValue* shaderType = G(var::shaderType);
@@ -375,7 +403,8 @@ void DrawPicture(CInstance* self, CInstance* other) {
     const SValue application = BuiltinGet(self, builtin::application_surface);
     if (Truth(Call(self, other, func::surface_exists, {application}))) {
         if (Equal(BuiltinGet(self, builtin::os_type), R(3))) {
-            Call(self, other, func::draw_surface_stretched, {application, R(0), R(0), R(160), R(284)});
+            if (!DrawShadedPicture(self, other, application))
+                Call(self, other, func::draw_surface_stretched, {application, R(0), R(0), R(160), R(284)});
         } else {
             double angle = 0, x = 0, y = 0, scale = 1;
             const SValue rotation = *G(var::tateRotation);

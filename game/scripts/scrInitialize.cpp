@@ -122,6 +122,7 @@ GAME_SCRIPT(scrInitialize) {
     if (first) {
         for (int32_t slot : {var::surfaceFx, var::surfaceShade, var::surfaceButton, var::surfaceDissipate, var::surfacePause})
             *G(slot) = Call(self, other, func::surface_create, {R(160), *G(var::g_cameraHeight)});
+        G(var::surfacePalette)->SetReal(-1);  // made when the phone first shows a picture
     }
 
     trace.Line(10);

@@ -15,7 +15,10 @@
 #include "Code/Code_Main.h"
 #include "Function/Kalto_Functions.h"
 #include "GameFixture.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_DrawLog.h"
+#include "Graphics/Graphics_Surface.h"
 #include "GraphicsFixture.h"
 #include "IO/IO_Main.h"
 #include "Object/Object_Instance.h"
@@ -34,6 +37,7 @@ namespace object = game::object;
 namespace room = game::room;
 
 constexpr int32_t kSlotBase = 100000;
+constexpr int32_t kRow = 32000;  // a 2-D array row's stride
 
 SValue Global(int32_t slot, int32_t index = ARRAY_INDEX_NONE) {
     SValue out;
@@ -1010,6 +1014,80 @@ TEST_F(Controller, DrawAndDrawGuiAgreeOnTheHud) {
     EXPECT_EQ(LastErrorText(), "");
 }
 
+// The phone shades its picture at the picture's own size and scales the
+// shaded copy up to the screen. For every palette, over a backdrop the
+// see-through texels let show, the copy scaled up has the pixels of the
+// picture scaled up through the palette in one draw. The picture holds each
+// colour class and a colour of none, at alphas either side of a half.
+TEST_F(ControllerDraw, ThePhonesPictureShadedBeforeScalingHasThePixelsOfOneDrawThroughThePalette) {
+    Boot(room::rmMain);
+    Frames(1);
+    const SValue application = SValue::Real(GR_ApplicationSurface);
+    const int width = GR_Surface_GetWidth(GR_ApplicationSurface), height = GR_Surface_GetHeight(GR_ApplicationSurface);
+    ASSERT_EQ(width, 160);
+    ASSERT_EQ(height, 284);
+    const double colours[] = {0xFFFFFF, 0x0000FF, 0x000000, 0xFF0000, 0x00FF00, 0x0099FF, 0x808080, 0x33CC66};
+    const double alphas[] = {1, 0.6, 0.4, 0};
+    auto paint = [](const SValue& surface, double colour, double alpha, double x1, double y1, double x2, double y2) {
+        CallBuiltinNamed("surface_set_target", {surface});
+        CallBuiltinNamed("gpu_set_blendenable", {SValue::Real(0)});
+        CallBuiltinNamed("draw_set_colour", {SValue::Real(colour)});
+        CallBuiltinNamed("draw_set_alpha", {SValue::Real(alpha)});
+        CallBuiltinNamed("draw_rectangle", {SValue::Real(x1), SValue::Real(y1), SValue::Real(x2), SValue::Real(y2), SValue::Real(0)});
+        CallBuiltinNamed("draw_set_alpha", {SValue::Real(1)});
+        CallBuiltinNamed("gpu_set_blendenable", {SValue::Real(1)});
+        CallBuiltinNamed("surface_reset_target");
+    };
+    const SValue backdrop = CallBuiltinNamed("surface_create", {SValue::Real(320), SValue::Real(568)});
+    paint(backdrop, 0x604020, 1, 0, 0, 319, 567);
+    paint(backdrop, 0x20C0E0, 1, 40, 100, 200, 400);
+    const SValue direct = CallBuiltinNamed("surface_create", {SValue::Real(320), SValue::Real(568)});
+    const SValue viaCopy = CallBuiltinNamed("surface_create", {SValue::Real(320), SValue::Real(568)});
+    auto pixels = [](const SValue& surface) {
+        std::vector<uint8_t> out;
+        TBitmap* b = GR_Surface_ToBitmap(surface.ToInt32(), 0, 0, 320, 568);
+        if (b && b->Pixels()) out.assign(b->Pixels(), b->Pixels() + 320 * 568 * 4);
+        delete b;
+        return out;
+    };
+    int palettes = 0;
+    for (int row = 0; row <= int(GlobalReal(var::shaderArMax)); ++row, ++palettes) {
+        SCOPED_TRACE(row);
+        // The picture as the room left it, with the test's cells over its upper part.
+        Frames(1);
+        for (int c = 0; c < 8; ++c)
+            for (int a = 0; a < 4; ++a) paint(application, colours[c], alphas[a], c * 20, a * 20, c * 20 + 19, a * 20 + 19);
+        SetGlobal(var::shaderType, row);
+        RunEvent(code::vnx_Object_objControlerN_Draw_64, m_controller);
+        const SValue copy = Global(var::surfacePalette);
+        ASSERT_TRUE(GR_Surface_Exists(copy.ToInt32()));
+        EXPECT_EQ(CallBuiltinNamed("gpu_get_blendenable").ToReal(), 1) << "blending is given back";
+        CallBuiltinNamed("surface_copy", {direct, SValue::Real(0), SValue::Real(0), backdrop});
+        CallBuiltinNamed("surface_copy", {viaCopy, SValue::Real(0), SValue::Real(0), backdrop});
+        CallBuiltinNamed("surface_set_target", {direct});
+        CallBuiltinNamed("shader_set", {Global(var::shaderAr, row * kRow)});
+        CallBuiltinNamed("draw_surface_stretched", {application, SValue::Real(0), SValue::Real(0), SValue::Real(320), SValue::Real(568)});
+        CallBuiltinNamed("shader_reset");
+        CallBuiltinNamed("surface_reset_target");
+        CallBuiltinNamed("surface_set_target", {viaCopy});
+        CallBuiltinNamed("draw_surface_stretched_ext",
+                         {copy, SValue::Real(0), SValue::Real(0), SValue::Real(320), SValue::Real(568), SValue::Real(0xFFFFFF), SValue::Real(1)});
+        CallBuiltinNamed("surface_reset_target");
+        const std::vector<uint8_t> want = pixels(direct), got = pixels(viaCopy), under = pixels(backdrop);
+        ASSERT_EQ(want.size(), size_t(320 * 568 * 4));
+        ASSERT_EQ(got.size(), want.size());
+        int differ = 0, seeThrough = 0;
+        for (size_t p = 0; p < want.size(); p += 4) {
+            differ += std::equal(&want[p], &want[p] + 4, &got[p]) ? 0 : 1;
+            seeThrough += std::equal(&want[p], &want[p] + 4, &under[p]) ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GE(seeThrough, 2 * 8 * 40 * 40) << "the see-through cells show the backdrop";
+    }
+    EXPECT_EQ(palettes, 38);
+    EXPECT_EQ(LastErrorText(), "");
+}
+
 // A palette index outside the table, above or below, is reset and that
 // frame shows no picture; otherwise the picture is the application surface,
 // stretched to the GUI on iOS and turned by the display rotation elsewhere.
@@ -1017,12 +1095,14 @@ TEST_F(ControllerDraw, TheApplicationSurfaceIsShownUnderThePalette) {
     Boot(room::rmMain);
     static std::vector<std::string> shown;
     auto install = [] {
-        Function_Replace("draw_surface_stretched", [](SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
-            std::string line = "stretched";
-            for (int i = 1; i < argc; ++i) line += " " + std::to_string(int(args[i].ToReal()));
-            shown.push_back(line);
-            result.SetReal(0);
-        });
+        // The phone shows its picture through a shaded copy, stretched with its own colour and alpha.
+        for (const char* name : {"draw_surface_stretched", "draw_surface_stretched_ext"})
+            Function_Replace(name, [](SValue& result, CInstance*, CInstance*, int, SValue* args) {
+                std::string line = "stretched";
+                for (int i = 1; i < 5; ++i) line += " " + std::to_string(int(args[i].ToReal()));
+                shown.push_back(line);
+                result.SetReal(0);
+            });
         Function_Replace("draw_surface_ext", [](SValue& result, CInstance*, CInstance*, int argc, SValue* args) {
             std::string line = "ext";
             for (int i = 1; i < argc - 2; ++i) line += " " + std::to_string(int(std::lround(args[i].ToReal() * 100)));
