@@ -16,6 +16,7 @@
 #include "Platform/DebugConsole.h"
 #include "Platform/Platform_Keyboard.h"
 #include "Platform/Platform_Window.h"
+#include "Sound/VOZadaDO/ALc.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ struct SDesktopState {
         if (accelerometer) SDL_SensorClose(accelerometer);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
+        // SDL's audio holds its events too: its end comes first.
+        ALC_FinishAudioEnding();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
         if (choseThreads) unsetenv("LP_NUM_THREADS");
     }
