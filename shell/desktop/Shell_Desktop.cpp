@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Graphics/Graphics_HeadlessGL.h"
 #include "IO/InputQuery.h"
 #include "desktop/Shell_DesktopPlatform.h"
 #include "Shell_Letterbox.h"
@@ -171,6 +172,7 @@ bool Open(const SShellConfig& config) {
         setenv("LP_NUM_THREADS", "0", 0);
         s.choseThreads = true;
     }
+    GL_KeepLargeBlocks();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL_Init");
     SDL_StopTextInput();  // until the game shows its keyboard
     Keyboard_SetHost(&kKeyboardHost);
