@@ -741,7 +741,8 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
         // HTTP transfers move on and report into the job list, on this thread.
         HttpClient_Pump();
         if (s_driver.active) DrawView();
-        WaitForRefresh();
+        // No refresh follows the last one.
+        if (!s_driver.done) WaitForRefresh();
     }
     // The application terminates: the extensions hear it last.
     if (QuitAsked()) NativeExtension_Send("onStop");
