@@ -41,6 +41,12 @@ struct SDesktopState {
     BlitFramebufferProc blit = nullptr;
     int backW = 0, backH = 0;  // the picture, in pixels
     bool backChanged = false;  // the runner has yet to hear of a new picture size
+    // While the window is exactly the picture's size the game draws straight
+    // into the window's own framebuffer: the copy would change no pixel, and
+    // the software rasteriser builds the copy's shader at the first present,
+    // a tenth of a second of the start. The first time the sizes differ the
+    // picture gets its framebuffer, for good.
+    bool direct = true;
     GLuint framebuffer = 0, colour = 0, depthStencil = 0;
     int builtW = 0, builtH = 0;  // the size the framebuffer was made at
     bool choseThreads = false;   // LP_NUM_THREADS is this window's choice
@@ -252,11 +258,18 @@ void DisplaySize(int* width, int* height) {
 
 bool MakeCurrent() { return s_state && SDL_GL_MakeCurrent(s_state->window, s_state->context) == 0; }
 
-// The picture's framebuffer, made again when its size changed. A framebuffer
-// the driver will not complete falls back to the window's own.
+// The picture's framebuffer, made again when its size changed; the window's
+// own while the window is the picture's size. A framebuffer the driver will
+// not complete falls back to the window's own.
 uint32_t ScreenFramebuffer() {
     if (!s_state || !s_state->blit) return 0;
     SDesktopState& s = *s_state;
+    if (s.direct) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        if (dw == s.backW && dh == s.backH) return 0;
+        s.direct = false;
+    }
     if (s.framebuffer && s.builtW == s.backW && s.builtH == s.backH) return s.framebuffer;
     GLint texture = 0, renderbuffer = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
@@ -291,10 +304,11 @@ uint32_t ScreenFramebuffer() {
 
 // The picture letterboxed into the window: bars cleared black, the picture
 // copied pixel for pixel to its place; the game's own state is left as found.
+// A picture drawn straight into the window is shown as it is.
 void Present() {
     if (!s_state) return;
     SDesktopState& s = *s_state;
-    if (s.blit && s.framebuffer) {
+    if (s.blit && s.framebuffer && !s.direct) {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         const SLetterbox box = Shell_Letterbox(s.builtW, s.builtH, dw, dh);
