@@ -10,9 +10,12 @@
 
 #include <csignal>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Graphics/Graphics_AppSurface.h"
@@ -63,14 +66,77 @@ constexpr double kClickTapSeconds = 0.3;
 constexpr double kClickTapPoints = 10.0;
 constexpr int64_t kMouseTouch = -1;      // the pointer's touch id (fingers are 0 and up)
 
+// The display rate from the gaps between refreshes: the first ten refreshes
+// are not timed, then gaps of 0.05 s or more (or not positive) are passed over
+// until ten have been averaged.
+struct SRateMeasure {
+    int frames = 1;
+    int samples = 1;  // accepted gaps + 1
+    double meanGap = 0.0;
+
+    // One refresh, its gap from the one before; true once the mean is complete.
+    bool Refresh(double gap) {
+        if (frames >= kMeasureSkipped + 1 && gap > 0.0 && gap < kMeasureMaxGap) {
+            const double n = samples;
+            meanGap = meanGap - meanGap / n + gap / n;
+            ++samples;
+        }
+        ++frames;
+        return samples >= kMeasureSamples;
+    }
+};
+
+// Without vsync the refreshes are the timer's ticks, whatever the display
+// does, so the ticks can be timed on a thread of their own while the window
+// and its context open (which takes longer than the twenty ticks), instead of
+// in refreshes after it. The rate is the same; the start-up states still go
+// through measuring, which then only takes the result. Where vsync paces the
+// refreshes the measurement is dropped and the refreshes are timed after all.
+class CTickMeasure {
+public:
+    void Start() {
+        m_thread = std::thread([this] {
+            SRateMeasure measure;
+            const auto tick = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(kShellTimerInterval));
+            auto next = std::chrono::steady_clock::now();
+            double last = GetTimeInSeconds();
+            while (!m_stop.load(std::memory_order_relaxed)) {
+                next += tick;
+                std::this_thread::sleep_until(next);
+                const double now = GetTimeInSeconds();
+                const bool complete = measure.Refresh(now - last);
+                last = now;
+                if (complete) break;
+            }
+            m_meanGap = measure.samples >= kMeasureSamples ? measure.meanGap : 0.0;
+        });
+    }
+    bool Running() const { return m_thread.joinable(); }
+    // Waits for the ticks; the mean gap, 0 when the measurement was stopped.
+    double Finish() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_meanGap;
+    }
+    void Stop() {
+        m_stop.store(true, std::memory_order_relaxed);
+        Finish();
+    }
+    ~CTickMeasure() { Stop(); }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    double m_meanGap = 0.0;
+};
+
 struct SDriver {
     const SShell* shell = nullptr;
     SShellConfig config;
     SShellFrameState frame;
     bool active = true;       // the frame driver runs (the application is active)
-    int measuringFrames = 1;
-    int measuringSamples = 1;
-    double meanGap = 0.0;
+    SRateMeasure measure;
+    CTickMeasure* ticks = nullptr;  // the ticks timed while the window opened, when they are
     double lastRefresh = -1.0;
     uint8_t* splash = nullptr;
     bool done = false;
@@ -213,18 +279,17 @@ void InitSplashScreen() {
 // ---- refreshes ---------------------------------------------------------------------------
 
 void Measure(double now) {
-    const double gap = now - s_driver.lastRefresh;
-    if (s_driver.measuringFrames >= kMeasureSkipped + 1 && gap > 0.0 && gap < kMeasureMaxGap) {
-        const double n = s_driver.measuringSamples;
-        s_driver.meanGap = s_driver.meanGap - s_driver.meanGap / n + gap / n;
-        ++s_driver.measuringSamples;
+    double meanGap = 0.0;
+    if (s_driver.ticks) {
+        meanGap = s_driver.ticks->Finish();
+    } else if (s_driver.measure.Refresh(now - s_driver.lastRefresh)) {
+        meanGap = s_driver.measure.meanGap;
+    } else {
+        return;
     }
-    ++s_driver.measuringFrames;
-    if (s_driver.measuringSamples >= kMeasureSamples) {
-        if (s_driver.meanGap > 0.0) s_driver.frame.displayRate = 1.0 / s_driver.meanGap;
-        Run_DisplayRefreshRate = s_driver.frame.displayRate;
-        s_driver.frame.startupState = STARTUP_START_RUNNER;
-    }
+    if (meanGap > 0.0) s_driver.frame.displayRate = 1.0 / meanGap;
+    Run_DisplayRefreshRate = s_driver.frame.displayRate;
+    s_driver.frame.startupState = STARTUP_START_RUNNER;
 }
 
 void DrawView();
@@ -622,8 +687,12 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     StartPlatformEvents(config);
     if (shell.virtualClock) Timing_SetVirtual(true);
     const SStopSignals signals = InstallStopSignals();
+    // On the virtual clock the measuring refreshes take no time.
+    CTickMeasure ticks;
+    if (!shell.virtualClock) ticks.Start();
     if (!shell.Open(config)) {
         g_pDebugConsole->Output("The %s shell could not open its display\n", shell.name);
+        ticks.Stop();
         RestoreSignals(signals);
         Timing_SetVirtual(false);
         return 2;
@@ -644,6 +713,8 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     if (IOS_GetDeviceCode() == 0) GR_TextureScale = 2;
     f.displayLinkSupported = shell.DisplayLinkSupported();
     f.displayLinkInUse = f.displayLinkSupported;
+    if (f.displayLinkSupported) ticks.Stop();
+    else if (ticks.Running()) s_driver.ticks = &ticks;
     g_pDebugConsole->Output("Screen size is %f,%f\n", double(width), double(height));
     // The phone's game service is not here: the shell's own local service
     // answers, unless one was installed before the run.
@@ -670,7 +741,8 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
         // HTTP transfers move on and report into the job list, on this thread.
         HttpClient_Pump();
         if (s_driver.active) DrawView();
-        WaitForRefresh();
+        // No refresh follows the last one.
+        if (!s_driver.done) WaitForRefresh();
     }
     // The application terminates: the extensions hear it last.
     if (QuitAsked()) NativeExtension_Send("onStop");
@@ -683,5 +755,6 @@ int Shell_Run(const SShell& shell, const SShellConfig& config) {
     Timing_SetVirtual(false);
     const int exitCode = s_driver.exitCode;
     s_driver.shell = nullptr;
+    s_driver.ticks = nullptr;
     return exitCode;
 }

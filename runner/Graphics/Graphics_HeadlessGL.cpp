@@ -23,6 +23,11 @@ int s_openOnDisplay = 0;
 std::vector<EGLContext> s_liveContexts;
 }  // namespace
 
+void GL_KeepLargeBlocks() {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
+
 bool CHeadlessContext::Fail(const char* step) {
     g_pDebugConsole->Output("Headless GL: %s failed (EGL error 0x%x)\n", step, unsigned(eglGetError()));
     Close();
@@ -53,11 +58,8 @@ void CHeadlessContext::ForgetRasteriserThreads() {
 bool CHeadlessContext::Open(int width, int height) {
     Close();
     ChooseRasteriserThreads();
-    // The software rasteriser takes large scratch blocks for every draw; above
-    // the allocator's mapping threshold each would be mapped, faulted in and
-    // unmapped again per draw, which costs more than the drawing. Keep them.
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // Mapping them afresh per draw costs more than the drawing.
+    GL_KeepLargeBlocks();
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return Fail("eglGetPlatformDisplayEXT lookup");
     m_display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);

@@ -12,6 +12,13 @@
 
 #include <cstdint>
 
+// Keeps the C allocator's large blocks in the process instead of mapping each
+// one afresh: the software rasteriser takes large scratch blocks for every
+// draw, and a decoded texture page is freed right after its upload, so each
+// would otherwise be mapped, faulted in and unmapped again. Every context that
+// may draw through that rasteriser (this one, a window's) asks for it first.
+void GL_KeepLargeBlocks();
+
 class CHeadlessContext {
 public:
     CHeadlessContext() = default;

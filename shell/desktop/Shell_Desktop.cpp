@@ -10,12 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "Graphics/Graphics_HeadlessGL.h"
 #include "IO/InputQuery.h"
 #include "desktop/Shell_DesktopPlatform.h"
 #include "Shell_Letterbox.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Platform_Keyboard.h"
 #include "Platform/Platform_Window.h"
+#include "Sound/VOZadaDO/ALc.h"
 
 namespace {
 
@@ -39,6 +41,12 @@ struct SDesktopState {
     BlitFramebufferProc blit = nullptr;
     int backW = 0, backH = 0;  // the picture, in pixels
     bool backChanged = false;  // the runner has yet to hear of a new picture size
+    // While the window is exactly the picture's size the game draws straight
+    // into the window's own framebuffer: the copy would change no pixel, and
+    // the software rasteriser builds the copy's shader at the first present,
+    // a tenth of a second of the start. The first time the sizes differ the
+    // picture gets its framebuffer, for good.
+    bool direct = true;
     GLuint framebuffer = 0, colour = 0, depthStencil = 0;
     int builtW = 0, builtH = 0;  // the size the framebuffer was made at
     bool choseThreads = false;   // LP_NUM_THREADS is this window's choice
@@ -50,6 +58,8 @@ struct SDesktopState {
         if (accelerometer) SDL_SensorClose(accelerometer);
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
+        // SDL's audio holds its events too: its end comes first.
+        ALC_FinishAudioEnding();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
         if (choseThreads) unsetenv("LP_NUM_THREADS");
     }
@@ -168,6 +178,7 @@ bool Open(const SShellConfig& config) {
         setenv("LP_NUM_THREADS", "0", 0);
         s.choseThreads = true;
     }
+    GL_KeepLargeBlocks();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail("SDL_Init");
     SDL_StopTextInput();  // until the game shows its keyboard
     Keyboard_SetHost(&kKeyboardHost);
@@ -247,11 +258,18 @@ void DisplaySize(int* width, int* height) {
 
 bool MakeCurrent() { return s_state && SDL_GL_MakeCurrent(s_state->window, s_state->context) == 0; }
 
-// The picture's framebuffer, made again when its size changed. A framebuffer
-// the driver will not complete falls back to the window's own.
+// The picture's framebuffer, made again when its size changed; the window's
+// own while the window is the picture's size. A framebuffer the driver will
+// not complete falls back to the window's own.
 uint32_t ScreenFramebuffer() {
     if (!s_state || !s_state->blit) return 0;
     SDesktopState& s = *s_state;
+    if (s.direct) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        if (dw == s.backW && dh == s.backH) return 0;
+        s.direct = false;
+    }
     if (s.framebuffer && s.builtW == s.backW && s.builtH == s.backH) return s.framebuffer;
     GLint texture = 0, renderbuffer = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
@@ -286,10 +304,11 @@ uint32_t ScreenFramebuffer() {
 
 // The picture letterboxed into the window: bars cleared black, the picture
 // copied pixel for pixel to its place; the game's own state is left as found.
+// A picture drawn straight into the window is shown as it is.
 void Present() {
     if (!s_state) return;
     SDesktopState& s = *s_state;
-    if (s.blit && s.framebuffer) {
+    if (s.blit && s.framebuffer && !s.direct) {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         const SLetterbox box = Shell_Letterbox(s.builtW, s.builtH, dw, dh);

@@ -18,6 +18,7 @@ bool s_outputsKnown = false;
 std::string s_route;  // the output in use, as the route change describes it
 
 std::set<std::string> Outputs() {
+    ALC_FinishAudioEnding();
     std::set<std::string> names;
     const int n = SDL_GetNumAudioDevices(0);
     for (int i = 0; i < n; ++i)
@@ -37,6 +38,7 @@ void LearnOutputs() {
 void OutputAdded(int index) {
     const bool first = !s_outputsKnown;
     LearnOutputs();
+    ALC_FinishAudioEnding();
     const char* name = SDL_GetAudioDeviceName(index, 0);
     const std::string added = name ? name : "";
     if (first || s_outputs.count(added)) return;  // one of those present at the start

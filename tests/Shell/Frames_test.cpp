@@ -113,6 +113,36 @@ TEST_F(ShellFrames, StartUpMeasuresThenRunsOneFramePerRefresh) {
     EXPECT_EQ(g_globalRuns, 1);
 }
 
+// On the real clock. Without vsync the refreshes are the 1/120 s timer's
+// ticks, timed while the display opens: the start-up goes from the shown
+// splash through one measuring refresh to the start, with the timer's rate.
+// With vsync the refreshes themselves are timed: twenty of them.
+bool g_vsync = false;
+
+TEST_F(ShellFrames, TheRealClockMeasuresTheTimerWhileTheDisplayOpensUnlessVsyncPacesTheRefreshes) {
+    const struct {
+        bool vsync;
+        int measuringRefreshes;
+    } cases[] = {{false, 1}, {true, 20}};
+    for (const auto& c : cases) {
+        SShell shell = Shell_Headless();
+        shell.virtualClock = false;
+        g_vsync = c.vsync;
+        shell.DisplayLinkSupported = [] { return g_vsync; };
+        SShellConfig config;
+        config.frames = 2;
+        EXPECT_EQ(Run(WriteGame(true), config, shell), 0) << c.vsync;
+        const SShellFrameState& f = Shell_FrameState();
+        EXPECT_EQ(f.gameFrames, 2) << c.vsync;
+        EXPECT_EQ(f.displayLinkInUse, c.vsync);
+        // Splash, splash shown, measuring, the start, then one frame a refresh.
+        EXPECT_EQ(f.refreshes, 2 + c.measuringRefreshes + 1 + 2) << c.vsync;
+        // Refreshes right after one another under vsync here (the present
+        // does not wait): only their count is known.
+        if (!c.vsync) EXPECT_NEAR(f.displayRate, 120.0, 12.0);
+    }
+}
+
 TEST_F(ShellFrames, TheBackbufferTakesTheDisplaysSizeAtStart) {
     const struct {
         int width, height;

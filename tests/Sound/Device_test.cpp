@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include "ErrorCapture.h"
@@ -291,4 +292,45 @@ TEST(Device, CaptureWithoutAnInputLogsAndDeliversSilence) {
     for (int16_t v : out) EXPECT_EQ(v, 0);
     EXPECT_TRUE(alcCaptureCloseDevice(capture));
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The last output to let go of SDL's audio ends it in the background, but the
+// next open still finds it ended: a microphone opened after an output that
+// played, or after one that failed to open, meets the driver it asks for now,
+// not the one the output started, and once the end is waited for SDL holds no
+// audio at all.
+TEST(Device, AnEndedOutputLeavesNoAudioForTheNextOpen) {
+    struct Case {
+        const char* outputFile;
+        const char* outputLine;
+    } cases[] = {
+        {"sdl_ended.raw", nullptr},
+        {"/nonexistent-folder/out.raw", "Error: resetPlayback : SDL_OpenAudioDevice failed"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = c.outputFile[0] == '/' ? std::string(c.outputFile) : TempPath(c.outputFile);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        ALC_SetOutput(EALCOutput::SDL);
+        {
+            LogLines log;
+            ALCdevice* device = alcOpenDevice();
+            if (c.outputLine) EXPECT_EQ(log.Count(c.outputLine), 1) << c.outputFile;
+            else EXPECT_EQ(ALC_DeviceFormat(device), AL_FORMAT_STEREO_FLOAT32) << c.outputFile;
+            alcCloseDevice(device);
+        }
+        unsetenv("SDL_DISKAUDIOFILE");
+
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        ALCdevice* capture = alcCaptureOpenDevice();
+        LogLines log;
+        alcCaptureStart(capture);
+        EXPECT_EQ(log.Count("Error: SDL_InitSubSystem unable to find a default audio input device"), 1) << c.outputFile;
+        EXPECT_TRUE(alcCaptureCloseDevice(capture));
+        unsetenv("SDL_AUDIODRIVER");
+
+        ALC_FinishAudioEnding();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << c.outputFile;
+        std::remove(file.c_str());
+    }
 }

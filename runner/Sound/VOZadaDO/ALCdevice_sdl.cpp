@@ -6,28 +6,53 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/RingBuffer.h"
 #include "Sound/VOZadaDO/ALC_Backends.h"
+#include "Sound/VOZadaDO/ALc.h"
 #include "Sound/VOZadaDO/AL_Internal.h"
 #include "Sound/VOZadaDO/ALu.h"
 
 namespace {
+
+// Ending SDL's audio joins SDL's device-watching thread, which looks for
+// devices only every tenth of a second, so the last device to let go of the
+// audio would wait up to that long: at start-up when the output fails to open,
+// at the game's end when it closes. That device ends SDL's audio on a thread
+// of its own instead, while SDL still counts its hold; whatever touches SDL's
+// audio next first waits for that thread and drops the hold, so SDL starts
+// its audio again from nothing, as it did before, and never from two threads.
+struct SAudioEnding {
+    std::thread thread;
+    ~SAudioEnding() {
+        if (thread.joinable()) thread.join();
+    }
+};
+SAudioEnding s_ending;
+int s_holds = 0;  // devices holding SDL's audio
 
 // SDL's audio subsystem, held while a device uses it (SDL counts the holds).
 class CSDLAudio {
 public:
     bool Acquire() {
         if (m_held) return true;
+        ALC_FinishAudioEnding();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         m_held = true;
+        ++s_holds;
         return true;
     }
     void Release() {
-        if (m_held) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (!m_held) return;
         m_held = false;
+        if (--s_holds > 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        s_ending.thread = std::thread(SDL_AudioQuit);
     }
     ~CSDLAudio() { Release(); }
 
@@ -237,6 +262,13 @@ struct ALCcapture_sdl final : ALCdevice {
 };
 
 }  // namespace
+
+void ALC_FinishAudioEnding() {
+    if (!s_ending.thread.joinable()) return;
+    s_ending.thread.join();
+    // Only SDL's count of the hold is left to drop: its audio has ended.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
 ALCdevice* ALCdevice_sdl_New(int32_t requestedRate) { return new ALCdevice_sdl(requestedRate); }
 ALCdevice* ALCcapture_sdl_New() { return new ALCcapture_sdl; }

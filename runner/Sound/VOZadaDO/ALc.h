@@ -24,6 +24,11 @@ bool alcCloseDevice(ALCdevice* device);
 void alcGetIntegerv(ALCdevice* device, int32_t param, int32_t size, int32_t* out);
 const char* alcGetString(ALCdevice* device, int32_t param);
 
+// The last device to let go of SDL's audio ends it on a thread of its own (it
+// waits on SDL's device watcher); this waits for that end. Whatever asks SDL
+// about audio devices, or ends SDL's events, calls it first.
+void ALC_FinishAudioEnding();
+
 // The one capture device (16-bit mono at 16000 Hz), created on first use.
 ALCdevice* alcCaptureOpenDevice();
 void alcCaptureStart(ALCdevice* device);
