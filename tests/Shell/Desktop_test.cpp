@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,9 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
 #include "Devize/Vornic.h"
+#include "Graphics/GL_Calls.h"
 #include "IO/IO_Main.h"
 #include "Shell.h"
+#include "Shell_Letterbox.h"
 #include "Shell_Touch.h"
 #include "VirtualDisplay.h"
 #include "desktop/Shell_Desktop.h"
@@ -78,6 +83,77 @@ TEST(DesktopShell, RunsTheDemoInAWindowWithMouseAndFingers) {
             EXPECT_EQ(list[i].y, 284);
         }
     EXPECT_TRUE(fingerListed);
+}
+
+// A window at the picture's size is drawn into directly. Once the window
+// takes another size the picture is letterboxed into it: the bars beside the
+// picture are black, where a picture still drawn straight into the window
+// would show its blue floor from the window's left edge.
+TEST(DesktopShell, AWindowThatTakesAnotherSizeLetterboxesThePicture) {
+    if (!VirtualDisplay_Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
+    VirtualDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.Open(&error)) << error;
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    struct SSeen {
+        int pictureW = 0, pictureH = 0, windowW = 0, windowH = 0;
+        int wideFrames = 0;           // frames ended since the window became wider
+        std::vector<uint8_t> window;  // the window's pixels, bottom row first
+    };
+    static SSeen seen;
+    seen = SSeen{};
+    constexpr int64_t kResize = 5;
+    Shell_SetFrameHook([](int64_t frame) {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (!window || frame < kResize || !seen.window.empty()) return;
+        if (frame == kResize) {
+            SDL_GL_GetDrawableSize(window, &seen.pictureW, &seen.pictureH);
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            SDL_SetWindowSize(window, w + w / 2, h);
+            return;
+        }
+        // A few frames after the window took its new size, what it last
+        // showed: the frame before, as presented.
+        SDL_GL_GetDrawableSize(window, &seen.windowW, &seen.windowH);
+        if (seen.windowW <= seen.pictureW || ++seen.wideFrames < 3) return;
+        GLC_ApplyPendingState();
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        seen.window.assign(size_t(seen.windowW) * size_t(seen.windowH) * 4, 0);
+        glReadPixels(0, 0, seen.windowW, seen.windowH, GL_RGBA, GL_UNSIGNED_BYTE, seen.window.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+        GLC_ForgetHeldBoxes();
+    });
+    IO_Quit();
+    Runner_SetCommandLine("-game \"" VN_DEMO_ARCHIVE "\"");
+    SShellConfig config;
+    config.bundleDirectory = std::filesystem::temp_directory_path().string() + "/";
+    config.saveDirectory = config.bundleDirectory;
+    config.frames = 150;  // the window takes its size within a few of them
+    EXPECT_EQ(Shell_Run(Shell_Desktop(), config), 0);
+    Shell_SetFrameHook(nullptr);
+
+    ASSERT_GT(seen.pictureW, 0);
+    ASSERT_EQ(seen.window.size(), size_t(seen.windowW) * size_t(seen.windowH) * 4) << "the window never took the wider size";
+    const SLetterbox box = Shell_Letterbox(seen.pictureW, seen.pictureH, seen.windowW, seen.windowH);
+    ASSERT_GT(box.x, 0);
+    int barsLit = 0, pictureLit = 0, leftmostLit = seen.windowW;
+    for (int y = 0; y < seen.windowH; ++y)
+        for (int x = 0; x < seen.windowW; ++x) {
+            const uint8_t* p = &seen.window[(size_t(y) * size_t(seen.windowW) + size_t(x)) * 4];
+            if (p[0] + p[1] + p[2] == 0) continue;
+            leftmostLit = std::min(leftmostLit, x);
+            if (x < box.x || x >= box.x + box.width) ++barsLit;
+            else ++pictureLit;
+        }
+    EXPECT_EQ(barsLit, 0);
+    EXPECT_GT(pictureLit, 0);
+    EXPECT_EQ(leftmostLit, box.x) << "the picture starts at the box's left edge";
 }
 
 // Tests running at once each start a server: every one must get a display of
