@@ -304,11 +304,12 @@ uint32_t ScreenFramebuffer() {
 
 // The picture letterboxed into the window: bars cleared black, the picture
 // copied pixel for pixel to its place; the game's own state is left as found.
-// A picture drawn straight into the window is shown as it is.
+// A picture drawn straight into the window (no framebuffer is made while it
+// is) is shown as it is.
 void Present() {
     if (!s_state) return;
     SDesktopState& s = *s_state;
-    if (s.blit && s.framebuffer && !s.direct) {
+    if (s.blit && s.framebuffer) {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         const SLetterbox box = Shell_Letterbox(s.builtW, s.builtH, dw, dh);

@@ -25,14 +25,34 @@
 #include "VirtualDisplay.h"
 #include "desktop/Shell_Desktop.h"
 
+namespace {
+
+// The windows open on the server's display, with SDL's silent audio.
+void UseDisplay(const VirtualDisplay& server) {
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The demo archive in the desktop shell for that many frames; its exit code.
+int RunDemo(int frames) {
+    IO_Quit();
+    Runner_SetCommandLine("-game \"" VN_DEMO_ARCHIVE "\"");
+    SShellConfig config;
+    config.bundleDirectory = std::filesystem::temp_directory_path().string() + "/";
+    config.saveDirectory = config.bundleDirectory;
+    config.frames = frames;
+    return Shell_Run(Shell_Desktop(), config);
+}
+
+}  // namespace
+
 TEST(DesktopShell, RunsTheDemoInAWindowWithMouseAndFingers) {
     if (!VirtualDisplay_Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
     VirtualDisplay server;
     std::string error;
     ASSERT_TRUE(server.Open(&error)) << error;
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    UseDisplay(server);
 
     // The events wait in SDL's queue until the shell's first poll.
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
@@ -52,13 +72,7 @@ TEST(DesktopShell, RunsTheDemoInAWindowWithMouseAndFingers) {
     finger.tfinger.y = 0.25f;
     ASSERT_EQ(SDL_PushEvent(&finger), 1);
 
-    IO_Quit();
-    Runner_SetCommandLine("-game \"" VN_DEMO_ARCHIVE "\"");
-    SShellConfig config;
-    config.bundleDirectory = std::filesystem::temp_directory_path().string() + "/";
-    config.saveDirectory = config.bundleDirectory;
-    config.frames = 30;
-    EXPECT_EQ(Shell_Run(Shell_Desktop(), config), 0);
+    EXPECT_EQ(RunDemo(30), 0);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 
     const SShellFrameState& f = Shell_FrameState();
@@ -94,9 +108,7 @@ TEST(DesktopShell, AWindowThatTakesAnotherSizeLetterboxesThePicture) {
     VirtualDisplay server;
     std::string error;
     ASSERT_TRUE(server.Open(&error)) << error;
-    setenv("DISPLAY", server.Name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    UseDisplay(server);
 
     struct SSeen {
         int pictureW = 0, pictureH = 0, windowW = 0, windowH = 0;
@@ -129,13 +141,7 @@ TEST(DesktopShell, AWindowThatTakesAnotherSizeLetterboxesThePicture) {
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
         GLC_ForgetHeldBoxes();
     });
-    IO_Quit();
-    Runner_SetCommandLine("-game \"" VN_DEMO_ARCHIVE "\"");
-    SShellConfig config;
-    config.bundleDirectory = std::filesystem::temp_directory_path().string() + "/";
-    config.saveDirectory = config.bundleDirectory;
-    config.frames = 150;  // the window takes its size within a few of them
-    EXPECT_EQ(Shell_Run(Shell_Desktop(), config), 0);
+    EXPECT_EQ(RunDemo(150), 0);  // the window takes its size within a few frames
     Shell_SetFrameHook(nullptr);
 
     ASSERT_GT(seen.pictureW, 0);
