@@ -64,7 +64,10 @@ struct SDesktopState {
         if (choseThreads) unsetenv("LP_NUM_THREADS");
     }
 };
-std::unique_ptr<SDesktopState> s_state;
+// Made by Open and ended by Close, and never ended at the process's exit: when
+// the X server goes away, the X library ends the process from inside a call,
+// and ending the window then would wait for that server's answer forever.
+std::unique_ptr<SDesktopState>& s_state = *new std::unique_ptr<SDesktopState>;
 float s_contentScale = 1.0f;
 
 bool Fail(const char* step) {

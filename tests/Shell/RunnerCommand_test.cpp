@@ -15,6 +15,7 @@
 #include <set>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +266,55 @@ TEST_F(RunnerCommand, APlainWindowedStartIsTheDesktop) {
     VN_Free(pixels);
     EXPECT_EQ(width, 760) << run.log;
     EXPECT_EQ(height, 568);
+}
+
+// A window whose X server goes away ends the program (the X library ends it)
+// instead of leaving it waiting forever for that server while it ends the
+// window. The end raced the server's going and was caught about every other
+// time, so the run is made a few times.
+TEST_F(RunnerCommand, AWindowedRunEndsWhenItsDisplayGoesAway) {
+    using Clock = std::chrono::steady_clock;
+    if (!VirtualDisplay_Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps installs it)";
+    const std::filesystem::path logPath = m_folder / "log.txt";
+    const auto log = [&]() {
+        std::stringstream text;
+        text << std::ifstream(logPath).rdbuf();
+        return text.str();
+    };
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto server = std::make_unique<VirtualDisplay>();
+        std::string error;
+        ASSERT_TRUE(server->Open(&error)) << error;
+        std::filesystem::remove(logPath);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (chdir(m_folder.c_str()) != 0) _exit(126);
+            setenv("DISPLAY", server->Name().c_str(), 1);
+            execl(VN_RUNNER_PATH, VN_RUNNER_PATH, "--demo", "--window", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        const Clock::time_point start = Clock::now();
+        while (log().find("Entering main loop.") == std::string::npos && Clock::now() - start < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        server.reset();
+        int status = 0;
+        pid_t ended = 0;
+        const Clock::time_point gone = Clock::now();
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - gone < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "still running 20 s after its display went away:\n" << log();
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << log();
+    }
 }
 
 // Without --frames the demo runs until it is asked to stop; a signal ends it
