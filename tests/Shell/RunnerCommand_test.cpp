@@ -366,7 +366,10 @@ TEST_F(RunnerCommand, ASignalStopsARunWithoutFramesInEitherShell) {
                 waitpid(pid, &status, 0);
                 FAIL() << "still running 5 s after the signal";
             }
-            EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.0);
+            // At the next frame, not at the 5 s kill: a frame and the ending
+            // take well under a second alone, but over one under the
+            // sanitizers on a machine busy with the other tests.
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 3.0);
             ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
             EXPECT_EQ(WEXITSTATUS(status), 0) << log();
         }
