@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "Code/Code_Error.h"
+#include "Debug/Profiler.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
@@ -127,6 +128,7 @@ CPhysicsWorld::~CPhysicsWorld() {
 // ---- stepping --------------------------------------------------------------------------
 
 void CPhysicsWorld::Update(int32_t roomSpeed, bool anyPaths) {
+    const SProfileSection section(PROFILE_RUNNER, ePS_PhysicsWorldUpdate);
     if (roomSpeed < 1) return;
     if (anyPaths) UpdatePaths();
     if (m_paused) return;

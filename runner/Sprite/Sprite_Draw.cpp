@@ -9,6 +9,7 @@
 
 #include "Animation/Animation_SpriteData.h"
 #include "Animation/Animation_State.h"
+#include "Debug/Profiler.h"
 #include "Devize/Devize_Header.h"
 #include "Graphics/Graphics_Camera.h"
 #include "Graphics/Graphics_GPUState.h"
@@ -64,81 +65,103 @@ void ReportFailure(const CSprite* s) { g_pDebugConsole->Output("Error attempting
 
 bool GR_SpriteCullBypass = false;
 
-void CSprite::Draw(uint32_t colour, float position, float x, float y, float xscale, float yscale, float angle, float alpha) const {
-    if (m_numFrames <= 0) return;
+namespace {
+
+// The draws below, without their profiler sections: a draw that hands on to
+// another (an instance's skeleton, a simple draw of a skeleton) is timed once.
+void DrawScaled(const CSprite& s, uint32_t colour, float position, float x, float y, float xscale, float yscale, float angle, float alpha) {
+    if (s.m_numFrames <= 0) return;
     // A scaled radius: mirrored sprites (negative scales) cover as much as unmirrored ones.
-    if (m_kind != SPRITE_SKELETON && !D3D_Mode && !GR_ProjectionState.customOrtho &&
-        Culled(x, y, float(m_radius) * LargerAbs(xscale, yscale)))
+    if (s.m_kind != SPRITE_SKELETON && !D3D_Mode && !GR_ProjectionState.customOrtho &&
+        Culled(x, y, float(s.m_radius) * LargerAbs(xscale, yscale)))
         return;
-    if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(FrameFromFloor(position), colour, m_xOrigin, m_yOrigin, x, y, xscale, yscale, angle, alpha);
-    if (m_kind == SPRITE_SKELETON) {
-        if (!m_skeleton) return;
+    if (s.m_kind == SPRITE_VECTOR)
+        return s.DrawVectorFrame(FrameFromFloor(position), colour, s.m_xOrigin, s.m_yOrigin, x, y, xscale, yscale, angle, alpha);
+    if (s.m_kind == SPRITE_SKELETON) {
+        if (!s.m_skeleton) return;
         // Drawn for an instance: the frame within its animation's frames.
         float frame = position;
         CInstance* instance = g_CurrentSkeletonInstance;
         CSkeletonAnimation* state = instance ? instance->GetSkeletonAnimation() : nullptr;
-        const float count = state ? state->GetTrackFrameCount(this, 0) : 0.0f;
+        const float count = state ? state->GetTrackFrameCount(&s, 0) : 0.0f;
         if (count > 0 && std::isfinite(frame)) frame -= std::floor(frame / count) * count;
-        m_skeleton->Draw(colour, frame, x, y, xscale, yscale, angle, alpha);
+        s.m_skeleton->Draw(colour, frame, x, y, xscale, yscale, angle, alpha);
         return;
     }
-    if (m_kind != SPRITE_BITMAP) return;
-    const TextureRef t = GetTexture(FrameFromFloor(position));
-    const float a = angle * kDegToRad, xo = float(m_xOrigin), yo = float(m_yOrigin);
+    if (s.m_kind != SPRITE_BITMAP) return;
+    const TextureRef t = s.GetTexture(FrameFromFloor(position));
+    const float a = angle * kDegToRad, xo = float(s.m_xOrigin), yo = float(s.m_yOrigin);
     const int ok = t.IsEntry() ? GR_TPE_Draw(t.entry, colour, xo, yo, x, y, xscale, yscale, a, alpha)
                                : GR_Texture_Draw(t.texture, colour, xo, yo, x, y, xscale, yscale, a, alpha);
-    if (!ok) ReportFailure(this);
+    if (!ok) ReportFailure(&s);
 }
 
-void CSprite::DrawInstance(CInstance* inst) const {
-    if (!inst || m_numFrames <= 0) return;
+void DrawScaledInstance(const CSprite& s, CInstance* inst) {
+    if (!inst || s.m_numFrames <= 0) return;
     const float x = inst->x, y = inst->y, xs = inst->imageXScale, ys = inst->imageYScale;
-    if (m_kind != SPRITE_SKELETON && !D3D_Mode && !GR_ProjectionState.customOrtho && Culled(x, y, float(m_radius) * LargerAbs(xs, ys))) return;
-    if (m_kind == SPRITE_VECTOR)
-        return DrawVectorFrame(FrameFromTruncation(inst->GetImageIndex()), inst->imageBlend, m_xOrigin, m_yOrigin, x, y, xs, ys, inst->imageAngle,
-                               inst->imageAlpha);
-    if (m_kind == SPRITE_SKELETON) {
+    if (s.m_kind != SPRITE_SKELETON && !D3D_Mode && !GR_ProjectionState.customOrtho && Culled(x, y, float(s.m_radius) * LargerAbs(xs, ys)))
+        return;
+    if (s.m_kind == SPRITE_VECTOR)
+        return s.DrawVectorFrame(FrameFromTruncation(inst->GetImageIndex()), inst->imageBlend, s.m_xOrigin, s.m_yOrigin, x, y, xs, ys,
+                                 inst->imageAngle, inst->imageAlpha);
+    if (s.m_kind == SPRITE_SKELETON) {
         CInstance* previous = g_CurrentSkeletonInstance;
         g_CurrentSkeletonInstance = inst;
-        Draw(inst->imageBlend, inst->GetImageIndex(), x, y, xs, ys, inst->imageAngle, inst->imageAlpha);
+        DrawScaled(s, inst->imageBlend, inst->GetImageIndex(), x, y, xs, ys, inst->imageAngle, inst->imageAlpha);
         g_CurrentSkeletonInstance = previous;
         return;
     }
-    if (m_kind != SPRITE_BITMAP) return;
-    const TextureRef t = GetTexture(FrameFromTruncation(inst->GetImageIndex()));
-    const float a = inst->imageAngle * kDegToRad, xo = float(m_xOrigin), yo = float(m_yOrigin);
+    if (s.m_kind != SPRITE_BITMAP) return;
+    const TextureRef t = s.GetTexture(FrameFromTruncation(inst->GetImageIndex()));
+    const float a = inst->imageAngle * kDegToRad, xo = float(s.m_xOrigin), yo = float(s.m_yOrigin);
     const uint32_t colour = inst->imageBlend;
     const int ok = t.IsEntry() ? GR_TPE_Draw(t.entry, colour, xo, yo, x, y, xs, ys, a, inst->imageAlpha)
                                : GR_Texture_Draw(t.texture, colour, xo, yo, x, y, xs, ys, a, inst->imageAlpha);
-    if (!ok) ReportFailure(this);
+    if (!ok) ReportFailure(&s);
+}
+
+void DrawUnscaled(const CSprite& s, int frame, float x, float y) {
+    if (s.m_numFrames <= 0) return;
+    if (s.m_kind != SPRITE_SKELETON && !GR_ProjectionState.customOrtho && Culled(x, y, float(s.m_radius))) return;
+    // Unlike the bitmap forms below, vector frames and skeletons ignore the
+    // draw colour and alpha.
+    if (s.m_kind == SPRITE_VECTOR) return s.DrawVectorFrame(frame, 0xFFFFFF, s.m_xOrigin, s.m_yOrigin, x, y, 1, 1, 0, 1);
+    if (s.m_kind == SPRITE_SKELETON) return DrawScaled(s, 0xFFFFFF, float(frame), x, y, 1, 1, 0, 1);
+    if (s.m_kind != SPRITE_BITMAP) return;
+    const TextureRef t = s.GetTexture(frame);
+    const float left = x - float(s.m_xOrigin), top = y - float(s.m_yOrigin);
+    const int ok = t.IsEntry() ? GR_TPE_DrawSimple(t.entry, left, top) : GR_Texture_DrawSimple(t.texture, left, top);
+    if (!ok) ReportFailure(&s);
+}
+
+}  // namespace
+
+void CSprite::Draw(uint32_t colour, float position, float x, float y, float xscale, float yscale, float angle, float alpha) const {
+    Profiler_Section(ePS_SpriteDraw, [&] { DrawScaled(*this, colour, position, x, y, xscale, yscale, angle, alpha); });
+}
+
+void CSprite::DrawInstance(CInstance* inst) const {
+    Profiler_Section(ePS_SpriteDraw, [&] { DrawScaledInstance(*this, inst); });
 }
 
 void CSprite::DrawSimple(int frame, float x, float y) const {
-    if (m_numFrames <= 0) return;
-    if (m_kind != SPRITE_SKELETON && !GR_ProjectionState.customOrtho && Culled(x, y, float(m_radius))) return;
-    // Unlike the bitmap forms below, vector frames and skeletons ignore the
-    // draw colour and alpha.
-    if (m_kind == SPRITE_VECTOR) return DrawVectorFrame(frame, 0xFFFFFF, m_xOrigin, m_yOrigin, x, y, 1, 1, 0, 1);
-    if (m_kind == SPRITE_SKELETON) return Draw(0xFFFFFF, float(frame), x, y, 1, 1, 0, 1);
-    if (m_kind != SPRITE_BITMAP) return;
-    const TextureRef t = GetTexture(frame);
-    const float left = x - float(m_xOrigin), top = y - float(m_yOrigin);
-    const int ok = t.IsEntry() ? GR_TPE_DrawSimple(t.entry, left, top) : GR_Texture_DrawSimple(t.texture, left, top);
-    if (!ok) ReportFailure(this);
+    Profiler_Section(ePS_SpriteDrawSimple, [&] { DrawUnscaled(*this, frame, x, y); });
 }
 
 void CSprite::DrawInstanceSimple(CInstance* inst) const {
     if (!inst) return;
-    if (m_kind == SPRITE_SKELETON) {
-        // The instance's own animation, at its image index within that animation.
-        if (m_numFrames <= 0) return;
-        CInstance* previous = g_CurrentSkeletonInstance;
-        g_CurrentSkeletonInstance = inst;
-        Draw(0xFFFFFF, inst->GetImageIndex(), inst->x, inst->y, 1, 1, 0, 1);
-        g_CurrentSkeletonInstance = previous;
-        return;
-    }
-    DrawSimple(FrameFromTruncation(inst->GetImageIndex()), inst->x, inst->y);
+    Profiler_Section(ePS_SpriteDrawSimple, [&] {
+        if (m_kind == SPRITE_SKELETON) {
+            // The instance's own animation, at its image index within that animation.
+            if (m_numFrames <= 0) return;
+            CInstance* previous = g_CurrentSkeletonInstance;
+            g_CurrentSkeletonInstance = inst;
+            DrawScaled(*this, 0xFFFFFF, inst->GetImageIndex(), inst->x, inst->y, 1, 1, 0, 1);
+            g_CurrentSkeletonInstance = previous;
+            return;
+        }
+        DrawUnscaled(*this, FrameFromTruncation(inst->GetImageIndex()), inst->x, inst->y);
+    });
 }
 
 void CSprite::DrawStretched(int frame, uint32_t colour, float x, float y, float width, float height, float alpha) const {

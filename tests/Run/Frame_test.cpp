@@ -34,6 +34,7 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
+#include "Physics/Physics_World.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layers.h"
 #include "Room/Room_Main.h"
@@ -43,6 +44,8 @@
 #include "Run/Run_Score.h"
 #include "Run/Run_State.h"
 #include "Run/Run_Switch.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -312,8 +315,10 @@ TEST_F(Frame, RestartEndsTheGameInItsRoomAndStartsAgain) {
     EXPECT_EQ(Room_CurrentIndex, roomA);
 }
 
-// A profiled frame of a small room (two precise sprites that meet, drawn)
-// breaks down into every phase of the frame, each a section of the report.
+// A profiled frame of a small room (two precise sprites that meet, one drawn
+// by the room, the other by its Draw event) breaks down into every phase of
+// the frame, each a section of the report; a last frame with a physics world
+// adds the world's step.
 TEST_F(Frame, AProfiledFrameReportsEachPhaseOfTheFrame) {
     GraphicsLog_Start();
     CCollisionSprites sprites;
@@ -321,6 +326,9 @@ TEST_F(Frame, AProfiledFrameReportsEachPhaseOfTheFrame) {
     AddOwnEvent(a, EVENT_COLLISION, b, kRoutineSeen);
     AddOwnEvent(b, EVENT_COLLISION, a, kRoutineSeen);
     Events(a, {{EVENT_ALARM, 0}, {EVENT_STEP, 0}});
+    constexpr int32_t kRoutineDrawSimple = 7;
+    EventRecorder_SetRoutine(kRoutineDrawSimple, [](CInstance* self, CInstance*) { Sprite_Get(kSprHalf)->DrawSimple(0, self->x, self->y); });
+    AddOwnEvent(a, EVENT_DRAW, 0, kRoutineDrawSimple);
     Place(roomA, a, 100);
     Place(roomA, b, 102);
     const std::filesystem::path report =
@@ -328,6 +336,8 @@ TEST_F(Frame, AProfiledFrameReportsEachPhaseOfTheFrame) {
     g_Profiler.Init(report.string().c_str(), 0);
     Start();
     for (int i = 0; i < 2; ++i) Run_Frame();
+    Room_Current->physicsWorld = new CPhysicsWorld(30, 0.1f);
+    Run_Frame();
     g_Profiler.Dump();
     g_Profiler.Shutdown();
     EXPECT_FALSE(g_bProfile);
@@ -340,7 +350,7 @@ TEST_F(Frame, AProfiledFrameReportsEachPhaseOfTheFrame) {
     for (const char* phase : {"DoAStep", "UpdateActiveLists", "HandleStep", "HandleInstanceMovement", "HandleAlarm",
                               "HandleOther", "HandleCollision", "Collision_Instance", "Compute_BoundingBox",
                               "PreciseCollision", "RoomSpeedSync", "DrawRoom", "DrawTheRoom", "Start_Frame", "End_Frame",
-                              "HandleMouse"})
+                              "HandleMouse", "SpriteDraw", "SpriteDrawSimple", "PhysicsWorldUpdate"})
         EXPECT_NE(text.str().find(std::string("[") + phase + "]"), std::string::npos) << phase << " in\n" << text.str();
 }
 
