@@ -179,8 +179,19 @@ void VertexBuffer_Submit(SVertexBuffer* b, int kind, int64_t texture) {
         SubmitAsTriangles(b->data, held, stride, kind == GR_PRIM_TRIANGLEFAN, t, f->id, chunk - chunk % 3);
         return;
     }
+    if (kind == GR_PRIM_LINESTRIP) {
+        // Each batch starts again at the vertex the last one ended on, so the
+        // segment between them is drawn too.
+        for (int start = 0; chunk >= 2 && start < held - 1;) {
+            const int n = held - start < chunk ? held - start : chunk;
+            void* room = GR_Batch_AllocVerts(kind, t, f->id, n);
+            memcpy(room, b->data + size_t(start) * size_t(stride), size_t(n) * size_t(stride));
+            start += n - 1;
+        }
+        return;
+    }
     const int unit = kind == GR_PRIM_POINTLIST ? 1 : kind == GR_PRIM_LINELIST ? 2 : kind == GR_PRIM_TRIANGLELIST ? 3 : 0;
-    if (!unit) return;  // a line strip has no whole piece to split at
+    if (!unit) return;  // no such kind
     chunk -= chunk % unit;
     // Whole primitives only: a leftover of a list not a multiple of its unit is dropped.
     const int total = held - held % unit;

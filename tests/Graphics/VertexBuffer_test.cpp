@@ -446,3 +446,32 @@ TEST_F(VertexBufferPixels, AttributePointersReachGLAsAsked) {
     GLC_BindBuffer(GL_ARRAY_BUFFER, 0);
     GLC_DeleteBuffers(1, &buffer);
 }
+
+// A line strip of 70,000 vertices is several batches. It stays put (its
+// segments have no length) but for the vertices within 8 of each multiple of
+// the batch size, where it steps 4 pixels right: wherever the batches meet,
+// every step is drawn, the one across the join included.
+TEST_F(VertexBufferPixels, LineStripsLargerThanABatchDrawEverySegment) {
+    constexpr int kVertices = 70000, kReach = 8, kStep = 4, kLeft = 20;
+    const int batch = GR_GetMaxBatchVerts();
+    ASSERT_GT(kVertices, 4 * batch + kReach);
+    std::vector<std::pair<float, float>> strip;
+    int steps = 0;
+    for (int i = 0; i < kVertices; ++i) {
+        const int nearest = (i + batch / 2) / batch * batch;
+        if (nearest > 0 && std::abs(i - nearest) <= kReach) ++steps;
+        strip.emplace_back(float(kLeft + kStep * steps), 60.5f);
+    }
+    ASSERT_EQ(steps, 4 * (2 * kReach + 1));
+    const int id = RedBuffer(strip);
+    GR_Clear(kBlack, 7, 1.0f);
+    CallBuiltinNamed("vertex_submit", {R(id), R(GR_PRIM_LINESTRIP), R(-1)});
+    GR_Batch_Flush();
+    int drawn = 0;
+    for (int s = 0; s < steps; ++s) drawn += GraphicsGL_Pixel(kLeft + kStep * s + kStep / 2, 60) == kRed;
+    EXPECT_EQ(drawn, steps);
+    for (const auto& [x, y] : {std::pair{kLeft - 5, 60}, std::pair{kLeft + kStep * steps + 5, 60}, std::pair{150, 64}})
+        EXPECT_EQ(GraphicsGL_Pixel(x, y), kBlack) << x << ", " << y;
+    CallBuiltinNamed("vertex_delete_buffer", {R(id)});
+    EXPECT_EQ(LastErrorText(), "");
+}
