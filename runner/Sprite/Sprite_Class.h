@@ -82,7 +82,8 @@ public:
     // textures, own page entries, bounding box and precise masks. Plain keeps
     // the image's own pixels and alpha; otherwise transparent removes the
     // background (the bottom-left pixel's colour) and smooth softens its edges.
-    // The file and data loaders answer 1, or 0 with the sprite unchanged.
+    // The file, data and pixel loaders answer 1, or 0 with the sprite unchanged
+    // (an image that does not decode, or a strip of more frames than columns).
     int LoadFromFile(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorig, int yorig, bool plain);
     // JPEG, GIF and PNG by their first bytes; anything else is tried as PNG.
     int LoadFromData(const uint8_t* data, size_t length, int frames, bool precise, bool transparent, bool smooth, int xorig, int yorig,
@@ -95,7 +96,8 @@ public:
                     bool plain);
     int LoadFromPixels(const uint32_t* pixels, int width, int height, int frames, bool precise, bool transparent, bool smooth, int xorig,
                        int yorig, bool plain);
-    // A strip of frames side by side (width / frames each, the rest dropped).
+    // A strip of frames side by side (width / frames each, the rest dropped);
+    // a strip of more frames than columns is reported and leaves the sprite.
     void LoadStrip(const TBitmap* image, bool transparent, bool smooth, int frames, bool plain);
     void LoadFromFrameList(const TImageList* list, bool transparent, bool smooth);
     // The sprite becomes one frame of the bitmap (screen and surface grabs).
@@ -184,8 +186,9 @@ public:
 
 private:
     void FinishImages();
-    // The frames of a strip: width / frames each, the rest dropped.
-    void CutStrip(const CBitmap32* whole, bool transparent, bool smooth, int frames);
+    // The frames of a strip: width / frames each, the rest dropped. False, the
+    // sprite left as it was, when the strip has fewer columns than frames.
+    bool CutStrip(const CBitmap32* whole, bool transparent, bool smooth, int frames);
     SRect VectorFrameBounds(int frame) const;
     void FreeFrames();
     void FreeBitmaps();

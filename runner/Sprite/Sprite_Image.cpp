@@ -75,9 +75,9 @@ int CSprite::LoadFromJPEG(const uint8_t* data, size_t length, int frames, bool p
     int w = 0, h = 0;
     uint32_t* pixels = JPEG_Decode(data, length, &w, &h, 0);
     if (!pixels) return 0;
-    LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorig, yorig, plain);
+    const int loaded = LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorig, yorig, plain);
     VN_Free(pixels);
-    return 1;
+    return loaded;
 }
 
 int CSprite::LoadFromGIF(const uint8_t* data, size_t length, int frames, bool precise, bool transparent, bool smooth, int xorig, int yorig,
@@ -85,9 +85,9 @@ int CSprite::LoadFromGIF(const uint8_t* data, size_t length, int frames, bool pr
     int w = 0, h = 0;
     uint32_t* pixels = GIF_Decode(data, length, &w, &h, 0);
     if (!pixels) return 0;
-    LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorig, yorig, plain);
+    const int loaded = LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorig, yorig, plain);
     VN_Free(pixels);
-    return 1;
+    return loaded;
 }
 
 int CSprite::LoadFromPNG(const uint8_t* data, size_t length, int frames, bool precise, bool transparent, bool smooth, int xorig, int yorig,
@@ -95,9 +95,9 @@ int CSprite::LoadFromPNG(const uint8_t* data, size_t length, int frames, bool pr
     int w = 0, h = 0;
     uint32_t* pixels = LoadPNGToBitmap32(data, length, &w, &h, 0);
     if (!pixels) return 0;
-    LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorig, yorig, plain);
+    const int loaded = LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorig, yorig, plain);
     FreeLoadedPNG(pixels);
-    return 1;
+    return loaded;
 }
 
 int CSprite::LoadFromPixels(const uint32_t* pixels, int width, int height, int frames, bool precise, bool transparent, bool smooth, int xorig,
@@ -105,7 +105,7 @@ int CSprite::LoadFromPixels(const uint32_t* pixels, int width, int height, int f
     // Decoded pixels are always one image: cut straight from them, without
     // the copies a platform bitmap would take.
     std::unique_ptr<CBitmap32> whole(GR_Bitmap32_FromPixels(pixels, width, height, !plain && transparent, !plain && smooth));
-    CutStrip(whole.get(), transparent, smooth, frames);
+    if (!CutStrip(whole.get(), transparent, smooth, frames)) return 0;
     m_bboxMode = 0;
     m_preload = true;
     m_precise = precise;
@@ -122,10 +122,13 @@ void CSprite::LoadStrip(const TBitmap* image, bool transparent, bool smooth, int
     }
     std::unique_ptr<CBitmap32> whole(new CBitmap32);
     GR_Bitmap32_LoadFromBitmap(whole.get(), image, !plain && transparent, !plain && smooth, true);
-    CutStrip(whole.get(), transparent, smooth, frames);
+    if (!CutStrip(whole.get(), transparent, smooth, frames)) g_pDebugConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
 }
 
-void CSprite::CutStrip(const CBitmap32* whole, bool transparent, bool smooth, int frames) {
+bool CSprite::CutStrip(const CBitmap32* whole, bool transparent, bool smooth, int frames) {
+    const int count = frames < 1 ? 1 : frames;
+    // Frames narrower than a pixel hold nothing to draw or collide with.
+    if (!whole || whole->width < count || whole->height < 1) return false;
     const char* name = m_pName;
     const int index = m_index;
     Clear();
@@ -133,10 +136,11 @@ void CSprite::CutStrip(const CBitmap32* whole, bool transparent, bool smooth, in
     m_index = index;
     m_transparent = transparent;
     m_smooth = smooth;
-    m_numFrames = frames < 1 ? 1 : frames;
+    m_numFrames = count;
     m_width = whole->width / m_numFrames;
     m_height = whole->height;
     for (int i = 0; i < m_numFrames; ++i) m_bitmaps.push_back(GR_Bitmap32_CreateFromRegion(whole, i * m_width, 0, m_width, m_height));
+    return true;
 }
 
 void CSprite::LoadFromFrameList(const TImageList* list, bool transparent, bool smooth) {

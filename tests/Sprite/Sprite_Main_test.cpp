@@ -152,6 +152,56 @@ TEST(SpriteStore, AddedImageIsCutIntoFrames) {
     EXPECT_EQ(TPE_Get(entry), nullptr);
 }
 
+// A strip is cut into frames of width / frames columns; a strip of more
+// frames than the image has columns would give frames no pixel wide, and is
+// refused as an image that does not load, whatever its format.
+TEST(SpriteStore, AStripOfMoreFramesThanColumnsDoesNotLoad) {
+    Store st({"a"});
+    std::vector<uint8_t> indices(4 * 3);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i % 4);
+    const std::vector<uint8_t> gif = EncodeGIF(4, 3, indices, 0);
+    st.files.Write("strip.gif", std::string(gif.begin(), gif.end()));
+    st.files.Write("strip.png", MakeTestImage(4, 3, Opaque(12)));
+    struct Case {
+        const char* file;
+        int frames;
+        int count, width;  // count 0: refused
+    };
+    const Case cases[] = {
+        {"strip.gif", 0, 1, 4},  {"strip.gif", -3, 1, 4}, {"strip.gif", 1, 1, 4}, {"strip.gif", 2, 2, 2},
+        {"strip.gif", 3, 3, 1},  {"strip.gif", 4, 4, 1},  {"strip.gif", 5, 0, 0}, {"strip.gif", 6, 0, 0},
+        {"strip.png", 4, 4, 1},  {"strip.png", 6, 0, 0},  {"strip.gif", 1000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int before = Sprite_Number();
+        const int i = Sprite_Add(c.file, c.frames, false, false, false, true, 0, 0);
+        if (c.count == 0) {
+            EXPECT_EQ(i, -1) << c.file << " as " << c.frames << " frames";
+            EXPECT_EQ(Sprite_Number(), before) << c.file << " as " << c.frames << " frames";
+            continue;
+        }
+        ASSERT_GE(i, 0) << c.file << " as " << c.frames << " frames";
+        const CSprite* s = Sprite_Get(i);
+        EXPECT_EQ(s->m_numFrames, c.count) << c.file << " as " << c.frames << " frames";
+        EXPECT_EQ(s->m_width, c.width) << c.file << " as " << c.frames << " frames";
+        EXPECT_EQ(s->m_height, 3) << c.file << " as " << c.frames << " frames";
+        ASSERT_EQ(s->m_bitmaps.size(), size_t(c.count)) << c.file << " as " << c.frames << " frames";
+        for (const CBitmap32* b : s->m_bitmaps) {
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->width, c.width) << c.file << " as " << c.frames << " frames";
+        }
+    }
+    // Refused in place of a sprite, it leaves that sprite as it was; so do raw pixels.
+    const int kept = Sprite_Add("strip.gif", 2, false, false, false, true, 0, 0);
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(Sprite_Replace(kept, "strip.gif", 6, false, false, false, true, 0, 0), 0);
+    EXPECT_EQ(Sprite_Get(kept)->m_numFrames, 2);
+    EXPECT_EQ(Sprite_Get(kept)->m_width, 2);
+    const int before = Sprite_Number();
+    EXPECT_EQ(Sprite_AddFromPixels(Opaque(12).data(), 4, 3, 6, false, false, 0, 0), -1);
+    EXPECT_EQ(Sprite_Number(), before);
+}
+
 TEST(SpriteStore, DownloadAnswersAtOnceAndLoadsWhenTheBodyArrives) {
     Store st({"a"});
     const int i = Sprite_Add("https://example.invalid/x.png", 1, false, false, false, true, 0, 0);
