@@ -15,6 +15,8 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
+constexpr int kMaxPrecision = 8;
+
 SPathPoint Mid(const SPathPoint& a, const SPathPoint& b) {
     return SPathPoint{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.speed + b.speed) * 0.5f};
 }
@@ -81,7 +83,7 @@ void CPath::SetClosed(bool closed) {
 }
 
 void CPath::SetPrecision(int precision) {
-    m_precision = precision < 0 ? 0 : precision > 8 ? 8 : precision;
+    m_precision = precision < 0 ? 0 : precision > kMaxPrecision ? kMaxPrecision : precision;
     Compute();
 }
 
@@ -122,8 +124,11 @@ SPathPoint CPath::GetPoint(int index) const {
 
 void CPath::AppendPoly(const SPathPoint& p) {
     if (m_polyCount >= m_polyCapacity) {
-        m_poly = static_cast<SPathPolyPoint*>(VN_ReAlloc(m_poly, sizeof(SPathPolyPoint) * size_t(m_polyCount + 11)));
-        m_polyCapacity = m_polyCount + 11;
+        // Grown by half again (11 at the least): every growth moves the whole
+        // polyline, so a fixed step would make long curves quadratic to build.
+        const int capacity = m_polyCount + (m_polyCount / 2 > 11 ? m_polyCount / 2 : 11);
+        m_poly = static_cast<SPathPolyPoint*>(VN_ReAlloc(m_poly, sizeof(SPathPolyPoint) * size_t(capacity)));
+        m_polyCapacity = capacity;
     }
     m_poly[m_polyCount++] = SPathPolyPoint{p.x, p.y, p.speed, 0};
 }
@@ -149,8 +154,9 @@ void CPath::ComputeSmooth() {
     if (n == 0) return;
     if (!m_closed) AppendPoly(m_points[0]);
     const int last = m_closed ? n - 1 : n - 3;
-    // The recursion depth is bounded: precision may come unclamped from the archive.
-    const int depth = m_precision < 0 ? 0 : m_precision > 16 ? 16 : m_precision;
+    // A precision read from the archive is kept as read, but curves are never
+    // divided deeper than a script can ask for: each level doubles the points.
+    const int depth = m_precision < 0 ? 0 : m_precision > kMaxPrecision ? kMaxPrecision : m_precision;
     for (int i = 0; i <= last; ++i) {
         const SPathPoint& a = m_points[i % n];
         const SPathPoint& b = m_points[(i + 1) % n];

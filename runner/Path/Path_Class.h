@@ -27,6 +27,8 @@ public:
 
     void SetKind(int kind);
     void SetClosed(bool closed);
+    // Subdivision depth of a smooth path, clamped to 0 to 8. A path read from
+    // the archive reports the precision stored there, but is divided no deeper.
     void SetPrecision(int precision);
     int AddPoint(float x, float y, float speed);
     void InsertPoint(int index, float x, float y, float speed);

@@ -109,3 +109,34 @@ TEST(PathStore, CorruptChunkLoadsNothing) {
         Path_FreeAll();
     }
 }
+
+// A smooth path from the archive whose precision is beyond any a script can
+// set reports the stored value, but its curves are divided no deeper than a
+// precision of 8 divides them: 255 points a curve at the most.
+TEST(PathStore, AStoredPrecisionAboveEightDividesAsEight) {
+    const std::vector<PathPointDef> square = {{0, 0, 100}, {10000, 0, 100}, {10000, 10000, 100}, {0, 10000, 100}};
+    struct Case {
+        uint32_t precision;
+        bool closed;
+        int most;  // polyline points at the most
+    };
+    const Case cases[] = {{10500, true, 4 * 255 + 1}, {9, true, 4 * 255 + 1}, {0xFFFFFFFFu, true, 0}, {10500, false, 2 * 255 + 2}};
+    for (const Case& c : cases) {
+        ArchiveWriter w;
+        w.AddPath(PathDef{"pthDeep", 1, c.closed, c.precision, square});
+        FixtureArchive a(w);
+        Path_Init();
+        ASSERT_TRUE(Path_Load(a.Chunk("PATH")));
+        const CPath* loaded = Path_Get(0);
+        EXPECT_EQ(loaded->GetPrecision(), int32_t(c.precision)) << c.precision;
+        CPath set;
+        set.SetKind(1);
+        set.SetClosed(c.closed);
+        for (const PathPointDef& p : square) set.AddPoint(p.x, p.y, p.speed);
+        set.SetPrecision(int(int32_t(c.precision)));
+        EXPECT_EQ(loaded->PolylineCount(), set.PolylineCount()) << c.precision;
+        EXPECT_LE(loaded->PolylineCount(), c.most) << c.precision;
+        EXPECT_FLOAT_EQ(loaded->GetLength(), set.GetLength()) << c.precision;
+        Path_FreeAll();
+    }
+}
