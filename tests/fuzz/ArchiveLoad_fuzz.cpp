@@ -31,6 +31,20 @@ vntools::ArchiveWriter RicherGame() {
     return w;
 }
 
+// A smooth closed path of four far-apart points at a precision far beyond
+// any a script can set: its curves are divided no deeper than the usual most.
+vntools::ArchiveWriter DeepPathGame() {
+    vntools::ArchiveWriter w = SmallCompiledGame();
+    vntools::PathDef path;
+    path.name = "pathDeep";
+    path.kind = 1;
+    path.closed = true;
+    path.precision = 10500;
+    path.points = {{0, 0, 100}, {1000000, 0, 100}, {1000000, 1000000, 100}, {0, 1000000, 100}};
+    w.AddPath(path);
+    return w;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -40,7 +54,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Game speeds the frame timer cannot count as they stand.
     vntools::ArchiveWriter tinySpeed = SmallCompiledGame(vntools::ArchiveOptions{true}, 1e-320);
     vntools::ArchiveWriter hugeSpeed = SmallCompiledGame(vntools::ArchiveOptions{true}, 1e300);
-    if (WriteSeedsIfAsked({small.Finish(), richer.Finish(), tinySpeed.Finish(), hugeSpeed.Finish()})) exit(0);
+    vntools::ArchiveWriter deepPath = DeepPathGame();
+    if (WriteSeedsIfAsked({small.Finish(), richer.Finish(), tinySpeed.Finish(), hugeSpeed.Finish(), deepPath.Finish()})) exit(0);
     g_folder = ScratchFolder("archive").string();
     return 0;
 }
