@@ -152,8 +152,8 @@ struct SShellFrameState {
     int64_t presents = 0;
 };
 const SShellFrameState& Shell_FrameState();
-// Writes the screen framebuffer's pixels as an RGBA PNG (through a temporary
-// file renamed over the target).
+// Writes the screen framebuffer's pixels as an RGBA PNG, replacing the file
+// whole or not at all; a failure is said on the console.
 void Shell_SaveFramePng(const char* path, int width, int height);
 
 // Seconds spent in each refresh's wait by the timer driver.

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "Base/LoadSave_File.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Platform_GameCenter.h"
 
@@ -107,19 +109,11 @@ void SaveState() {
         snprintf(percent, sizeof percent, "%.17g", a.percentComplete);
         text << "achievement\t" << Escape(a.identifier) << '\t' << percent << '\n';
     }
-    // Through a temporary file renamed over the old one: a crash mid-write
-    // leaves the last whole state.
-    const std::string temporary = s_local.stateFile + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        if (!out) {
-            g_pDebugConsole->Output("game service: could not write %s\n", temporary.c_str());
-            return;
-        }
-    }
-    if (std::rename(temporary.c_str(), s_local.stateFile.c_str()) != 0)
-        g_pDebugConsole->Output("game service: could not write %s\n", s_local.stateFile.c_str());
+    // Replaced whole or not at all: a full disk or a crash mid-write leaves the
+    // last whole state.
+    const std::string bytes = text.str();
+    if (!LoadSave_WriteFile(s_local.stateFile.c_str(), bytes.data(), bytes.size()))
+        g_pDebugConsole->Output("game service: could not write %s: %s\n", s_local.stateFile.c_str(), strerror(errno));
 }
 
 bool ParseInt64(const std::string& text, int64_t* out) {

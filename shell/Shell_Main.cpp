@@ -8,16 +8,19 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Base/LoadSave_File.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/GL_Calls.h"
 #include "Code/Code_Constant.h"
@@ -651,12 +654,6 @@ void Shell_SaveFramePng(const char* path, int width, int height) {
     // A display shows no alpha: what blending left in the channel is not part
     // of the picture the player sees.
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
-    const std::string temporary = std::string(path) + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file) {
-        g_pDebugConsole->Output("Could not write %s\n", path);
-        return;
-    }
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
@@ -664,10 +661,20 @@ void Shell_SaveFramePng(const char* path, int width, int height) {
     image.format = PNG_FORMAT_RGBA;
     // GL rows run bottom up: a negative stride writes them top down.
     const png_int_32 stride = -png_int_32(width * 4);
-    const bool written = png_image_write_to_stdio(&image, file, 0, pixels.data(), stride, nullptr) != 0;
-    fclose(file);
-    if (written) std::rename(temporary.c_str(), path);
-    else std::remove(temporary.c_str());
+    // Encoded in memory first: the file is replaced only by a whole picture.
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> encoded;
+    bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), stride, nullptr) != 0;
+    if (ok) {
+        encoded.resize(size);
+        ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.data(), stride, nullptr) != 0;
+    }
+    if (!ok) {
+        g_pDebugConsole->Output("Could not write %s: %s\n", path, image.message);
+        return;
+    }
+    if (!LoadSave_WriteFile(path, encoded.data(), size))
+        g_pDebugConsole->Output("Could not write %s: %s\n", path, strerror(errno));
 }
 
 // The platform's events start afresh with each run: no interruption under way,

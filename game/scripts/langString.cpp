@@ -10,6 +10,7 @@
 // so on the console.
 #include <string>
 
+#include "IO/iPad/LoadSave.h"
 #include "SaveFile.h"
 
 using namespace gc;
@@ -17,13 +18,32 @@ using namespace game;
 
 bool g_GameLanguageFallbackSaid = false;
 
+namespace {
+
+constexpr const char* kLanguageFile = "language.ini";
+
+// Why the file failed the key: a file that is nowhere says where it was
+// looked for (the save area first, then the application's files).
+void SayFallback(const char* key) {
+    if (LoadSave_SaveFileExists(kLanguageFile) || LoadSave_BundleFileExists(kLanguageFile)) {
+        g_pDebugConsole->Output("language.ini gives no text of %s in the chosen language: the texts fall back to English\n", key);
+        return;
+    }
+    std::string places = LoadSave_SavePath(kLanguageFile);
+    const std::string bundle = LoadSave_BundlePath(kLanguageFile);
+    if (!bundle.empty() && bundle != places) places += (places.empty() ? "" : " and ") + bundle;
+    g_pDebugConsole->Output("language.ini is missing (looked for %s): the texts fall back to English\n", places.c_str());
+}
+
+}  // namespace
+
 GAME_SCRIPT(langString) {
     Trace trace("vnx_Script_langString");
     result.SetReal(0);
     SValue* key = I(self, var::getString);
     *key = Arg(argc, argv, 0);
     SValue* text = I(self, var::returnString);
-    IniOpen(self, other, "language.ini");
+    IniOpen(self, other, kLanguageFile);
     const std::string stored = IniReadText(self, other, *G(var::globalLanguage), *key);
     IniClose(self, other);
     if (stored != kIniAbsent) {
@@ -33,8 +53,7 @@ GAME_SCRIPT(langString) {
         const char* english = Game_EnglishText(name.Kind() == VALUE_STRING && name.pString ? name.pString->text : nullptr);
         if (english && !g_GameLanguageFallbackSaid) {
             g_GameLanguageFallbackSaid = true;
-            g_pDebugConsole->Output("language.ini gives no text of %s in the chosen language: the texts fall back to English\n",
-                                    name.pString->text);
+            SayFallback(name.pString->text);
         }
         *text = SValue::String(english ? english : " ");
     }

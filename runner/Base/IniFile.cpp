@@ -1,5 +1,6 @@
 #include "Base/IniFile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -254,11 +255,13 @@ std::string IniFile::Flush() {
     if (m_dirty && m_hasName) {
         // A save area that cannot be written (read-only, full, not a folder)
         // leaves the old file whole; the game plays on, and each failed write
-        // is said once, naming the file.
+        // is said once, naming the file and the system's reason.
         char path[2048];
         const bool named = LoadSave_MakeSavePath(path, sizeof path, m_name.c_str()) == 0 && path[0];
-        if (!named || !LoadSave_WriteFile(path, text.data(), text.size()))
-            g_pDebugConsole->Output("INI: could not write %s\n", named ? path : m_name.c_str());
+        if (!named)
+            g_pDebugConsole->Output("INI: could not write %s: the name gives no place in the save area\n", m_name.c_str());
+        else if (!LoadSave_WriteFile(path, text.data(), text.size()))
+            g_pDebugConsole->Output("INI: could not write %s: %s\n", path, strerror(errno));
         m_dirty = false;
     }
     return text;

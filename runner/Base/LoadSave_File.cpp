@@ -1,21 +1,25 @@
 #include "Base/LoadSave_File.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// Closes the descriptor and removes the temporary file unless released.
+// Closes the descriptor and removes the temporary file unless released. The
+// clean-up keeps errno: it tells the caller why the write failed.
 struct TempFile {
     int fd = -1;
     std::string path;
     ~TempFile() {
+        const int cause = errno;
         if (fd >= 0) close(fd);
         if (!path.empty()) unlink(path.c_str());
+        errno = cause;
     }
 };
 
@@ -27,6 +31,10 @@ bool WriteAll(int fd, const void* data, size_t length) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (done == 0) {
+            errno = EIO;
+            return false;
+        }
         p += done;
         length -= static_cast<size_t>(done);
     }
@@ -36,7 +44,10 @@ bool WriteAll(int fd, const void* data, size_t length) {
 }  // namespace
 
 bool CreateDirectoryForFile(const char* path) {
-    if (!path) return false;
+    if (!path) {
+        errno = EINVAL;
+        return false;
+    }
     std::string partial(path);
     const size_t end = partial.rfind('/');
     if (end == std::string::npos || end == 0) return true;
@@ -45,13 +56,20 @@ bool CreateDirectoryForFile(const char* path) {
         const std::string folder = partial.substr(0, i);
         if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
         struct stat info;
-        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+        if (stat(folder.c_str(), &info) != 0) return false;
+        if (!S_ISDIR(info.st_mode)) {
+            errno = ENOTDIR;
+            return false;
+        }
     }
     return true;
 }
 
 bool LoadSave_WriteFile(const char* path, const void* data, size_t length) {
-    if (!path || !*path || (!data && length)) return false;
+    if (!path || !*path || (!data && length)) {
+        errno = EINVAL;
+        return false;
+    }
     if (!CreateDirectoryForFile(path)) return false;
     TempFile temp;
     temp.path = std::string(path) + ".XXXXXX";

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Base/LoadSave_File.h"
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
@@ -23,6 +25,7 @@
 #include "Graphics/Graphics_Device.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Platform/DebugConsole.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -296,12 +299,8 @@ bool Gif_SaveFile(int32_t id, const char* path) {
     const int32_t buffer = Encode(id);
     IBuffer* bytes = buffer >= 0 ? Buffer_Get(buffer) : nullptr;
     if (!bytes) return false;
-    const std::string temporary = std::string(path) + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    bool written = file && fwrite(bytes->Data(), 1, size_t(bytes->GetPosition()), file) == size_t(bytes->GetPosition());
-    if (file) written = fclose(file) == 0 && written;
+    const bool written = LoadSave_WriteFile(path, bytes->Data(), size_t(bytes->GetPosition()));
+    if (!written) g_pDebugConsole->Output("Could not write %s: %s\n", path, strerror(errno));
     Buffer_Free(buffer);
-    if (written) written = std::rename(temporary.c_str(), path) == 0;
-    else std::remove(temporary.c_str());
     return written;
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "Code/Code_String.h"
 #include "Base/IniFile.h"
+#include "Base/LoadSave_File.h"
 #include "Devize/Devize_Load.h"
 #include "Devize/Vornic.h"
 #include "Platform/DebugConsole.h"
@@ -461,9 +463,10 @@ char* IOS_GetDeviceIdentifier() {
             static const char kHex[] = "0123456789abcdef";
             id.clear();
             for (int i = 0; i < 40; ++i) id += kHex[random() & 15];
-            const std::string temporary = file + ".tmp";
-            std::ofstream(temporary) << id << '\n';
-            std::rename(temporary.c_str(), file.c_str());
+            // A failed write keeps the old file; the id holds for this run.
+            const std::string line = id + '\n';
+            if (!LoadSave_WriteFile(file.c_str(), line.data(), line.size()))
+                g_pDebugConsole->Output("Could not write %s: %s\n", file.c_str(), strerror(errno));
         }
     }
     char* text = static_cast<char*>(malloc(id.size() + 1));

@@ -570,15 +570,21 @@ TEST_F(Progress, TextsComeFromTheChosenLanguageWithLineBreakMarks) {
 
 // A language file that is missing, or damaged so that it holds no section or
 // key the game asks for, never blanks a text: the key's English text, built
-// into the game, stands in, and the first look-up of the start says so once.
+// into the game, stands in, and the first look-up of the start says so once:
+// a missing file with the places it was looked for (the save area, then the
+// game's folder), any other with the key it could not give.
 TEST_F(Progress, AMissingOrDamagedLanguageFileFallsBackToEnglishAndSaysSoOnce) {
+    const std::string noText = "language.ini gives no text of ";
     const struct {
         const char* name;
         std::string file;  // empty: no language file at all
+        std::string said;
     } cases[] = {
-        {"missing", ""},
-        {"damaged", std::string("\xff\xfe\x00[fren\x01\n=menuBack\n\x80\x81\x82", 23)},
-        {"cut short", "[english]\r\nmenuPaused=\"PAUSED\"\r\n[fre"},
+        {"missing", "",
+         "language.ini is missing (looked for " + (m_folder / "language.ini").string() + " and " +
+             (std::filesystem::current_path() / "games" / "language.ini").string() + "): the texts fall back to English"},
+        {"damaged", std::string("\xff\xfe\x00[fren\x01\n=menuBack\n\x80\x81\x82", 23), noText},
+        {"cut short", "[english]\r\nmenuPaused=\"PAUSED\"\r\n[fre", noText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -593,7 +599,8 @@ TEST_F(Progress, AMissingOrDamagedLanguageFileFallsBackToEnglishAndSaysSoOnce) {
         } lookups[] = {{"menuBack", "BACK"}, {"menuOption", "OPTIONS"}, {"menuPaused", "PAUSED"}, {"notAKey", " "}};
         for (const auto& l : lookups)
             EXPECT_EQ(Text(RunScript(code::vnx_Script_langString, m_controller, {SValue::String(l.key)})), l.text) << l.key;
-        EXPECT_EQ(log.Count("language.ini gives no text"), 1) << log.All();
+        EXPECT_EQ(log.Count("language.ini "), 1) << log.All();
+        EXPECT_EQ(log.Count(c.said), 1) << log.All();
         EXPECT_EQ(LastErrorText(), "");
         End();
     }

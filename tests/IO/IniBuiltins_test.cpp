@@ -142,8 +142,8 @@ TEST_F(IniBuiltins, WritesGoToTheSaveAreaOnClose) {
 }
 
 // A save area the game cannot write: every close that has a change to keep
-// says once that it failed, naming the file. A folder under a regular file
-// cannot be made, even by root.
+// says once that it failed, naming the file and the system's reason. A folder
+// under a regular file cannot be made, even by root.
 TEST_F(IniBuiltins, AWriteTheSaveAreaRefusesIsSaidOncePerWrite) {
     save.Write("blocker", "a file, not a folder");
     LoadSave_SetDirectories((save.path + "/blocker/saves").c_str(), bundle.path.c_str());
@@ -156,7 +156,7 @@ TEST_F(IniBuiltins, AWriteTheSaveAreaRefusesIsSaidOncePerWrite) {
     // Reading leaves nothing to write and says nothing.
     Call("ini_open", {S("save.ini")});
     Call("ini_close", {});
-    EXPECT_EQ(log.Count("INI: could not write " + save.path + "/blocker/saves/save.ini"), 2) << log.All();
+    EXPECT_EQ(log.Count("INI: could not write " + save.path + "/blocker/saves/save.ini: Not a directory"), 2) << log.All();
     EXPECT_EQ(LastErrorText(), "");
 }
 
@@ -184,7 +184,7 @@ TEST_F(IniBuiltins, AReadOnlySaveAreaKeepsTheOldSaveWhole) {
     Call("ini_write_real", {S("stats"), S("gems"), R(1)});
     Call("ini_close", {});
     chmod(kept.c_str(), 0755);
-    EXPECT_EQ(log.Count("INI: could not write " + kept + "/save.ini"), 1) << log.All();
+    EXPECT_EQ(log.Count("INI: could not write " + kept + "/save.ini: Permission denied"), 1) << log.All();
     EXPECT_EQ(SaveFile("kept/save.ini"), before);
 }
 

@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "Base/LoadSave_File.h"
+#include "FullDisk.h"
 #include "IO/iPad/LoadSave.h"
 #include "ImageFixture.h"
 #include "Platform/MemoryManager.h"
@@ -205,4 +210,44 @@ TEST(LoadSaveFiles, WritingCreatesFoldersInTheSaveArea) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "abc");
     MemoryManager::Free(data);
+}
+
+// A write that cannot finish leaves the old file as it was and nothing beside
+// it, and errno says why, for the caller to tell the player.
+TEST(LoadSaveFiles, AFailedWriteKeepsTheOldFileAndLeavesTheReasonInErrno) {
+    Folders f;
+    Put(f.sv + "kept.bin", "old bytes");
+    Put(f.sv + "blocker", "a file, not a folder");
+    const struct {
+        const char* name;
+        std::string path;
+        bool full;
+        int reason;
+    } cases[] = {
+        {"a full disk", f.sv + "kept.bin", true, EFBIG},
+        {"a folder under a file", f.sv + "blocker/kept.bin", false, ENOTDIR},
+        {"no name", "", false, EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        bool written = true;
+        int reason = 0;
+        {
+            std::optional<FullDisk> disk;
+            if (c.full) disk.emplace();
+            written = LoadSave_WriteFile(c.path.c_str(), "new bytes, longer than the old", 30);
+            reason = errno;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(reason, c.reason) << strerror(reason);
+        size_t size = 0;
+        uint8_t* data = LoadSave_ReadSaveFile("kept.bin", &size);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "old bytes");
+        MemoryManager::Free(data);
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(f.save.path)) files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 2) << "a temporary file was left behind";
+    }
 }
