@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,8 @@
 
 #include "Code/Code_Array.h"
 #include "GameAccess.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Surface.h"
 #include "GraphicsFixture.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
@@ -231,4 +234,88 @@ TEST_F(BossPictures, TheHeadAndTheBodysSegmentsJoinIntoOneColumn) {
                 for (double x = 4; x <= 139; x += 9) EXPECT_EQ(Pixel(x, y) >> 24, 255u) << top << " " << frame << " at " << x << "," << y;
         }
     }
+}
+
+// The boss's later form, sinking or about to open: the closed head over the
+// body's segments. The shaft's ground is the dark class in every palette;
+// the body must be a solid creature, not an outline over that ground. Laid
+// over the level's bricks and thin platforms, its inside hides them, and
+// through each palette all but a little of its inside (lines, sores) has a
+// colour of its own, not the ground's, which the level's dark-filled walls
+// and platforms share.
+TEST_F(BossPictures, TheLaterFormsBodyIsSolidAndStandsOutFromTheGroundInEveryPalette) {
+    namespace s = game::sprite;
+    const int width = 144, height = int(kY) + 96 + 48 * 2;
+    auto read = [&](const SValue& surface) {
+        std::vector<uint32_t> out(size_t(width) * size_t(height));
+        TBitmap* b = GR_Surface_ToBitmap(surface.ToInt32(), 0, 0, width, height);
+        if (b && b->Pixels()) std::memcpy(out.data(), b->Pixels(), out.size() * 4);
+        delete b;
+        return out;
+    };
+    const SValue scene = CallBuiltinNamed("surface_create", {Rv(width), Rv(height)});
+    const SValue shown = CallBuiltinNamed("surface_create", {Rv(width), Rv(height)});
+    const struct {
+        const char* form;
+        int32_t back, front;
+    } forms[] = {{"sinking", s::sprBossTopClosed, s::sprBossTopClosed}, {"about to open", s::sprBossTopClosed, s::sprBossTopClosedShine}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        const std::initializer_list<Part> boss = {
+            {f.back, 0, kX, kY}, {f.front, 0, kX, kY}, {s::sprBossBody, 0, kX, kY + 96}, {s::sprBossBody, 0, kX, kY + 144}};
+        // The body's inside: where the boss alone is opaque two pixels round.
+        Draw(boss);
+        const std::vector<uint32_t> alone = read(m_surface);
+        auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && alone[size_t(y * width + x)] >> 24 >= 128; };
+        std::vector<size_t> inside;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                bool all = true;
+                for (int dy = -2; dy <= 2 && all; ++dy)
+                    for (int dx = -2; dx <= 2 && all; ++dx) all = opaque(x + dx, y + dy);
+                if (all) inside.push_back(size_t(y * width + x));
+            }
+        ASSERT_GT(inside.size(), size_t(width * 100)) << "the boss covers too little to judge";
+        const size_t outside = size_t(std::find_if(alone.begin(), alone.end(), [](uint32_t p) { return p >> 24 < 128; }) - alone.begin());
+        ASSERT_LT(outside, alone.size()) << "no ground left beside the boss";
+        // The scene on the ground, with the level (a wall of bricks, thin
+        // platforms across it) or without, the boss over it.
+        auto paint = [&](bool level) {
+            CallBuiltinNamed("surface_set_target", {scene});
+            CallBuiltinNamed("draw_clear_alpha", {Rv(0), Rv(1)});
+            if (level)
+                for (int y = 8; y < height; y += 16)
+                    for (int x = 8; x < width; x += 16) {
+                        const bool platforms = (y / 16) % 3 == 2;
+                        CallBuiltinNamed("draw_sprite", {Rv(platforms ? s::sprThinPlatform : s::sprTile1), Rv(0), Rv(x), Rv(y)});
+                    }
+            for (const Part& p : boss) CallBuiltinNamed("draw_sprite", {Rv(p.sprite), Rv(p.frame), Rv(p.x), Rv(p.y)});
+            CallBuiltinNamed("surface_reset_target");
+        };
+        for (int row = 0; row <= int(G(game::var::shaderArMax)); ++row) {
+            SCOPED_TRACE("palette " + std::to_string(row));
+            auto throughPalette = [&](bool level) {
+                paint(level);
+                CallBuiltinNamed("surface_set_target", {shown});
+                CallBuiltinNamed("draw_clear_alpha", {Rv(0), Rv(0)});
+                CallBuiltinNamed("shader_set", {Global(game::var::shaderAr, row * 32000)});
+                CallBuiltinNamed("draw_surface", {scene, Rv(0), Rv(0)});
+                CallBuiltinNamed("shader_reset");
+                CallBuiltinNamed("surface_reset_target");
+                return read(shown);
+            };
+            const std::vector<uint32_t> overLevel = throughPalette(true), overGround = throughPalette(false);
+            const uint32_t ground = overGround[outside];
+            size_t levelShows = 0, groundColoured = 0;
+            for (size_t i : inside) {
+                levelShows += overLevel[i] != overGround[i];
+                groundColoured += overGround[i] == ground;
+            }
+            EXPECT_EQ(levelShows, 0u) << "the level shows through the body";
+            EXPECT_LE(groundColoured * 10, inside.size()) << groundColoured << " of " << inside.size()
+                                                          << " pixels inside the body have the ground's colour";
+        }
+    }
+    CallBuiltinNamed("surface_free", {scene});
+    CallBuiltinNamed("surface_free", {shown});
 }

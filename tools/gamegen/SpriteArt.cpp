@@ -340,15 +340,30 @@ void DrawDigits(Canvas& c, const Look& k) {
 namespace bossart {
 
 constexpr double kMid = 72;
+// The creature's flesh. The shaft's ground is the dark class in every palette,
+// so a dark body would be only its outline over the ground, with whatever the
+// level draws across it reading as running through it; the main class differs
+// from the dark one in every palette, so the body reads as one solid creature.
+constexpr uint32_t kFlesh = kMain;
 
-// Draws one dark shape on a canvas of its own, rims it and lays it over c.
+// Draws one shape, filled, on a canvas of its own, rims it and lays it over c.
 template <typename Shape>
-void Layer(Canvas& c, Shape&& shape, uint32_t fill = kDark, uint32_t rim = kLight) {
+void Layer(Canvas& c, Shape&& shape, uint32_t fill = kFlesh, uint32_t rim = kLight) {
     Canvas layer(c.p.width, c.p.height);
     shape(layer);
     for (uint32_t& px : layer.p.pixels)
         if (px != kClear) px = fill;
     layer.Rim(rim);
+    // A dark line inside the rim: where a palette paints the flesh and the rim
+    // alike (the two-colour one), a jaw over the head still parts from it.
+    if (fill == kFlesh) {
+        const Canvas rimmed = layer;
+        for (int y = 0; y < rimmed.p.height; ++y)
+            for (int x = 0; x < rimmed.p.width; ++x)
+                if (rimmed.At(x, y) == fill &&
+                    (rimmed.At(x - 1, y) == rim || rimmed.At(x + 1, y) == rim || rimmed.At(x, y - 1) == rim || rimmed.At(x, y + 1) == rim))
+                    layer.Set(x, y, kDark);
+    }
     for (size_t i = 0; i < layer.p.pixels.size(); ++i)
         if (layer.p.pixels[i] != kClear) c.p.pixels[i] = layer.p.pixels[i];
 }
@@ -373,22 +388,23 @@ void Arc(Canvas& c, double cx, double cy, double r, int top, int bottom, double 
 }
 
 // The shoulders widen into the body's full width where the body begins.
-void Shoulders(Canvas& c, uint32_t fill = kDark, uint32_t rim = kLight) {
+void Shoulders(Canvas& c, uint32_t fill = kFlesh, uint32_t rim = kLight) {
     Layer(c, [](Canvas& l) { l.Ellipse(kMid, 140, 72, 68, kDark); }, fill, rim);
     // Small eyes along the shoulders and sores between them: a creature, not a wall.
     for (int side : {-1, 1}) {
         for (int i = 0; i < 3; ++i) {
             const double ex = kMid + side * (44 + i * 9), ey = 104 + i * 7;
-            c.Disc(ex, ey, 2.6, fill == kDark ? kLight : kDark);
+            c.Disc(ex, ey, 2.6, fill == kLight ? kDark : kLight);
             c.Set(int(ex), int(ey), kMain);
         }
-        c.Disc(kMid + side * 26, 122, 2.2, kMain);
-        c.Disc(kMid + side * 56, 126, 1.8, kMain);
+        const uint32_t sore = fill == kFlesh ? kDark : kMain;
+        c.Disc(kMid + side * 26, 122, 2.2, sore);
+        c.Disc(kMid + side * 56, 126, 1.8, sore);
     }
 }
 
 // The two jaws: 0 folded out to the sides (open), 1 meeting over the dome (closed).
-void Jaws(Canvas& c, double closed, uint32_t fill = kDark, uint32_t rim = kLight, uint32_t teeth = kLight) {
+void Jaws(Canvas& c, double closed, uint32_t fill = kFlesh, uint32_t rim = kLight, uint32_t teeth = kLight) {
     const double reach = 22 + 28 * closed;  // each jaw's centre from the side
     for (int side : {-1, 1}) {
         const double cx = kMid + side * (kMid - reach);
@@ -413,7 +429,7 @@ void Jaws(Canvas& c, double closed, uint32_t fill = kDark, uint32_t rim = kLight
 }
 
 // The lower lip in front of the eye's stalk.
-void Lip(Canvas& c, uint32_t fill = kDark, uint32_t rim = kLight, uint32_t teeth = kLight) {
+void Lip(Canvas& c, uint32_t fill = kFlesh, uint32_t rim = kLight, uint32_t teeth = kLight) {
     Layer(c, [](Canvas& l) { l.Ellipse(kMid, 108, 54, 14, kDark); }, fill, rim);
     for (int x = 34; x <= 110; x += 10) Triangle(c, x - 3, 96, x + 3, 96, x, 88, teeth);
 }
@@ -434,7 +450,7 @@ void Closed(Canvas& c, uint32_t seam) {
 
 void DrawBody(Canvas& c, const Look& k) {
     const bool flash = k.frame % 2 == 1;
-    const uint32_t fill = flash ? kLight : kDark, line = flash ? kDark : kLight;
+    const uint32_t fill = flash ? kLight : kFlesh, line = flash ? kDark : kLight;
     const int h = c.p.height;
     // The sides swell once a segment, so sixteen stacked read as a ringed body.
     auto half = [h](int y) { return 69.5 + 1.5 * std::cos(2 * M_PI * (y + 0.5) / h); };
@@ -443,6 +459,8 @@ void DrawBody(Canvas& c, const Look& k) {
         for (int x = int(std::ceil(kMid - hw)); x <= int(std::floor(kMid + hw)); ++x) c.Set(x, y, fill);
         c.Set(int(std::ceil(kMid - hw)), y, line), c.Set(int(std::ceil(kMid - hw)) + 1, y, line);
         c.Set(int(std::floor(kMid + hw)), y, line), c.Set(int(std::floor(kMid + hw)) - 1, y, line);
+        // The head's dark line inside the rim goes on down the sides.
+        if (!flash) c.Set(int(std::ceil(kMid - hw)) + 2, y, kDark), c.Set(int(std::floor(kMid + hw)) - 2, y, kDark);
     }
     // Two ribs a segment, bowed like the rings of a worm seen from the front.
     for (int base : {h / 4, 3 * h / 4 - 2}) {
@@ -452,11 +470,12 @@ void DrawBody(Canvas& c, const Look& k) {
             c.Set(x, int(std::lround(base + 5 * (1 - u * u))), line);
         }
     }
-    // Sores in the main colour, placed by the name so the two picture sets differ.
+    // Sores, dark in the flesh and red in the flash, placed by the name so the
+    // two picture sets differ.
     for (int i = 0; i < 7; ++i) {
         const uint64_t r = Mix(k.seed + uint64_t(i) * 31);
         const double x = 14 + double(r % 116), y = 4 + double(r / 116 % uint64_t(h - 8));
-        c.Disc(x, y, 1.2 + double(r / 7919 % 3) * 0.6, kMain);
+        c.Disc(x, y, 1.2 + double(r / 7919 % 3) * 0.6, flash ? kMain : kDark);
     }
 }
 
@@ -505,6 +524,8 @@ void DrawClosing(Canvas& c, const Look& k) {
 void DrawOpenBack(Canvas& c, const Look&) {
     Shoulders(c);
     Layer(c, [](Canvas& l) { l.Disc(kMid, 80, 52, kDark); });
+    // The gums are of the flesh's colour: a light edge parts them from the head.
+    c.Ellipse(kMid, 62, 49, 39, kLight);
     c.Ellipse(kMid, 62, 48, 38, kMain);
     c.Ellipse(kMid, 66, 38, 30, kDark);
     for (int r : {14, 22, 30}) Arc(c, kMid, 72, r, 40, 110, 0, kMain);
@@ -528,6 +549,7 @@ void DrawOpenHit(Canvas& c, const Look&) {
 void DrawDeath(Canvas& c, const Look& k) {
     Shoulders(c);
     Layer(c, [](Canvas& l) { l.Disc(kMid, 84, 48, kDark); });
+    c.Ellipse(kMid, 70, 41, 31, kLight);
     c.Ellipse(kMid, 70, 40, 30, kMain);
     c.Ellipse(kMid, 74, 26, 20, kDark);
     Jaws(c, -0.15);
@@ -558,7 +580,7 @@ void DrawTentacle(Canvas& c, const Look&) {
         const double y = centre(x) + thick(x) - 4;
         const double r = 1.5 + thick(x) / 12;
         c.Disc(x, y, r + 1, kLight);
-        c.Disc(x, y, r, kMain);
+        c.Disc(x, y, r, kDark);
     }
     for (int x = 40; x < w - 10; x += 22) c.Line(x, centre(x) - thick(x) + 3, x + 6, centre(x) - 2, kLight);
 }
