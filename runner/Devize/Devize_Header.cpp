@@ -8,6 +8,7 @@
 #include "Base/Base_Reader.h"
 #include "Code/Code_GC.h"
 #include "Devize/Devize_Archive.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Platform/DebugConsole.h"
 #include "Platform/Timing.h"
 
@@ -120,6 +121,10 @@ bool Archive_LoadHeader(const SChunk& chunk) {
     if (h.formatVersion >= 8) {
         s_surfaceWidth = h.windowWidth;
         s_surfaceHeight = h.windowHeight;
+        // The application surface is first made at the game's window size,
+        // whatever size the display has by then.
+        GR_AppSurfaceWidth = int32_t(h.windowWidth);
+        GR_AppSurfaceHeight = int32_t(h.windowHeight);
         g_ObjectModel = (h.infoFlags & HEADER_INFO_OBJECTMODEL) != 0;
         if (g_InAWindow) g_GameHeader.infoFlags &= ~HEADER_INFO_FULLSCREEN;
     }

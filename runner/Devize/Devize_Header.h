@@ -72,7 +72,8 @@ extern SGameHeader g_GameHeader;
 
 // First reading, for the code load: keeps the header and takes the debug flag,
 // format version, names (owned copies), game id, window size and info flags, and
-// sets the flags above (the generation flag last). False for a corrupt chunk,
+// sets the flags above (the generation flag last); the window size is also the
+// size the application surface is first made at. False for a corrupt chunk,
 // with nothing changed.
 bool Archive_LoadHeader(const SChunk& chunk);
 // Second reading, in the chunk pass: keeps the header, game id and GUID, hands

@@ -279,7 +279,7 @@ bool Runner_InitSubsystems() {
     Code_Constant_RegisterBuiltins();
     GR_Text_ResetState();
     Particles_Init();
-    Run_InitCaptionStrings();
+    Run_InitGameState();
     SoundSystem_Init();
     Variable_BuiltIn_Init();
     Path_Init();
@@ -412,7 +412,7 @@ void Runner_EndAndReset() {
     Runner_ShutdownServices();
     Runner_FreeAll();
     s_nextRunPending = Runner_BuildRestartCommandLine();
-    Run_FreeCaptionStrings();
+    Run_ResetGameState();
     g_Startup.gamePath.clear();
     Window_SetSize(0, 0);
     // The next run starts with no error shown and nothing pending.

@@ -92,6 +92,15 @@ void GR_Window_Init() {
     s_activeCount = 0;
 }
 
+void GR_AppSurface_Reset() {
+    GR_ApplicationSurface = kNoApplicationSurface;
+    GR_AppSurfaceWidth = GR_AppSurfaceHeight = -1;
+    GR_AppSurfaceRememberedWidth = GR_AppSurfaceRememberedHeight = -1;
+    GR_AppSurfaceDrawEnabled = true;
+    GR_AppSurfaceResizePending = false;
+    GR_AppSurfaceResizeWidth = GR_AppSurfaceResizeHeight = 0;
+}
+
 void GR_AppSurface_GetOffsets(int32_t* x, int32_t* y) {
     *x = *y = 0;
     if (!GR_KeepAspect || !GR_AppSurfaceApplied || GR_AppSurfaceWidth <= 0 || GR_AppSurfaceHeight <= 0) return;

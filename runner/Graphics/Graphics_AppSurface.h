@@ -22,6 +22,9 @@ extern float GR_PortScaleX, GR_PortScaleY;
 
 // Start-up: enabled and applied, no port records.
 void GR_Window_Init();
+// The state a start begins from and a game end leaves: no surface, no size,
+// drawing enabled, no size remembered and no resize pending.
+void GR_AppSurface_Reset();
 // Where the application surface is presented on the display.
 void GR_AppSurface_GetPosition(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 // The bars' widths: (0, 0) unless keep-aspect and applied are both set.

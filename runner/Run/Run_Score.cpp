@@ -1,6 +1,7 @@
 #include "Run/Run_Score.h"
 
 #include "Code/Code_Array.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Main.h"
@@ -66,9 +67,13 @@ void Run_InitGameState() {
     Run_DrawingEnabled = true;
     Run_GameStarted = false;
     Run_WaitingForDebugger = false;
+    GR_AppSurface_Reset();
 }
 
-void Run_ResetGameState() { Run_FreeCaptionStrings(); }
+void Run_ResetGameState() {
+    Run_FreeCaptionStrings();
+    GR_AppSurface_Reset();
+}
 
 void Run_SetLives(int32_t lives) {
     const int32_t old = Run_Lives;

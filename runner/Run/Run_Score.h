@@ -24,10 +24,11 @@ extern bool Run_GameStarted;        // set when the main loop is entered
 extern bool Run_WaitingForDebugger;
 
 // Sets every value above, and the room area's cursor sprite (cursor_sprite),
-// to its start value (the runner's initialisation).
+// to its start value, and leaves the application surface without surface or
+// size (the runner's initialisation, at every start).
 void Run_InitGameState();
-// Game end: releases the captions. Score, lives and health stay until the
-// next start-up sets them.
+// Game end: releases the captions and leaves the application surface as a
+// start finds it. Score, lives and health stay until the next start-up sets them.
 void Run_ResetGameState();
 // The three captions "Score: '", "Lives: " and "Health: " (replacing any held).
 void Run_InitCaptionStrings();

@@ -14,17 +14,21 @@
 #include "Devize/Devize_Header.h"
 #include "Devize/Devize_Load.h"
 #include "Platform/Platform_IOS.h"
+#include "BuiltinCall.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Batch.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_DrawLog.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_TPE.h"
 #include "IO/iPad/LoadSave.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Frame.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Score.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "StartupFixture.h"
@@ -288,6 +292,37 @@ TEST_F(RunnerStart, ASecondStartInTheSameProcessBehavesAsTheFirst) {
     // The global instance of the second run is a new one: nothing of the first run's globals.
     EXPECT_TRUE(runs[0].counterWasUnset);
     EXPECT_TRUE(runs[1].counterWasUnset);
+}
+
+// Each start begins from the same whole-game state, whatever the game before
+// it in the process left: the application surface is made in the first frame
+// at the game's window size (the headless display has no size), and score,
+// lives, health and the surface's draw switch are at their start values.
+TEST_F(RunnerStart, EachStartMakesTheApplicationSurfaceAtTheGamesWindowSize) {
+    ArchiveWriter w = SmallCompiledGame();
+    g_embeddedArchive = w.Finish();
+    for (int run = 0; run < 2; ++run) {
+        Start("-game \"games/game.ios\"");
+        ASSERT_TRUE(Runner_GameRunning()) << "run " << run;
+        EXPECT_EQ(Run_Score, 0) << "run " << run;
+        EXPECT_EQ(Run_Lives, -1) << "run " << run;
+        EXPECT_EQ(Run_Health, 100.0) << "run " << run;
+        EXPECT_TRUE(GR_AppSurfaceDrawEnabled) << "run " << run;
+        Runner_Tick();
+        ASSERT_TRUE(Runner_GameRunning()) << "run " << run;
+        EXPECT_TRUE(GR_Surface_Exists(GR_ApplicationSurface)) << "run " << run;
+        EXPECT_EQ(GR_Surface_GetWidth(GR_ApplicationSurface), 320) << "run " << run;
+        EXPECT_EQ(GR_Surface_GetHeight(GR_ApplicationSurface), 568) << "run " << run;
+        // What the game changes, for the next start to put back.
+        EXPECT_EQ(CallReal("surface_resize", {SValue::Real(GR_ApplicationSurface), SValue::Real(100), SValue::Real(60)}), 1);
+        CallBuiltinNamed("application_surface_draw_enable", {SValue::Real(0)});
+        Run_Score = 50;
+        Run_Lives = 3;
+        Run_Health = 20;
+        Runner_Tick();
+        EXPECT_EQ(GR_Surface_GetWidth(GR_ApplicationSurface), 100) << "run " << run;
+        End();
+    }
 }
 
 TEST_F(RunnerStart, AMissingGameIsReportedAndNothingElseStarts) {
