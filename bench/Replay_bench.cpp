@@ -14,6 +14,9 @@
 // second.
 // BM_ReplayMainRunOneProgramTwoThreads: one program drawing with the
 // rasteriser's own two threads, for comparison only.
+// Each program starts afresh (its own process and save area), and the run's
+// checkpoints must be the replay tests' expected ones (tests/replay/expected),
+// so the figures are those of that run and no other.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -29,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/replay/Sha256.h"
+#include "../tests/replay/ReplayRun.h"
 
 namespace {
 
@@ -125,6 +128,19 @@ std::vector<std::string> Checkpoints(const fs::path& path) {
     return all;
 }
 
+// What a program's checkpoints get wrong against the expected run, or "".
+std::string AgainstExpected(const fs::path& checkpoints, const std::string& run) {
+    const std::set<std::string> presentation = replay::ReadWords(fs::path(VN_GAME_SOURCE) / "game" / "manifest" / "presentation.txt");
+    std::vector<std::string> errors;
+    const std::vector<replay::SCheckpoint> found = replay::ReadCheckpoints(checkpoints, presentation, &errors);
+    if (!errors.empty()) return "a runtime error: " + errors.front();
+    // Expected dumps are already canonical: read back with nothing left out.
+    const std::vector<replay::SCheckpoint> expected = replay::ReadCheckpoints(Scripts() / "expected" / (run + ".dumps"), {});
+    if (expected.empty()) return "no expected run for " + run;
+    const std::string difference = replay::FirstDifference(expected, found);
+    return difference.empty() ? "" : "not the expected run: " + difference.substr(0, difference.find('\n'));
+}
+
 // What the two parts got wrong, or empty: the first part's checkpoints (its
 // last, written as it stopped, aside) must be the second's first ones, and each
 // known picture must be the expected one.
@@ -166,7 +182,9 @@ void BM_ReplayMainRunOnTwoCores(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
-        const std::string wrong = Disagreement(first, second, shots, expected);
+        std::string wrong = Disagreement(first, second, shots, expected);
+        // The second part played the whole run.
+        if (wrong.empty()) wrong = AgainstExpected(second / "checkpoints.txt", run);
         state.ResumeTiming();
         if (!wrong.empty()) {
             state.SkipWithError(wrong.c_str());
@@ -189,8 +207,15 @@ void BM_ReplayMainRunOneProgramTwoThreads(benchmark::State& state) {
     int64_t played = 0;
     for (auto _ : state) {
         fs::remove_all(folder);
-        if (!Finished(Start(-1, 2, folder, {"--frames", std::to_string(frames)}))) {
+        if (!Finished(Start(-1, 2, folder, {"--frames", std::to_string(frames), "--checkpoints", (folder / "checkpoints.txt").string()}))) {
             state.SkipWithError("the game program did not finish the run");
+            break;
+        }
+        state.PauseTiming();
+        const std::string wrong = AgainstExpected(folder / "checkpoints.txt", run);
+        state.ResumeTiming();
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
             break;
         }
         played += frames;

@@ -37,6 +37,9 @@ struct SShellConfig {
     std::string inputRecording;   // a file of recorded input events to play, "" for none
     int displayWidth = 320;       // pixels; a portrait phone display
     int displayHeight = 568;
+    // On the virtual clock, microseconds between the display's refreshes (a
+    // 60 Hz display; at least 1); the start-up measures its rate from them.
+    int64_t virtualRefreshMicroseconds = 16667;
     int frames = 0;               // game frames to run before ending the game; 0: until it ends
     bool restartOnEnd = false;    // a game end restarts the runner in place, as on the phone
     std::string lastFramePng;     // where the last frame is saved as a PNG, "" for nowhere

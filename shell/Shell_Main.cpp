@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -471,14 +472,14 @@ void DrawView() {
 }
 
 // Waits for the next refresh. Headless on the virtual clock: the measuring
-// refreshes are exactly 1/60 s apart (a 60 Hz display), the others wait for
-// the timer's next tick.
+// refreshes are the virtual display's (1/60 s apart unless configured), the
+// others wait for the timer's next tick.
 void WaitForRefresh() {
     const SShellFrameState& f = s_driver.frame;
     const int64_t tick = int64_t(kShellTimerInterval * 1e6);
     if (Timing_IsVirtual()) {
         if (f.startupState == STARTUP_MEASURING) {
-            Timing_Advance(16667);
+            Timing_Advance(std::max<int64_t>(1, s_driver.config.virtualRefreshMicroseconds));
         } else {
             const int64_t now = Timing_StartTime() + Timing_Time();
             Timing_Advance(tick - now % tick);

@@ -7,7 +7,9 @@
 // The file is the player's to damage: every value is checked against what the
 // game can hold (a number where one stands, finite, within its menu's values or
 // its table). One that is not takes its default, says so on the console naming
-// the key, and is written back corrected, so the game never keeps it. The file
+// the key, and is written back corrected, so the game never keeps it. Every
+// value a menu can store from a value kept here passes the check again, so no
+// setting the player made is lost at the next start. The file
 // is written back only then and by the desktop's one-time full-screen reset.
 #include <cmath>
 #include <cstdlib>
@@ -22,26 +24,27 @@ using namespace game;
 
 namespace {
 
-// What a stored number may be: finite, within low..high, whole when it counts
-// or indexes; also exactly `also` where a value outside the range means
-// something.
+// What a stored number may be: finite, within low..high, a whole multiple of
+// `step` when it has one (1: it counts or indexes; 0: any number); also
+// exactly `also` where a value outside the range means something.
 struct Bounds {
     double low, high;
-    bool whole;
+    double step;
     double also = std::numeric_limits<double>::quiet_NaN();
     bool Hold(double v) const {
         if (v == also) return true;
-        return std::isfinite(v) && v >= low && v <= high && (!whole || v == std::floor(v));
+        return std::isfinite(v) && v >= low && v <= high && (step == 0 || std::fmod(v, step) == 0);
     }
 };
 
 constexpr double kNoEnd = std::numeric_limits<double>::max();
+constexpr double kWhole = 1, kAny = 0;
 // Flags are 1 on and -1 off; a 0 counts as off and is kept.
-constexpr Bounds kFlag{-1, 1, true};
+constexpr Bounds kFlag{-1, 1, kWhole};
 // Counts and records: never negative.
-constexpr Bounds kCount{0, kNoEnd, false};
+constexpr Bounds kCount{0, kNoEnd, kAny};
 // Times in frames, -1 for none.
-constexpr Bounds kTime{-1, kNoEnd, false};
+constexpr Bounds kTime{-1, kNoEnd, kAny};
 
 struct StoredStat {
     const char* key;
@@ -52,9 +55,9 @@ struct StoredStat {
 
 constexpr StoredStat kStats[] = {
     {"gems", var::totalGems, 0, kCount},
-    {"style", var::playStyle, 0, {0, kStyleCount - 1, true}},
-    {"jp", var::languageJp, 100, {0, 1, true, 100}},  // 100: never chosen, the device language decides
-    {"shader", var::shaderType, 0, {0, kPaletteCount - 1, true}},
+    {"style", var::playStyle, 0, {0, kStyleCount - 1, kWhole}},
+    {"jp", var::languageJp, 100, {0, 1, kWhole, 100}},  // 100: never chosen, the device language decides
+    {"shader", var::shaderType, 0, {0, kPaletteCount - 1, kWhole}},
     {"nobgm", var::noBgm, -1, kFlag},
     {"hardUnlocked", var::hardUnlocked, -1, kFlag},
     {"recordFurthestReached", var::recordFurthestReached, 0, kCount},
@@ -113,10 +116,12 @@ double AndroidButtonOffset(double ratio) {
 void DesktopWindow(CInstance* self, CInstance* other) {
     I(self, var::firstBootAfterUpdate171002)->SetReal(Real(ReadChecked(self, other, "option", "fullscreenreset", 1, kFlag)));
     *G(var::disp4x3) = ReadChecked(self, other, "option", "disp4x3", 1, kFlag);
-    // The display menu's scales and border pictures; the four rotations.
-    *G(var::pcDispScale) = ReadChecked(self, other, "option", "pcDispScale", 2, {1, 3.5, false});
-    *G(var::pcbgNum) = ReadChecked(self, other, "option", "pcbgNum", 0, {0, Real(*G(var::pcbgMax)), true});
-    *G(var::tateRotation) = ReadChecked(self, other, "option", "taterotation", 0, {0, 3, true});
+    // The display menu's scales (1 to 3.5 in halves: from any other its step
+    // of a half would pass 3.5 without wrapping) and border pictures; the
+    // four rotations.
+    *G(var::pcDispScale) = ReadChecked(self, other, "option", "pcDispScale", 2, {1, 3.5, 0.5});
+    *G(var::pcbgNum) = ReadChecked(self, other, "option", "pcbgNum", 0, {0, Real(*G(var::pcbgMax)), kWhole});
+    *G(var::tateRotation) = ReadChecked(self, other, "option", "taterotation", 0, {0, 3, kWhole});
     *G(var::pcVsync) = ReadChecked(self, other, "option", "vsync", -1, kFlag);
     G(var::touchButtonShow)->SetReal(0);
 
@@ -164,7 +169,10 @@ GAME_SCRIPT(scrLoadSave) {
     for (const StoredStat& s : kStats) *G(s.global) = ReadChecked(self, other, "stats", s.key, s.fallback, s.bounds);
 
     trace.Line(3);
-    *G(var::masterGain) = ReadChecked(self, other, "option", "masterGain", 0.6, {0, 1, false});
+    // The volume screen steps down by a tenth and wraps to 1 only once the
+    // gain is below 0 by more than the comparison's margin, so it can store a
+    // remainder just under 0.
+    *G(var::masterGain) = ReadChecked(self, other, "option", "masterGain", 0.6, {-g_CompareEpsilon, 1, kAny});
     Call(self, other, func::audio_master_gain, {*G(var::masterGain)});
     *G(var::globalLanguage) = ReadLanguage(self, other);
     const bool android = Truth(*G(var::isAndroid)), pc = Truth(*G(var::isPC));
@@ -181,10 +189,11 @@ GAME_SCRIPT(scrLoadSave) {
         I(self, var::devRatio)->SetReal(ratio);
         G(var::tabletButtonAdjustx)->SetReal(AndroidButtonOffset(ratio));
     }
-    // The adjusting screen moves the buttons in steps of 2 up to 50; leftwards
-    // it has no end, but half a screen (160) keeps them on it.
+    // The adjusting screen moves the buttons in steps of 2, inward only while
+    // the offset is below 50 (so to 51 at most, from an odd one) and outward
+    // without end: it stores every whole offset up to 51.
     *G(var::tabletButtonAdjustx) =
-        ReadChecked(self, other, "option", "tabletButtonAdjustx", *G(var::tabletButtonAdjustx), {-160, 51, false});
+        ReadChecked(self, other, "option", "tabletButtonAdjustx", *G(var::tabletButtonAdjustx), {-kNoEnd, 51, kWhole});
     *G(var::hardMode) = ReadChecked(self, other, "option", "hardMode", -1, kFlag);
     *G(var::showTimer) = ReadChecked(self, other, "option", "showtimer", -1, kFlag);
     const bool desktopType = Equal(BuiltinGet(self, builtin::os_type), R(0));

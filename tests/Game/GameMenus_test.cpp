@@ -5,6 +5,7 @@
 // instance; texts come from the language scripts, so tests that read an
 // entry's text give the menu its label texts first.
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -642,6 +643,111 @@ TEST_F(Menus, TheButtonOffsetStopsAt50InwardAndIsSavedOnlyOnConfirm) {
     EXPECT_NE(Saved().find("tabletButtonAdjustx=\"-4.000000\""), std::string::npos) << Saved();
     ASSERT_NE(TheMenu(), nullptr);
     EXPECT_EQ(TheMenu()->objectIndex, object::ButtonMenu);
+}
+
+// Whatever a settings menu stores, the next start loads back unchanged: each
+// menu is driven to the ends of what it can store (from the values the load
+// keeps), then the save file is read as at a start. The load must keep the
+// stored text, say nothing and give the global the stored value.
+TEST_F(Menus, EverySettingAMenuStoresLoadsBackUnchanged) {
+    Boot();
+    struct Case {
+        const char* what;
+        int32_t menu;
+        double cursor;
+        double left, right;  // presses before the confirm (none for the menus that store on a move)
+        bool confirm;
+        std::vector<std::pair<int32_t, double>> state;  // globals set before the menu opens
+        const char* section;
+        const char* key;
+        int32_t global;
+        bool desktop;  // the menu and the load on the computer
+    };
+    const double tiny = 4e-6;  // under the comparisons' margin
+    const Case cases[] = {
+        {"offset held at 51", object::ButtonAdjustMenu, 0, 0, 1, true, {{var::tabletButtonAdjustx, 51}}, "option", "tabletButtonAdjustx", var::tabletButtonAdjustx, false},
+        {"offset 48 in to 50", object::ButtonAdjustMenu, 0, 0, 1, true, {{var::tabletButtonAdjustx, 48}}, "option", "tabletButtonAdjustx", var::tabletButtonAdjustx, false},
+        {"offset -160 out", object::ButtonAdjustMenu, 0, 1, 0, true, {{var::tabletButtonAdjustx, -160}}, "option", "tabletButtonAdjustx", var::tabletButtonAdjustx, false},
+        {"offset -400 out", object::ButtonAdjustMenu, 0, 1, 0, true, {{var::tabletButtonAdjustx, -400}}, "option", "tabletButtonAdjustx", var::tabletButtonAdjustx, false},
+        {"volume 0.1 to the remainder", object::OptionMenuPC, 3, 0, 0, true, {{var::masterGain, 0.1}}, "option", "masterGain", var::masterGain, true},
+        {"volume from a read-back 0.3 to just under 0", object::OptionMenuPC, 3, 0, 0, true, {{var::masterGain, 0.19999999999999998 - 0.1}}, "option", "masterGain", var::masterGain, true},
+        {"volume a stored 0.099996 to below 0", object::OptionMenuPC, 3, 0, 0, true, {{var::masterGain, 0.1 - tiny}}, "option", "masterGain", var::masterGain, true},
+        {"volume 0 wraps to full", object::OptionMenuPC, 3, 0, 0, true, {{var::masterGain, 0}}, "option", "masterGain", var::masterGain, true},
+        {"scale 3 to 3.5", object::DisplayMenu, 2, 0, 0, true, {{var::pcDispScale, 3}}, "option", "pcDispScale", var::pcDispScale, true},
+        {"scale 3.5 wraps to 1", object::DisplayMenu, 2, 0, 0, true, {{var::pcDispScale, 3.5}}, "option", "pcDispScale", var::pcDispScale, true},
+        {"border 2 to the last", object::DisplayMenu, 1, 0, 0, true, {{var::pcbgNum, 2}, {var::pcbgMax, 3}}, "option", "pcbgNum", var::pcbgNum, true},
+        {"border wraps to 0", object::DisplayMenu, 1, 0, 0, true, {{var::pcbgNum, 3}, {var::pcbgMax, 3}}, "option", "pcbgNum", var::pcbgNum, true},
+        {"rotation 2 to 3", object::DisplayMenu, 4, 0, 0, true, {{var::tateRotation, 2}}, "option", "taterotation", var::tateRotation, true},
+        {"rotation wraps to 0", object::DisplayMenu, 4, 0, 0, true, {{var::tateRotation, 3}}, "option", "taterotation", var::tateRotation, true},
+        {"full screen switched", object::DisplayMenu, 3, 0, 0, true, {}, "option", "fullscreenSet", var::fullscreenSet, true},
+        {"full screen switched back", object::DisplayMenu, 3, 0, 0, true, {}, "option", "fullscreenSet", var::fullscreenSet, true},
+        {"vsync off", object::DisplayMenu, 5, 0, 0, true, {{var::pcVsync, 1}}, "option", "vsync", var::pcVsync, true},
+        {"vsync on", object::DisplayMenu, 5, 0, 0, true, {{var::pcVsync, -1}}, "option", "vsync", var::pcVsync, true},
+        {"palette 36 to the last earned", object::ShaderMenu, 0, 0, 1, false, {{var::shaderArUnlocked, 37}, {var::shaderType, 36}}, "stats", "shader", var::shaderType, false},
+        {"palette wraps to 0", object::ShaderMenu, 0, 0, 1, false, {{var::shaderArUnlocked, 37}, {var::shaderType, 37}}, "stats", "shader", var::shaderType, false},
+        {"palette 0 back to the last earned", object::ShaderMenu, 0, 1, 0, false, {{var::shaderArUnlocked, 37}, {var::shaderType, 0}}, "stats", "shader", var::shaderType, false},
+        {"music off", object::OptionMenu, 1, 0, 0, true, {{var::noBgm, -1}}, "stats", "nobgm", var::noBgm, false},
+        {"music on", object::OptionMenu, 1, 0, 0, true, {{var::noBgm, 1}}, "stats", "nobgm", var::noBgm, false},
+        {"buttons hidden", object::OptionMenu, 2, 0, 0, true, {{var::touchButtonShow, 1}}, "option", "touchShow", var::touchButtonShow, false},
+        {"buttons shown from their screen", object::ButtonMenu, 1, 0, 0, true, {{var::touchButtonShow, -1}}, "option", "touchShow", var::touchButtonShow, false},
+        {"timer shown", object::OptionMenu, 3, 0, 0, true, {{var::showTimer, -1}}, "option", "showtimer", var::showTimer, false},
+        {"timer hidden", object::OptionMenu, 3, 0, 0, true, {{var::showTimer, 1}}, "option", "showtimer", var::showTimer, false},
+        {"low spec on", object::OptionMenuIpad, 4, 0, 0, true, {{var::lowSpec, -1}}, "option", "lowSpec", var::lowSpec, false},
+        {"low spec off", object::OptionMenuIpad, 4, 0, 0, true, {{var::lowSpec, 1}}, "option", "lowSpec", var::lowSpec, false},
+        {"the first style", object::PlayMenu, 0, 0, 0, true, {{var::playStyle, 0}, {var::styleUnlock, 4}}, "stats", "style", var::playStyle, false},
+        {"the last style", object::PlayMenu, 4, 0, 0, true, {{var::playStyle, 4}, {var::styleUnlock, 4}}, "stats", "style", var::playStyle, false},
+        {"hard mode on", object::PlayMenu, 0, 1, 0, true, {{var::playStyle, 0}, {var::styleUnlock, 4}, {var::hardUnlocked, 1}, {var::hardMode, -1}}, "option", "hardMode", var::hardMode, false},
+        {"hard mode off", object::PlayMenu, 0, 1, 0, true, {{var::playStyle, 0}, {var::styleUnlock, 4}, {var::hardUnlocked, 1}, {var::hardMode, 1}}, "option", "hardMode", var::hardMode, false},
+        {"the first language", object::LanguageMenu, 1, 0, 0, true, {}, "option", "globalLanguage", var::globalLanguage, false},
+        {"the last language", object::LanguageMenu, 9, 0, 0, true, {}, "option", "globalLanguage", var::globalLanguage, false},
+    };
+    const auto stored = [&](const char* section, const char* key) {
+        std::istringstream lines(Saved());
+        std::string current;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.size() > 1 && line.front() == '[') current = line.substr(1, line.size() - 2);
+            else if (current == section && line.rfind(std::string(key) + "=\"", 0) == 0)
+                return line.substr(std::strlen(key) + 2, line.size() - std::strlen(key) - 3);
+        }
+        return std::string("(none)");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t object : kMenus)
+            while (CInstance* left = FirstOf(object)) CallBuiltinNamed("instance_destroy", {SValue::Real(left->id)});
+        while (CInstance* left = FirstOf(object::PlayMenu)) CallBuiltinNamed("instance_destroy", {SValue::Real(left->id)});
+        std::filesystem::remove(m_folder / "save.ini");
+        // The computer's one-time full-screen reset is behind it.
+        std::ofstream(m_folder / "save.ini") << "[option]\r\nfullscreenreset=\"-1.000000\"\r\n";
+        SetGlobal(var::isPC, c.desktop ? 1 : 0);
+        SetGlobal(var::isAndroid, 0);
+        for (const auto& [slot, value] : c.state) SetGlobal(slot, value);
+        CInstance* screen = Open(c.menu);
+        ASSERT_NE(screen, nullptr);
+        for (int32_t label : {var::bgmText, var::buttonsText, var::timerText, var::lowSpecText, var::volumeText})
+            SetVar(screen, label, S("LABEL"));
+        SetVar(screen, var::cursorAt, c.cursor);
+        if (c.left + c.right > 0) Press(screen, c.left, c.right, 0);
+        if (c.confirm) Press(screen, 0, 0, 1);
+        const SValue chosen = Global(c.global);
+        const std::string text = stored(c.section, c.key);
+        ASSERT_NE(text, "(none)") << Saved();
+        // What the menu set is stored (to six decimals); the full-screen entry
+        // stores the window's state, which the load brings back.
+        if (chosen.Kind() == VALUE_STRING) EXPECT_EQ(text, Text(chosen));
+        else if (c.global != var::fullscreenSet) EXPECT_NEAR(std::stod(text), chosen.ToReal(), 5e-7) << text;
+
+        // The next start reads the file.
+        SetGlobal(c.global, chosen.Kind() == VALUE_STRING ? S("none") : SValue::Real(12345));
+        SetGlobal(var::initTimes, 2);
+        LogLines log;
+        RunScript(code::vnx_Script_scrLoadSave, m_controller);
+        EXPECT_EQ(log.Count("save.ini:"), 0) << log.All();
+        EXPECT_EQ(stored(c.section, c.key), text);
+        if (chosen.Kind() == VALUE_STRING) EXPECT_EQ(Text(Global(c.global)), text);
+        else EXPECT_EQ(GlobalReal(c.global), std::stod(text));
+    }
 }
 
 TEST_F(Menus, ALanguageIsSavedAndTheWayBackFollowsThePlatform) {

@@ -113,6 +113,33 @@ TEST_F(ShellFrames, StartUpMeasuresThenRunsOneFramePerRefresh) {
     EXPECT_EQ(g_globalRuns, 1);
 }
 
+// The measured rate, not the default, is the display rate the frame pacing
+// reads: displays of 50 and 75 Hz on the virtual clock measure as such, and
+// with the display link a 25 frames-per-second room is shown every second
+// refresh of the one, every third of the other (at 60 Hz, 2.4 refreshes a
+// frame, it is left to the timer's wait: one refresh a frame).
+TEST_F(ShellFrames, TheVirtualDisplaysRefreshesAreMeasuredAndPaceTheFrames) {
+    const struct {
+        int64_t refreshMicroseconds;
+        double rate;
+        int speed;
+        int64_t interval;
+    } displays[] = {{16667, 60.0, 30, 2}, {20000, 50.0, 25, 2}, {13333, 75.0, 25, 3}, {16667, 60.0, 25, 1}};
+    for (const auto& d : displays) {
+        SCOPED_TRACE(std::to_string(d.refreshMicroseconds) + " us, room speed " + std::to_string(d.speed));
+        SShell vsynced = Shell_Headless();
+        vsynced.DisplayLinkSupported = [] { return true; };
+        SShellConfig config;
+        config.frames = 3;
+        config.virtualRefreshMicroseconds = d.refreshMicroseconds;
+        EXPECT_EQ(Run(WriteGame(true, d.speed), config, vsynced), 0);
+        const SShellFrameState& f = Shell_FrameState();
+        EXPECT_NEAR(f.displayRate, d.rate, 0.01);
+        EXPECT_EQ(Run_DisplayRefreshRate, f.displayRate);
+        EXPECT_EQ(f.animationFrameInterval, d.interval);
+    }
+}
+
 // On the real clock. Without vsync the refreshes are the 1/120 s timer's
 // ticks, timed while the display opens: the start-up goes from the shown
 // splash through one measuring refresh to the start, with the timer's rate.
@@ -144,6 +171,9 @@ TEST_F(ShellFrames, TheRealClockMeasuresTheTimerWhileTheDisplayOpensUnlessVsyncP
         if (!c.vsync) {
             EXPECT_LE(f.displayRate, 132.0);
             EXPECT_GT(f.displayRate, 20.0);
+            // Whatever the machine did, the rate is the ticks' own mean, not
+            // the display rate the shell starts from.
+            EXPECT_NE(f.displayRate, 60.0);
         }
     }
 }
