@@ -362,18 +362,34 @@ TEST_F(GameStart, TheGameBootsThroughItsFirstRoomToTheMenu) {
 }
 
 // Fonts carry a glyph for every character of their text files: Latin and
-// Cyrillic from one face, kana from the other. font0 steps by each letter's
-// width (a narrow "I" takes a narrow step) and by one width for all figures.
+// Cyrillic from one face, kana from the other. Every character of font0 steps
+// 8 pixels, which the level title and the notices lay their letters out on,
+// and its ink stands inside its 8-pixel cell, centred in it, so a narrow "I"
+// leaves no hole after it and no wide letter runs into the next.
 TEST_F(GameStart, FontsHoldTheGlyphsOfTheirTexts) {
     Start();
     ASSERT_TRUE(Runner_GameRunning());
     ASSERT_EQ(Font_Find("font0"), game::font::font0);
     CFont* font0 = Font_Get(game::font::font0);
     ASSERT_NE(font0, nullptr);
-    for (const uint32_t c : {uint32_t('A'), uint32_t('z'), uint32_t('0'), 0x418u /* И */, 0x422u /* Т */})
-        EXPECT_GT(font0->GetGlyphShift(c), 0) << std::hex << c;
-    EXPECT_LT(font0->GetGlyphShift('I'), font0->GetGlyphShift('M'));
-    for (uint32_t figure = '1'; figure <= '9'; ++figure) EXPECT_EQ(font0->GetGlyphShift(figure), font0->GetGlyphShift('0')) << char(figure);
+    for (const uint32_t c : {uint32_t('A'), uint32_t('z'), uint32_t('0'), 0x418u /* И */, 0x422u /* Т */, 0x3042u /* あ */})
+        EXPECT_NE(font0->FindGlyph(c), nullptr) << std::hex << c;
+    int glyphs = 0;
+    for (int c = font0->GetFirst(); c <= font0->GetLast(); ++c) {
+        const SFontGlyph* g = font0->FindGlyph(uint32_t(c));
+        if (g == nullptr || g->character != c) continue;
+        ++glyphs;
+        EXPECT_EQ(g->shift, 8) << "U+" << std::hex << c;
+        if (c == ' ') continue;  // no ink
+        EXPECT_GE(g->offset, 0) << "U+" << std::hex << c;
+        EXPECT_LE(g->offset + g->width, 8) << "U+" << std::hex << c;
+        EXPECT_NEAR(g->offset + g->width / 2.0, 4, 0.5) << "U+" << std::hex << c << " offset " << std::dec << g->offset << " width " << g->width;
+    }
+    EXPECT_GT(glyphs, 300);
+    const SFontGlyph* i = font0->FindGlyph('I');
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->width, 1);
+    EXPECT_EQ(i->offset, 3);
     CFont* japanese = Font_Get(game::font::fntJp);
     ASSERT_NE(japanese, nullptr);
     for (const uint32_t c : {0x3042u /* あ */, 0x30D7u /* プ */, 0x30B3u /* コ */}) EXPECT_GT(japanese->GetGlyphShift(c), 0) << std::hex << c;

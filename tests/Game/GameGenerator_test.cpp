@@ -138,7 +138,7 @@ TEST_F(Generator, ABrokenManifestStopsNamingFileLineAndReason) {
         {"sprites.txt", "sprA 16 16 8 8\nsprB 16 16 8 8 @0\n", "sprites.txt:2: sprB is pinned to index 0 but stands at index 1"},
         {"rooms.txt", "room rmA 160 568 follow=objA\ninst objZ 0 0\n", "rooms.txt:2: unknown object objZ"},
         {"fonts.txt", "fntA dejavu 8 texts=kanji.txt\n", "fonts.txt:1: no glyph for character U+6F22 (in kanji.txt)"},
-        {"fonts.txt", "fntA dejavu 8 advance=8 gap=1\n", "fonts.txt:1: a font has a fixed advance or a gap, not both"},
+        {"fonts.txt", "fntA dejavu 8 advance=8 gap=1\n", "fonts.txt:1: unknown font field gap=1"},
         {"shaders.txt", "shaderOwn source\n", "shaders.txt:1: cannot read"},
         {"chunks1.txt", "set scrA\n...\n", "chunks1.txt:2: a row outside a chunk"},
         {"chunks1.txt", "chunk\n...\n", "chunks1.txt:1: a chunk before the first set"},

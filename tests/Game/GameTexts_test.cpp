@@ -1,7 +1,9 @@
 // The game's bundle files as the build lays them: the language file answers
 // every key the game's code asks for, in every language, every menu line of
-// every language fits the view where its menu draws it, the game's font spaces
-// its letters evenly and draws a "G" apart from an "O", the upgrade texts
+// every language fits the view where its menu draws it at 8 pixels a
+// character, the game's font centres each letter in its 8-pixel step and draws
+// "G" and "Q" apart from "O" and "/" apart from "7", the level banner and the
+// pickup notices stand centred where they are laid out, the upgrade texts
 // agree with the upgrade table, the level banner names its area, with the
 // audio-group files beside the game the surface plays its music, and every
 // music track is whole bars that loop without a jump.
@@ -214,21 +216,39 @@ TEST_F(GameTexts, EveryCharacterOfEveryLanguageHasAGlyph) {
 
 namespace {
 
-// A text a menu drew: where its widest line starts and ends in room x.
+// A text a menu drew: where its widest line starts and ends in room x, and
+// that width as the font measures it.
 struct SDrawnText {
     std::string text;
-    double left, right;
+    double left, right, width, measured;
 };
 std::vector<SDrawnText> g_drawnTexts;
 BuiltinRoutine g_drawText = nullptr;  // the runner's own
 bool g_fullScreen = false;
 
+// The characters of the text's longest line ("#", carriage returns and line
+// feeds break lines).
+int WidestLineCharacters(const std::string& text) {
+    int widest = 0, line = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t c = uint8_t(text[i]);
+        if (c == '#' || c == '\r' || c == '\n') {
+            line = 0;
+            continue;
+        }
+        if ((c & 0xC0) != 0x80) widest = std::max(widest, ++line);  // a UTF-8 lead byte starts a character
+    }
+    return widest;
+}
+
+// Lines are measured as the menus lay them out: 8 pixels a character.
 void RecordDrawnText(SValue& result, CInstance* self, CInstance* other, int argc, SValue* args) {
     const double x = args[0].ToReal();
-    const double width = CallBuiltinNamed("string_width", {args[2]}).ToReal();
+    const std::string text = TextOf(args[2]);
+    const double width = 8.0 * WidestLineCharacters(text);
     const int align = GR_Text_GetHAlign();
     const double left = align == 1 ? x - std::floor(width / 2) : align == 2 ? x - width : x;
-    g_drawnTexts.push_back({TextOf(args[2]), left, left + width});
+    g_drawnTexts.push_back({text, left, left + width, width, CallBuiltinNamed("string_width", {args[2]}).ToReal()});
     g_drawText(result, self, other, argc, args);
 }
 void FakeFullScreen(SValue& result, CInstance*, CInstance*, int, SValue*) { result = SValue::Real(g_fullScreen ? 1 : 0); }
@@ -315,6 +335,11 @@ TEST_F(GameTexts, EveryMenuLineOfEveryLanguageFitsTheView) {
                     RunEvent(m.draw, menu);
                     for (const SDrawnText& d : g_drawnTexts) {
                         ++lines;
+                        if (d.measured != d.width) {
+                            std::ostringstream what;
+                            what << section << ' ' << m.name << ": \"" << d.text << "\" measures " << d.measured << ", not " << d.width;
+                            overflows.insert(what.str());
+                        }
                         if (d.left < viewX || d.right > viewX + viewWidth) {
                             std::ostringstream what;
                             what << section << ' ' << m.name << ": \"" << d.text << "\" spans " << d.left - viewX << " to "
@@ -365,33 +390,35 @@ std::string Picture(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) out += row + "\n";
     return out;
 }
+// The runs of inked columns, left to right: first and last column of each.
+std::vector<std::pair<int, int>> InkedRuns(const std::vector<std::string>& rows) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < int(rows[0].size()); ++x)
+        if (InkedColumn(rows, size_t(x))) {
+            if (runs.empty() || runs.back().second != x - 1) runs.push_back({x, x});
+            else runs.back().second = x;
+        }
+    return runs;
+}
 
 }  // namespace
 
-// Letters stand the same blank apart whatever their width: a word with a
-// narrow "I" among wide letters has equal gaps between all its letters (each
-// of these letters is one run of inked columns).
-TEST_F(GameTexts, TheFontSpacesLettersEvenly) {
+// Every letter stands in its own 8-pixel step with its ink centred in it,
+// whatever its width: a narrow "I" among wide letters sits in the middle of
+// its place, with no hole after it (each of these letters is one run of
+// inked columns; the text is drawn from x = 1).
+TEST_F(GameTexts, TheFontCentresEveryLetterInItsStep) {
     if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
     DrawPixels();
     StartOnBundle();
-    for (const char* word : {"OPTIONS", "DISPLAY", "LIMIT", "MENU"}) {
+    for (const char* word : {"OPTIONS", "DISPLAY", "LIMIT", "MENU", "QUIT"}) {
         const std::vector<std::string> rows = DrawnInGameFont(word);
-        std::vector<int> gaps;
-        int letters = 0, blank = -1;
-        for (size_t x = 0; x < rows[0].size(); ++x) {
-            if (InkedColumn(rows, x)) {
-                if (blank > 0) gaps.push_back(blank);
-                if (blank != 0) ++letters;
-                blank = 0;
-            } else if (blank >= 0) {
-                ++blank;
-            }
+        const std::vector<std::pair<int, int>> letters = InkedRuns(rows);
+        ASSERT_EQ(letters.size(), strlen(word)) << word << "\n" << Picture(rows);
+        for (size_t i = 0; i < letters.size(); ++i) {
+            const double centre = (letters[i].first + letters[i].second + 1) / 2.0;
+            EXPECT_NEAR(centre, 1 + 8 * double(i) + 4, 0.5) << word << " letter " << i << "\n" << Picture(rows);
         }
-        EXPECT_EQ(letters, int(strlen(word))) << word << "\n" << Picture(rows);
-        ASSERT_FALSE(gaps.empty()) << word;
-        for (int gap : gaps) EXPECT_EQ(gap, gaps[0]) << word << "\n" << Picture(rows);
-        EXPECT_LE(gaps[0], 2) << word;
     }
 }
 
@@ -419,6 +446,196 @@ TEST_F(GameTexts, TheFontsGIsOpenWhereItsOIsClosed) {
     EXPECT_NE(g, o);
     EXPECT_TRUE(openOnTheRight(g)) << Picture(g);
     EXPECT_FALSE(openOnTheRight(o)) << Picture(o);
+}
+
+// Letters that the face's own small glyphs make look alike read apart: the
+// "Q"'s tail leaves its bowl past the "O"'s lower right corner, and the "/" is
+// a lone diagonal where the "7" has a bar on top, which in "3/4" stands two
+// blank columns or more from each figure, so a shade or an outline one pixel
+// wide never joins them into one shape.
+TEST_F(GameTexts, TheFontsQAndSlashReadApartFromOAndSeven) {
+    if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    DrawPixels();
+    StartOnBundle();
+    struct SBox {
+        int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    };
+    auto box = [](const std::vector<std::string>& rows) {
+        SBox b;
+        for (int y = 0; y < int(rows.size()); ++y)
+            for (int x = 0; x < int(rows[y].size()); ++x)
+                if (rows[y][x] == '#') b = {std::min(b.left, x), std::max(b.right, x), std::min(b.top, y), std::max(b.bottom, y)};
+        return b;
+    };
+    const std::vector<std::string> q = DrawnInGameFont("Q"), o = DrawnInGameFont("O");
+    const SBox bowl = box(o);
+    bool tail = false;
+    for (int y = bowl.bottom + 1; y < int(q.size()); ++y)
+        for (int x = bowl.right; x < int(q[y].size()); ++x) tail = tail || q[y][x] == '#';
+    EXPECT_TRUE(tail) << Picture(q) << Picture(o);
+    for (int y = 0; y < int(o.size()); ++y)
+        for (int x = 0; x < int(o[y].size()); ++x)
+            if (o[y][x] == '#') {
+                EXPECT_EQ(q[y][x], '#') << "the Q keeps the O's bowl\n" << Picture(q);
+            }
+
+    // The longest run of inked pixels in any row.
+    auto widestRun = [](const std::vector<std::string>& rows) {
+        int widest = 0;
+        for (const std::string& row : rows) {
+            int run = 0;
+            for (char c : row) widest = std::max(widest, run = c == '#' ? run + 1 : 0);
+        }
+        return widest;
+    };
+    const std::vector<std::string> slash = DrawnInGameFont("/"), seven = DrawnInGameFont("7");
+    EXPECT_EQ(widestRun(slash), 1) << Picture(slash);
+    EXPECT_GE(widestRun(seven), 3) << Picture(seven);
+    EXPECT_LT(box(slash).left, box(slash).right) << "a diagonal\n" << Picture(slash);
+
+    const std::vector<std::string> fraction = DrawnInGameFont("3/4");
+    const std::vector<std::pair<int, int>> runs = InkedRuns(fraction);
+    ASSERT_EQ(runs.size(), 3u) << Picture(fraction);
+    EXPECT_GE(runs[1].first - runs[0].second - 1, 2) << Picture(fraction);
+    EXPECT_GE(runs[2].first - runs[1].second - 1, 2) << Picture(fraction);
+}
+
+namespace {
+
+// The leftmost and rightmost columns of white ink in rows top to bottom of a
+// surface (the outlines are black, the surface cleared to nothing).
+struct SInk {
+    int left = -1, right = -1;
+    double Centre() const { return (left + right + 1) / 2.0; }
+};
+SInk WhiteInk(const SValue& surface, int width, int top, int bottom) {
+    SInk ink;
+    for (int x = 0; x < width; ++x)
+        for (int y = top; y <= bottom; ++y) {
+            const uint32_t c = uint32_t(CallBuiltinNamed("surface_getpixel", {surface, Rv(x), Rv(y)}).ToReal());
+            if ((c & 0xFF) > 0x80 && (c >> 8 & 0xFF) > 0x80 && (c >> 16 & 0xFF) > 0x80) {
+                if (ink.left < 0) ink.left = x;
+                ink.right = x;
+                break;
+            }
+        }
+    return ink;
+}
+void Clear(const SValue& surface) {
+    CallBuiltinNamed("surface_set_target", {surface});
+    CallBuiltinNamed("draw_clear_alpha", {Rv(0), Rv(0)});
+    CallBuiltinNamed("surface_reset_target");
+}
+void Nothing(SValue& result, CInstance*, CInstance*, int, SValue*) { result = SValue::Real(0); }
+// A built-in replaced while the object lives, the runner's own put back after.
+struct SReplacedBuiltin {
+    const char* name;
+    BuiltinRoutine own = nullptr;
+    SReplacedBuiltin(const char* builtin, BuiltinRoutine with) : name(builtin) {
+        int index = -1, arguments = 0;
+        const char* found = nullptr;
+        if (Function_Find(name, &index)) Function_GetInfo(index, &found, &own, &arguments);
+        Function_Replace(name, with);
+    }
+    ~SReplacedBuiltin() { Function_Replace(name, own); }
+};
+
+}  // namespace
+
+// The level banner and the pickup notices lay their letters 8 pixels apart
+// and centre on their width: their ink stands centred where they are put. The
+// banner on the middle of the screen in every language, for every area, in
+// both modes; a module's name on its pickup, or 10 pixels inside a side of
+// the view; the bonus notice "+ 2" on its point, or its 24 pixels 10 inside
+// a side (its icon is left out here, the text alone is measured).
+TEST_F(GameTexts, TheBannerAndTheNoticesStandCentredWhereTheyArePut) {
+    if (!GraphicsGL_Open()) GTEST_SKIP() << "no headless GL on this machine";
+    DrawPixels();
+    StartOnBundle();
+    const SValue fx = Global(var::surfaceFx);
+    ASSERT_TRUE(CallBuiltinNamed("surface_exists", {fx}).ToBool());
+    // The banner and the names draw in the font and the text alignment they
+    // find; their layout is made for the game's font and left-aligned text.
+    CallBuiltinNamed("draw_set_font", {Rv(game::font::font0)});
+    CallBuiltinNamed("draw_set_halign", {Rv(0)});
+    CallBuiltinNamed("draw_set_valign", {Rv(0)});
+    for (const char* section : kSections)
+        for (int area = 1; area <= 5; ++area)
+            for (const double hard : {-1.0, 1.0}) {
+                const SValue language = SValue::String(section);
+                Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &language);
+                SetG(var::area, area);
+                SetG(var::level, 3);
+                SetG(var::hardMode, hard);
+                CInstance* banner = Make(object::levelNumber);
+                ASSERT_NE(banner, nullptr);
+                Set(banner, var::txtShown, V(banner, var::txtLength));
+                Clear(fx);
+                RunEvent(code::vnx_Object_levelNumber_Draw_0, banner);
+                const SInk ink = WhiteInk(fx, 160, 80, 96);
+                const std::string title = TextOf(Var(banner, var::levelTxt));
+                EXPECT_GE(ink.left, 0) << section << " " << title;
+                EXPECT_NEAR(ink.Centre(), 80, 1) << section << " " << title << " inked " << ink.left << " to " << ink.right;
+                CallBuiltinNamed("instance_destroy", {Rv(banner->id)});
+            }
+
+    const SValue english = SValue::String("english");
+    Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &english);
+    CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(0), Rv(0)});
+    ASSERT_EQ(RunScript(code::vnx_Script___view_get, m_controller, {Rv(2), Rv(0)}).ToReal(), 160);
+    const SValue room = CallBuiltinNamed("surface_create", {Rv(160), Rv(128)});
+    // Drawn straight into the room: here into a surface as big as the view at 0, 0.
+    auto drawInRoom = [&](int32_t draw, CInstance* instance) {
+        Clear(room);
+        CallBuiltinNamed("surface_set_target", {room});
+        RunEvent(draw, instance);
+        CallBuiltinNamed("surface_reset_target");
+    };
+    RunScript(code::vnx_Script_bStatInitLevel1, m_controller);
+    const struct {
+        double x;
+        double centre;  // 0: the name's own width decides
+        const char* where;
+    } places[] = {{80, 80, "mid-view"}, {156, 0, "at the right side"}, {3, 0, "at the left side"}};
+    for (int gun = 0; gun < 7; ++gun) {
+        const SValue name = Global(var::bStatName, gun);
+        ASSERT_EQ(name.Kind(), VALUE_STRING) << gun;
+        const double width = 8.0 * TextOf(name).size();
+        for (const auto& p : places) {
+            CInstance* module = Make(object::moduleText, p.x, 100);
+            ASSERT_NE(module, nullptr);
+            Variable_SetValue(module, 100000 + var::moduleTxt, ARRAY_INDEX_NONE, &name);
+            RunEvent(code::vnx_Object_moduleText_Step_0, module);  // the layout
+            const int length = int(V(module, var::txtLength));
+            Set(module, var::txtShown, length);
+            for (int i = 1; i <= length; ++i) Set(module, var::txtAt, 8, i * kRow + 1);  // every letter settled
+            Set(module, var::allShown, 1);
+            drawInRoom(code::vnx_Object_moduleText_Draw_0, module);
+            const double centre = p.centre > 0 ? p.centre : p.x > 80 ? 160 - 10 - width / 2 : 10 + width / 2;
+            const SInk ink = WhiteInk(room, 160, 60, 76);
+            EXPECT_NEAR(ink.Centre(), centre, 1) << TextOf(name) << " " << p.where << " inked " << ink.left << " to " << ink.right;
+            CallBuiltinNamed("instance_destroy", {Rv(module->id)});
+        }
+    }
+
+    const SReplacedBuiltin noIcon("draw_sprite", &Nothing);
+    ASSERT_NE(noIcon.own, nullptr);
+    const struct {
+        double x, centre;
+        const char* where;
+    } notices[] = {{80, 80, "mid-view"}, {40, 40, "left of the middle"}, {155, 160 - 10 - 12, "at the right side"},
+                   {150, 160 - 10 - 12, "inside the right margin"}, {2, 10 + 12, "at the left side"}};
+    for (const auto& n : notices) {
+        CInstance* notice = Make(object::itemNotif, n.x, 64);
+        ASSERT_NE(notice, nullptr);
+        Set(notice, var::notifAmount, 2);
+        drawInRoom(code::vnx_Object_itemNotif_Draw_0, notice);
+        const SInk ink = WhiteInk(room, 160, 54, 74);
+        EXPECT_NEAR(ink.Centre(), n.centre, 1) << n.where << " inked " << ink.left << " to " << ink.right;
+        CallBuiltinNamed("instance_destroy", {Rv(notice->id)});
+    }
+    CallBuiltinNamed("surface_free", {room});
+    EXPECT_EQ(LastErrorText(), "");
 }
 
 // The upgrade names and descriptions are the upgrade table's, in English and

@@ -185,10 +185,10 @@ TEST_F(Screens, TheUpgradeDescriptionIsClearOfTheButtonsOnTheResultScreen) {
             ASSERT_TRUE(with.Load(m_folder / (std::string(device) + "_result_buttons") / png));
             ASSERT_TRUE(without.Load(m_folder / (std::string(device) + "_result_bare") / png));
             // The description: white lines under the icons (the last rows
-            // holding red, between the walls), each a few rows apart, down to
-            // the first wide gap.
+            // holding red, between the walls, which are 8 pixels wide), each a
+            // few rows apart, down to the first wide gap.
             auto lit = [&](int gy, bool (*test)(const uint8_t*)) {
-                for (int gx = 12; gx < 148; ++gx)
+                for (int gx = 8; gx < 152; ++gx)
                     if (test(without.At(gx, gy))) return true;
                 return false;
             };
@@ -204,7 +204,7 @@ TEST_F(Screens, TheUpgradeDescriptionIsClearOfTheButtonsOnTheResultScreen) {
             ASSERT_GE(bottom - top, 20) << "a description of lines below the icons, from y " << top;
             int left = 160, right = -1;
             for (int gy = top; gy <= bottom; ++gy)
-                for (int gx = 12; gx < 148; ++gx)
+                for (int gx = 8; gx < 152; ++gx)
                     if (Bright(without.At(gx, gy))) left = std::min(left, gx), right = std::max(right, gx);
             EXPECT_GT(right - left, 40) << "the description is there";
             int crossed = 0;

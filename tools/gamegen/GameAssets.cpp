@@ -71,9 +71,12 @@ struct GlyphCell {
     int rows;
 };
 
-// At 8 pixels the face's "G" comes out as an "O" with a speck inside and reads
-// as one; these glyphs are drawn by hand so they read apart. Rows from the top,
-// '#' inked; top is the first row's height above the baseline.
+// At 8 pixels some of the face's glyphs do not read: its "G" comes out as an
+// "O" with a speck inside, its "Q" as an "O" with a dot under it, its "/" a
+// short stub that runs into its neighbours, and its widest letters spill out
+// of an 8-pixel step. These are drawn by hand to read at one pixel a pixel.
+// Rows from the top, '#' inked; top is the first row's height above the
+// baseline (a row below the baseline holds a tail).
 struct DrawnGlyph {
     uint32_t character;
     int top;
@@ -82,6 +85,10 @@ struct DrawnGlyph {
 constexpr DrawnGlyph kDrawnGlyphs[] = {
     {U'G', 6, {".####", "#....", "#..##", "#...#", "#...#", ".###."}},
     {U'\u011E', 8, {"#...#", ".###.", ".####", "#....", "#..##", "#...#", "#...#", ".###."}},  // G with breve
+    {U'Q', 6, {".###.", "#...#", "#...#", "#...#", "#.#.#", ".###.", "....#"}},
+    {U'/', 6, {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#...."}},
+    {U'\u0416', 6, {"#..#..#", ".#.#.#.", "..###..", ".#.#.#.", "#..#..#", "#..#..#"}},             // Zhe
+    {U'\u0429', 6, {"#..#..#", "#..#..#", "#..#..#", "#..#..#", "#..#..#", "#######", "......#"}},  // Shcha
 };
 const DrawnGlyph* DrawnGlyphOf(uint32_t c) {
     for (const DrawnGlyph& d : kDrawnGlyphs)
@@ -95,13 +102,13 @@ bool InkedColumn(const GlyphCell& c, int x) {
     return false;
 }
 
-// Every glyph trimmed to its inked columns, standing at the pen and advancing
-// by its ink plus gap, so the blank between two letters is the same whatever
-// their shapes ("I" no narrower a step than "M"). Figures share the widest
-// figure's step, centred in it, so counts and times keep their place as they
-// change. A glyph without ink (the space) keeps the face's advance.
-void SpaceByInk(std::vector<GlyphCell>& cells, int gap) {
+// A font that steps every character by the same advance: each glyph trimmed
+// to its inked columns and centred in its step, so a narrow "I" stands in the
+// middle of its place rather than at its left with a hole after it, and a
+// text's ink is centred where its width in steps is.
+void CentreInCells(std::vector<GlyphCell>& cells, int advance) {
     for (GlyphCell& c : cells) {
+        c.advance = advance;
         int first = 0, last = c.width - 1;
         while (first <= last && !InkedColumn(c, first)) ++first;
         while (last >= first && !InkedColumn(c, last)) --last;
@@ -115,17 +122,8 @@ void SpaceByInk(std::vector<GlyphCell>& cells, int gap) {
             for (int x = first; x <= last; ++x) trimmed.push_back(c.coverage[size_t(y * c.width + x)]);
         c.coverage = std::move(trimmed);
         c.width = width;
-        c.left = 0;
-        c.advance = width + gap;
+        c.left = int(std::floor((advance - width) / 2.0));
     }
-    int figure = 0;
-    for (const GlyphCell& c : cells)
-        if (c.character >= '0' && c.character <= '9') figure = std::max(figure, c.width);
-    for (GlyphCell& c : cells)
-        if (c.character >= '0' && c.character <= '9') {
-            c.left = (figure - c.width) / 2;
-            c.advance = figure + gap;
-        }
 }
 
 }  // namespace
@@ -197,7 +195,6 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) Fail(font.where, "a glyph cannot be rendered");
         const FT_GlyphSlot g = face->glyph;
         GlyphCell cell{c, int(g->bitmap.width), int(g->bitmap_top), int(g->bitmap_left), int((g->advance.x + 63) >> 6), {}, int(g->bitmap.rows)};
-        if (font.advance > 0) cell.advance = font.advance;
         cell.coverage.assign(size_t(cell.width) * size_t(cell.rows), 0);
         for (int y = 0; y < cell.rows; ++y)
             for (int x = 0; x < cell.width; ++x) {
@@ -216,7 +213,7 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
             }
         cells.push_back(std::move(cell));
     }
-    if (font.gap >= 0) SpaceByInk(cells, font.gap);
+    if (font.advance > 0) CentreInCells(cells, font.advance);
 
     // Glyph rectangles laid out in rows with a 1 px transparent gap on every side.
     FontSheet out;
@@ -249,7 +246,7 @@ FontSheet RasteriseFont(const FontEntry& font, const std::string& sourceRoot) {
                 if (c.coverage[size_t(row * c.width + col)] && top + row < p.height)
                     out.sheet.pixels[size_t((p.y + top + row) * out.sheet.width + p.x + col)] = Rgba(255, 255, 255);
         vntools::GlyphDef g{uint16_t(c.character), int16_t(p.x), int16_t(p.y), int16_t(c.width), int16_t(p.height),
-                            int16_t(c.advance), int16_t(font.advance > 0 ? 0 : c.left), {}};
+                            int16_t(c.advance), int16_t(c.left), {}};
         out.glyphs.push_back(g);
     }
     out.first = int(cells.front().character);

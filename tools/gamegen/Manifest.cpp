@@ -321,14 +321,12 @@ void ReadFonts(const std::string& folder, Manifest& m) {
         for (size_t i = 3; i < t.size(); ++i) {
             const auto [key, value] = KeyValue(t[i]);
             if (key == "advance") f.advance = ToInt(line.where, value);
-            else if (key == "gap") f.gap = ToInt(line.where, value);
             else if (key == "texts") {
                 std::istringstream list(value);
                 std::string file;
                 while (std::getline(list, file, ',')) f.texts.push_back(file);
             } else Fail(line.where, "unknown font field " + t[i]);
         }
-        if (f.gap >= 0 && f.advance > 0) Fail(line.where, "a font has a fixed advance or a gap, not both");
         m.fonts.push_back(f);
     }
     CheckUnique(m.fonts, "font");

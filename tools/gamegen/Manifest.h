@@ -75,10 +75,6 @@ struct ShaderEntry {
 struct FontEntry {
     std::string name, face;  // faces: "dejavu" or "misaki", or both with a comma: a glyph comes from the first that has it
     int size = 8, advance = 0;
-    // gap >= 0: each glyph stands at its ink and advances by its inked width
-    // plus gap blank columns (figures by the widest figure's), so letters keep
-    // even spacing whatever their width; -1: the face's or the fixed advance.
-    int gap = -1;
     std::vector<std::string> texts;  // files (relative to the source root) whose characters need glyphs
     Where where;
 };
