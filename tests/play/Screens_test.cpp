@@ -68,11 +68,13 @@ struct SDevice {
 
 // The phone: the buttons' bottom row 24 above the view's foot (y 260), left at
 // 0, right at 47, jump at 114. The upright tablet, with its saved adjustment
-// of 20: left at -2, right at 30, jump at 126, bottoms at y 250. Each outline
-// stands in the lowest 26 rows of its picture.
+// of 20: left at -2, right at 30, jump at 126, bottoms at y 250. The phone's
+// outlines stand in the lowest 26 rows of their pictures, the tablet's in the
+// lowest 16, its left one from x 9 and its jump one to x 150, inside the
+// result screen's walls.
 const SDevice kDevices[] = {
     {"phone", 320, 568, {{"left", 0, 235, 44, 26}, {"right", 47, 235, 44, 26}, {"jump", 114, 235, 42, 26}}},
-    {"tablet", 768, 1024, {{"left", -2, 225, 28, 26}, {"right", 30, 225, 28, 26}, {"jump", 126, 225, 34, 26}}},
+    {"tablet", 768, 1024, {{"left", 9, 235, 17, 16}, {"right", 30, 235, 28, 16}, {"jump", 126, 235, 24, 16}}},
 };
 
 class Screens : public testing::Test {
@@ -126,6 +128,43 @@ TEST_F(Screens, EachDeviceShowsTheHudAndTheButtonsWhereTheLayoutPutsThem) {
     }
 }
 
+// The HUD inside the play view, on the phone and on the upright tablet alike:
+// each part in its own box at the view's top, all of them on the screen. The
+// tablet held upright has no room beside the view for the side panels, so a
+// part drawn there would be missing here.
+TEST_F(Screens, TheHudShowsHitPointsGemsAndChargeInsideTheView) {
+    struct SPart {
+        const char* what;
+        int left, top, right, bottom;  // GUI units, inclusive
+        int red, bright;               // least counts of each in the box
+    };
+    const SPart kParts[] = {
+        {"the hit-point gauge's bar", 2, 5, 70, 12, 250, 0},
+        {"the hit points, 4/4", 26, 6, 46, 12, 0, 10},
+        {"the gem counter's gem", 140, 5, 156, 14, 20, 0},
+        {"the gem count, 0", 130, 5, 140, 14, 0, 6},
+        {"the charge meter", 33, 19, 157, 31, 600, 0},
+        {"the charge count, 8", 10, 23, 24, 32, 0, 6},
+    };
+    for (const SDevice& device : kDevices) {
+        SCOPED_TRACE(device.name);
+        const SShot shot = Shoot(device, device.name);
+        for (const SPart& part : kParts) {
+            int red = 0, bright = 0, off = 0;
+            for (int gy = part.top; gy <= part.bottom; ++gy)
+                for (int gx = part.left; gx <= part.right; ++gx) {
+                    const uint8_t* p = shot.At(gx, gy);
+                    off += p ? 0 : 1;
+                    red += Red(p) ? 1 : 0;
+                    bright += Bright(p) ? 1 : 0;
+                }
+            EXPECT_EQ(off, 0) << part.what << " on the screen";
+            EXPECT_GE(red, part.red) << part.what;
+            EXPECT_GE(bright, part.bright) << part.what;
+        }
+    }
+}
+
 TEST_F(Screens, TheButtonsLetThePlayBeneathThemShow) {
     for (const SDevice& device : kDevices) {
         SCOPED_TRACE(device.name);
@@ -147,12 +186,21 @@ TEST_F(Screens, TheButtonsLetThePlayBeneathThemShow) {
 }
 
 // The first level's result screen, reached by each device's script of the
-// run's first level: the frame at which the upgrade choice first takes a pick
-// (the view still settling downward) and a frame once it has settled. The
+// run's first level, while the view settles downward onto the upgrade choice
+// and once it has settled: on the phone from the frame at which the choice
+// first takes a pick, on the tablet, whose buttons stand 10 units higher, from
+// eight frames before, when the description is still low on the screen. The
 // description under the icons (its box found on the screen without buttons)
-// holds no pixel the buttons change.
+// holds no pixel the buttons change; on the tablet neither do the shaft's
+// walls beside them (the phone's layout puts its left and jump buttons on the
+// walls).
 TEST_F(Screens, TheUpgradeDescriptionIsClearOfTheButtonsOnTheResultScreen) {
-    const int kFrames[] = {2468, 2555};
+    struct SCase {
+        const char* device;
+        int frame;
+        bool walls;
+    };
+    const SCase kCases[] = {{"phone", 2468, false}, {"phone", 2555, false}, {"tablet", 2460, true}, {"tablet", 2468, true}, {"tablet", 2555, true}};
     struct SRun {
         std::string device, name;
         bool buttons;
@@ -164,10 +212,11 @@ TEST_F(Screens, TheUpgradeDescriptionIsClearOfTheButtonsOnTheResultScreen) {
             SRun r{device, std::string(device) + (buttons ? "_result_buttons" : "_result_bare"), buttons, 0};
             std::vector<std::string> args = {"--device", device, "--seed", "1000", "--input", play::ScriptPath("result-" + r.device + ".txt"),
                                              "--frames", "2556", "--draw-frames", "2460-2556"};
-            for (int frame : kFrames) {
+            for (const SCase& c : kCases) {
+                if (r.device != c.device) continue;
                 args.push_back("--frame-png");
-                args.push_back(std::to_string(frame));
-                args.push_back((m_folder / r.name / (std::to_string(frame) + ".png")).string());
+                args.push_back(std::to_string(c.frame));
+                args.push_back((m_folder / r.name / (std::to_string(c.frame) + ".png")).string());
             }
             r.pid = play::StartGame(m_folder / r.name, args, buttons ? "" : "[option]\ntouchShow=-1\n");
             runs.push_back(r);
@@ -177,41 +226,60 @@ TEST_F(Screens, TheUpgradeDescriptionIsClearOfTheButtonsOnTheResultScreen) {
         ASSERT_EQ(waitpid(r.pid, &status, 0), r.pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.name;
     }
-    for (const char* device : {"phone", "tablet"})
-        for (int frame : kFrames) {
-            SCOPED_TRACE(std::string(device) + " frame " + std::to_string(frame));
-            SShot with, without;
-            const std::string png = std::to_string(frame) + ".png";
-            ASSERT_TRUE(with.Load(m_folder / (std::string(device) + "_result_buttons") / png));
-            ASSERT_TRUE(without.Load(m_folder / (std::string(device) + "_result_bare") / png));
-            // The description: white lines under the icons (the last rows
-            // holding red, between the walls, which are 8 pixels wide), each a
-            // few rows apart, down to the first wide gap.
-            auto lit = [&](int gy, bool (*test)(const uint8_t*)) {
-                for (int gx = 8; gx < 152; ++gx)
-                    if (test(without.At(gx, gy))) return true;
-                return false;
-            };
-            int icons = -1;
-            for (int gy = 100; gy < 250; ++gy)
-                if (lit(gy, Red)) icons = gy;
-            ASSERT_GT(icons, 0) << "the icons";
-            int top = icons + 1;
-            while (top < 284 && !lit(top, Bright)) ++top;
-            int bottom = top;
-            for (int gy = top; gy < 284 && gy - bottom < 6; ++gy)
-                if (lit(gy, Bright)) bottom = gy;
-            ASSERT_GE(bottom - top, 20) << "a description of lines below the icons, from y " << top;
-            int left = 160, right = -1;
-            for (int gy = top; gy <= bottom; ++gy)
-                for (int gx = 8; gx < 152; ++gx)
-                    if (Bright(without.At(gx, gy))) left = std::min(left, gx), right = std::max(right, gx);
-            EXPECT_GT(right - left, 40) << "the description is there";
-            int crossed = 0;
-            for (int gy = top - 1; gy <= bottom + 1; ++gy)
-                for (int gx = left - 1; gx <= right + 1; ++gx) crossed += Same(with.At(gx, gy), without.At(gx, gy)) ? 0 : 1;
-            EXPECT_EQ(crossed, 0) << "the description's box, x " << left << " to " << right << ", y " << top << " to " << bottom;
-        }
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.device) + " frame " + std::to_string(c.frame));
+        SShot with, without;
+        const std::string png = std::to_string(c.frame) + ".png";
+        ASSERT_TRUE(with.Load(m_folder / (std::string(c.device) + "_result_buttons") / png));
+        ASSERT_TRUE(without.Load(m_folder / (std::string(c.device) + "_result_bare") / png));
+        // The description: white lines under the icons (the last rows
+        // holding red, between the walls, which are 8 pixels wide), each a
+        // few rows apart, down to the first wide gap.
+        auto lit = [&](int gy, bool (*test)(const uint8_t*)) {
+            for (int gx = 8; gx < 152; ++gx)
+                if (test(without.At(gx, gy))) return true;
+            return false;
+        };
+        int icons = -1;
+        for (int gy = 100; gy < 250; ++gy)
+            if (lit(gy, Red)) icons = gy;
+        ASSERT_GT(icons, 0) << "the icons";
+        int top = icons + 1;
+        while (top < 284 && !lit(top, Bright)) ++top;
+        int bottom = top;
+        for (int gy = top; gy < 284 && gy - bottom < 6; ++gy)
+            if (lit(gy, Bright)) bottom = gy;
+        ASSERT_GE(bottom - top, 20) << "a description of lines below the icons, from y " << top;
+        int left = 160, right = -1;
+        for (int gy = top; gy <= bottom; ++gy)
+            for (int gx = 8; gx < 152; ++gx)
+                if (Bright(without.At(gx, gy))) left = std::min(left, gx), right = std::max(right, gx);
+        EXPECT_GT(right - left, 40) << "the description is there";
+        int crossed = 0;
+        for (int gy = top - 1; gy <= bottom + 1; ++gy)
+            for (int gx = left - 1; gx <= right + 1; ++gx) crossed += Same(with.At(gx, gy), without.At(gx, gy)) ? 0 : 1;
+        EXPECT_EQ(crossed, 0) << "the description's box, x " << left << " to " << right << ", y " << top << " to " << bottom;
+        if (!c.walls) continue;
+        // The shaft's walls at the view's edges, each reaching inward to its
+        // innermost column lit in a quarter of the rows.
+        auto wallColumn = [&](int gx) {
+            int rows = 0;
+            for (int gy = 150; gy < 284; ++gy) rows += Bright(without.At(gx, gy)) ? 1 : 0;
+            return rows * 4 >= 284 - 150;
+        };
+        int leftWall = -1, rightWall = 160;
+        for (int gx = 0; gx < 20; ++gx)
+            if (wallColumn(gx)) leftWall = gx;
+        for (int gx = 159; gx >= 140; --gx)
+            if (wallColumn(gx)) rightWall = gx;
+        ASSERT_GE(leftWall, 4) << "the left wall";
+        ASSERT_LE(rightWall, 155) << "the right wall";
+        int walls = 0;
+        for (int gy = 150; gy < 284; ++gy)
+            for (int gx = 0; gx < 160; ++gx)
+                if (gx <= leftWall || gx >= rightWall) walls += Same(with.At(gx, gy), without.At(gx, gy)) ? 0 : 1;
+        EXPECT_EQ(walls, 0) << "the walls, x 0 to " << leftWall << " and " << rightWall << " to 159";
+    }
 }
 
 }  // namespace
