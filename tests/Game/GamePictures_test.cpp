@@ -319,3 +319,46 @@ TEST_F(BossPictures, TheLaterFormsBodyIsSolidAndStandsOutFromTheGroundInEveryPal
     CallBuiltinNamed("surface_free", {scene});
     CallBuiltinNamed("surface_free", {shown});
 }
+
+// The desktop and tablet HUD write the hit points over the top edge of their
+// gauge, the slash between them drawn as the digits are, shaded right and
+// below. The slash must stand clear of the gauge's edge: where the two touch,
+// the edge and the slash read as a 7 ("3/4" as "373").
+class HudPictures : public SurfacePictures {
+protected:
+    void SetUp() override { Open(88, 20); }
+    static bool White(uint32_t p) { return p >> 24 == 255 && (p & 0xFFFFFF) == 0xFFFFFF; }
+};
+
+TEST_F(HudPictures, TheHitPointsSlashStandsClearOfTheGaugesEdge) {
+    namespace s = game::sprite;
+    // Where the gauge places the slash's cell: 40 across and 4 down from its corner.
+    constexpr double kX = 40, kY = 4;
+    // The gauge as the HUD draws it: its inner frame, then its outer frame over it.
+    Draw({{s::sprPcHudHpGauge, 1, 0, 0}, {s::sprPcHudHpGauge, 0, 0, 0}});
+    std::vector<bool> gauge(88 * 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 88; ++x) gauge[size_t(y * 88 + x)] = White(Pixel(x, y));
+    Draw({{s::sprPcHudHpGauge, 1, 0, 0},
+          {s::sprPcHudHpGauge, 0, 0, 0},
+          {s::sprSpriteSlash, 2, kX + 1, kY},
+          {s::sprSpriteSlash, 2, kX + 1, kY + 1},
+          {s::sprSpriteSlash, 2, kX, kY + 1},
+          {s::sprSpriteSlash, 0, kX, kY}});
+    int slash = 0, touching = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 88; ++x) {
+            if (!White(Pixel(x, y)) || gauge[size_t(y * 88 + x)]) continue;
+            ++slash;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && nx < 88 && ny >= 0 && ny < 20 && gauge[size_t(ny * 88 + nx)]) {
+                        ++touching;
+                        ADD_FAILURE() << "the slash at (" << x << ", " << y << ") touches the gauge's edge at (" << nx << ", " << ny << ")";
+                    }
+                }
+        }
+    EXPECT_GE(slash, 4) << "the slash is drawn";
+    EXPECT_EQ(touching, 0);
+}
