@@ -129,15 +129,8 @@ SShell ShellWithGLOff() {
 
 // What the run got wrong against the replay tests' expected run, or "".
 std::string AgainstExpected(const fs::path& checkpoints) {
-    const std::set<std::string> presentation = replay::ReadWords(fs::path(VN_GAME_SOURCE) / "game" / "manifest" / "presentation.txt");
-    std::vector<std::string> errors;
-    const std::vector<replay::SCheckpoint> found = replay::ReadCheckpoints(checkpoints, presentation, &errors);
-    if (!errors.empty()) return "a runtime error: " + errors.front();
-    // Expected dumps are already canonical: read back with nothing left out.
-    const std::vector<replay::SCheckpoint> expected = replay::ReadCheckpoints(Scripts() / "expected" / "whole-run.dumps", {});
-    if (expected.empty()) return "no expected run";
-    const std::string difference = replay::FirstDifference(expected, found);
-    return difference.empty() ? "" : "not the expected run: " + difference.substr(0, difference.find('\n'));
+    return replay::AgainstExpectedRun(checkpoints, Scripts() / "expected" / "whole-run.dumps",
+                                      fs::path(VN_GAME_SOURCE) / "game" / "manifest" / "presentation.txt");
 }
 
 // Plays the run once in this process, as the game program would from its

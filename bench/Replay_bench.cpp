@@ -130,15 +130,8 @@ std::vector<std::string> Checkpoints(const fs::path& path) {
 
 // What a program's checkpoints get wrong against the expected run, or "".
 std::string AgainstExpected(const fs::path& checkpoints, const std::string& run) {
-    const std::set<std::string> presentation = replay::ReadWords(fs::path(VN_GAME_SOURCE) / "game" / "manifest" / "presentation.txt");
-    std::vector<std::string> errors;
-    const std::vector<replay::SCheckpoint> found = replay::ReadCheckpoints(checkpoints, presentation, &errors);
-    if (!errors.empty()) return "a runtime error: " + errors.front();
-    // Expected dumps are already canonical: read back with nothing left out.
-    const std::vector<replay::SCheckpoint> expected = replay::ReadCheckpoints(Scripts() / "expected" / (run + ".dumps"), {});
-    if (expected.empty()) return "no expected run for " + run;
-    const std::string difference = replay::FirstDifference(expected, found);
-    return difference.empty() ? "" : "not the expected run: " + difference.substr(0, difference.find('\n'));
+    return replay::AgainstExpectedRun(checkpoints, Scripts() / "expected" / (run + ".dumps"),
+                                      fs::path(VN_GAME_SOURCE) / "game" / "manifest" / "presentation.txt");
 }
 
 // What the two parts got wrong, or empty: the first part's checkpoints (its

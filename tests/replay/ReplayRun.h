@@ -109,6 +109,21 @@ inline std::string FirstDifference(const std::vector<SCheckpoint>& expected, con
     return "";
 }
 
+// What a run's checkpoints (FILE) get wrong against an expected run's dumps,
+// "" when nothing: a runtime error, no expected run, or the first difference's
+// first line. `presentation` names the manifest's presentation-only variables.
+inline std::string AgainstExpectedRun(const std::filesystem::path& checkpoints, const std::filesystem::path& expectedDumps,
+                                      const std::filesystem::path& presentation) {
+    std::vector<std::string> errors;
+    const std::vector<SCheckpoint> found = ReadCheckpoints(checkpoints, ReadWords(presentation), &errors);
+    if (!errors.empty()) return "a runtime error: " + errors.front();
+    // Expected dumps are already canonical: read back with nothing left out.
+    const std::vector<SCheckpoint> expected = ReadCheckpoints(expectedDumps, {});
+    if (expected.empty()) return "no expected run in " + expectedDumps.string();
+    const std::string difference = FirstDifference(expected, found);
+    return difference.empty() ? "" : "not the expected run: " + difference.substr(0, difference.find('\n'));
+}
+
 // The committed forms of a run's checkpoints: every dump, and the hash list.
 inline std::string DumpsText(const std::vector<SCheckpoint>& checkpoints) {
     std::string text;
