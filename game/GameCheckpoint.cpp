@@ -1,8 +1,8 @@
 #include "GameCheckpoint.h"
 
 #include <cstdio>
-#include <memory>
 
+#include "Base/OutputFile.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Global.h"
@@ -17,10 +17,9 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-std::unique_ptr<FILE, FileCloser> s_file;
+// Written as the run goes, flushed at every checkpoint: a run that stops
+// midway keeps the checkpoints it reached.
+COutputFile s_file("checkpoints");
 int32_t s_lastRoom = -1;
 int64_t s_lastFrame = 0;
 // The last runtime error seen, held so that a new error cannot take its address.
@@ -115,17 +114,19 @@ std::string Game_CheckpointDump(int64_t frame) {
 }
 
 bool Game_CheckpointsOpen(const std::string& path, int64_t lastFrame) {
-    s_file.reset(fopen(path.c_str(), "w"));
+    s_file.Open(path, "w");
     s_lastRoom = -1;
     s_lastFrame = lastFrame;
     if (s_seenError) s_seenError->Release();
     s_seenError = Code_Error_LastError();
     if (s_seenError) s_seenError->AddRef();
-    return s_file != nullptr;
+    return s_file.IsOpen();
 }
 
+bool Game_CheckpointsClose() { return s_file.Close(); }
+
 void Game_CheckpointFrame(int64_t frame) {
-    if (!s_file) return;
+    if (!s_file.IsOpen()) return;
     // A runtime error of this frame, on one line: a replay fails on it with
     // where it happened, whether or not the game went on.
     if (SRefString* error = Code_Error_LastError(); error && error != s_seenError) {
@@ -137,7 +138,7 @@ void Game_CheckpointFrame(int64_t frame) {
         for (char& c : message)
             if (c == '\n' || c == '\r') c = ' ';
         const char* room = Room_GetName(Room_CurrentIndex);
-        fprintf(s_file.get(), "error frame %lld room %s: %s\n", static_cast<long long>(frame), room ? room : "none",
+        s_file.Print("error frame %lld room %s: %s\n", static_cast<long long>(frame), room ? room : "none",
                 message.c_str());
     }
     const bool newRoom = Room_CurrentIndex != s_lastRoom;
@@ -147,8 +148,6 @@ void Game_CheckpointFrame(int64_t frame) {
     const bool ended = !Runner_GameRunning();
     if (!newRoom && frame % 600 != 0 && frame != s_lastFrame && !ended) return;
     const std::string dump = Game_CheckpointDump(frame);
-    fputs("checkpoint\n", s_file.get());
-    fputs(dump.c_str(), s_file.get());
-    fputs("end\n", s_file.get());
-    fflush(s_file.get());
+    s_file.Write("checkpoint\n" + dump + "end\n");
+    s_file.Flush();
 }

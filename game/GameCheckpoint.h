@@ -11,6 +11,9 @@
 // frame in which the game ends itself, so the file ends with the state the run
 // ended in.
 bool Game_CheckpointsOpen(const std::string& path, int64_t lastFrame = 0);
+// Ends the file; false when any of it could not be written (said on the
+// debug console when it happened).
+bool Game_CheckpointsClose();
 // The frame hook: writes a checkpoint when one is due, and a line "error frame
 // F room NAME: MESSAGE" before it for each runtime error shown since the last
 // frame.

@@ -156,7 +156,8 @@ struct SShellFrameState {
 };
 const SShellFrameState& Shell_FrameState();
 // Writes the screen framebuffer's pixels as an RGBA PNG, replacing the file
-// whole or not at all; a failure is said on the console.
+// whole or not at all; a failure is said on the console and remembered
+// (OutputFile_AnyFailed), as the program's own output.
 void Shell_SaveFramePng(const char* path, int width, int height);
 
 // Seconds spent in each refresh's wait by the timer driver.

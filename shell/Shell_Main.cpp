@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Base/LoadSave_File.h"
+#include "Base/OutputFile.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/GL_Calls.h"
 #include "Code/Code_Constant.h"
@@ -672,10 +673,13 @@ void Shell_SaveFramePng(const char* path, int width, int height) {
     }
     if (!ok) {
         g_pDebugConsole->Output("Could not write %s: %s\n", path, image.message);
+        OutputFile_NoteFailed();
         return;
     }
-    if (!LoadSave_WriteFile(path, encoded.data(), size))
+    if (!LoadSave_WriteFile(path, encoded.data(), size)) {
         g_pDebugConsole->Output("Could not write %s: %s\n", path, strerror(errno));
+        OutputFile_NoteFailed();
+    }
 }
 
 // The platform's events start afresh with each run: no interruption under way,

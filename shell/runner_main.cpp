@@ -1,6 +1,7 @@
 // The runner command: starts the runner on a shell (headless unless --window)
 // with a command line built from the arguments the shell does not take itself
 // ("-game" names the archive), and exits with the game's exit code.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/LoadSave_File.h"
+#include "Base/OutputFile.h"
 #include "Devize/Devize_CommandLine.h"
 #include "Devize/Vornic.h"
 #include "Graphics/GL_Calls.h"
@@ -161,18 +164,20 @@ void EveryFrame(int64_t frame) {
     for (const auto& [at, path] : s_framePngs)
         if (at == frame) {
             const SShellFrameState& state = Shell_FrameState();
-            Shell_SaveFramePng(path.c_str(), state.backbufferWidth, state.backbufferHeight);
+            Shell_SaveFramePng(path.c_str(), state.backbufferWidth, state.backbufferHeight);  // says a failure
         }
     if (!s_drawFrames.empty()) GLC_SetDrawing(Drawn(frame + 1));
 }
 
 // What the game posted to the local game service (scores, achievements,
-// screens), one line each.
+// screens), one line each, written whole when the run ends: a write that
+// fails leaves the file as it was.
 bool WritePostLog(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "w");
-    if (!file) return false;
-    for (const std::string& line : LocalGameService_Log()) fprintf(file, "%s\n", line.c_str());
-    return fclose(file) == 0;
+    std::string text;
+    for (const std::string& line : LocalGameService_Log()) text += line + "\n";
+    if (LoadSave_WriteFile(path.c_str(), text.data(), text.size())) return true;
+    OutputFile_SayFailed("post log", path);
+    return false;
 }
 
 }  // namespace
@@ -425,13 +430,23 @@ int main(int argc, char** argv) {
     const int code = Shell_Run(shell, config);
     if (!gif.empty()) {
         if (FrameGif_Finish()) printf("%s\n", std::filesystem::absolute(gif).c_str());
-        else fprintf(stderr, "%s: cannot write the GIF %s\n", s_program, gif.c_str());
+        else {
+            fprintf(stderr, "%s: cannot write the GIF %s\n", s_program, gif.c_str());
+            OutputFile_NoteFailed();
+        }
     }
-    if (!postLog.empty() && !WritePostLog(postLog)) {
-        fprintf(stderr, "%s: cannot write the post log to %s\n", s_program, postLog.c_str());
-        return code ? code : 2;
-    }
+#ifdef VN_WITH_GAME
+    if (s_checkpoints) Game_CheckpointsClose();
+#endif
+    if (!postLog.empty()) WritePostLog(postLog);
     if (!config.lastFramePng.empty() && std::filesystem::exists(config.lastFramePng))
         printf("%s\n", std::filesystem::absolute(config.lastFramePng).c_str());
+    // A run whose own output (checkpoints, recording, post log, pictures, GIF)
+    // could not all be written does not end as a success: each failure was
+    // said on the console as it happened.
+    if (OutputFile_AnyFailed()) {
+        fprintf(stderr, "%s: some of the run's output could not be written\n", s_program);
+        return code ? code : 2;
+    }
     return code;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Base/OutputFile.h"
 #include "IO/IO_Main.h"
 #include "Platform/DebugConsole.h"
 
@@ -13,8 +14,12 @@ bool IO_Playback = false;
 
 namespace {
 
+// Playback reads the record and its track; recording writes them, every
+// write checked (a failed write is said once and ends that file's writing).
 FILE* s_file = nullptr;
 FILE* s_positions = nullptr;
+COutputFile s_record("input recording");
+COutputFile s_track("input recording's position track");
 int64_t s_steps = 0;      // records read or written since the file opened
 int64_t s_exhausted = 0;  // the step playback found no record for
 bool s_useTrack = false;
@@ -75,16 +80,25 @@ void GetWords(void* data, const uint8_t* in, size_t size) {
 void IO_RecordOpen() {
     IO_RecordClose();
     if (!(IO_Recording || IO_Playback) || IO_RecordFileName.empty()) return;
-    if (IO_Playback) IO_Recording = false;
-    s_file = fopen(IO_RecordFileName.c_str(), IO_Playback ? "rb" : "w+b");
-    if (s_file) setvbuf(s_file, nullptr, _IONBF, 0);
-    if (s_useTrack) s_positions = fopen(IO_PositionTrackName(IO_RecordFileName).c_str(), IO_Playback ? "rb" : "w+b");
+    if (IO_Playback) {
+        IO_Recording = false;
+        s_file = fopen(IO_RecordFileName.c_str(), "rb");
+        if (s_file) setvbuf(s_file, nullptr, _IONBF, 0);
+        if (s_useTrack) s_positions = fopen(IO_PositionTrackName(IO_RecordFileName).c_str(), "rb");
+        return;
+    }
+    // Unbuffered, and flushed after every record besides: a run that stops
+    // midway keeps every step it recorded.
+    s_record.Open(IO_RecordFileName, "w+b", true);
+    if (s_useTrack) s_track.Open(IO_PositionTrackName(IO_RecordFileName), "w+b", true);
 }
 
 void IO_RecordClose() {
     if (s_file) fclose(s_file);
     if (s_positions) fclose(s_positions);
     s_file = s_positions = nullptr;
+    s_record.Close();
+    s_track.Close();
     s_steps = s_exhausted = 0;
 }
 
@@ -105,20 +119,18 @@ void IO_RecordEncode(uint8_t* out) {
 }
 
 void IO_RecordWrite() {
-    if (!s_file) return;
+    if (!s_record.IsOpen()) return;
     uint8_t record[IO_RECORD_BYTES];
     IO_RecordEncode(record);
-    fwrite(record, 1, sizeof record, s_file);
-    fflush(s_file);
-    if (s_positions) {
+    if (s_record.Write(record, sizeof record)) s_record.Flush();
+    if (s_track.IsOpen()) {
         uint8_t positions[IO_POSITION_BYTES];
         static_assert(sizeof g_InputState.deviceX + sizeof g_InputState.deviceY == IO_POSITION_BYTES);
         for (int d = 0; d < 10; ++d) {
             PutWords(positions + 8 * d, &g_InputState.deviceX[d], 4);
             PutWords(positions + 8 * d + 4, &g_InputState.deviceY[d], 4);
         }
-        fwrite(positions, 1, sizeof positions, s_positions);
-        fflush(s_positions);
+        if (s_track.Write(positions, sizeof positions)) s_track.Flush();
     }
     ++s_steps;
 }

@@ -29,7 +29,9 @@ void IO_RecordClose();
 // One record into the published state; a record cut short keeps the fields
 // read. Nothing once the file is exhausted.
 void IO_PlaybackRead();
-// Appends this step's record (and positions) and flushes.
+// Appends this step's record (and positions) and flushes. The first write of
+// a file that fails is said on the debug console with the file's path and the
+// system's reason, and the file gets nothing more: it keeps the steps before.
 void IO_RecordWrite();
 // The step whose record playback found missing (counting steps from 1), 0
 // while records last. From then on the held flags stay as the last record left

@@ -26,14 +26,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -123,19 +126,64 @@ protected:
             const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            if (chdir(m_folder.c_str()) != 0) _exit(126);
-            setenv("XDG_DATA_HOME", (m_folder / name).c_str(), 1);
-            setenv("TZ", "UTC", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            if (!display.empty()) {
-                setenv("DISPLAY", display.c_str(), 1);
-                setenv("SDL_VIDEODRIVER", "x11", 1);
-            }
-            execv(VN_GAME_PATH, argv.data());
-            _exit(127);
+            StartInChild(name, argv, display);
         }
         return pid;
+    }
+
+    // In the child of a fork, with its output in place: runs the game program
+    // from the test's folder, its save area `name`. Never returns.
+    [[noreturn]] void StartInChild(const std::string& name, std::vector<char*>& argv, const std::string& display = "") {
+        if (chdir(m_folder.c_str()) != 0) _exit(126);
+        setenv("XDG_DATA_HOME", (m_folder / name).c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        if (!display.empty()) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+        }
+        execv(VN_GAME_PATH, argv.data());
+        _exit(127);
+    }
+
+    // Run on a disk with room for only `room` bytes in any file (as a full
+    // file system: a write past it fails with "File too large"); the output
+    // comes through a pipe, which the limit does not touch.
+    int RunOnAFullDisk(const std::string& name, const std::vector<std::string>& arguments, rlim_t room, std::string* log,
+                       const std::string& startSave = "") {
+        fs::create_directories(m_folder / name / "game");
+        if (!startSave.empty()) fs::copy_file(kScripts / startSave, m_folder / name / "game" / "save.ini");
+        std::vector<std::string> args = {VN_GAME_PATH, "--device", "phone", "--seed", "1000"};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0) return -1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(out[0]);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            signal(SIGXFSZ, SIG_IGN);  // kept across exec: a write past the room fails instead
+            struct rlimit limit = {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = room;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+            StartInChild(name, argv);
+        }
+        close(out[1]);
+        std::string text;
+        char chunk[4096];
+        for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) != 0;)
+            if (n > 0) text.append(chunk, size_t(n));
+            else if (errno != EINTR) break;
+        close(out[0]);
+        int status = 0, code = -1;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) code = WEXITSTATUS(status);
+        if (log) *log = text;
+        return code;
     }
 
     // Run's second half: waits for the program; answers its exit code (-1
@@ -318,8 +366,9 @@ TEST_P(ReplayRun, PlaysLiveOnOtherPicturesAndBackOnTheGamesOwnToTheExpectedRun) 
     EXPECT_EQ(played.save, save) << "the save file, - expected + found:\n" << Diff(save, played.save);
     const std::string posts = ReadText(expected / (script + ".posts"));
     EXPECT_EQ(played.posts, posts) << "the post log, - expected + found:\n" << Diff(posts, played.posts);
-    if (!pictureFrames.empty())
+    if (!pictureFrames.empty()) {
         EXPECT_EQ(pictures, ReadText(expected / (script + ".pictures"))) << "the playback's pictures (frame, SHA-256 of its PNG)";
+    }
 }
 
 std::string RunName(const testing::TestParamInfo<std::string>& info) {
@@ -356,6 +405,74 @@ TEST_F(Replay, APlaybackRefusesToStartWithoutItsWholePositionTrack) {
     fs::remove(track);
     EXPECT_EQ(Run("missing", {"--frames", "10", "-playback", record.string()}, &log), 2);
     EXPECT_NE(log.find("needs its position track"), std::string::npos) << log;
+}
+
+// The run's own output on a full disk. The files written as the run goes
+// (the checkpoints, the recording and its position track) keep what they got
+// before the disk filled and each says once, with its path and the system's
+// reason, that it could not be written; the post log, written whole at the
+// end, stays as it was. Either way the run does not end as a success. The run
+// is the short one from a save of 950 gems, whose player dies by frame 2300
+// and posts two scores.
+TEST_F(Replay, OutputThatCannotBeWrittenIsSaidAndTheRunDoesNotSucceed) {
+    const std::string script = (kScripts / "gem-goal-death.txt").string();
+    const std::vector<std::string> play = {"--frames", "2400", "--draw-frames", "1-1", "--input", script};
+    const rlim_t room = 4;
+    const std::string tooLarge = strerror(EFBIG);
+    struct SFile {
+        const char* what;  // as the console names it
+        std::string name;
+    };
+    const struct {
+        const char* output;
+        std::vector<std::string> options;
+        std::vector<SFile> files;
+        bool whole;  // written whole at the end: left as it was
+    } cases[] = {
+        {"checkpoints", {"--checkpoints", "cp.txt"}, {{"checkpoints", "cp.txt"}}, false},
+        {"post log", {"--post-log", "posts.txt"}, {{"post log", "posts.txt"}}, true},
+        {"recording", {"-record", "run.rec"}, {{"input recording", "run.rec"}, {"input recording's position track", "run.rec.pos"}}, false},
+    };
+    // With room on the disk the same run writes them all and succeeds, and
+    // the post log holds the two scores.
+    {
+        std::vector<std::string> all = play;
+        for (const auto& c : cases) all.insert(all.end(), c.options.begin(), c.options.end());
+        std::string log;
+        EXPECT_EQ(Run("roomy", all, &log, "gems-950.ini"), 0) << log;
+        EXPECT_EQ(log.find("could not write"), std::string::npos) << log;
+        EXPECT_EQ(ReadText(m_folder / "posts.txt"), "score gemsSingleRun 52\nscore longestCombo 2\n");
+        EXPECT_GT(fs::file_size(m_folder / "cp.txt"), room);
+        EXPECT_EQ(fs::file_size(m_folder / "run.rec"), 2400u * 5086);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string old = std::string("an earlier run's ") + c.output + "\n";
+        for (const SFile& f : c.files) std::ofstream(m_folder / f.name, std::ios::binary) << old;
+        std::vector<std::string> arguments = play;
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        std::string log;
+        const int code = RunOnAFullDisk(std::string("full_") + c.files[0].name, arguments, room, &log, "gems-950.ini");
+        EXPECT_NE(code, 0) << log;
+        EXPECT_NE(code, -1) << "the run ended by itself\n" << log;
+        EXPECT_NE(log.find("game service: score gemsSingleRun 52"), std::string::npos) << "the run played to its posts\n" << log;
+        for (const SFile& f : c.files) {
+            SCOPED_TRACE(f.name);
+            const std::string said = std::string(f.what) + ": could not write " + f.name + ": " + tooLarge + "\n";
+            const size_t at = log.find(said);
+            EXPECT_NE(at, std::string::npos) << "no line saying " << said << "in:\n" << log;
+            EXPECT_TRUE(at == std::string::npos || log.find(said, at + 1) == std::string::npos) << "said more than once";
+            const std::string now = ReadText(m_folder / f.name);
+            if (c.whole) {
+                EXPECT_EQ(now, old);
+            } else {
+                EXPECT_LE(now.size(), room) << "written past the room the disk had";
+            }
+        }
+        if (std::string(c.output) == "checkpoints") {
+            EXPECT_EQ(ReadText(m_folder / "cp.txt"), std::string("checkpoint").substr(0, room));
+        }
+    }
 }
 
 TEST_F(Replay, ARecordCutShortIsReportedAtTheFirstFrameItLacks) {

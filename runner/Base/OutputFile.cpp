@@ -1,0 +1,82 @@
+#include "Base/OutputFile.h"
+
+#include <stdio_ext.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+#include "Platform/DebugConsole.h"
+
+namespace {
+bool s_anyFailed = false;
+}
+
+void OutputFile_SayFailed(const char* what, const std::string& path) {
+    const int cause = errno;
+    g_pDebugConsole->Output("%s: could not write %s: %s\n", what, path.c_str(), strerror(cause));
+    s_anyFailed = true;
+    errno = cause;
+}
+
+void OutputFile_NoteFailed() { s_anyFailed = true; }
+bool OutputFile_AnyFailed() { return s_anyFailed; }
+void OutputFile_ResetFailures() { s_anyFailed = false; }
+
+bool COutputFile::Open(const std::string& path, const char* mode, bool unbuffered) {
+    Close();
+    m_path = path;
+    m_failed = false;
+    m_file = fopen(path.c_str(), mode);
+    if (!m_file) return Fail();
+    if (unbuffered) setvbuf(m_file, nullptr, _IONBF, 0);
+    return true;
+}
+
+bool COutputFile::Fail() {
+    if (!m_failed) OutputFile_SayFailed(m_what, m_path);
+    m_failed = true;
+    return false;
+}
+
+bool COutputFile::Write(const void* data, size_t size) {
+    if (!m_file || m_failed) return false;
+    if (size == 0) return true;
+    errno = 0;
+    if (fwrite(data, 1, size, m_file) == size) return true;
+    if (errno == 0) errno = EIO;
+    return Fail();
+}
+
+bool COutputFile::Print(const char* format, ...) {
+    if (!m_file || m_failed) return false;
+    va_list args;
+    va_start(args, format);
+    errno = 0;
+    const int written = vfprintf(m_file, format, args);
+    va_end(args);
+    if (written >= 0) return true;
+    if (errno == 0) errno = EIO;
+    return Fail();
+}
+
+bool COutputFile::Flush() {
+    if (!m_file || m_failed) return false;
+    if (fflush(m_file) == 0) return true;
+    return Fail();
+}
+
+bool COutputFile::Close() {
+    if (!m_file) return !m_failed;
+    FILE* file = m_file;
+    m_file = nullptr;
+    // A failed file has nothing more to give: its buffer is dropped unwritten,
+    // so that nothing lands after the gap the failure left.
+    if (m_failed) {
+        __fpurge(file);
+        fclose(file);
+        return false;
+    }
+    if (fclose(file) != 0) return Fail();
+    return true;
+}
