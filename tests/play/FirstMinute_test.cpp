@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -97,10 +98,21 @@ protected:
     std::filesystem::path m_folder;
 };
 
+// On a touch screen a second tap above the buttons does not resume: the
+// README's controls say so and send the player to RESUME, as the script does.
 TEST_F(FirstMinute, OnThePhoneWithTouches) {
     const SPlay play = Play("phone.txt", "phone", 1150);
     ExpectACleanLog(play);
     ExpectTheFirstMinute(play);
+    ASSERT_EQ(play.reports.count("tappedagain"), 1u);
+    EXPECT_EQ(play.reports.at("tappedagain").Number("paused"), 1);
+    std::ifstream readme(std::filesystem::path(VN_PLAY_SCRIPTS) / ".." / ".." / "README.md");
+    std::string row;
+    for (std::string line; row.empty() && std::getline(readme, line);)
+        if (line.rfind("| pause and resume |", 0) == 0) row = line;
+    ASSERT_FALSE(row.empty()) << "the README's controls have a pause row";
+    const std::string touch = row.substr(row.rfind('|', row.size() - 2) + 1);
+    EXPECT_NE(touch.find("RESUME"), std::string::npos) << "how a touch player resumes:" << touch;
 }
 
 TEST_F(FirstMinute, OnTheDesktopWithKeys) {
