@@ -1,12 +1,14 @@
 // A diagnostic overlay: the raw state of the first three touches and of the
 // mouse, twelve lines in the GUI layer from 80 pixels left of its edge.
 #include "../scripts/GameCode.h"
+#include "../scripts/LeftAligned.h"
 
 using namespace gc;
 using namespace game;
 
 void vnx_Object_debugPrint_Draw_64(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_debugPrint_Draw_64");
+    const LeftAligned leftEdge(self, other);  // the lines start at xplacement
     Call(self, other, func::draw_set_valign, {R(0)});
     Call(self, other, func::draw_set_colour, {R(0xFFFFFF)});
     SValue* left = I(self, var::xplacement);

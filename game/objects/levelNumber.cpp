@@ -2,6 +2,7 @@
 // steps, each settling with a small drop; held 120 steps, then the characters
 // fall away one by one from the left. Drawn on the effect surface, so it
 // stays put while the camera moves.
+#include "../scripts/LeftAligned.h"
 #include "../scripts/SurfaceTarget.h"
 #include "FxCode.h"
 
@@ -68,6 +69,9 @@ void vnx_Object_levelNumber_Alarm_2(CInstance* self, CInstance*) {
 void vnx_Object_levelNumber_Draw_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_levelNumber_Draw_0");
     if (!TargetSurface(self, other, *G(var::surfaceFx))) return;
+    // Letter i stands 8 (i - 1) right of the first: centred on the screen in
+    // left-aligned text, whatever the frame's earlier draws left set.
+    const LeftAligned left(self, other);
     const double x = 80 - Round(self, Var(self, var::txtWidth) / 2);
     const double y = 84;
     SetVar(self, var::txtx, x);

@@ -2,6 +2,7 @@
 // spot with a tick per letter, each letter bouncing into place; once the last
 // has settled the bonus notice rises with its sound. Overlapping names push the
 // older one down a pixel a frame.
+#include "../scripts/LeftAligned.h"
 #include "FxCode.h"
 
 using namespace gc;
@@ -102,6 +103,9 @@ void vnx_Object_moduleText_Collision_23362625_e896_b046_9216_425bac7ecdb8(CInsta
 void vnx_Object_moduleText_Draw_0(CInstance* self, CInstance* other) {
     Trace trace("vnx_Object_moduleText_Draw_0");
     if (!Equal(*I(self, var::allSet), R(1))) return;
+    // The name's left edge is its middle less half its width, each letter 8
+    // right of the one before: a layout of left-aligned text.
+    const LeftAligned left(self, other);
     const double width = Var(self, var::txtWidth);
     double over = 0, under = 0;
     const double x = ClampIntoView(X(self), width, ViewGet(self, other, kViewX), ViewGet(self, other, kViewWidth), &over, &under) -

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -543,7 +544,10 @@ struct SReplacedBuiltin {
 }  // namespace
 
 // The level banner and the pickup notices lay their letters 8 pixels apart
-// and centre on their width: their ink stands centred where they are put. The
+// and centre on their width: their ink stands centred where they are put,
+// whatever alignment the frame's earlier draws left, and they leave that
+// alignment as they found it. In play the player's draw comes first and
+// leaves text centred; a menu's right-aligned column may come first too. The
 // banner on the middle of the screen in every language, for every area, in
 // both modes; a module's name on its pickup, or 10 pixels inside a side of
 // the view; the bonus notice "+ 2" on its point, or its 24 pixels 10 inside
@@ -554,87 +558,112 @@ TEST_F(GameTexts, TheBannerAndTheNoticesStandCentredWhereTheyArePut) {
     StartOnBundle();
     const SValue fx = Global(var::surfaceFx);
     ASSERT_TRUE(CallBuiltinNamed("surface_exists", {fx}).ToBool());
-    // The banner and the names draw in the font and the text alignment they
-    // find; their layout is made for the game's font and left-aligned text.
     CallBuiltinNamed("draw_set_font", {Rv(game::font::font0)});
-    CallBuiltinNamed("draw_set_halign", {Rv(0)});
     CallBuiltinNamed("draw_set_valign", {Rv(0)});
-    for (const char* section : kSections)
-        for (int area = 1; area <= 5; ++area)
-            for (const double hard : {-1.0, 1.0}) {
-                const SValue language = SValue::String(section);
-                Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &language);
-                SetG(var::area, area);
-                SetG(var::level, 3);
-                SetG(var::hardMode, hard);
-                CInstance* banner = Make(object::levelNumber);
-                ASSERT_NE(banner, nullptr);
-                Set(banner, var::txtShown, V(banner, var::txtLength));
-                Clear(fx);
-                RunEvent(code::vnx_Object_levelNumber_Draw_0, banner);
-                const SInk ink = WhiteInk(fx, 160, 80, 96);
-                const std::string title = TextOf(Var(banner, var::levelTxt));
-                EXPECT_GE(ink.left, 0) << section << " " << title;
-                EXPECT_NEAR(ink.Centre(), 80, 1) << section << " " << title << " inked " << ink.left << " to " << ink.right;
-                CallBuiltinNamed("instance_destroy", {Rv(banner->id)});
-            }
-
-    const SValue english = SValue::String("english");
-    Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &english);
-    CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(0), Rv(0)});
-    ASSERT_EQ(RunScript(code::vnx_Script___view_get, m_controller, {Rv(2), Rv(0)}).ToReal(), 160);
-    const SValue room = CallBuiltinNamed("surface_create", {Rv(160), Rv(128)});
-    // Drawn straight into the room: here into a surface as big as the view at 0, 0.
-    auto drawInRoom = [&](int32_t draw, CInstance* instance) {
-        Clear(room);
-        CallBuiltinNamed("surface_set_target", {room});
-        RunEvent(draw, instance);
-        CallBuiltinNamed("surface_reset_target");
+    CInstance* player = Make(object::objPlayer_n, 80, 200);
+    ASSERT_NE(player, nullptr);
+    const SValue scratch = CallBuiltinNamed("surface_create", {Rv(160), Rv(284)});
+    // What the frame's draws left before the text's own draw.
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+        double align;
+    } before[] = {
+        {"after the player's draw", [&] {
+             CallBuiltinNamed("surface_set_target", {scratch});
+             RunEvent(code::vnx_Object_objPlayer_n_Draw_0, player);
+             CallBuiltinNamed("surface_reset_target");
+         }, 1},
+        {"after a left-aligned text", [] { CallBuiltinNamed("draw_set_halign", {Rv(0)}); }, 0},
+        {"after a right-aligned text", [] { CallBuiltinNamed("draw_set_halign", {Rv(2)}); }, 2},
     };
-    RunScript(code::vnx_Script_bStatInitLevel1, m_controller);
-    const struct {
-        double x;
-        double centre;  // 0: the name's own width decides
-        const char* where;
-    } places[] = {{80, 80, "mid-view"}, {156, 0, "at the right side"}, {3, 0, "at the left side"}};
-    for (int gun = 0; gun < 7; ++gun) {
-        const SValue name = Global(var::bStatName, gun);
-        ASSERT_EQ(name.Kind(), VALUE_STRING) << gun;
-        const double width = 8.0 * TextOf(name).size();
-        for (const auto& p : places) {
-            CInstance* module = Make(object::moduleText, p.x, 100);
-            ASSERT_NE(module, nullptr);
-            Variable_SetValue(module, 100000 + var::moduleTxt, ARRAY_INDEX_NONE, &name);
-            RunEvent(code::vnx_Object_moduleText_Step_0, module);  // the layout
-            const int length = int(V(module, var::txtLength));
-            Set(module, var::txtShown, length);
-            for (int i = 1; i <= length; ++i) Set(module, var::txtAt, 8, i * kRow + 1);  // every letter settled
-            Set(module, var::allShown, 1);
-            drawInRoom(code::vnx_Object_moduleText_Draw_0, module);
-            const double centre = p.centre > 0 ? p.centre : p.x > 80 ? 160 - 10 - width / 2 : 10 + width / 2;
-            const SInk ink = WhiteInk(room, 160, 60, 76);
-            EXPECT_NEAR(ink.Centre(), centre, 1) << TextOf(name) << " " << p.where << " inked " << ink.left << " to " << ink.right;
-            CallBuiltinNamed("instance_destroy", {Rv(module->id)});
-        }
-    }
+    auto halign = [] { return CallBuiltinNamed("draw_get_halign").ToReal(); };
+    for (const auto& b : before) {
+        SCOPED_TRACE(b.name);
+        for (const char* section : kSections)
+            for (int area = 1; area <= 5; ++area)
+                for (const double hard : {-1.0, 1.0}) {
+                    const SValue language = SValue::String(section);
+                    Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &language);
+                    SetG(var::area, area);
+                    SetG(var::level, 3);
+                    SetG(var::hardMode, hard);
+                    CInstance* banner = Make(object::levelNumber);
+                    ASSERT_NE(banner, nullptr);
+                    Set(banner, var::txtShown, V(banner, var::txtLength));
+                    Clear(fx);
+                    b.draw();
+                    ASSERT_EQ(halign(), b.align);
+                    RunEvent(code::vnx_Object_levelNumber_Draw_0, banner);
+                    EXPECT_EQ(halign(), b.align) << "the alignment found, put back";
+                    const SInk ink = WhiteInk(fx, 160, 80, 96);
+                    const std::string title = TextOf(Var(banner, var::levelTxt));
+                    EXPECT_GE(ink.left, 0) << section << " " << title;
+                    EXPECT_NEAR(ink.Centre(), 80, 1) << section << " " << title << " inked " << ink.left << " to " << ink.right;
+                    CallBuiltinNamed("instance_destroy", {Rv(banner->id)});
+                }
 
-    const SReplacedBuiltin noIcon("draw_sprite", &Nothing);
-    ASSERT_NE(noIcon.own, nullptr);
-    const struct {
-        double x, centre;
-        const char* where;
-    } notices[] = {{80, 80, "mid-view"}, {40, 40, "left of the middle"}, {155, 160 - 10 - 12, "at the right side"},
-                   {150, 160 - 10 - 12, "inside the right margin"}, {2, 10 + 12, "at the left side"}};
-    for (const auto& n : notices) {
-        CInstance* notice = Make(object::itemNotif, n.x, 64);
-        ASSERT_NE(notice, nullptr);
-        Set(notice, var::notifAmount, 2);
-        drawInRoom(code::vnx_Object_itemNotif_Draw_0, notice);
-        const SInk ink = WhiteInk(room, 160, 54, 74);
-        EXPECT_NEAR(ink.Centre(), n.centre, 1) << n.where << " inked " << ink.left << " to " << ink.right;
-        CallBuiltinNamed("instance_destroy", {Rv(notice->id)});
+        const SValue english = SValue::String("english");
+        Variable_SetValue(g_pGlobal, 100000 + var::globalLanguage, ARRAY_INDEX_NONE, &english);
+        CallBuiltinNamed("camera_set_view_pos", {CallBuiltinNamed("view_get_camera", {Rv(0)}), Rv(0), Rv(0)});
+        ASSERT_EQ(RunScript(code::vnx_Script___view_get, m_controller, {Rv(2), Rv(0)}).ToReal(), 160);
+        const SValue room = CallBuiltinNamed("surface_create", {Rv(160), Rv(128)});
+        // Drawn straight into the room: here into a surface as big as the view at 0, 0.
+        auto drawInRoom = [&](int32_t draw, CInstance* instance) {
+            Clear(room);
+            CallBuiltinNamed("surface_set_target", {room});
+            RunEvent(draw, instance);
+            CallBuiltinNamed("surface_reset_target");
+        };
+        RunScript(code::vnx_Script_bStatInitLevel1, m_controller);
+        const struct {
+            double x;
+            double centre;  // 0: the name's own width decides
+            const char* where;
+        } places[] = {{80, 80, "mid-view"}, {156, 0, "at the right side"}, {3, 0, "at the left side"}};
+        for (int gun = 0; gun < 7; ++gun) {
+            const SValue name = Global(var::bStatName, gun);
+            ASSERT_EQ(name.Kind(), VALUE_STRING) << gun;
+            const double width = 8.0 * TextOf(name).size();
+            for (const auto& p : places) {
+                CInstance* module = Make(object::moduleText, p.x, 100);
+                ASSERT_NE(module, nullptr);
+                Variable_SetValue(module, 100000 + var::moduleTxt, ARRAY_INDEX_NONE, &name);
+                RunEvent(code::vnx_Object_moduleText_Step_0, module);  // the layout
+                const int length = int(V(module, var::txtLength));
+                Set(module, var::txtShown, length);
+                for (int i = 1; i <= length; ++i) Set(module, var::txtAt, 8, i * kRow + 1);  // every letter settled
+                Set(module, var::allShown, 1);
+                b.draw();
+                drawInRoom(code::vnx_Object_moduleText_Draw_0, module);
+                EXPECT_EQ(halign(), b.align) << "the alignment found, put back";
+                const double centre = p.centre > 0 ? p.centre : p.x > 80 ? 160 - 10 - width / 2 : 10 + width / 2;
+                const SInk ink = WhiteInk(room, 160, 60, 76);
+                EXPECT_NEAR(ink.Centre(), centre, 1) << TextOf(name) << " " << p.where << " inked " << ink.left << " to " << ink.right;
+                CallBuiltinNamed("instance_destroy", {Rv(module->id)});
+            }
+        }
+
+        const SReplacedBuiltin noIcon("draw_sprite", &Nothing);
+        ASSERT_NE(noIcon.own, nullptr);
+        const struct {
+            double x, centre;
+            const char* where;
+        } notices[] = {{80, 80, "mid-view"}, {40, 40, "left of the middle"}, {155, 160 - 10 - 12, "at the right side"},
+                       {150, 160 - 10 - 12, "inside the right margin"}, {2, 10 + 12, "at the left side"}};
+        for (const auto& n : notices) {
+            CInstance* notice = Make(object::itemNotif, n.x, 64);
+            ASSERT_NE(notice, nullptr);
+            Set(notice, var::notifAmount, 2);
+            b.draw();
+            drawInRoom(code::vnx_Object_itemNotif_Draw_0, notice);
+            const SInk ink = WhiteInk(room, 160, 54, 74);
+            EXPECT_NEAR(ink.Centre(), n.centre, 1) << n.where << " inked " << ink.left << " to " << ink.right;
+            CallBuiltinNamed("instance_destroy", {Rv(notice->id)});
+        }
+        CallBuiltinNamed("surface_free", {room});
     }
-    CallBuiltinNamed("surface_free", {room});
+    CallBuiltinNamed("surface_free", {scratch});
     EXPECT_EQ(LastErrorText(), "");
 }
 

@@ -2,7 +2,8 @@
 // (headless, --png and --frame-png): the picture fills the screen, the HUD and
 // the touch buttons stand where the layout puts them for the phone and the
 // upright tablet, the buttons let the play beneath them show, and they keep
-// clear of the result screen's upgrade description.
+// clear of the result screen's upgrade description; the level title stands
+// centred.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -126,6 +127,27 @@ TEST_F(Screens, EachDeviceShowsTheHudAndTheButtonsWhereTheLayoutPutsThem) {
             EXPECT_LE(above, 1) << b.what;
         }
     }
+}
+
+// The level's title, typed near the top of the screen as the second level
+// opens in the main run (frame 2880, "CAVERN-2" whole), stands centred on the
+// view's middle, though the player's draw before it left text centred. Its
+// white ink, between the shaft's walls in the title's rows, is measured.
+TEST_F(Screens, TheLevelTitleStandsCentredInPlay) {
+    const std::filesystem::path folder = m_folder / "title";
+    const std::filesystem::path png = folder / "2880.png";
+    const std::string script = std::string(VN_PLAY_SCRIPTS) + "/../replay/whole-run.txt";
+    const play::SPlay run = play::PlayGame(folder, {"--device", "phone", "--seed", "1000", "--input", script, "--frames", "2880",
+                                                    "--draw-frames", "2860-2880", "--frame-png", "2880", png.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    SShot shot;
+    ASSERT_TRUE(shot.Load(png)) << run.log;
+    int left = 160, right = -1;
+    for (int gy = 84; gy <= 96; ++gy)
+        for (int gx = 16; gx < 144; ++gx)
+            if (White(shot.At(gx, gy))) left = std::min(left, gx), right = std::max(right, gx);
+    ASSERT_GE(right - left, 50) << "the title's ink, x " << left << " to " << right;
+    EXPECT_NEAR((left + right + 1) / 2.0, 80, 1) << "the title's ink, x " << left << " to " << right;
 }
 
 // The HUD inside the play view, on the phone and on the upright tablet alike:
