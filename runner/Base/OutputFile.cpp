@@ -1,6 +1,7 @@
 #include "Base/OutputFile.h"
 
 #include <stdio_ext.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -27,6 +28,7 @@ bool COutputFile::Open(const std::string& path, const char* mode, bool unbuffere
     Close();
     m_path = path;
     m_failed = false;
+    m_whole = 0;
     m_file = fopen(path.c_str(), mode);
     if (!m_file) return Fail();
     if (unbuffered) setvbuf(m_file, nullptr, _IONBF, 0);
@@ -36,6 +38,15 @@ bool COutputFile::Open(const std::string& path, const char* mode, bool unbuffere
 bool COutputFile::Fail() {
     if (!m_failed) OutputFile_SayFailed(m_what, m_path);
     m_failed = true;
+    if (m_file) {
+        // Back to the end of the last piece flushed whole: what is unwritten
+        // is dropped, and what part of the failed piece reached the disk goes.
+        const int cause = errno;
+        __fpurge(m_file);
+        const int cut = ftruncate(fileno(m_file), m_whole);  // failing too, it keeps the part: said already
+        (void)cut;
+        errno = cause;
+    }
     return false;
 }
 
@@ -62,21 +73,18 @@ bool COutputFile::Print(const char* format, ...) {
 
 bool COutputFile::Flush() {
     if (!m_file || m_failed) return false;
-    if (fflush(m_file) == 0) return true;
-    return Fail();
+    if (fflush(m_file) != 0) return Fail();
+    const long end = ftell(m_file);
+    if (end >= 0) m_whole = end;
+    return true;
 }
 
 bool COutputFile::Close() {
     if (!m_file) return !m_failed;
-    FILE* file = m_file;
+    // What is left unflushed is a last piece: it is flushed whole or cut back.
+    if (!m_failed && fflush(m_file) != 0) Fail();
+    const bool closed = fclose(m_file) == 0;
     m_file = nullptr;
-    // A failed file has nothing more to give: its buffer is dropped unwritten,
-    // so that nothing lands after the gap the failure left.
-    if (m_failed) {
-        __fpurge(file);
-        fclose(file);
-        return false;
-    }
-    if (fclose(file) != 0) return Fail();
-    return true;
+    if (!closed && !m_failed) Fail();
+    return !m_failed;
 }

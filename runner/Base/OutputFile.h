@@ -1,10 +1,11 @@
 // Files the program writes as it runs, a piece at a time (the checkpoints,
-// the input recording and its position track). Unlike a whole-file write, a
-// run that stops midway keeps what it wrote. Every write and flush is checked:
-// the first failure of a file is said once on the debug console, "WHAT: could
-// not write PATH: REASON", and nothing more is written to it, so the file
-// holds what came before the failure and never a run with a piece missing.
-// Every failure of the program's own output is remembered, for its exit code.
+// the input recording and its position track), each piece ended by a flush.
+// Unlike a whole-file write, a run that stops midway keeps what it wrote.
+// Every write and flush is checked: the first failure of a file is said once
+// on the debug console, "WHAT: could not write PATH: REASON", the file is cut
+// back to the end of the last piece flushed whole and takes nothing more, so
+// it holds whole pieces only, never a piece cut short or a gap. Every failure
+// of the program's own output is remembered, for its exit code.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -21,7 +22,7 @@ public:
     // Creates or empties the file ("w", "wb" or "w+b"), unbuffered when asked;
     // a file left open is closed first. False, said, when it cannot be opened.
     bool Open(const std::string& path, const char* mode, bool unbuffered = false);
-    // False once the file has failed (or is not open).
+    // False once the file has failed (or is not open). A piece ends with Flush.
     bool Write(const void* data, size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
     bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -39,6 +40,7 @@ private:
     const char* m_what;
     std::string m_path;
     FILE* m_file = nullptr;
+    long m_whole = 0;  // the file's length at the end of the last piece flushed whole
     bool m_failed = false;
 };
 

@@ -1,7 +1,7 @@
 // A file written a piece at a time while the disk fills up and then has room
-// again: it keeps what it got before the failure and nothing after the gap,
-// the failure is said once with the path and the reason, and the program's
-// output is known to have failed.
+// again: it keeps the pieces it got whole before the failure, no part of the
+// failed one and nothing after it; the failure is said once with the path and
+// the reason, and the program's output is known to have failed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -71,11 +71,8 @@ TEST_F(OutputFileTest, AFailedWriteIsSaidOnceAndNothingLandsAfterTheGap) {
         EXPECT_FALSE(file.Print("%s\n", "fourth"));
         EXPECT_FALSE(file.Flush());
         EXPECT_FALSE(file.Close());
-        const std::string kept = Bytes(path);
-        EXPECT_EQ(kept.rfind("first\n", 0), 0u) << kept;
-        EXPECT_LE(kept.size(), 8u) << kept;
-        EXPECT_EQ(kept.find("third"), std::string::npos) << kept;
-        EXPECT_EQ(kept.find("fourth"), std::string::npos) << kept;
+        // Whole pieces only: not the two bytes of the second that found room.
+        EXPECT_EQ(Bytes(path), "first\n");
         const std::string said = "checkpoints: could not write " + path + ": " + strerror(EFBIG);
         EXPECT_EQ(log.Count(said), 1) << log.All();
         EXPECT_EQ(log.Count("checkpoints:"), 1) << log.All();

@@ -408,10 +408,11 @@ TEST_F(Replay, APlaybackRefusesToStartWithoutItsWholePositionTrack) {
 }
 
 // The run's own output on a full disk. The files written as the run goes
-// (the checkpoints, the recording and its position track) keep what they got
-// before the disk filled and each says once, with its path and the system's
-// reason, that it could not be written; the post log, written whole at the
-// end, stays as it was. Either way the run does not end as a success. The run
+// (the checkpoints, the recording and its position track) keep the whole
+// checkpoints and records they got before the disk filled, no piece cut
+// short, and each says once, with its path and the system's reason, that it
+// could not be written; the post log, written whole at the end, stays as it
+// was. Either way the run does not end as a success. The run
 // is the short one from a save of 950 gems, whose player dies by frame 2300
 // and posts two scores.
 TEST_F(Replay, OutputThatCannotBeWrittenIsSaidAndTheRunDoesNotSucceed) {
@@ -462,15 +463,8 @@ TEST_F(Replay, OutputThatCannotBeWrittenIsSaidAndTheRunDoesNotSucceed) {
             const size_t at = log.find(said);
             EXPECT_NE(at, std::string::npos) << "no line saying " << said << "in:\n" << log;
             EXPECT_TRUE(at == std::string::npos || log.find(said, at + 1) == std::string::npos) << "said more than once";
-            const std::string now = ReadText(m_folder / f.name);
-            if (c.whole) {
-                EXPECT_EQ(now, old);
-            } else {
-                EXPECT_LE(now.size(), room) << "written past the room the disk had";
-            }
-        }
-        if (std::string(c.output) == "checkpoints") {
-            EXPECT_EQ(ReadText(m_folder / "cp.txt"), std::string("checkpoint").substr(0, room));
+            // Not even the first checkpoint or record fits: nothing of it is kept.
+            EXPECT_EQ(ReadText(m_folder / f.name), c.whole ? old : "");
         }
     }
 }
