@@ -554,28 +554,34 @@ TEST_F(Replay, AHandRecordingInTheDesktopShellReplaysHeadlessTheSame) {
             GTEST_SKIP() << "no " << program << " on this machine: the recording mode needs a virtual display and keys pressed on it";
     VirtualDisplay display("640x1200x24");
     std::string error;
-    ASSERT_TRUE(display.Open(&error)) << error;
-
     constexpr int64_t kContinue = 700, kFrames = kContinue + 600;
     const fs::path script = kScripts / "first-minute.txt", record = m_folder / "hand.rec";
-    const pid_t game = Start("recording",
-                             {"--recording", "--continue", std::to_string(kContinue), "--input", script.string(), "--frames",
-                              std::to_string(kFrames), "-record", record.string(), "--checkpoints", (m_folder / "recording.txt").string()},
-                             "", display.Name());
-    ASSERT_GT(game, 0);
+    pid_t game = -1;
     const auto running = [&] {
         siginfo_t info{};
         return waitid(P_PID, id_t(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     };
     std::string window, log;
-    for (int tries = 0; tries < 600 && window.empty() && running(); ++tries) {
-        window = XDoTool(display.Name(), "search --onlyvisible --pid " + std::to_string(game));
-        if (window.empty()) usleep(100000);
-    }
-    if (window.empty()) {
+    // A display server that took the test's connection can still turn the
+    // game's first one away on a loaded machine (SDL: "x11 not available"):
+    // that start is tried again on a new display, up to three times in all.
+    for (int start = 1; start <= 3 && window.empty(); ++start) {
+        ASSERT_TRUE(display.Open(&error)) << error;
+        game = Start("recording",
+                     {"--recording", "--continue", std::to_string(kContinue), "--input", script.string(), "--frames", std::to_string(kFrames),
+                      "-record", record.string(), "--checkpoints", (m_folder / "recording.txt").string()},
+                     "", display.Name());
+        ASSERT_GT(game, 0);
+        for (int tries = 0; tries < 600 && window.empty() && running(); ++tries) {
+            window = XDoTool(display.Name(), "search --onlyvisible --pid " + std::to_string(game));
+            if (window.empty()) usleep(100000);
+        }
+        if (!window.empty()) break;
         kill(game, SIGKILL);
         Finish(game, "recording", &log);
-        FAIL() << "the recording mode showed no window:\n" << log;
+        if (start == 3 || log.find("could not open its display") == std::string::npos)
+            FAIL() << "the recording mode showed no window:\n" << log;
+        fs::remove_all(m_folder / "recording");
     }
     XDoTool(display.Name(), "windowfocus --sync " + window);
     // Keys in turns until the run ends; those before frame K + 1 are not taken.
