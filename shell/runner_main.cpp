@@ -1,7 +1,6 @@
 // The runner command: starts the runner on a shell (headless unless --window)
 // with a command line built from the arguments the shell does not take itself
 // ("-game" names the archive), and exits with the game's exit code.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,7 +163,7 @@ void EveryFrame(int64_t frame) {
     for (const auto& [at, path] : s_framePngs)
         if (at == frame) {
             const SShellFrameState& state = Shell_FrameState();
-            Shell_SaveFramePng(path.c_str(), state.backbufferWidth, state.backbufferHeight);  // says a failure
+            Shell_SaveFramePng(path.c_str(), state.backbufferWidth, state.backbufferHeight);
         }
     if (!s_drawFrames.empty()) GLC_SetDrawing(Drawn(frame + 1));
 }

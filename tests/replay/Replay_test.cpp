@@ -109,18 +109,30 @@ protected:
         return Finish(Start(name, arguments, startSave), name, log);
     }
 
+    // The save area `name` made (holding `startSave` when given) and the
+    // game program's command line: the phone, seed 1000, the arguments.
+    std::vector<std::string> Prepare(const std::string& name, const std::vector<std::string>& arguments, const std::string& startSave) {
+        fs::create_directories(m_folder / name / "game");
+        if (!startSave.empty()) fs::copy_file(kScripts / startSave, m_folder / name / "game" / "save.ini");
+        std::vector<std::string> words = {VN_GAME_PATH, "--device", "phone", "--seed", "1000"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return words;
+    }
+    // The words as exec takes them, made before the fork: the child only execs.
+    static std::vector<char*> Argv(std::vector<std::string>& words) {
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        return argv;
+    }
+
     // Run's first half: starts the game program without waiting for it, with
     // `display` (an X display's name) when it opens a window; answers its id.
     pid_t Start(const std::string& name, const std::vector<std::string>& arguments, const std::string& startSave = "",
                 const std::string& display = "") {
         const fs::path logPath = m_folder / (name + ".log");
-        fs::create_directories(m_folder / name / "game");
-        if (!startSave.empty()) fs::copy_file(kScripts / startSave, m_folder / name / "game" / "save.ini");
-        std::vector<std::string> args = {VN_GAME_PATH, "--device", "phone", "--seed", "1000"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<std::string> words = Prepare(name, arguments, startSave);
+        std::vector<char*> argv = Argv(words);
         const pid_t pid = fork();
         if (pid == 0) {
             const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -152,13 +164,8 @@ protected:
     // comes through a pipe, which the limit does not touch.
     int RunOnAFullDisk(const std::string& name, const std::vector<std::string>& arguments, rlim_t room, std::string* log,
                        const std::string& startSave = "") {
-        fs::create_directories(m_folder / name / "game");
-        if (!startSave.empty()) fs::copy_file(kScripts / startSave, m_folder / name / "game" / "save.ini");
-        std::vector<std::string> args = {VN_GAME_PATH, "--device", "phone", "--seed", "1000"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<std::string> words = Prepare(name, arguments, startSave);
+        std::vector<char*> argv = Argv(words);
         int out[2];
         if (pipe(out) != 0) return -1;
         const pid_t pid = fork();
