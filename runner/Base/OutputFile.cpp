@@ -28,7 +28,7 @@ bool COutputFile::Open(const std::string& path, const char* mode, bool unbuffere
     Close();
     m_path = path;
     m_failed = false;
-    m_whole = 0;
+    m_whole = m_written = 0;
     m_file = fopen(path.c_str(), mode);
     if (!m_file) return Fail();
     if (unbuffered) setvbuf(m_file, nullptr, _IONBF, 0);
@@ -54,7 +54,10 @@ bool COutputFile::Write(const void* data, size_t size) {
     if (!m_file || m_failed) return false;
     if (size == 0) return true;
     errno = 0;
-    if (fwrite(data, 1, size, m_file) == size) return true;
+    if (fwrite(data, 1, size, m_file) == size) {
+        m_written += size;
+        return true;
+    }
     if (errno == 0) errno = EIO;
     return Fail();
 }
@@ -66,7 +69,10 @@ bool COutputFile::Print(const char* format, ...) {
     errno = 0;
     const int written = vfprintf(m_file, format, args);
     va_end(args);
-    if (written >= 0) return true;
+    if (written >= 0) {
+        m_written += written;
+        return true;
+    }
     if (errno == 0) errno = EIO;
     return Fail();
 }
@@ -74,8 +80,7 @@ bool COutputFile::Print(const char* format, ...) {
 bool COutputFile::Flush() {
     if (!m_file || m_failed) return false;
     if (fflush(m_file) != 0) return Fail();
-    const long end = ftell(m_file);
-    if (end >= 0) m_whole = end;
+    m_whole = m_written;
     return true;
 }
 

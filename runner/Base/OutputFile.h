@@ -7,6 +7,8 @@
 // it holds whole pieces only, never a piece cut short or a gap. Every failure
 // of the program's own output is remembered, for its exit code.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -32,7 +34,6 @@ public:
 
     bool IsOpen() const { return m_file != nullptr; }
     bool Failed() const { return m_failed; }
-    const std::string& Path() const { return m_path; }
 
 private:
     bool Fail();
@@ -40,7 +41,10 @@ private:
     const char* m_what;
     std::string m_path;
     FILE* m_file = nullptr;
-    long m_whole = 0;  // the file's length at the end of the last piece flushed whole
+    // The file is written from its start, in order: its length is what was
+    // written, and its length at the end of the last piece flushed whole.
+    off_t m_written = 0;
+    off_t m_whole = 0;
     bool m_failed = false;
 };
 
